@@ -1,0 +1,9 @@
+#include "graphics/Color.h"
+
+namespace Lumo {
+
+bool Color::IsWhite() const {
+    return !Differs(White);
+}
+
+}  // namespace Lumo
