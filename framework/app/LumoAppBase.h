@@ -1,0 +1,380 @@
+#pragma once
+// The framework's application object: one per process, the owner of everything that
+// lives for the whole run (windows, display, widget tree, sound, music, resources,
+// settings, demo recorder and player) and the runner of the main loop.
+//
+// Images register here while they live (RegisterImage / UnregisterImage) and shared
+// images are kept in a table keyed by (path, variant); both are guarded by ImageLock(),
+// which stands for the display's critical section.
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/types.h"
+#include "widgets/Rect.h"
+
+namespace Lumo {
+
+class AppWidgetTree;
+class WidgetManager;
+class Widget;
+class Dialog;
+class DDInterface;
+class NativeDisplay;
+class Image;
+class MemoryImage;
+class ImageHandle;
+class ResourceManager;
+class DSoundManager;
+class MusicInterface;
+class Buffer;
+struct CountedImage;
+
+// One window message waiting for the main loop.
+struct QueuedMessage {
+    HWND window = nullptr;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+};
+
+// A named position of a played demo.
+struct DemoMarker {
+    std::string name;
+    int32_t update = 0;
+};
+
+// Key of the shared-image table: upper-cased path and variant.
+using SharedImageKey = std::pair<std::string, std::string>;
+
+class LumoAppBase {
+public:
+    LumoAppBase();
+    LumoAppBase(const LumoAppBase&) = delete;
+    LumoAppBase& operator=(const LumoAppBase&) = delete;
+    virtual ~LumoAppBase();
+
+    // ---- Listener operations (buttons reported to the application) ----
+    virtual void OnButtonDownClicks(int id, int count);
+    virtual void OnButtonDown(int id) {}
+    virtual void OnButtonClick(int id) {}
+    virtual void OnButtonHeld(int id) {}
+    virtual void OnButtonHover(int id) {}
+    virtual void OnButtonHoverEnd(int id) {}
+    virtual void OnButtonHoverMove(int id, int x, int y) {}
+
+    // ---- Main loop and scheduler ----
+    virtual bool ScheduleFrame(bool maySleep);
+    virtual void RunUpdate();
+    virtual bool TryRunUpdate();
+    virtual void RunFractionalUpdate(float fraction) {}
+    virtual void CreateMainWindow();
+    virtual void ApplyCursor();
+    virtual void ApplyStorageFlagsToAllImages();
+    virtual void FreeDisplayCopiesOfAllImages();
+    virtual void FreeDerivedDataOfAllImages();
+    virtual void OnLoadingFinished() {}
+    virtual MusicInterface* MakeMusicPlayer(HWND window);
+    virtual int32_t OnInitDone() { return 1; }
+    virtual void OnShutdownStart() {}
+    virtual void OnMainLoopDone() {}
+    virtual void RunLoading() {}
+    virtual void SaveSettings();
+    virtual void LoadSettings();
+    virtual void OnBeforeWindow() {}
+    virtual void ShowError(const std::string& text);
+    virtual void DeleteWidgetLater(Widget* widget);
+    virtual std::string ReadProductVersion(const std::string& path);
+    virtual void OnCrash();
+    virtual std::string CrashReportText();
+    virtual void StopApp();
+    virtual void ReadCommandLine();
+    virtual void SplitCommandLine(const std::string& text);
+    virtual void ApplyOption(const std::string& name, const std::string& value);
+    virtual void OnInstanceNotify(WPARAM wParam, LPARAM lParam);
+    virtual void HandOffToRunningInstance();
+    virtual void Run();
+    virtual int32_t Init();
+    virtual void OnDisplayResetStart() {}
+    virtual void OnDisplayResetDone() {}
+    virtual bool OverrideChangeDir(const std::string& folder) { return false; }
+    virtual void PlaySoundPanned(int id, int pan);
+    virtual void PlaySoundById(int id);
+    virtual double GetMixerLevel();
+    virtual double GetMusicLevel() { return musicLevel; }
+    virtual double GetSoundLevel() { return soundLevel; }
+    virtual bool IsMuted() { return muteCount > 0; }
+    virtual void SetMixerLevel(double level);
+    virtual void SetMusicLevel(double level);
+    virtual void SetSoundLevel(double level);
+    virtual void Mute(bool automatic);
+    virtual void Unmute(bool automatic);
+    virtual double LoadingProgress();
+    virtual void SetScreenMode(bool windowedMode);
+    virtual void OnModalOpened() {}
+    virtual void OnModalClosed() {}
+    virtual void OnFocusGained() {}
+    virtual void OnFocusLost() {}
+    virtual bool IsReservedAltChar(int c) { return false; }
+    virtual bool OnDebugKey(int key) { return false; }
+    virtual bool InterceptKeyDown(int key, bool ctrl, bool alt) { return false; }
+    virtual void OnCloseRequested() {}
+    virtual void OnDisplayInitHook() {}
+    virtual std::string CrashAttachmentPath() { return std::string(); }
+    virtual bool QueryHookFalse() { return false; }
+    virtual bool DrawFrame();
+    virtual void RepaintScreen(const Rect* area);
+    virtual void OnInitStart() {}
+    virtual void RunMainLoop();
+    virtual bool StepOnce(bool& updated);
+    virtual bool StepUntilUpdate();
+    virtual bool CanRestoreWindow() { return !windowDisabled; }
+
+    // ---- Process exit ----
+    [[noreturn]] static void ExitNow(int code);
+
+    // ---- Scheduler helpers ----
+    void FlushDeleteQueue();
+    void ResetUpdateTimer();
+    void LaunchLoadingThread();
+    void LaunchCursorThread();
+    void AwaitLoadingThread();
+
+    // ---- Window procedure and queued input ----
+    static LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    bool HandleQueuedMessage();
+    void UpdateActiveState();
+    void ReleaseAllKeys();
+    bool InScreenSaverMode() const { return screenSaverMode; }
+    void PutClipboardText(const std::string& text);
+    std::string TakeClipboardText();
+    void SetCursorKind(int32_t kind);
+    void SetCustomCursorsEnabled(bool on);
+
+    // ---- Settings ----
+    bool WriteRegistryValue(const void* data, const std::string& valueName, DWORD type, DWORD size);
+    bool WriteRegistryString(const std::string& text, const std::string& valueName);
+    bool WriteRegistryInt(int32_t value, const std::string& valueName);
+    bool WriteRegistryBool(const std::string& valueName, bool value);
+    void DeleteRegistryValue(const std::string& valueName);
+    bool ReadRegistryValue(const std::string& valueName, DWORD& type, DWORD& size, void* data);
+    bool ReadRegistryInt(const std::string& valueName, int32_t& value);
+    bool ReadRegistryBool(const std::string& valueName, bool& value);
+    int32_t FindNumberedDemo(const std::string& base, int32_t limit, bool deleteOldest);
+
+    // ---- Localisable texts (least form) ----
+    std::wstring LookupText(const std::string& id, const std::wstring& fallback);
+    std::string LookupTextA(const std::string& id, const std::string& fallback);
+    void StoreText(const std::string& id, const std::wstring& text);
+
+    // ---- Demo files ----
+    bool LoadDemoFile(std::string& error);
+    void SaveDemoFile();
+    void DemoWriteTimeDelta();
+    bool DemoReadNextEvent();
+    void PlayDemoEvents();
+    void SyncBufferWithDemo(Buffer& buffer);
+    void SyncStringWithDemo(std::string& text);
+    void SyncBoolWithDemo(bool& flag);
+    void RecordDisplayState();
+    // Writers of the queued-input events (recording only).
+    void RecordMouseEvent(int x, int y, int button, bool pressed);
+    void RecordLongEvent(int command);
+
+    // ---- Images ----
+    void RegisterImage(MemoryImage* image);
+    void UnregisterImage(MemoryImage* image);
+    void ReleaseImageDisplayData(MemoryImage* image);
+    bool Uses3D() const;
+    // Marks the shared-image table for a sweep after the next update (a shared image
+    // lost its last handle). Safe from any thread.
+    void MarkSharedImagesReleasable() { sharedImagesReleasable = true; }
+    void FreeUnusedSharedImages();
+    // The lock that guards liveImages and sharedImages (the display's critical section).
+    std::recursive_mutex& ImageLock() { return imageLock; }
+    // The pixel format of the display, or null while there is no display.
+    const NativeDisplay* DisplayFormat() const { return displayFormat; }
+
+    // ---- Seams for parts that arrive later ----
+    // The widget tree the application drives; not owned. The widget manager's adapter
+    // or a test tree is installed here.
+    void SetWidgetTree(AppWidgetTree* tree) { widgetTree = tree; }
+    AppWidgetTree* GetWidgetTree() const { return widgetTree; }
+
+    // ---- Fields (public, as the parts of the framework read them directly) ----
+    uint32_t randomSeed = 0;
+    std::string captionPrefix;
+    std::string companyName;
+    std::string productName = "Product";
+    std::string title = "LumoApp";
+    std::string registryKey;
+    std::string programFolder;
+    int32_t preferredX = -1;
+    int32_t preferredY = -1;
+    int32_t width = 640;
+    int32_t height = 480;
+    int32_t bitDepth = 16;
+    double musicLevel = 0.85;
+    double soundLevel = 0.85;
+    double savedMusicLevel = 0;
+    double savedSoundLevel = 0;
+    bool commandLineRead = false;
+    HANDLE instanceMutex = nullptr;
+    bool singleInstance = true;
+    uint32_t notifyMessage = 0;
+    uint8_t saturationTable[512] = {};
+    WidgetManager* widgetManager = nullptr;
+    std::map<int32_t, Dialog*> dialogs;
+    std::list<Dialog*> dialogOrder;
+    uint32_t mainThreadId = 0;
+    std::atomic<bool> crashed{false};
+    std::atomic<bool> shuttingDown{false};
+    std::atomic<bool> leaveLoops{false};
+    bool windowed = true;
+    bool windowedNow = true;
+    bool forcedFullScreen = false;
+    bool fullScreenFailed = false;
+    bool initialised = false;
+    uint32_t loadTime = 0;
+    HWND mainWindow = nullptr;
+    HWND hiddenWindow = nullptr;
+    bool screenSaverMode = false;
+    std::list<QueuedMessage> messageQueue;
+    bool systemBoxShown = false;
+    bool allowFlip = true;
+    bool tabletMode = false;
+    DDInterface* display = nullptr;
+    const NativeDisplay* displayFormat = nullptr;
+    bool alphaDisabled = false;
+    MusicInterface* musicInterface = nullptr;
+    bool settingsLoaded = false;
+    std::string productVersion;
+    Image* cursorImages[13] = {};
+    bool urlOpenPending = false;
+    bool stopAfterUrlOpen = false;
+    std::string pendingUrl;
+    uint32_t urlOpenTime = 0;
+    uint32_t lastTimerTick = 0;
+    uint32_t timerResumeTime = 0;
+    int32_t muteCount = 0;
+    int32_t autoMuteCount = 0;
+    bool fastForwardMuted = false;
+    bool muteWhenMinimised = true;
+    std::set<MemoryImage*> liveImages;
+    std::map<SharedImageKey, CountedImage*> sharedImages;
+    std::atomic<bool> sharedImagesReleasable{false};
+    int32_t updatesSinceDraw = 0;
+    int32_t frameTime = 10;
+    bool drawing = false;
+    bool needsDraw = true;
+    double timeBank = 0;
+    uint32_t lastBankTime = 0;
+    uint32_t lastResetTime = 0;
+    uint32_t lastInputTime = 0;
+    int32_t sleepCount = 0;
+    std::atomic<int32_t> drawCount{0};
+    int32_t updateCount = 0;
+    int32_t schedulerState = 0;
+    int32_t stepDepth = 0;
+    double speed = 1.0;
+    bool demoPaused = false;
+    int32_t demoTargetUpdate = 0;
+    bool demoRunOn = false;
+    bool demoDrawNow = false;
+    uint32_t lastPresentTime = 0;
+    std::atomic<uint32_t> nextDrawTime{0};
+    int32_t frameStepMode = 0;
+    int32_t cursorKind = 0;
+    DSoundManager* soundManager = nullptr;
+    HCURSOR handCursor = nullptr;
+    HCURSOR dragCursor = nullptr;
+    std::list<std::pair<int32_t, Widget*>> deleteQueue;
+    bool mouseInWindow = false;
+    bool inMainLoop = false;
+    bool active = true;
+    bool minimised = false;
+    bool windowMinimised = false;
+    bool windowDisabled = false;
+    bool activeState = true;
+    int32_t drawTime = 0;
+    int32_t lastBlitTime = 0;
+    bool showOverlays = false;
+    int32_t overlayMode = 0;
+    bool autoStartLoading = true;
+    std::atomic<bool> loadingStarted{false};
+    std::atomic<bool> loadingDone{false};
+    bool loadingHandled = false;
+    std::atomic<bool> loadingThrottle{false};
+    std::atomic<bool> deferredStop{false};
+    std::atomic<bool> cursorThreadRunning{false};
+    bool customCursors = false;
+    std::atomic<bool> forcePresent{false};
+    std::atomic<int32_t> loadingTasksTotal{0};
+    std::atomic<int32_t> loadingTasksDone{0};
+    bool recording = false;
+    bool playing = false;
+    bool windowClosed = false;
+    std::string demoBaseName = "lumoapp";
+    std::string demoFileName = "lumoapp.dmo";
+    // The demo event stream (a bit stream, Buffer); made when a demo is recorded or loaded.
+    std::shared_ptr<Buffer> demoStream;
+    int32_t demoLength = 0;
+    std::atomic<int32_t> demoMouseX{0};
+    std::atomic<int32_t> demoMouseY{0};
+    int32_t lastEventUpdate = 0;
+    bool demoNeedHeader = true;
+    bool demoShortEvent = false;
+    int32_t demoCommand = 0;
+    int32_t demoEventCount = 0;
+    int32_t demoEventStart = 0;
+    bool demoLoadingPoint = false;
+    std::vector<DemoMarker> demoMarkers;
+    bool debugKeys = false;
+    bool ctrlDown = false;
+    bool altDown = false;
+    int32_t refreshRate = 100;
+    bool waitForVSync = false;
+    bool use3DChanged = false;
+    bool auto3D = false;
+    bool use3DChosen = false;
+    int32_t minVideoMemory = 6;
+    int32_t recVideoMemory = 14;
+    bool widenToAspect = false;
+    Rect gameRect;
+    bool windowAspectOn = false;
+    int32_t windowAspectNumerator = 4;
+    int32_t windowAspectDenominator = 3;
+    std::map<std::string, std::wstring> texts;
+    ResourceManager* resourceManager = nullptr;
+
+protected:
+    // Settings read from the command line before the window exists.
+    std::string DataFolderPrefixed(const std::string& path) const;
+    void QueueMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    void DispatchQueuedMessage(const QueuedMessage& msg);
+    void ReplayLongEvent(int command);
+    void CursorThreadLoop();
+
+    AppWidgetTree* widgetTree = nullptr;
+    std::recursive_mutex imageLock;
+    std::thread loadingThread;
+    std::thread cursorThread;
+    uint32_t lastFastForwardDraw = 0;
+    uint32_t lastRepaintRetry = 0;
+    uint32_t mainLoopStart = 0;
+    std::string dataFolder;
+};
+
+// The one application object, from the end of its constructor until its destructor.
+extern LumoAppBase* gLumoApp;
+
+}  // namespace Lumo
