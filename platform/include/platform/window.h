@@ -1,0 +1,129 @@
+#pragma once
+// Window classes and windows. A window is a record of ours; with a display it is backed
+// by an SDL window, headless (PlatformIsHeadless) it exists only as the record, so the
+// code above sees the same calls and messages either way.
+#include "platform/types.h"
+
+using WNDPROC = LRESULT (*)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+using ATOM = WORD;
+using HBRUSH = void*;
+using HMENU = void*;
+
+// Class styles.
+constexpr UINT CS_DBLCLKS = 0x0008;
+
+struct WNDCLASSA {
+    UINT style;
+    WNDPROC lpfnWndProc;
+    int cbClsExtra;
+    int cbWndExtra;
+    HINSTANCE hInstance;
+    HICON hIcon;
+    HCURSOR hCursor;
+    HBRUSH hbrBackground;
+    const char* lpszMenuName;
+    const char* lpszClassName;
+};
+
+// Window styles.
+constexpr DWORD WS_POPUP = 0x80000000u;
+constexpr DWORD WS_VISIBLE = 0x10000000u;
+constexpr DWORD WS_CLIPCHILDREN = 0x02000000u;
+constexpr DWORD WS_CAPTION = 0x00C00000u;
+constexpr DWORD WS_SYSMENU = 0x00080000u;
+constexpr DWORD WS_MINIMIZEBOX = 0x00020000u;
+constexpr DWORD WS_MAXIMIZEBOX = 0x00010000u;
+constexpr DWORD WS_EX_TOPMOST = 0x00000008u;
+
+constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000u);
+
+// ShowWindow commands and WINDOWPLACEMENT show states.
+constexpr int SW_HIDE = 0;
+constexpr int SW_SHOWNORMAL = 1;
+constexpr int SW_SHOWMINIMIZED = 2;
+constexpr int SW_SHOWMAXIMIZED = 3;
+constexpr int SW_SHOWNOACTIVATE = 4;
+constexpr int SW_SHOW = 5;
+constexpr int SW_MINIMIZE = 6;
+constexpr int SW_RESTORE = 9;
+
+// Window data slots.
+constexpr int GWLP_USERDATA = -21;
+
+struct WINDOWPLACEMENT {
+    UINT length;
+    UINT flags;
+    UINT showCmd;
+    POINT ptMinPosition;
+    POINT ptMaxPosition;
+    RECT rcNormalPosition;
+};
+
+struct PAINTSTRUCT {
+    HDC hdc;
+    BOOL fErase;
+    RECT rcPaint;
+};
+
+// System metrics and parameters.
+constexpr int SM_CXSCREEN = 0;
+constexpr int SM_CYSCREEN = 1;
+constexpr int SM_CXFULLSCREEN = 16;
+constexpr int SM_CYFULLSCREEN = 17;
+constexpr int SM_TABLETPC = 86;
+constexpr UINT SPI_GETWORKAREA = 0x0030;
+
+using TIMERPROC = void (*)(HWND, UINT, uintptr_t, DWORD);
+
+extern "C" LUMO_PLATFORM_API ATOM RegisterClassA(const WNDCLASSA* windowClass);
+extern "C" LUMO_PLATFORM_API BOOL UnregisterClassA(const char* className, HINSTANCE instance);
+
+// Creates a window of a registered class; sends WM_CREATE before returning. Sizes are
+// outer sizes (AdjustWindowRect gives the outer size for a client size). Null when the
+// class is unknown or the host window cannot be made.
+extern "C" LUMO_PLATFORM_API HWND CreateWindowExA(DWORD exStyle, const char* className, const char* title,
+                                                  DWORD style, int x, int y, int width, int height,
+                                                  HWND parent, HMENU menu, HINSTANCE instance, void* param);
+// Sends WM_DESTROY, kills the window's timers and forgets it.
+extern "C" LUMO_PLATFORM_API BOOL DestroyWindow(HWND hwnd);
+extern "C" LUMO_PLATFORM_API BOOL IsWindow(HWND hwnd);
+extern "C" LUMO_PLATFORM_API LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+extern "C" LUMO_PLATFORM_API intptr_t SetWindowLongPtrA(HWND hwnd, int index, intptr_t value);
+extern "C" LUMO_PLATFORM_API intptr_t GetWindowLongPtrA(HWND hwnd, int index);
+
+extern "C" LUMO_PLATFORM_API BOOL ShowWindow(HWND hwnd, int command);
+extern "C" LUMO_PLATFORM_API BOOL UpdateWindow(HWND hwnd);
+extern "C" LUMO_PLATFORM_API BOOL IsWindowVisible(HWND hwnd);
+extern "C" LUMO_PLATFORM_API BOOL IsIconic(HWND hwnd);
+extern "C" LUMO_PLATFORM_API BOOL EnableWindow(HWND hwnd, BOOL enable);
+extern "C" LUMO_PLATFORM_API BOOL SetForegroundWindow(HWND hwnd);
+extern "C" LUMO_PLATFORM_API HWND GetForegroundWindow();
+extern "C" LUMO_PLATFORM_API HWND GetActiveWindow();
+extern "C" LUMO_PLATFORM_API HWND SetFocus(HWND hwnd);
+extern "C" LUMO_PLATFORM_API BOOL SetWindowTextA(HWND hwnd, const char* text);
+
+extern "C" LUMO_PLATFORM_API BOOL GetClientRect(HWND hwnd, RECT* rect);
+extern "C" LUMO_PLATFORM_API BOOL GetWindowRect(HWND hwnd, RECT* rect);
+extern "C" LUMO_PLATFORM_API BOOL ClientToScreen(HWND hwnd, POINT* point);
+extern "C" LUMO_PLATFORM_API BOOL ScreenToClient(HWND hwnd, POINT* point);
+extern "C" LUMO_PLATFORM_API BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
+extern "C" LUMO_PLATFORM_API BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL menu);
+extern "C" LUMO_PLATFORM_API BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement);
+extern "C" LUMO_PLATFORM_API HWND WindowFromPoint(POINT point);
+
+extern "C" LUMO_PLATFORM_API HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint);
+extern "C" LUMO_PLATFORM_API BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint);
+
+extern "C" LUMO_PLATFORM_API int GetSystemMetrics(int index);
+extern "C" LUMO_PLATFORM_API BOOL SystemParametersInfoA(UINT action, UINT uiParam, void* pvParam, UINT winIni);
+
+// Timers post WM_TIMER (wParam = the id) to the window every `elapse` milliseconds of
+// the platform clock. Timer procedures are not supported (the call fails).
+extern "C" LUMO_PLATFORM_API uintptr_t SetTimer(HWND hwnd, uintptr_t id, UINT elapse, TIMERPROC proc);
+extern "C" LUMO_PLATFORM_API BOOL KillTimer(HWND hwnd, uintptr_t id);
+
+// Test controls of the window area: the desktop size headless windows see (default
+// 1024 x 768), and the window that is active.
+extern "C" LUMO_PLATFORM_API void PlatformTestSetDesktopSize(int width, int height);
+extern "C" LUMO_PLATFORM_API void PlatformTestSetActiveWindow(HWND hwnd);

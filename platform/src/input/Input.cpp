@@ -1,0 +1,85 @@
+// Mouse capture, cursor position and key state.
+#include "window/WindowState.h"
+
+#include "platform/input.h"
+#include "platform/testing.h"
+
+#include <SDL.h>
+
+using namespace LumoPlatform;
+
+extern "C" {
+
+HWND SetCapture(HWND hwnd)
+{
+    WindowState& w = Windows();
+    std::lock_guard<std::recursive_mutex> lock(w.lock);
+    HWND old = w.capture;
+    w.capture = FindWindow(hwnd) ? hwnd : nullptr;
+    if (w.hostVideo)
+        SDL_CaptureMouse(w.capture ? SDL_TRUE : SDL_FALSE);
+    return old;
+}
+
+BOOL ReleaseCapture()
+{
+    WindowState& w = Windows();
+    std::lock_guard<std::recursive_mutex> lock(w.lock);
+    w.capture = nullptr;
+    if (w.hostVideo)
+        SDL_CaptureMouse(SDL_FALSE);
+    return TRUE;
+}
+
+HWND GetCapture()
+{
+    WindowState& w = Windows();
+    std::lock_guard<std::recursive_mutex> lock(w.lock);
+    return w.capture;
+}
+
+BOOL GetCursorPos(POINT* point)
+{
+    if (!point)
+        return FALSE;
+    WindowState& w = Windows();
+    std::lock_guard<std::recursive_mutex> lock(w.lock);
+    if (w.hostVideo) {
+        int x = 0;
+        int y = 0;
+        SDL_GetGlobalMouseState(&x, &y);
+        w.cursor = POINT{x, y};
+    }
+    *point = w.cursor;
+    return TRUE;
+}
+
+BOOL SetCursorPos(int x, int y)
+{
+    WindowState& w = Windows();
+    std::lock_guard<std::recursive_mutex> lock(w.lock);
+    w.cursor = POINT{x, y};
+    if (w.hostVideo)
+        SDL_WarpMouseGlobal(x, y);
+    return TRUE;
+}
+
+int16_t GetKeyState(int virtualKey)
+{
+    if (virtualKey < 0 || virtualKey > 255)
+        return 0;
+    WindowState& w = Windows();
+    std::lock_guard<std::recursive_mutex> lock(w.lock);
+    return (w.keys[virtualKey] & 0x80) ? static_cast<int16_t>(0x8000) : 0;
+}
+
+int16_t GetAsyncKeyState(int virtualKey) { return GetKeyState(virtualKey); }
+
+void PlatformTestSetCursorPos(int x, int y)
+{
+    WindowState& w = Windows();
+    std::lock_guard<std::recursive_mutex> lock(w.lock);
+    w.cursor = POINT{x, y};
+}
+
+}  // extern "C"

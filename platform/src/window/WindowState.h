@@ -1,0 +1,77 @@
+#pragma once
+// State shared by the window, input and instance areas: windows, classes, the message
+// queue, timers, capture, cursor and key state. One object per process.
+#include "platform/messages.h"
+#include "platform/window.h"
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+struct SDL_Window;
+
+namespace LumoPlatform {
+
+struct WindowTimer {
+    UINT elapse = 0;
+    uint32_t nextDue = 0;
+};
+
+struct WindowRecord {
+    std::string className;
+    std::string title;
+    WNDPROC proc = nullptr;
+    UINT classStyle = 0;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    RECT rect{};          // outer = client rectangle, screen coordinates
+    RECT normalRect{};    // last position while neither minimised nor maximised
+    bool visible = false;
+    bool minimised = false;
+    bool maximised = false;
+    bool enabled = true;
+    intptr_t userData = 0;
+    SDL_Window* host = nullptr;
+    uint32_t hostId = 0;
+    std::map<uintptr_t, WindowTimer> timers;
+};
+
+struct WindowState {
+    std::recursive_mutex lock;
+    std::map<std::string, WNDCLASSA> classes;
+    std::map<std::string, std::string> classNames;  // storage for the class name texts
+    std::map<uintptr_t, std::shared_ptr<WindowRecord>> windows;
+    uintptr_t nextWindow = 0x10;
+    std::deque<MSG> queue;
+    std::map<std::string, UINT> registeredMessages;
+    UINT nextRegistered = 0xC000;
+    HWND active = nullptr;
+    HWND capture = nullptr;
+    POINT cursor{0, 0};
+    uint8_t keys[256] = {};
+    int desktopWidth = 1024;
+    int desktopHeight = 768;
+    bool hostVideo = false;  // SDL video is initialised
+};
+
+WindowState& Windows();
+
+// The record of a window, or null for an unknown handle.
+std::shared_ptr<WindowRecord> FindWindow(HWND hwnd);
+HWND HandleOf(uintptr_t id);
+// Appends a message to this process's queue.
+void Enqueue(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Registered-message name of an id, or empty.
+std::string RegisteredMessageName(UINT id);
+
+// The notify channel (instance area): sends a registered message to the other
+// processes, and collects what they sent into the queue.
+void BroadcastToOtherProcesses(const std::string& name, WPARAM wParam, LPARAM lParam);
+void CollectBroadcasts();
+void OpenBroadcastChannel();
+
+
+}  // namespace LumoPlatform
