@@ -9,6 +9,7 @@
 #include <cwchar>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/version.h"
 
 namespace Lumo {
@@ -409,6 +410,55 @@ std::string ResolveRelativePath(const std::string& relativePath, const std::stri
             c = '\\';
     }
     return result;
+}
+
+bool DeleteDirectoryTree(const std::string& folder) {
+    if (folder.size() < 2)
+        return false;
+    std::string prefix = folder;
+    if (!IsSeparator(prefix.back()))
+        prefix += '\\';
+    WIN32_FIND_DATAA entry{};
+    HANDLE search = FindFirstFileA((prefix + "*.*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE)
+        return false;
+    bool ok = true;
+    do {
+        std::string name = entry.cFileName;
+        if (name == "." || name == "..")
+            continue;
+        std::string path = prefix + name;
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            if (!DeleteDirectoryTree(path))
+                ok = false;
+        } else if (!DeleteFileA(path.c_str())) {
+            ok = false;
+        }
+    } while (FindNextFileA(search, &entry));
+    FindClose(search);
+    if (!RemoveDirectoryA(folder.c_str()))
+        ok = false;
+    return ok;
+}
+
+void MakeDirectoryPath(const std::string& path) {
+    for (size_t i = 0; i < path.size(); ++i) {
+        if (IsSeparator(path[i]))
+            CreateDirectoryA(path.substr(0, i).c_str(), nullptr);
+    }
+    CreateDirectoryA(path.c_str(), nullptr);
+}
+
+int64_t FileModifiedTime(const std::string& path) {
+    WIN32_FIND_DATAA entry{};
+    HANDLE search = FindFirstFileA(path.c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE)
+        return 0;
+    FindClose(search);
+    // 100-nanosecond units since 1601 to seconds since 1970.
+    uint64_t ticks = (static_cast<uint64_t>(entry.ftLastWriteTime.dwHighDateTime) << 32) |
+                     entry.ftLastWriteTime.dwLowDateTime;
+    return (static_cast<int64_t>(ticks) - 116444736000000000LL) / 10000000LL;
 }
 
 std::string GetFileBaseName(const std::string& path) {

@@ -52,6 +52,7 @@ public:
 
     // Opaque white: drawing that receives it does not tint.
     static const Color White;
+    static const Color Black;
 
     int red;
     int green;
@@ -61,5 +62,6 @@ public:
 
 // Constant-initialised, so it holds its value before any dynamic initialiser runs.
 inline constexpr Color Color::White{255, 255, 255, 255};
+inline constexpr Color Color::Black{0, 0, 0, 255};
 
 }  // namespace Lumo

@@ -1,0 +1,13 @@
+#include "app/SectionLock.h"
+
+namespace Lumo {
+
+SectionLock::SectionLock() {
+    InitializeCriticalSection(&critSect);
+}
+
+SectionLock::~SectionLock() {
+    DeleteCriticalSection(&critSect);
+}
+
+}  // namespace Lumo
