@@ -1,0 +1,139 @@
+#pragma once
+
+#include <cstdint>
+
+#include "graphics/Image.h"
+#include "graphics/NativeDisplay.h"
+#include "graphics/RectD.h"
+#include "graphics/TexVertex.h"
+
+namespace Lumo {
+
+class LumoAppBase;
+
+// Word written after the last pixel of every bits array.
+inline constexpr uint32_t kBitsGuardWord = 0x4BEEFADE;
+
+// An image whose pixels live in memory as 32-bit 0xAARRGGBB words. Around that
+// authoritative form it keeps forms made on demand and dropped when the pixels
+// change: a 256-colour palette form, a premultiplied copy in the display's
+// format, two run tables for the blitters, and the display side's texture data.
+// It registers with its application object while it lives.
+class MemoryImage : public Image {
+public:
+    // Registers with the process's application object (when there is one).
+    MemoryImage();
+    // Registers with the given application object (may be null: unregistered).
+    explicit MemoryImage(LumoAppBase* app);
+    MemoryImage(const MemoryImage& other);
+    MemoryImage& operator=(const MemoryImage&) = delete;
+    ~MemoryImage() override;
+
+    // ---- Drawing (software, on the bits; the caller has clipped) ----
+    void FillRect(const Rect& rect, const Color& color, DrawMode mode) override;
+    void ClearRect(const Rect& rect) override;
+    void DrawLine(double x1, double y1, double x2, double y2, const Color& color, DrawMode mode) override;
+    void DrawLineSmooth(double x1, double y1, double x2, double y2, const Color& color, DrawMode mode) override;
+    void FillSpansCoverage(const ScanSpan* spans, int count, const Color& color, DrawMode mode,
+                           const uint8_t* coverage, int coverageX, int coverageY, int coveragePitch,
+                           int unused) override;
+    void Blit(Image* source, int x, int y, const Rect& sourceRect, const Color& color, DrawMode mode) override;
+    void BlitSubpixel(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip, const Color& color,
+                      DrawMode mode) override;
+    void BlitWithRotation(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip,
+                          const Color& color, DrawMode mode, double angle, float centreX, float centreY) override;
+    void BlitStretched(Image* source, const Rect& destRect, const Rect& sourceRect, const Rect& clip,
+                       const Color& color, DrawMode mode, bool quick) override;
+    void BlitTransformed(Image* source, float x, float y, const Matrix3x3& matrix, const Rect& clip,
+                         const Color& color, DrawMode mode, const Rect& sourceRect, bool bilinear) override;
+    void BlitTriangles(Image* source, const TexVertex (*triangles)[3], int count, const Rect& clip,
+                       const Color& color, DrawMode mode, float offsetX, float offsetY, bool bilinear) override;
+
+    // ---- Derived data and storage ----
+    virtual uint32_t* GetPremultipliedCopy(const NativeDisplay& display);
+    virtual uint8_t* GetAlphaRunTable();
+    virtual uint8_t* GetAdditiveRunTable(const NativeDisplay& display);
+    virtual void DiscardBits();
+    virtual void FreeSoftwareTables();
+    virtual void FreeHardwareCopy();
+    virtual void FreeDerivedData();
+    virtual void ApplyStorageFlags();
+    virtual void MarkBitsChanged();
+    virtual void UpdateAlphaFlags();
+    virtual void FreeDisplayCopies();
+    virtual void Clear();
+    virtual void SetPixels(const uint32_t* pixels, int width, int height, bool update);
+    virtual void Create(int width, int height);
+    virtual uint32_t* GetPixels();
+    virtual void SetTransparencyFlags(bool hasTransparent, bool hasPartialAlpha);
+    virtual void SetBlitHint(uint8_t hint);
+    virtual bool ConvertToPalette();
+
+    bool InPaletteForm() const { return colorTable != nullptr && colorIndices != nullptr; }
+    // The format code the triangle rasterizer gets for this image as destination.
+    PixelFormatCode GetPixelFormatCode() const;
+
+    // ---- Workers of the software drawing ----
+    void DrawLineNormal(double x1, double y1, double x2, double y2, const Color& color, DrawMode mode);
+    void DrawLineAdditive(double x1, double y1, double x2, double y2, const Color& color, DrawMode mode);
+    void DrawLineSmoothNormal(double x1, double y1, double x2, double y2, const Color& color, DrawMode mode);
+    void BlitNormal(MemoryImage* source, int x, int y, const Rect& sourceRect, const Color& color, DrawMode mode);
+    void BlitAdditive(MemoryImage* source, int x, int y, const Rect& sourceRect, const Color& color,
+                      DrawMode mode);
+
+    // ---- Rotated, stretched, matrix and triangle drawing ----
+    // These belong to the software rasterizer's side and are declared here so the
+    // drawing context can call them. NOT IMPLEMENTED YET: the bodies draw nothing.
+    static bool GetRotatedBounds(const Rect& sourceRect, const Rect& clip, float x, float y, double angle,
+                                 float centreX, float centreY, RectD& out);
+    static bool MapStretchRects(const Rect& dest, Rect& clippedDest, const Rect& sourceRect, const Rect& clip,
+                                RectD& sourceOut);
+    static bool MapStretchRectsMirrored(const Rect& dest, Rect& clippedDest, const Rect& sourceRect,
+                                        const Rect& clip, RectD& sourceOut);
+    void BlitStretchedNearest(MemoryImage* source, const Rect& clippedDest, const RectD& sourceRect,
+                              const Color& color);
+    void BlitStretchedFiltered(MemoryImage* source, const Rect& clippedDest, const RectD& sourceRect);
+    void RasterizeTransformed(MemoryImage* source, float x, float y, const Matrix3x3& matrix, const Rect& clip,
+                              const Color& color, const Rect& sourceRect, bool bilinear, uint32_t* pixels,
+                              int pitch, PixelFormatCode format);
+    void RasterizeTriangles(MemoryImage* source, const TexVertex (*triangles)[3], int count, const Rect& clip,
+                            const Color& color, float offsetX, float offsetY, bool bilinear, uint32_t* pixels,
+                            int pitch, PixelFormatCode format);
+
+    // ---- Fields ----
+    uint32_t* bits = nullptr;  // width x height words, then the guard word
+    int32_t changeCount = 0;
+    void* hardwareData = nullptr;  // owned by the display side
+    uint32_t textureFlags = 0;
+    uint32_t* colorTable = nullptr;   // 256 entries
+    uint8_t* colorIndices = nullptr;  // width x height
+    bool transparencyForced = false;
+    bool hasTransparent = false;
+    bool hasPartialAlpha = false;
+    uint8_t blitHint = 0;
+    bool purgeBits = false;
+    bool keepPalettized = false;
+    uint32_t* displayCopy = nullptr;  // 256 entries in palette form, else width x height
+    uint8_t* alphaRunTable = nullptr;
+    uint8_t* additiveRunTable = nullptr;
+    bool alphaDirty = false;
+    LumoAppBase* app = nullptr;
+
+private:
+    size_t PixelCount() const;
+    void FreeBits();
+    void FreePaletteForm();
+    void FreeCaches();
+    // Intersects a rectangle with the image; drawing never writes outside it.
+    Rect ClampToImage(const Rect& r) const;
+    void PlotLinePixel(int x, int y, uint32_t color);
+    // The display format displayCopy was packed with, so that the bits can be
+    // recovered from it with the same format.
+    NativeDisplay displayCopyFormat;
+};
+
+// Numbers the distinct colours of the pixels in order of first appearance into
+// tableOut (256 entries) and indicesOut; false at the 257th distinct colour.
+bool BuildPalette(const uint32_t* pixels, uint8_t* indicesOut, int width, int height, uint32_t* tableOut);
+
+}  // namespace Lumo
