@@ -1,0 +1,67 @@
+#pragma once
+// Files and folders by Windows-style names. Every name passes through the layer's path
+// resolution first: '\' separates components like '/', and a component missing under
+// its exact spelling is matched case-insensitively against the disk.
+#include "platform/errors.h"
+#include "platform/types.h"
+
+#include <cstdio>
+#include <string>
+
+constexpr DWORD MAX_PATH = 260;
+
+constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x00000001;
+constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x00000002;
+constexpr DWORD FILE_ATTRIBUTE_SYSTEM = 0x00000004;
+constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x00000010;
+constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x00000020;
+constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x00000080;
+constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
+
+struct WIN32_FIND_DATAA {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+    DWORD dwReserved0;
+    DWORD dwReserved1;
+    char cFileName[MAX_PATH];
+    char cAlternateFileName[14];
+};
+
+// Searches a folder for names matching the last component of `pattern` ('*' any run of
+// characters, '?' one character, compared without case; "*.*" matches every name). As
+// on the original system, "." and ".." are listed for a folder other than the root.
+// Attributes: DIRECTORY for folders, ARCHIVE for files, READONLY when not writable,
+// HIDDEN for names beginning with '.'. Times are FILETIMEs (100 ns since 1601, UTC);
+// the creation time is the birth time where the file system records one, else the
+// last-write time. Names longer than MAX_PATH - 1 bytes are skipped.
+// Returns INVALID_HANDLE_VALUE with ERROR_FILE_NOT_FOUND (no match) or
+// ERROR_PATH_NOT_FOUND (no such folder).
+extern "C" LUMO_PLATFORM_API HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data);
+// FALSE with ERROR_NO_MORE_FILES at the end.
+extern "C" LUMO_PLATFORM_API BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* data);
+extern "C" LUMO_PLATFORM_API BOOL FindClose(HANDLE search);
+
+extern "C" LUMO_PLATFORM_API DWORD GetFileAttributesA(const char* path);
+// Fails with ERROR_ALREADY_EXISTS when the name exists, ERROR_PATH_NOT_FOUND when the
+// parent folder is missing. Security attributes are not used.
+extern "C" LUMO_PLATFORM_API BOOL CreateDirectoryA(const char* path, void* securityAttributes);
+// Fails with ERROR_DIR_NOT_EMPTY on a folder with entries.
+extern "C" LUMO_PLATFORM_API BOOL RemoveDirectoryA(const char* path);
+extern "C" LUMO_PLATFORM_API BOOL DeleteFileA(const char* path);
+
+// FILETIME <-> seconds and nanoseconds since 1970 (UTC).
+extern "C" LUMO_PLATFORM_API FILETIME PlatformFileTimeFromUnix(int64_t seconds, uint32_t nanoseconds);
+
+// The name as the host sees it: '\' becomes '/', and each component that does not
+// exist under its exact spelling takes the spelling of an entry of its folder that
+// equals it without regard to ASCII case. Components that match nothing (a file about
+// to be created) are kept as given. A trailing separator is kept.
+LUMO_PLATFORM_API std::string PlatformResolvePath(const char* path);
+
+// fopen on the resolved name, for code above the layer that reads and writes files
+// with the C library.
+LUMO_PLATFORM_API FILE* PlatformOpenFile(const char* path, const char* mode);

@@ -1,0 +1,36 @@
+#pragma once
+// Modules loaded at run time by name, and their entry points.
+//
+// A name without a folder ("fmod.dll") is looked up only in the program's folder, never
+// on a search path; a name with a folder (".\bass.dll") in that folder. Without an
+// extension ".dll" is added. In the folder, the file is tried under the exact name
+// (matched without case), then as "lib<stem>.so" and "<stem>.so" with the stem in
+// lower case. The file is loaded by its absolute path.
+//
+// Some system modules are provided by the layer itself ("built-in": "version.dll",
+// "shell32.dll", "shfolder.dll", and whatever other areas of the layer register): a
+// bare name of one of those loads the built-in module, whose entry points are the
+// registered functions.
+#include "platform/errors.h"
+#include "platform/types.h"
+
+// The generic function pointer type (converts to any other without a warning).
+using FARPROC = void (*)();
+
+// NULL with ERROR_MOD_NOT_FOUND when nothing loads. Loading the same module again
+// returns the same handle and counts one more reference.
+extern "C" LUMO_PLATFORM_API HMODULE LoadLibraryA(const char* name);
+// NULL with ERROR_PROC_NOT_FOUND for a missing entry point.
+extern "C" LUMO_PLATFORM_API FARPROC GetProcAddress(HMODULE module, const char* procName);
+// Drops one reference; the module is unloaded with the last.
+extern "C" LUMO_PLATFORM_API BOOL FreeLibrary(HMODULE module);
+// The file of a module (NULL: the program). Returns the length copied without the
+// terminator; a short buffer receives a terminated, cut name and the result is `size`
+// with ERROR_INSUFFICIENT_BUFFER.
+extern "C" LUMO_PLATFORM_API DWORD GetModuleFileNameA(HMODULE module, char* fileName, DWORD size);
+
+// For areas of the layer: makes `procName` of the built-in module `moduleName` (e.g.
+// "ddraw.dll", compared without case) resolve to `address`. The module exists from its
+// first registration on. Call it from a static initialiser of the area.
+extern "C" LUMO_PLATFORM_API void PlatformRegisterBuiltinProc(const char* moduleName, const char* procName,
+                                                              void* address);

@@ -1,0 +1,43 @@
+#pragma once
+// Test controls of the platform layer: headless operation, an injectable clock,
+// scripted message-box answers and failure injection. Production code only reads
+// PlatformIsHeadless; everything else here is for tests.
+#include "platform/types.h"
+
+// Headless: no window or audio device is opened and message boxes never show. On by
+// default when the environment has LUMO_HEADLESS=1.
+extern "C" LUMO_PLATFORM_API BOOL PlatformIsHeadless();
+extern "C" LUMO_PLATFORM_API void PlatformTestSetHeadless(BOOL headless);
+
+// Clock. With the manual clock every clock of time.h (milliseconds, the performance
+// counter and the time-stamp counter) reads the injected time, and Sleep advances it
+// instead of waiting, so timing code runs deterministically.
+extern "C" LUMO_PLATFORM_API void PlatformTestUseManualClock(uint64_t startMicroseconds);
+extern "C" LUMO_PLATFORM_API void PlatformTestAdvanceClock(uint64_t microseconds);
+extern "C" LUMO_PLATFORM_API void PlatformTestUseRealClock();
+
+// Message boxes. Scripted answers are consumed in order, one per MessageBoxA call;
+// with none left, a headless message box answers with its default button. Every box
+// shown is recorded (text and caption) until cleared.
+extern "C" LUMO_PLATFORM_API void PlatformTestQueueMessageBoxAnswer(int answer);
+extern "C" LUMO_PLATFORM_API int PlatformTestMessageBoxCount();
+// Copies the text (or caption) of the index-th recorded box; returns its full length,
+// or -1 when there is no such box.
+extern "C" LUMO_PLATFORM_API int PlatformTestMessageBoxText(int index, char* text, int textSize);
+extern "C" LUMO_PLATFORM_API int PlatformTestMessageBoxCaption(int index, char* caption, int captionSize);
+extern "C" LUMO_PLATFORM_API UINT PlatformTestMessageBoxType(int index);
+extern "C" LUMO_PLATFORM_API void PlatformTestClearMessageBoxes();
+
+// Failure injection. The next `times` calls of the named function (its exported name,
+// e.g. "RegOpenKeyExA") fail the way the real call fails, setting `error` as the last
+// error (or the returned code) where the call has one. times < 0 fails every call
+// until cleared.
+extern "C" LUMO_PLATFORM_API void PlatformTestFailCall(const char* call, int times, DWORD error);
+extern "C" LUMO_PLATFORM_API void PlatformTestClearFailures();
+// For implementations inside the layer: true when the named call must fail now
+// (consumes one injected failure); *error receives the injected error code.
+extern "C" LUMO_PLATFORM_API BOOL PlatformFailureInjected(const char* call, DWORD* error);
+
+// Folders: redirect the program folder (where modules are looked up) for tests.
+// An empty or null path restores the real one.
+extern "C" LUMO_PLATFORM_API void PlatformTestSetProgramFolder(const char* path);
