@@ -1,0 +1,131 @@
+#include "resources/ImageLib.h"
+
+#include <algorithm>
+
+namespace ImageLib {
+
+std::atomic<uint32_t> AlphaImageColor{0xFFFFFF};
+
+Image::Image(int width, int height)
+    : mWidth(width), mHeight(height),
+      mPixels(new uint32_t[static_cast<size_t>(width) * static_cast<size_t>(height)]())
+{
+}
+
+bool ImageSizeAcceptable(int64_t width, int64_t height)
+{
+    return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide &&
+           width * height <= kMaxImagePixels;
+}
+
+namespace {
+
+using Loader = Image* (*)(const std::string&);
+
+struct Format {
+    const char* extension;
+    Loader load;
+};
+
+const Format kFormats[] = {
+    {".tga", &LoadTga}, {".jpg", &LoadJpeg}, {".png", &LoadPng},
+    {".gif", &LoadGif}, {".j2k", &LoadJpeg2000}, {".jp2", &LoadJpeg2000},
+};
+
+bool SameNoCase(const std::string& a, const char* b)
+{
+    size_t n = std::char_traits<char>::length(b);
+    if (a.size() != n) {
+        return false;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        char x = a[i];
+        char y = b[i];
+        if (x >= 'A' && x <= 'Z') {
+            x = static_cast<char>(x - 'A' + 'a');
+        }
+        if (x != y) {
+            return false;
+        }
+    }
+    return true;
+}
+
+size_t LastSeparator(const std::string& path)
+{
+    size_t back = path.rfind('\\');
+    size_t slash = path.rfind('/');
+    if (back == std::string::npos) {
+        return slash;
+    }
+    if (slash == std::string::npos) {
+        return back;
+    }
+    return std::max(back, slash);
+}
+
+Image* DecodeColour(const std::string& path)
+{
+    size_t separator = LastSeparator(path);
+    size_t dot = path.rfind('.');
+    bool hasExtension = dot != std::string::npos && (separator == std::string::npos || dot > separator);
+    std::string base = hasExtension ? path.substr(0, dot) : path;
+    std::string extension = hasExtension ? path.substr(dot) : std::string();
+    for (const Format& format : kFormats) {
+        if (hasExtension && !SameNoCase(extension, format.extension)) {
+            continue;
+        }
+        if (Image* image = format.load(base + format.extension)) {
+            return image;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+Image* DecodeImageFile(const std::string& path, bool lookForAlpha)
+{
+    Image* colour = DecodeColour(path);
+    if (!lookForAlpha) {
+        return colour;
+    }
+
+    Image* alpha = nullptr;
+    size_t separator = LastSeparator(path);
+    std::string underscored = separator == std::string::npos
+                                  ? "_" + path
+                                  : path.substr(0, separator + 1) + "_" + path.substr(separator + 1);
+    alpha = DecodeColour(underscored);
+    if (alpha == nullptr) {
+        alpha = DecodeColour(path + "_");
+    }
+    if (alpha == nullptr && !path.empty()) {
+        alpha = DecodeColour(path.substr(0, path.size() - 1) + "_");
+    }
+
+    if (colour != nullptr && alpha != nullptr) {
+        if (colour->mWidth == alpha->mWidth && colour->mHeight == alpha->mHeight) {
+            size_t count = static_cast<size_t>(colour->mWidth) * static_cast<size_t>(colour->mHeight);
+            uint32_t* target = colour->GetPixels();
+            const uint32_t* source = alpha->GetPixels();
+            for (size_t i = 0; i < count; ++i) {
+                target[i] = (target[i] & 0x00FFFFFFu) | ((source[i] & 0xFFu) << 24);
+            }
+        }
+        delete alpha;
+        return colour;
+    }
+    if (alpha != nullptr) {
+        uint32_t rgb = AlphaImageColor.load() & 0x00FFFFFFu;
+        size_t count = static_cast<size_t>(alpha->mWidth) * static_cast<size_t>(alpha->mHeight);
+        uint32_t* pixels = alpha->GetPixels();
+        for (size_t i = 0; i < count; ++i) {
+            pixels[i] = ((pixels[i] & 0xFFu) << 24) | rgb;
+        }
+        return alpha;
+    }
+    return colour;
+}
+
+} // namespace ImageLib

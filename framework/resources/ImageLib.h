@@ -1,0 +1,60 @@
+#pragma once
+// Image files to 32-bit pixels and back: TGA, JPEG, PNG, GIF and JPEG 2000 decoding
+// (every file read through the pack-aware file functions, so images may lie in a pack),
+// PNG and JPEG writing. PNG and JPEG go through libpng and libjpeg; GIF and TGA are
+// decoded here; JPEG 2000 through a codec module loaded at run time.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace ImageLib {
+
+// Width, height and an owned array of width x height pixels, row after row from the
+// top, each 0xAARRGGBB (bytes in memory: blue, green, red, alpha).
+class Image {
+public:
+    Image() = default;
+    Image(int width, int height);
+    virtual ~Image() = default;
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+
+    int GetWidth() const { return mWidth; }
+    int GetHeight() const { return mHeight; }
+    uint32_t* GetPixels() { return mPixels.get(); }
+    const uint32_t* GetPixels() const { return mPixels.get(); }
+
+    int mWidth = 0;
+    int mHeight = 0;
+    std::unique_ptr<uint32_t[]> mPixels;
+};
+
+// Largest image the decoders accept, per side and in pixels; larger claims in a file's
+// header are refused before anything is allocated.
+constexpr int kMaxImageSide = 16384;
+constexpr int64_t kMaxImagePixels = int64_t{1} << 26;
+bool ImageSizeAcceptable(int64_t width, int64_t height);
+
+// The colour of the pixels of an image that exists only as an alpha file (RGB).
+extern std::atomic<uint32_t> AlphaImageColor;
+
+// Decodes `path`, trying the formats in order when it has no extension; with
+// `lookForAlpha`, combines the result with a separate alpha image found by name.
+Image* DecodeImageFile(const std::string& path, bool lookForAlpha);
+
+Image* LoadTga(const std::string& path);
+Image* LoadJpeg(const std::string& path);
+Image* LoadPng(const std::string& path);
+Image* LoadGif(const std::string& path);
+Image* LoadJpeg2000(const std::string& path);
+
+// Plain files (not through the pack layer).
+bool SavePng(const std::string& path, const Image* image);
+bool SaveJpeg(const std::string& path, const Image* image);
+
+// The JPEG 2000 codec module ("j2k-codec.dll"); without it .j2k and .jp2 decode nothing.
+void LoadJpeg2000Codec();
+void FreeJpeg2000Codec();
+
+} // namespace ImageLib
