@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <clocale>
+#include <filesystem>
+#include <fstream>
 #include <string>
+
+#include "platform/errors.h"
+#include "platform/testing.h"
 
 using namespace Lumo;
 
@@ -165,6 +171,77 @@ TEST(CommonPaths, FileNameParts) {
     EXPECT_EQ(EnsureTrailingSlash("a/"), "a/");
     EXPECT_EQ(EnsureTrailingSlash("a\\"), "a\\");
     EXPECT_EQ(EnsureTrailingSlash("a"), "a\\");
+}
+
+}  // namespace
+
+namespace {
+
+class CommonFiles : public testing::Test {
+protected:
+    void SetUp() override {
+        root = std::filesystem::temp_directory_path() /
+               ("lumo_common_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root);
+    }
+    void TearDown() override {
+        PlatformTestClearFailures();
+        std::filesystem::remove_all(root);
+    }
+    static void Touch(const std::filesystem::path& p) { std::ofstream(p) << "x"; }
+
+    std::filesystem::path root;
+};
+
+TEST_F(CommonFiles, MakeAndDeleteDirectoryTree) {
+    std::string top = root.string() + "/made";
+    MakeDirectoryPath(top + "\\a\\b/c");
+    EXPECT_TRUE(std::filesystem::is_directory(root / "made/a/b/c"));
+    MakeDirectoryPath(top + "\\a\\b/c");  // existing folders are fine
+    Touch(root / "made/a/file.txt");
+    Touch(root / "made/a/b/c/deep.txt");
+    EXPECT_TRUE(DeleteDirectoryTree(top + "\\"));
+    EXPECT_FALSE(std::filesystem::exists(root / "made"));
+
+    EXPECT_FALSE(DeleteDirectoryTree(top));  // nothing to search any more
+    EXPECT_FALSE(DeleteDirectoryTree("x"));  // too short to be a folder
+    EXPECT_FALSE(DeleteDirectoryTree(""));
+}
+
+TEST_F(CommonFiles, DeleteDirectoryTreeReportsAFailureButTriesTheRest) {
+    std::string top = root.string() + "/tree";
+    MakeDirectoryPath(top + "/keep");
+    Touch(root / "tree/keep/a.txt");
+    Touch(root / "tree/b.txt");
+    PlatformTestFailCall("DeleteFileA", 1, ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(DeleteDirectoryTree(top));
+    // One file survived the injected failure; everything else that could go, went.
+    int remaining = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root / "tree"))
+        remaining += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(remaining, 1);
+}
+
+TEST_F(CommonFiles, FileModifiedTime) {
+    std::filesystem::path file = root / "dated.txt";
+    Touch(file);
+    std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::from_sys(
+                                               std::chrono::sys_seconds(std::chrono::seconds(1700000000))));
+    EXPECT_EQ(FileModifiedTime(file.string()), 1700000000);
+    EXPECT_EQ(FileModifiedTime((root / "missing.txt").string()), 0);
+}
+
+TEST(CommonVersion, DataFolderOnThisSystem) {
+    // The system reports an NT version above 5.
+    EXPECT_FALSE(IsWindows9x());
+    ASSERT_TRUE(IsWindowsAboveVersion5());
+    SetDataFolder("/data/Maker/Product");
+    EXPECT_EQ(GetDataFolder(), "/data/Maker/Product\\");
+    SetDataFolder("/data/Maker/Product/");
+    EXPECT_EQ(GetDataFolder(), "/data/Maker/Product/");
+    SetDataFolder("");
+    EXPECT_EQ(GetDataFolder(), "");
 }
 
 }  // namespace
