@@ -105,6 +105,10 @@ public:
     }
     void OnMouseWheel(int delta) override { log_.Add("wheel " + name_ + " " + std::to_string(delta)); }
     bool IsHitAt(int px, int py) override { return hitAnywhere; }
+    void SetHandCursor(bool on) override {
+        log_.Add("hand " + name_ + " " + std::to_string(on));
+        Widget::SetHandCursor(on);
+    }
 
     bool hitAnywhere = true;
 
