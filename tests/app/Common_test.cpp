@@ -6,6 +6,7 @@
 #include <clocale>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
 #include "platform/errors.h"
@@ -180,9 +181,10 @@ namespace {
 class CommonFiles : public testing::Test {
 protected:
     void SetUp() override {
+        // Unique per run: other builds may run the same tests at the same time.
         root = std::filesystem::temp_directory_path() /
-               ("lumo_common_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(root);
+               ("lumo_common_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+                std::to_string(std::random_device()()));
         std::filesystem::create_directories(root);
     }
     void TearDown() override {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -17,8 +18,8 @@ protected:
     void SetUp() override {
         previous = std::filesystem::current_path();
         folder = std::filesystem::temp_directory_path() /
-                 ("lumo_leaks_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                  testing::UnitTest::GetInstance()->current_test_info()->name());
+                 ("lumo_leaks_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+                  std::to_string(std::random_device()()));
         std::filesystem::create_directories(folder);
         std::filesystem::current_path(folder);
     }
