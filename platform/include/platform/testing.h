@@ -18,7 +18,7 @@ extern "C" LUMO_PLATFORM_API void PlatformTestUseRealClock();
 
 // Message boxes. Scripted answers are consumed in order, one per MessageBoxA call;
 // with none left, a headless message box answers with its default button. Every box
-// shown is recorded (text and caption) until cleared.
+// shown is recorded (text and caption, in UTF-8) until cleared.
 extern "C" LUMO_PLATFORM_API void PlatformTestQueueMessageBoxAnswer(int answer);
 extern "C" LUMO_PLATFORM_API int PlatformTestMessageBoxCount();
 // Copies the text (or caption) of the index-th recorded box; returns its full length,
@@ -37,6 +37,10 @@ extern "C" LUMO_PLATFORM_API void PlatformTestClearFailures();
 // For implementations inside the layer: true when the named call must fail now
 // (consumes one injected failure); *error receives the injected error code.
 extern "C" LUMO_PLATFORM_API BOOL PlatformFailureInjected(const char* call, DWORD* error);
+
+// Registry: forgets every value held in memory, so the next registry call reads the
+// settings file again from the location the environment names now.
+extern "C" LUMO_PLATFORM_API void PlatformTestReloadRegistry();
 
 // Folders: redirect the program folder (where modules are looked up) for tests.
 // An empty or null path restores the real one.

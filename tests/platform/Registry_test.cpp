@@ -1,0 +1,195 @@
+#include "platform/registry.h"
+#include "platform/testing.h"
+
+#include "TempFolder.h"
+
+#include <cstdlib>
+#include <sys/stat.h>
+#include <cstring>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class Registry : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("XDG_CONFIG_HOME", config_.Path().c_str(), 1);
+        PlatformTestReloadRegistry();
+    }
+    void TearDown() override { PlatformTestClearFailures(); }
+
+    std::string SettingsText() const
+    {
+        std::ifstream in(config_ / "lumo/registry", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    TempFolder config_;
+};
+
+struct Stored {
+    const char* name;
+    DWORD type;
+    std::vector<uint8_t> bytes;
+};
+
+TEST_F(Registry, EveryKindKeepsItsExactBytesAcrossAReload)
+{
+    const std::vector<Stored> values = {
+        {"MusicVolume", REG_DWORD, {0x4B, 0, 0, 0}},
+        {"DemoJumpTime", REG_SZ, {'1', '2', ':', '3', '0'}}, // no terminator, as written
+        {"DisplayGUID", REG_BINARY, {0, 0xFF, '"', '%', '\n', '[', ']', '=', 0x80, 1, 2, 3, 4, 5, 6, 7}},
+        {"Empty", REG_BINARY, {}},
+        {"Odd \"name\"=[x]%\x01", REG_SZ, {'v'}},
+        {"", REG_DWORD, {1, 2, 3}}, // the key's default value; sizes are not checked against the kind
+    };
+    HKEY key = nullptr;
+    DWORD disposition = 0;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Maker\\Game\\Test3D", 0, const_cast<char*>("Key"),
+                              REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, &disposition),
+              static_cast<LSTATUS>(ERROR_SUCCESS));
+    EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
+    for (const Stored& v : values) {
+        ASSERT_EQ(RegSetValueExA(key, v.name, 0, v.type, v.bytes.data(), static_cast<DWORD>(v.bytes.size())),
+                  static_cast<LSTATUS>(ERROR_SUCCESS)) << v.name;
+    }
+    EXPECT_EQ(RegCloseKey(key), static_cast<LSTATUS>(ERROR_SUCCESS));
+
+    PlatformTestReloadRegistry(); // everything below comes from the file
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "software\\MAKER\\game\\test3d", 0, KEY_READ, &key),
+              static_cast<LSTATUS>(ERROR_SUCCESS));
+    for (const Stored& v : values) {
+        DWORD type = 0;
+        DWORD size = 0;
+        ASSERT_EQ(RegQueryValueExA(key, v.name, nullptr, &type, nullptr, &size), static_cast<LSTATUS>(ERROR_SUCCESS));
+        EXPECT_EQ(size, v.bytes.size()) << v.name;
+        std::vector<uint8_t> read(size + 4, 0xCC);
+        size = static_cast<DWORD>(read.size());
+        ASSERT_EQ(RegQueryValueExA(key, v.name, nullptr, &type, read.data(), &size), static_cast<LSTATUS>(ERROR_SUCCESS));
+        EXPECT_EQ(type, v.type) << v.name;
+        EXPECT_EQ(std::vector<uint8_t>(read.begin(), read.begin() + size), v.bytes) << v.name;
+        EXPECT_EQ(read[size], 0xCC) << v.name; // nothing added after the stored bytes
+    }
+    // A short buffer gets nothing and learns the size.
+    uint8_t small[3] = {9, 9, 9};
+    DWORD size = sizeof(small);
+    EXPECT_EQ(RegQueryValueExA(key, "DisplayGUID", nullptr, nullptr, small, &size), static_cast<LSTATUS>(ERROR_MORE_DATA));
+    EXPECT_EQ(size, 16u);
+    EXPECT_EQ(small[0], 9);
+    // A key opened for reading cannot write.
+    DWORD one = 1;
+    EXPECT_EQ(RegSetValueExA(key, "Is3D", 0, REG_DWORD, reinterpret_cast<BYTE*>(&one), 4),
+              static_cast<LSTATUS>(ERROR_ACCESS_DENIED));
+    RegCloseKey(key);
+
+    // Parents were created with the spelling first used.
+    EXPECT_NE(SettingsText().find("[HKEY_CURRENT_USER\\SOFTWARE\\Maker]\n"), std::string::npos);
+}
+
+TEST_F(Registry, MissingKeysValuesAndDeletion)
+{
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Nobody", 0, KEY_READ, &key),
+              static_cast<LSTATUS>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(key, nullptr);
+
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "software\\corvalis\\Merrowdeck", 0, nullptr, 0,
+                              KEY_READ | KEY_CREATE_SUB_KEY | KEY_SET_VALUE, nullptr, &key, nullptr),
+              static_cast<LSTATUS>(ERROR_SUCCESS));
+    EXPECT_EQ(RegQueryValueExA(key, "DMark", nullptr, nullptr, nullptr, nullptr), static_cast<LSTATUS>(ERROR_FILE_NOT_FOUND));
+    const BYTE text[] = {'a', 'b'};
+    ASSERT_EQ(RegSetValueExA(key, "DMark", 0, REG_SZ, text, 2), static_cast<LSTATUS>(ERROR_SUCCESS));
+    ASSERT_EQ(RegDeleteValueA(key, "dmark"), static_cast<LSTATUS>(ERROR_SUCCESS));
+    EXPECT_EQ(RegDeleteValueA(key, "DMark"), static_cast<LSTATUS>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(RegQueryValueExA(key, "DMark", nullptr, nullptr, nullptr, nullptr), static_cast<LSTATUS>(ERROR_FILE_NOT_FOUND));
+    ASSERT_EQ(RegCloseKey(key), static_cast<LSTATUS>(ERROR_SUCCESS));
+    EXPECT_EQ(RegCloseKey(key), static_cast<LSTATUS>(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(RegQueryValueExA(key, "DMark", nullptr, nullptr, nullptr, nullptr), static_cast<LSTATUS>(ERROR_INVALID_HANDLE));
+
+    DWORD disposition = 0;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvalis\\merrowdeck\\", 0, nullptr, 0, KEY_READ,
+                              nullptr, &key, &disposition),
+              static_cast<LSTATUS>(ERROR_SUCCESS));
+    EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
+    RegCloseKey(key);
+}
+
+TEST_F(Registry, InjectedAndWriteFailuresLeaveTheStoreUnchanged)
+{
+    HKEY key = nullptr;
+    PlatformTestFailCall("RegCreateKeyExA", 1, ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Game", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              static_cast<LSTATUS>(ERROR_ACCESS_DENIED));
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Game", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              static_cast<LSTATUS>(ERROR_SUCCESS));
+    DWORD value = 50;
+    ASSERT_EQ(RegSetValueExA(key, "SfxVolume", 0, REG_DWORD, reinterpret_cast<BYTE*>(&value), 4),
+              static_cast<LSTATUS>(ERROR_SUCCESS));
+    PlatformTestFailCall("RegQueryValueExA", 1, ERROR_FILE_NOT_FOUND);
+    DWORD size = 4;
+    EXPECT_EQ(RegQueryValueExA(key, "SfxVolume", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size),
+              static_cast<LSTATUS>(ERROR_FILE_NOT_FOUND));
+
+    if (geteuid() != 0) { // root writes anywhere
+        ASSERT_EQ(chmod((config_ / "lumo").c_str(), 0500), 0);
+        value = 99;
+        EXPECT_EQ(RegSetValueExA(key, "SfxVolume", 0, REG_DWORD, reinterpret_cast<BYTE*>(&value), 4),
+                  static_cast<LSTATUS>(ERROR_CANTWRITE));
+        chmod((config_ / "lumo").c_str(), 0700);
+        PlatformTestReloadRegistry();
+        size = 4;
+        ASSERT_EQ(RegQueryValueExA(key, "SfxVolume", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size),
+                  static_cast<LSTATUS>(ERROR_SUCCESS));
+        EXPECT_EQ(value, 50u);
+    }
+    RegCloseKey(key);
+}
+
+TEST_F(Registry, ConcurrentWritersLoseNoValue)
+{
+    constexpr int kThreads = 4;
+    constexpr int kValues = 25;
+    std::vector<std::thread> writers;
+    for (int t = 0; t < kThreads; ++t) {
+        writers.emplace_back([t] {
+            HKEY key = nullptr;
+            if (RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Shared", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                                nullptr) != static_cast<LSTATUS>(ERROR_SUCCESS)) {
+                return;
+            }
+            for (int i = 0; i < kValues; ++i) {
+                std::string name = "v" + std::to_string(t) + "_" + std::to_string(i);
+                DWORD data = static_cast<DWORD>(t * 1000 + i);
+                RegSetValueExA(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<BYTE*>(&data), 4);
+            }
+            RegCloseKey(key);
+        });
+    }
+    for (std::thread& w : writers) {
+        w.join();
+    }
+    PlatformTestReloadRegistry();
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Shared", 0, KEY_READ, &key), static_cast<LSTATUS>(ERROR_SUCCESS));
+    for (int t = 0; t < kThreads; ++t) {
+        for (int i = 0; i < kValues; ++i) {
+            std::string name = "v" + std::to_string(t) + "_" + std::to_string(i);
+            DWORD data = 0;
+            DWORD size = 4;
+            ASSERT_EQ(RegQueryValueExA(key, name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(&data), &size),
+                      static_cast<LSTATUS>(ERROR_SUCCESS)) << name;
+            EXPECT_EQ(data, static_cast<DWORD>(t * 1000 + i));
+        }
+    }
+    RegCloseKey(key);
+}
+
+} // namespace
