@@ -42,6 +42,8 @@ void InputStats::Remove()
         UnhookWindowsHookEx(mMouseHook);
     mKeyboardHook = nullptr;
     mMouseHook = nullptr;
+    if (gHookOwner == this)
+        gHookOwner = nullptr;
 }
 
 void InputStats::RestartClock() { mLastInputTick = GetTickCount(); }

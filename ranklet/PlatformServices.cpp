@@ -1,20 +1,9 @@
 #include "ranklet/PlatformServices.h"
 
-#if __has_include("platform/registry.h") && __has_include("platform/msgbox.h")
-#define RANKLET_HAVE_SETTINGS 1
 #include "platform/msgbox.h"
 #include "platform/registry.h"
-#else
-#define RANKLET_HAVE_SETTINGS 0
-#include "platform/debug.h"
-#include <map>
-#include <mutex>
-#include <tuple>
-#endif
 
 namespace Lumo {
-
-#if RANKLET_HAVE_SETTINGS
 
 namespace {
 
@@ -72,53 +61,5 @@ bool WriteBinarySetting(SettingsRoot root, const char* subkey, const char* name,
 
 void ShowErrorBox(const char* text, const char* caption) { MessageBoxA(nullptr, text, caption, MB_OK | MB_ICONERROR); }
 
-#else
-
-// Until the platform's settings store exists: values kept for the process only.
-namespace {
-
-struct Store {
-    std::mutex lock;
-    std::map<std::tuple<int, std::string, std::string>, std::pair<uint32_t, std::vector<uint8_t>>> values;
-};
-
-Store& TheStore()
-{
-    static Store store;
-    return store;
-}
-
-} // namespace
-
-bool CanOpenSettingsKey(SettingsRoot, const char*) { return true; }
-
-bool ReadSetting(SettingsRoot root, const char* subkey, const char* name, uint32_t& kind, std::vector<uint8_t>& bytes,
-                 size_t maxBytes)
-{
-    std::lock_guard<std::mutex> guard(TheStore().lock);
-    auto it = TheStore().values.find({int(root), subkey, name});
-    if (it == TheStore().values.end() || it->second.second.size() > maxBytes)
-        return false;
-    kind = it->second.first;
-    bytes = it->second.second;
-    return true;
-}
-
-bool WriteBinarySetting(SettingsRoot root, const char* subkey, const char* name, const std::vector<uint8_t>& bytes)
-{
-    std::lock_guard<std::mutex> guard(TheStore().lock);
-    TheStore().values[{int(root), subkey, name}] = {kBinaryKind, bytes};
-    return true;
-}
-
-void ShowErrorBox(const char* text, const char* caption)
-{
-    OutputDebugStringA(caption);
-    OutputDebugStringA(": ");
-    OutputDebugStringA(text);
-    OutputDebugStringA("\n");
-}
-
-#endif
 
 } // namespace Lumo

@@ -1,0 +1,327 @@
+#include "RankletFixture.h"
+
+#include "ranklet/CheckedFile.h"
+
+#include "platform/hooks.h"
+#include "platform/messages.h"
+#include "platform/registry.h"
+#include "platform/input.h"
+#include "platform/threads.h"
+
+#include <thread>
+
+namespace Lumo {
+namespace {
+
+using RankletLibraryTest = RankletFixture;
+
+TEST_F(RankletLibraryTest, BeforeInitNothingIsKeptOrSaved)
+{
+    EXPECT_EQ(library.ValueOf(0, 0), 0);
+    EXPECT_STREQ(library.NameOf(0, 0), "");
+    EXPECT_FALSE(library.SetName(0, "x", 0));
+    EXPECT_EQ(library.GameEnd(), -1);
+    EXPECT_FALSE(library.Shutdown());
+    EXPECT_FALSE(std::filesystem::exists(TablesFile()));
+}
+
+TEST_F(RankletLibraryTest, InitSizesTablesAndRefusesImpossibleCounts)
+{
+    library.Init(0, 0, "EMPTY");
+    EXPECT_EQ(library.EntriesPerTable(), 1);
+    EXPECT_EQ(library.TableCount(), 1);
+    library.Init(10, 2, "EMPTY");
+    EXPECT_EQ(library.EntriesPerTable(), 10);
+    EXPECT_EQ(library.TableCount(), 2);
+    EXPECT_STREQ(library.NameOf(9, 1), "EMPTY");
+    EXPECT_STRNE(library.LastName(), "");  // the login name
+    // -1 entries would be four billion records: refused, the tables stay.
+    EXPECT_EQ(library.Init(-1, 2, "X"), 0u);
+    EXPECT_EQ(library.EntriesPerTable(), 10);
+    EXPECT_STREQ(library.NameOf(0, 0), "EMPTY");
+}
+
+TEST_F(RankletLibraryTest, NamesAndOutOfRangeLookups)
+{
+    library.Init(10, 2, "EMPTY");
+    EXPECT_STREQ(library.NameOf(10, 0), "");
+    EXPECT_EQ(library.ValueOf(0, 2), 0);
+    EXPECT_FALSE(library.SetName(10, "Nobody", 0));
+    EXPECT_FALSE(library.SetName(0, nullptr, 0));
+    EXPECT_TRUE(library.SetName(3, "A very long name that goes past thirty-one", 1));
+    EXPECT_STREQ(library.NameOf(3, 1), "A very long name that goes past");
+    EXPECT_STREQ(library.LastName(), "A very long name that goes past");
+    EXPECT_TRUE(std::filesystem::exists(TablesFile()));
+}
+
+TEST_F(RankletLibraryTest, RunningGameScoresLivesAndTable)
+{
+    library.Init(10, 2, "EMPTY");
+    library.GameNew("skerrow", 3, 5);
+    EXPECT_EQ(library.runningGame.tableNo, 1u);
+    library.GameNew("skerrow", 3, static_cast<uint32_t>(-1));
+    EXPECT_EQ(library.runningGame.tableNo, 1u);
+    EXPECT_EQ(library.Lives(), 3);
+    EXPECT_EQ(library.runningGame.livesLog.size(), 1u);
+    EXPECT_EQ(library.runningGame.libraryHash, RotXorHash(std::string_view("library bytes")));
+    EXPECT_EQ(library.runningGame.gameIdHash, RotXorHash(std::string_view("skerrow")));
+    EXPECT_EQ(library.runningGame.configHash, 0u);  // no Ranklet.ini in the working folder
+
+    library.ScoreSet(300);
+    Advance(250);
+    library.ScoreAdd(-1000);
+    EXPECT_EQ(library.Score(), 0);
+    EXPECT_EQ(library.runningGame.scoreSteps, (StatMap{{-300, 1}, {300, 1}}));
+    library.ScoreAdd(0);
+    EXPECT_EQ(library.runningGame.scoreSteps.size(), 2u);
+    library.ScoreSet(INT32_MAX - 5);
+    library.ScoreAdd(100);
+    EXPECT_EQ(library.Score(), INT32_MAX);  // saturates instead of wrapping to 0
+
+    library.LivesSet(0);
+    library.LivesAdd(-1);
+    EXPECT_EQ(library.Lives(), 0);
+    EXPECT_EQ(library.runningGame.livesLog.size(), 3u);
+    EXPECT_EQ(library.LevelNew(12), 12);
+    EXPECT_EQ(library.runningGame.levelLog.back().score, INT32_MAX);
+}
+
+TEST_F(RankletLibraryTest, FinishedGamesEnterTheirTableAndSurviveAReload)
+{
+    library.Init(10, 2, "EMPTY");
+    library.SetName(0, "Dora", 0);  // the last name given is what entered games carry
+    library.GameNew("skerrow", 3, 1);
+    library.ScoreAdd(500);
+    EXPECT_EQ(library.GameEnd(), 0);
+    EXPECT_EQ(library.runningGame.tableNo, 0u);  // reset after entering
+    EXPECT_EQ(library.Score(), 0);
+    library.GameNew("skerrow", 3, 1);
+    library.ScoreAdd(300);
+    EXPECT_EQ(library.GameEnd(), 1);
+    const GameRecord& entered = *library.scoreTable.Cell(1, 1);
+    EXPECT_EQ(entered.cpuMhz, 1000);  // the injected clock runs at 1 GHz
+    EXPECT_STREQ(entered.name, "Dora");
+    EXPECT_GT(entered.stamp.year, 2000);
+
+    RankletLibrary reloaded;
+    reloaded.libraryFolder = library.libraryFolder;
+    reloaded.Init(10, 2, "EMPTY");
+    EXPECT_EQ(reloaded.ValueOf(0, 1), 500);
+    EXPECT_EQ(reloaded.ValueOf(1, 1), 300);
+    EXPECT_STREQ(reloaded.NameOf(1, 1), "Dora");
+    EXPECT_STREQ(reloaded.LastName(), "Dora");
+    reloaded.input.Remove();
+}
+
+TEST_F(RankletLibraryTest, AScoreBelowTheTableStillRewritesTheFile)
+{
+    library.Init(1, 1, "EMPTY");
+    library.GameNew("g", 1, 0);
+    library.ScoreAdd(10);
+    ASSERT_EQ(library.GameEnd(), 0);
+    std::filesystem::remove(TablesFile());
+    library.GameNew("g", 1, 0);
+    library.ScoreAdd(5);
+    EXPECT_EQ(library.GameEnd(), -1);
+    EXPECT_TRUE(std::filesystem::exists(TablesFile()));
+}
+
+TEST_F(RankletLibraryTest, DamagedOrForeignTablesFilesAreRefused)
+{
+    library.Init(10, 2, "EMPTY");
+    library.GameNew("g", 1, 0);
+    library.ScoreAdd(10);
+    library.GameEnd();
+    const std::string good = ReadFile(TablesFile());
+
+    std::string damaged = good;
+    damaged[good.size() / 2] ^= 0x20;
+    WriteFile(TablesFile(), damaged);
+    library.Init(10, 2, "EMPTY");
+    EXPECT_EQ(library.ValueOf(0, 0), 0);
+    // The library keeps working and writes a sound file at the next save.
+    library.GameNew("g", 1, 0);
+    library.ScoreAdd(20);
+    EXPECT_EQ(library.GameEnd(), 0);
+
+    WriteFile(TablesFile(), good);
+    library.config.HScoreVer = 7;  // a new file version makes old files unreadable
+    library.Init(10, 2, "EMPTY");
+    EXPECT_EQ(library.ValueOf(0, 0), 0);
+    library.config.HScoreVer = 0;
+    library.Init(10, 2, "EMPTY");
+    EXPECT_EQ(library.ValueOf(0, 0), 10);
+}
+
+TEST_F(RankletLibraryTest, TablesFileIsReadFromTheWorkingFolderToo)
+{
+    library.Init(2, 1, "EMPTY");
+    library.GameNew("g", 1, 0);
+    library.ScoreAdd(42);
+    library.GameEnd();
+    std::filesystem::rename(TablesFile(), root / "work" / "Ranklet.sav");
+    library.Init(2, 1, "EMPTY");
+    EXPECT_EQ(library.ValueOf(0, 0), 42);
+}
+
+TEST_F(RankletLibraryTest, GameFilesContinueTheirTimeLine)
+{
+    library.Init(10, 2, "EMPTY");
+    library.GameNew("skerrow", 3, 1);
+    library.LevelNew(1);
+    library.ScoreAdd(120);
+    Advance(1000);
+    library.LivesAdd(-1);
+    const uint32_t lastLivesTime = library.runningGame.livesLog.back().time;
+    ASSERT_TRUE(library.GameSave("Jo Doe!"));
+    EXPECT_TRUE(std::filesystem::exists(root / "lib" / "Ranklet_Jo_Doe_.sav"));
+
+    library.GameNew("other", 9, 0);
+    Advance(60'000);  // time passes between runs of the program
+    ASSERT_TRUE(library.GameLoad(0, "Jo Doe!"));
+    EXPECT_EQ(library.Score(), 120);
+    EXPECT_EQ(library.Lives(), 2);
+    EXPECT_EQ(library.runningGame.tableNo, 1u);
+    Advance(500);
+    library.LivesAdd(1);
+    EXPECT_EQ(library.runningGame.livesLog.back().time, lastLivesTime + 500);
+
+    // A missing game file resets the running game in the asked table.
+    EXPECT_FALSE(library.GameLoad(1, "nobody"));
+    EXPECT_EQ(library.Score(), 0);
+    EXPECT_EQ(library.runningGame.tableNo, 1u);
+    EXPECT_STREQ(library.runningGame.gameId, "");
+
+    ASSERT_TRUE(library.GameSave(nullptr));
+    EXPECT_TRUE(std::filesystem::exists(root / "lib" / "Ranklet_null.sav"));
+}
+
+TEST_F(RankletLibraryTest, ClearEmptiesEveryTable)
+{
+    library.Init(3, 2, "EMPTY");
+    library.GameNew("g", 1, 1);
+    library.ScoreAdd(5);
+    library.GameEnd();
+    EXPECT_TRUE(library.Clear("NOBODY"));
+    EXPECT_EQ(library.ValueOf(0, 1), 0);
+    EXPECT_STREQ(library.NameOf(2, 1), "NOBODY");
+}
+
+LPARAM KeyData(bool repeat, bool release)
+{
+    uint32_t data = 1;
+    if (repeat)
+        data |= 0x40000000u;
+    if (release)
+        data |= 0xC0000000u;
+    return static_cast<LPARAM>(data);
+}
+
+BOOL Mouse(UINT message, int x, int y) { return PlatformDispatchInputHooks(nullptr, message, 0, 0, POINT{x, y}); }
+
+TEST_F(RankletLibraryTest, HooksCountInputEvents)
+{
+    PlatformTestSetCursorPos(0, 0);
+    library.Init(10, 2, "EMPTY");
+    library.GameNew("g", 3, 1);
+    ASSERT_TRUE(library.input.HasKeyboardHook());
+    ASSERT_TRUE(library.input.HasMouseHook());
+
+    PlatformDispatchInputHooks(nullptr, WM_KEYDOWN, 'A', KeyData(false, false), POINT{0, 0});  // first press
+    for (int i = 0; i < 5; ++i) {
+        Advance(100);
+        PlatformDispatchInputHooks(nullptr, WM_KEYDOWN, 'A', KeyData(true, false), POINT{0, 0});
+    }
+    PlatformDispatchInputHooks(nullptr, WM_KEYUP, 'A', KeyData(false, true), POINT{0, 0});
+    EXPECT_EQ(library.runningGame.keyRepeats, 5u);
+    EXPECT_EQ(library.runningGame.activeMs, 500u);
+
+    EXPECT_FALSE(Mouse(WM_MOUSEMOVE, 30, -40));
+    EXPECT_EQ(library.runningGame.mousePath, 40u);
+    Mouse(WM_LBUTTONDOWN, 30, -40);
+    EXPECT_EQ(library.runningGame.mouseClicks, 0u);
+    Advance(50);
+    Mouse(WM_LBUTTONUP, 30, -40);
+    Mouse(WM_RBUTTONUP, 30, -40);
+    Mouse(WM_MBUTTONUP, 30, -40);
+    EXPECT_EQ(library.runningGame.mouseClicks, 3u);
+    EXPECT_EQ(library.runningGame.activeMs, 550u);
+
+    // Init again keeps one hook of each kind; shutting down removes them.
+    library.Init(10, 2, "EMPTY");
+    library.Shutdown();
+    EXPECT_FALSE(library.input.HasKeyboardHook());
+    PlatformDispatchInputHooks(nullptr, WM_KEYDOWN, 'A', KeyData(true, false), POINT{0, 0});
+    EXPECT_EQ(library.runningGame.keyRepeats, 5u);
+}
+
+TEST_F(RankletLibraryTest, HooksOnlySeeTheirOwnThreadAndPassEventsOn)
+{
+    library.Init(1, 1, "EMPTY");
+    static int seen = 0;
+    seen = 0;
+    HHOOK outer = SetWindowsHookExA(
+        WH_KEYBOARD, [](int, WPARAM, LPARAM) -> LRESULT { return ++seen, 0; }, nullptr, GetCurrentThreadId());
+    // Installed before the library's hook? No: after it, so it is called first and
+    // must pass the event on for the library to count it.
+    HHOOK newest = SetWindowsHookExA(
+        WH_KEYBOARD, [](int code, WPARAM w, LPARAM l) -> LRESULT { return CallNextHookEx(nullptr, code, w, l); },
+        nullptr, GetCurrentThreadId());
+    UnhookWindowsHookEx(newest);
+    PlatformDispatchInputHooks(nullptr, WM_KEYDOWN, 'A', KeyData(true, false), POINT{0, 0});
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(library.runningGame.keyRepeats, 0u);  // the outer hook did not pass it on
+    UnhookWindowsHookEx(outer);
+    PlatformDispatchInputHooks(nullptr, WM_KEYDOWN, 'A', KeyData(true, false), POINT{0, 0});
+    EXPECT_EQ(library.runningGame.keyRepeats, 1u);
+
+    std::thread([] {
+        PlatformDispatchInputHooks(nullptr, WM_KEYDOWN, 'A', KeyData(true, false), POINT{0, 0});
+    }).join();
+    EXPECT_EQ(library.runningGame.keyRepeats, 1u);
+    EXPECT_EQ(SetWindowsHookExA(WH_KEYBOARD, [](int, WPARAM, LPARAM) -> LRESULT { return 0; }, nullptr, 0), nullptr);
+}
+
+TEST_F(RankletLibraryTest, ConfigurationNeedsItsChecksum)
+{
+    const std::string text = "HScoreUrl=t.example/top\nHScorePostUrl=p.example/in\nGName=Birds\n";
+    EXPECT_FALSE(library.ReadConfig());
+    ASSERT_EQ(PlatformTestMessageBoxCount(), 1);
+    char message[128];
+    PlatformTestMessageBoxText(0, message, sizeof(message));
+    EXPECT_STREQ(message, "Can't open config - missed \"ranklet.ini\" file");
+    PlatformTestMessageBoxCaption(0, message, sizeof(message));
+    EXPECT_STREQ(message, "Ravelin HScore error");
+
+    WriteConfig(text);
+    EXPECT_TRUE(library.ReadConfig());
+    EXPECT_EQ(library.config.GName, "Birds");
+
+    WriteFile(root / "lib" / "Ranklet.ini.crc", ReadFile(root / "lib" / "Ranklet.ini.crc") + "x");
+    EXPECT_FALSE(library.ReadConfig());
+    EXPECT_EQ(PlatformTestMessageBoxCount(), 2);
+
+    // The working folder's copy comes first.
+    WriteConfig("HScoreUrl=t\nHScorePostUrl=p\nGName=Local\n", root / "work");
+    EXPECT_TRUE(library.ReadConfig());
+    EXPECT_EQ(library.config.GName, "Local");
+    WriteConfig("HScoreUrl=t\n", root / "work");
+    EXPECT_FALSE(library.ReadConfig());
+    EXPECT_EQ(PlatformTestMessageBoxCount(), 2);  // disabled silently
+}
+
+TEST_F(RankletLibraryTest, DistributionMarkComesFromTheSettings)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "software\\corvalis\\Merrowdeck", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(key, "DMark", 0, REG_SZ, reinterpret_cast<const BYTE*>("mark42"), 7);
+    RegCloseKey(key);
+    WriteConfig("HScoreUrl=t\nHScorePostUrl=p\n");
+    EXPECT_TRUE(library.ReadConfig());
+    EXPECT_EQ(library.config.DMark, "mark42");
+}
+
+} // namespace
+} // namespace Lumo
