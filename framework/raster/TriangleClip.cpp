@@ -1,0 +1,135 @@
+#include "raster/TriangleClip.h"
+
+namespace Lumo {
+
+ClipScratchPool& ClipScratchPool::ForThisThread()
+{
+    static thread_local ClipScratchPool pool;
+    return pool;
+}
+
+namespace {
+
+// Runs the interpolation in double and rounds once to float, so the result does not
+// depend on how many intermediate float roundings the compiler would make.
+float Lerp(float from, float to, float t)
+{
+    return static_cast<float>(static_cast<double>(from) +
+                              static_cast<double>(t) * (static_cast<double>(to) - static_cast<double>(from)));
+}
+
+uint32_t LerpColour(uint32_t a, uint32_t b, float t)
+{
+    uint32_t packed = 0;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const int ca = static_cast<int>((a >> shift) & 0xFF);
+        const int cb = static_cast<int>((b >> shift) & 0xFF);
+        const int c = static_cast<int>(static_cast<double>(cb - ca) * static_cast<double>(t) + ca);
+        packed = packed * 256 + static_cast<uint32_t>(c);
+    }
+    return packed;
+}
+
+void LerpAll(const TexVertex& a, const TexVertex& b, TexVertex& out, float t)
+{
+    out.x = Lerp(a.x, b.x, t);
+    out.y = Lerp(a.y, b.y, t);
+    out.u = Lerp(a.u, b.u, t);
+    out.v = Lerp(a.v, b.v, t);
+    out.color = LerpColour(a.color, b.color, t);
+}
+
+float CrossingT(float limit, float from, float to)
+{
+    return static_cast<float>((static_cast<double>(limit) - static_cast<double>(from)) /
+                              (static_cast<double>(to) - static_cast<double>(from)));
+}
+
+TexVertex* NewPoolVertex()
+{
+    ClipScratchPool& pool = ClipScratchPool::ForThisThread();
+    // A triangle needs at most 8 new vertices (45 even for a polygon made non-convex by
+    // rounding), so the pool cannot run out.
+    return &pool.vertices[pool.count++];
+}
+
+// One side clip. IsOut tells whether a vertex lies outside the side; Lerp places the
+// crossing from an outside vertex to an inside one.
+template <class IsOut, class LerpFn>
+int ClipSide(const TexVertex** out, const TexVertex* const* in, float limit, IsOut isOut, LerpFn lerp)
+{
+    int written = 0;
+    if (in[0] != nullptr) {
+        for (int i = 0; in[i] != nullptr; ++i) {
+            const TexVertex* s = in[i];
+            const TexVertex* p = in[i + 1] != nullptr ? in[i + 1] : in[0];
+            const bool sOut = isOut(*s, limit);
+            const bool pOut = isOut(*p, limit);
+            if (!sOut) {
+                out[written++] = s;
+                if (pOut) {
+                    TexVertex* n = NewPoolVertex();
+                    lerp(*p, *s, *n, limit);
+                    out[written++] = n;
+                }
+            } else if (!pOut) {
+                TexVertex* n = NewPoolVertex();
+                lerp(*s, *p, *n, limit);
+                out[written++] = n;
+            }
+        }
+    }
+    out[written] = nullptr;
+    return written;
+}
+
+} // namespace
+
+void LerpClipVertexX(const TexVertex& a, const TexVertex& b, TexVertex& out, float limit)
+{
+    LerpAll(a, b, out, CrossingT(limit, a.x, b.x));
+}
+
+void LerpClipVertexY(const TexVertex& a, const TexVertex& b, TexVertex& out, float limit)
+{
+    LerpAll(a, b, out, CrossingT(limit, a.y, b.y));
+}
+
+// A NaN coordinate fails every comparison and so counts as inside.
+int ClipPolygonMinX(const TexVertex** out, const TexVertex* const* in, float limit)
+{
+    return ClipSide(out, in, limit, [](const TexVertex& v, float l) { return v.x < l; }, LerpClipVertexX);
+}
+
+int ClipPolygonMaxX(const TexVertex** out, const TexVertex* const* in, float limit)
+{
+    return ClipSide(out, in, limit, [](const TexVertex& v, float l) { return v.x > l; }, LerpClipVertexX);
+}
+
+int ClipPolygonMinY(const TexVertex** out, const TexVertex* const* in, float limit)
+{
+    return ClipSide(out, in, limit, [](const TexVertex& v, float l) { return v.y < l; }, LerpClipVertexY);
+}
+
+int ClipPolygonMaxY(const TexVertex** out, const TexVertex* const* in, float limit)
+{
+    return ClipSide(out, in, limit, [](const TexVertex& v, float l) { return v.y > l; }, LerpClipVertexY);
+}
+
+int ClipPolygonToRect(const TexVertex* const in[3], const TexVertex** out, float left,
+                      float right, float top, float bottom)
+{
+    const TexVertex* triangle[4] = {in[0], in[1], in[2], nullptr};
+    const TexVertex* between[ClipListCapacity];
+    ClipScratchPool::ForThisThread().count = 0;
+
+    if (ClipPolygonMinX(between, triangle, left) < 3)
+        return 0;
+    if (ClipPolygonMaxX(out, between, right) < 3)
+        return 0;
+    if (ClipPolygonMinY(between, out, top) < 3)
+        return 0;
+    return ClipPolygonMaxY(out, between, bottom);
+}
+
+} // namespace Lumo
