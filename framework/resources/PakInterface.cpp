@@ -125,9 +125,8 @@ bool NormalizePakPath(const char* name, char* out)
             while (!result.empty() && result.back() != '\\') {
                 result.pop_back();
             }
-            if (!result.empty()) {
-                result.pop_back();
-            }
+            // What is left ends in the separator before the removed component (or is
+            // empty); the separator after ".." folds into it.
             foldSeparator = true;
             ++i;
             continue;
@@ -189,6 +188,11 @@ PakInterface::~PakInterface()
 }
 
 bool PakInterface::MountPakFile(const std::string& fileName)
+{
+    return PakInterfaceInstance != nullptr && PakInterfaceInstance->MountPak(fileName);
+}
+
+bool PakInterface::MountPak(const std::string& fileName)
 {
     HANDLE file = CreateFileA(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) {

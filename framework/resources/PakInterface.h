@@ -88,9 +88,11 @@ public:
     // Unmaps and closes this object's packs; the module's own instance is never destroyed.
     virtual ~PakInterface();
 
-    // Maps the pack and registers its directory; false (nothing registered) when the
-    // file cannot be mapped or its header is not that of a pack.
-    bool MountPakFile(const std::string& fileName);
+    // Mounts a pack into this module's PakInterfaceInstance (see MountPak).
+    static bool MountPakFile(const std::string& fileName);
+    // Maps the pack and registers its directory in this reader; false (nothing
+    // registered) when the file cannot be mapped or its header is not that of a pack.
+    bool MountPak(const std::string& fileName);
 
     PakHandle* OpenStub(void* first, void* second) override;
     PakHandle* FileOpen(const char* name, const char* mode) override;
