@@ -138,18 +138,18 @@ TEST_F(Registry, InjectedAndWriteFailuresLeaveTheStoreUnchanged)
     EXPECT_EQ(RegQueryValueExA(key, "SfxVolume", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size),
               static_cast<LSTATUS>(ERROR_FILE_NOT_FOUND));
 
-    if (geteuid() != 0) { // root writes anywhere
-        ASSERT_EQ(chmod((config_ / "lumo").c_str(), 0500), 0);
-        value = 99;
-        EXPECT_EQ(RegSetValueExA(key, "SfxVolume", 0, REG_DWORD, reinterpret_cast<BYTE*>(&value), 4),
-                  static_cast<LSTATUS>(ERROR_CANTWRITE));
-        chmod((config_ / "lumo").c_str(), 0700);
-        PlatformTestReloadRegistry();
-        size = 4;
-        ASSERT_EQ(RegQueryValueExA(key, "SfxVolume", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size),
-                  static_cast<LSTATUS>(ERROR_SUCCESS));
-        EXPECT_EQ(value, 50u);
-    }
+    // The file cannot be replaced while a folder sits where its new copy is written.
+    const std::string blocker = config_ / ("lumo/registry.tmp" + std::to_string(getpid()));
+    ASSERT_EQ(mkdir(blocker.c_str(), 0700), 0);
+    value = 99;
+    EXPECT_EQ(RegSetValueExA(key, "SfxVolume", 0, REG_DWORD, reinterpret_cast<BYTE*>(&value), 4),
+              static_cast<LSTATUS>(ERROR_CANTWRITE));
+    EXPECT_EQ(RegDeleteValueA(key, "SfxVolume"), static_cast<LSTATUS>(ERROR_CANTWRITE));
+    size = 4;
+    ASSERT_EQ(RegQueryValueExA(key, "SfxVolume", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size),
+              static_cast<LSTATUS>(ERROR_SUCCESS));
+    EXPECT_EQ(value, 50u);
+    rmdir(blocker.c_str());
     RegCloseKey(key);
 }
 
@@ -188,6 +188,40 @@ TEST_F(Registry, ConcurrentWritersLoseNoValue)
                       static_cast<LSTATUS>(ERROR_SUCCESS)) << name;
             EXPECT_EQ(data, static_cast<DWORD>(t * 1000 + i));
         }
+    }
+    RegCloseKey(key);
+}
+
+TEST_F(Registry, DamagedLinesOfTheSettingsFileAreSkipped)
+{
+    config_.Write("lumo/registry", "Lumo settings 1\n"
+                                   "\"Orphan\"=4:01000000\n"
+                                   "[HKEY_CURRENT_USER\\SOFTWARE\\Game]\n"
+                                   "\"Good\"=4:2A000000\n"
+                                   "\"Text\"=1:6869\r\n"
+                                   "\"OddHex\"=3:ABC\n"
+                                   "\"BadHex\"=3:zz\n"
+                                   "\"NoKind\"=:00\n"
+                                   "\"Unclosed=4:00\n"
+                                   "\"BadEscape%4\"=4:00000000\n"
+                                   "[%zz]\n"
+                                   "\"AfterBadKey\"=4:00000000\n");
+    PlatformTestReloadRegistry();
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Game", 0, KEY_READ, &key), static_cast<LSTATUS>(ERROR_SUCCESS));
+    DWORD value = 0;
+    DWORD size = 4;
+    ASSERT_EQ(RegQueryValueExA(key, "Good", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size),
+              static_cast<LSTATUS>(ERROR_SUCCESS));
+    EXPECT_EQ(value, 42u);
+    char text[2];
+    size = 2;
+    ASSERT_EQ(RegQueryValueExA(key, "Text", nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size),
+              static_cast<LSTATUS>(ERROR_SUCCESS));
+    EXPECT_EQ(std::string(text, size), "hi");
+    for (const char* missing : {"Orphan", "OddHex", "BadHex", "NoKind", "Unclosed", "BadEscape%4", "AfterBadKey"}) {
+        EXPECT_EQ(RegQueryValueExA(key, missing, nullptr, nullptr, nullptr, nullptr),
+                  static_cast<LSTATUS>(ERROR_FILE_NOT_FOUND)) << missing;
     }
     RegCloseKey(key);
 }
