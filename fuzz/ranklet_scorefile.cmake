@@ -1,0 +1,3 @@
+if(TARGET ranklet_core)
+  lumo_fuzz_target(ranklet_scorefile LIBS ranklet_core)
+endif()
