@@ -1,13 +1,60 @@
-// Construction, start-up, shut-down and the application's image registry.
+// Construction, start-up, shut-down, sound levels and the application's image registry.
 #include "app/LumoAppBase.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
+#include "app/AppWidgetTree.h"
+#include "app/Buffer.h"
+#include "app/Common.h"
+#include "app/Debug.h"
+#include "app/MersenneTwister.h"
+#include "app/WidgetManagerTree.h"
+#include "audio/BassMusicInterface.h"
+#include "audio/DSoundManager.h"
+#include "audio/MusicInterface.h"
+#include "audio/SoundInstance.h"
+#include "graphics/Image.h"
+#include "graphics/ImageHandle.h"
+#include "platform/debug.h"
+#include "platform/errors.h"
+#include "platform/instance.h"
+#include "platform/messages.h"
+#include "platform/modules.h"
+#include "platform/threads.h"
 #include "platform/time.h"
+#include "platform/version.h"
+#include "platform/window.h"
+#include "resources/PakInterface.h"
+#include "resources/ResourceManager.h"
+#include "widgets/WidgetManager.h"
 
 namespace Lumo {
 
 LumoAppBase* gLumoApp = nullptr;
+
+namespace {
+
+// Where users get the runtime the program once needed; kept for the message text.
+constexpr const char* kDirectXAddress = "http://www.microsoft.com/directx";
+
+std::string ProgramPath()
+{
+    char path[4096] = {};
+    DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+    if (length == 0 || length >= sizeof path)
+        return std::string();
+    return std::string(path, length);
+}
+
+std::string FolderOf(const std::string& path)
+{
+    size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+}  // namespace
 
 LumoAppBase::LumoAppBase()
 {
@@ -16,21 +63,477 @@ LumoAppBase::LumoAppBase()
     loadTime = timeGetTime();
     lastPresentTime = loadTime;
     nextDrawTime = loadTime;
+    tabletMode = GetSystemMetrics(SM_TABLETPC) != 0;
+    demoStream = std::make_shared<Buffer>();
+    widgetManager = new WidgetManager(this);
+    managerTree = std::make_unique<WidgetManagerTree>(widgetManager);
+    widgetTree = managerTree.get();
+    resourceManager = new ResourceManager(this);
+
+    versionModule = LoadLibraryA("version.dll");
+    ddrawModule = LoadLibraryA("ddraw.dll");
+    dsoundModule = LoadLibraryA("dsound.dll");
+    user32Module = LoadLibraryA("user32.dll");
+    if (user32Module)
+        getLastInputInfo = GetProcAddress(user32Module, "GetLastInputInfo");
+
+    std::string program = ProgramPath();
+    programFolder = FolderOf(program);
+    productVersion = ReadProductVersion(program);
+
     gLumoApp = this;
 }
 
 LumoAppBase::~LumoAppBase()
 {
     StopApp();
+
+    // Step 2 and 3 of the shutdown (the hardware-acceleration questions) belong to the
+    // display, which asks them when it exists.
+
+    dialogs.clear();
+    dialogOrder.clear();
+
+    if (hiddenWindow) {
+        SetWindowLongPtrA(hiddenWindow, GWLP_USERDATA, 0);
+        DestroyWindow(hiddenWindow);
+        hiddenWindow = nullptr;
+    }
+    if (widgetTree == managerTree.get())
+        widgetTree = nullptr;
+    managerTree.reset();
+    delete widgetManager;
+    widgetManager = nullptr;
+    delete resourceManager;
+    resourceManager = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> lock(imageLock);
+        for (auto& [key, record] : sharedImages) {
+            delete record->image;
+            delete record;
+        }
+        sharedImages.clear();
+    }
+    delete musicInterface;
+    musicInterface = nullptr;
+    delete soundManager;
+    soundManager = nullptr;
+    if (mainWindow) {
+        SetWindowLongPtrA(mainWindow, GWLP_USERDATA, 0);
+        DestroyWindow(mainWindow);
+        mainWindow = nullptr;
+    }
+
+    AwaitLoadingThread();
     if (loadingThread.joinable())
         loadingThread.join();
     if (cursorThread.joinable())
         cursorThread.join();
     if (gLumoApp == this)
         gLumoApp = nullptr;
+    SaveDemoFile();
+    if (instanceMutex) {
+        CloseHandle(instanceMutex);
+        instanceMutex = nullptr;
+    }
+    for (HMODULE* module : {&ddrawModule, &dsoundModule, &versionModule, &user32Module}) {
+        if (*module)
+            FreeLibrary(*module);
+        *module = nullptr;
+    }
 }
 
 void LumoAppBase::OnButtonDownClicks(int id, int count) { OnButtonDown(id); }
+
+void LumoAppBase::ExitNow(int code) { std::exit(code); }
+
+int32_t LumoAppBase::Init()
+{
+    mainThreadId = GetCurrentThreadId();
+    if (shuttingDown)
+        return 0;
+
+    if (!ddrawModule || !dsoundModule) {
+        std::string caption = LookupTextA("YOU_NEED_DIRECTX", "You need DirectX");
+        std::string text = LookupTextA("APP_REQUIRES_DIRECTX",
+                                       std::string("This application requires DirectX to run.  You can get DirectX at ") +
+                                           kDirectXAddress);
+        ShowSystemMessage(text, caption);
+        ExitNow(0);
+    }
+
+    OnInitStart();
+    LoadSettings();
+
+    // The data folder: the common application-data folder, the company and the product.
+    if (IsWindowsAboveVersion5()) {
+        HMODULE shell = LoadLibraryA("shell32.dll");
+        FARPROC lookup = shell ? GetProcAddress(shell, "SHGetFolderPathA") : nullptr;
+        if (!lookup) {
+            if (shell)
+                FreeLibrary(shell);
+            shell = LoadLibraryA("shfolder.dll");
+            lookup = shell ? GetProcAddress(shell, "SHGetFolderPathA") : nullptr;
+        }
+        if (lookup) {
+            using FolderPathFn = HRESULT (*)(HWND, int, HANDLE, DWORD, char*);
+            char path[4096] = {};
+            if (SUCCEEDED(reinterpret_cast<FolderPathFn>(lookup)(nullptr, 0x23, nullptr, 0, path))) {
+                std::string folder = StripTrailingSlash(path);
+                SetDataFolder(folder + "\\" + companyName + "\\" + productName + "\\");
+            }
+        }
+        if (shell)
+            FreeLibrary(shell);
+    }
+    if (IsRelativeDemoPath(demoFileName))
+        demoFileName = GetDataFolder() + demoFileName;
+
+    if (!commandLineRead)
+        ReadCommandLine();
+    if (screenSaverMode)
+        singleInstance = false;
+
+    if (!OverrideChangeDir(programFolder) && !programFolder.empty())
+        ChangeWorkingFolder(programFolder);
+
+    PakInterface::MountPakFile("main.pak");
+
+    notifyMessage = RegisterWindowMessageA(("Notify" + productName).c_str());
+    instanceMutex = CreateMutexA(nullptr, TRUE, (productName + "Mutex").c_str());
+    if (GetLastError() == ERROR_ALREADY_EXISTS)
+        HandOffToRunningInstance();
+
+    randomSeed = GetTickCount();
+    RandomSeed(randomSeed);
+
+    if (playing) {
+        std::string error;
+        if (!LoadDemoFile(error)) {
+            playing = false;
+            ShowError(error);
+            ExitNow(0);
+        }
+    }
+
+    WNDCLASSA windowClass{};
+    windowClass.style = CS_DBLCLKS;
+    windowClass.lpfnWndProc = &LumoAppBase::WindowProc;
+    windowClass.lpszClassName = "MainWindow";
+    RegisterClassA(&windowClass);
+    WNDCLASSA hiddenClass{};
+    hiddenClass.lpfnWndProc = &LumoAppBase::WindowProc;
+    hiddenClass.lpszClassName = "InvisWindow";
+    RegisterClassA(&hiddenClass);
+    hiddenWindow = CreateWindowExA(0, "InvisWindow", title.c_str(), 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    if (hiddenWindow)
+        SetWindowLongPtrA(hiddenWindow, GWLP_USERDATA, reinterpret_cast<intptr_t>(this));
+
+    OnBeforeWindow();
+
+    if (widgetTree)
+        widgetTree->SetMouseRects(Rect(0, 0, width, height), Rect(0, 0, width, height));
+
+    if (windowed && (width >= GetSystemMetrics(SM_CXFULLSCREEN) || height >= GetSystemMetrics(SM_CYFULLSCREEN))) {
+        windowed = false;
+        forcedFullScreen = true;
+    }
+
+    CreateMainWindow();
+
+    if (playing) {
+        // The display state recorded while the window was created.
+        DemoReadNextEvent();
+        demoNeedHeader = true;
+        if (demoShortEvent || demoCommand != kDemoDisplayState) {
+            EndPlaybackOnBadDemo();
+        } else {
+            windowed = demoStream->GetByte() != 0;
+            refreshRate = demoStream->GetByte();
+        }
+    }
+
+    if (!soundManager)
+        soundManager = new DSoundManager(mainWindow, false);
+    SetSoundLevel(soundLevel);
+    musicInterface = MakeMusicPlayer(hiddenWindow);
+    SetMusicLevel(musicLevel);
+
+    if (screenSaverMode)
+        SetCursorKind(11);
+
+    int32_t result = OnInitDone();
+    initialised = true;
+    return result;
+}
+
+MusicInterface* LumoAppBase::MakeMusicPlayer(HWND window) { return new BassMusicInterface(window); }
+
+void LumoAppBase::Run()
+{
+    if (shuttingDown)
+        return;
+    LaunchCursorThread();
+    if (autoStartLoading)
+        LaunchLoadingThread();
+    if (mainWindow) {
+        ShowWindow(mainWindow, SW_SHOWNORMAL);
+        SetFocus(mainWindow);
+    }
+    timeBeginPeriod(1);
+
+    uint32_t start = timeGetTime();
+    lastResetTime = start;
+    lastInputTime = start;
+    lastTimerTick = start;
+    inMainLoop = true;
+    RunMainLoop();
+    FlushDeleteQueue();
+    inMainLoop = false;
+    AwaitLoadingThread();
+
+    double seconds = (timeGetTime() - start) / 1000.0;
+    DebugPrintf("Seconds       = %g\r\n", seconds);
+    DebugPrintf("Sleep Count   = %d\r\n", sleepCount);
+    DebugPrintf("Update Count  = %d\r\n", updateCount);
+    DebugPrintf("Draw Count    = %d\r\n", drawCount.load());
+    DebugPrintf("Draw Time     = %d\r\n", drawTime);
+    DebugPrintf("Screen Blt    = %d\r\n", lastBlitTime);
+    if (drawTime + lastBlitTime > 0)
+        DebugPrintf("Avg FPS       = %d\r\n", drawCount.load() * 1000 / (drawTime + lastBlitTime));
+
+    timeEndPeriod(1);
+    OnMainLoopDone();
+    SaveSettings();
+}
+
+void LumoAppBase::StopApp()
+{
+    if (mainThreadId != 0 && GetCurrentThreadId() != mainThreadId) {
+        deferredStop = true;
+        return;
+    }
+    if (shuttingDown)
+        return;
+    leaveLoops = true;
+    shuttingDown = true;
+
+    OnShutdownStart();
+    if (playing) {
+        SetMusicLevel(savedMusicLevel);
+        SetSoundLevel(savedSoundLevel);
+    }
+    while (cursorThreadRunning)
+        Sleep(10);
+    if (cursorThread.joinable())
+        cursorThread.join();
+    if (musicInterface)
+        musicInterface->HaltAllSongs();
+    // Restoring the display mode after full screen is the display's part.
+    if (mainWindow)
+        ShowWindow(mainWindow, SW_HIDE);
+    if (settingsLoaded)
+        SaveSettings();
+}
+
+void LumoAppBase::OnCrash()
+{
+    SetMusicLevel(0);
+    if (mainWindow)
+        ShowWindow(mainWindow, SW_HIDE);
+    crashed = true;
+    ApplyCursor();
+}
+
+std::string LumoAppBase::CrashReportText()
+{
+    uint32_t seconds = (timeGetTime() - loadTime) / 1000;
+    std::string text;
+    text += "Product: " + productName + "\r\n";
+    text += "Version: " + productVersion + "\r\n";
+    text += FormatString("Time Loaded: %02d:%02d:%02d\r\n", static_cast<int>(seconds / 3600),
+                         static_cast<int>((seconds / 60) % 60), static_cast<int>(seconds % 60));
+    text += std::string("Fullscreen: ") + (windowed ? "No" : "Yes") + "\r\n";
+    text += FormatString("Primary ThreadId: %X\r\n", mainThreadId);
+    return text;
+}
+
+std::string LumoAppBase::ReadProductVersion(const std::string& path)
+{
+    if (!versionModule)
+        return std::string();
+    using SizeFn = DWORD (*)(const char*, DWORD*);
+    using InfoFn = BOOL (*)(const char*, DWORD, DWORD, void*);
+    using QueryFn = BOOL (*)(const void*, const char*, void**, UINT*);
+    auto sizeFn = reinterpret_cast<SizeFn>(GetProcAddress(versionModule, "GetFileVersionInfoSizeA"));
+    auto infoFn = reinterpret_cast<InfoFn>(GetProcAddress(versionModule, "GetFileVersionInfoA"));
+    auto queryFn = reinterpret_cast<QueryFn>(GetProcAddress(versionModule, "VerQueryValueA"));
+    if (!sizeFn || !infoFn || !queryFn)
+        return std::string();
+    DWORD handle = 0;
+    DWORD size = sizeFn(path.c_str(), &handle);
+    if (size == 0)
+        return std::string();
+    std::vector<char> block(size);
+    if (!infoFn(path.c_str(), handle, size, block.data()))
+        return std::string();
+    for (const char* key : {"\\StringFileInfo\\040904B0\\ProductVersion", "\\StringFileInfo\\040904E4\\ProductVersion"}) {
+        void* value = nullptr;
+        UINT length = 0;
+        if (queryFn(block.data(), key, &value, &length) && value)
+            return std::string(static_cast<const char*>(value));
+    }
+    return std::string();
+}
+
+double LumoAppBase::LoadingProgress()
+{
+    if (loadingHandled)
+        return 1.0;
+    if (!loadingStarted)
+        return 0.0;
+    int32_t total = loadingTasksTotal;
+    if (total == 0)
+        return 0.0;
+    return std::min(1.0, static_cast<double>(loadingTasksDone) / total);
+}
+
+// ---- Sound ----
+
+void LumoAppBase::PlaySoundById(int id)
+{
+    if (!soundManager)
+        return;
+    if (SoundInstance* channel = soundManager->CreateChannel(id))
+        channel->StartPlaying(false, true);
+}
+
+void LumoAppBase::PlaySoundPanned(int id, int pan)
+{
+    if (!soundManager)
+        return;
+    if (SoundInstance* channel = soundManager->CreateChannel(id)) {
+        channel->SetChannelPan(pan);
+        channel->StartPlaying(false, true);
+    }
+}
+
+void LumoAppBase::Mute(bool automatic)
+{
+    ++muteCount;
+    if (automatic)
+        ++autoMuteCount;
+    SetMusicLevel(musicLevel);
+    SetSoundLevel(soundLevel);
+}
+
+void LumoAppBase::Unmute(bool automatic)
+{
+    if (muteCount > 0) {
+        --muteCount;
+        if (automatic)
+            --autoMuteCount;
+    }
+    SetMusicLevel(musicLevel);
+    SetSoundLevel(soundLevel);
+}
+
+void LumoAppBase::SetMusicLevel(double level)
+{
+    musicLevel = level;
+    if (musicInterface)
+        musicInterface->SetOverallVolume(IsMuted() ? 0.0 : level);
+}
+
+void LumoAppBase::SetSoundLevel(double level)
+{
+    soundLevel = level;
+    if (soundManager)
+        soundManager->SetGlobalVolume(IsMuted() ? 0.0 : level);
+}
+
+void LumoAppBase::SetMixerLevel(double level)
+{
+    soundLevel = level;
+    if (soundManager)
+        soundManager->WriteMixerWaveVolume(level);
+}
+
+double LumoAppBase::GetMixerLevel() { return soundManager ? soundManager->ReadMixerWaveVolume() : 0.0; }
+
+// ---- Cursors ----
+
+void LumoAppBase::ApplyCursor()
+{
+    // Cursor shapes and the software cursor belong to the display; without one there is
+    // nothing to change.
+}
+
+void LumoAppBase::SetCursorKind(int32_t kind)
+{
+    cursorKind = kind;
+    ApplyCursor();
+}
+
+void LumoAppBase::SetCustomCursorsEnabled(bool on)
+{
+    customCursors = on;
+    ApplyCursor();
+}
+
+// ---- Screen mode (the display decides the rest) ----
+
+void LumoAppBase::SetScreenMode(bool windowedMode)
+{
+    if (forcedFullScreen)
+        windowedMode = false;
+    if (windowedMode == windowed)
+        return;
+    windowed = windowedMode;
+    CreateMainWindow();
+    if (mainWindow) {
+        ShowWindow(mainWindow, urlOpenPending ? SW_SHOWNOACTIVATE : SW_SHOWNORMAL);
+        if (!urlOpenPending)
+            SetForegroundWindow(mainWindow);
+    }
+    if (soundManager)
+        soundManager->AttachWindow(mainWindow, windowed);
+    lastResetTime = timeGetTime();
+}
+
+int32_t LumoAppBase::ResetDisplay()
+{
+    OnDisplayResetStart();
+    FreeDisplayCopiesOfAllImages();
+    // The display back-end plugs in here; without it the drawing surface is the game.
+    RecordDisplayState();
+    gameRect = Rect(0, 0, width, height);
+    if (widgetTree)
+        widgetTree->SetMouseRects(Rect(0, 0, width, height), gameRect);
+    OnDisplayResetDone();
+    return 0;
+}
+
+// ---- Texts and messages ----
+
+std::wstring LumoAppBase::LookupText(const std::string& id, const std::wstring& fallback)
+{
+    auto it = texts.find(id);
+    return it == texts.end() ? fallback : it->second;
+}
+
+std::string LumoAppBase::LookupTextA(const std::string& id, const std::string& fallback)
+{
+    auto it = texts.find(id);
+    return it == texts.end() ? fallback : NarrowString(it->second);
+}
+
+void LumoAppBase::StoreText(const std::string& id, const std::wstring& text) { texts[id] = text; }
+
+void LumoAppBase::ShowError(const std::string& text)
+{
+    ShowSystemMessage(text, LookupTextA("FATAL_ERROR", "FATAL ERROR"));
+}
 
 // ---- Images ----
 
@@ -59,6 +562,23 @@ bool LumoAppBase::Uses3D() const { return false; }
 void LumoAppBase::ApplyStorageFlagsToAllImages() {}
 void LumoAppBase::FreeDisplayCopiesOfAllImages() {}
 void LumoAppBase::FreeDerivedDataOfAllImages() {}
-void LumoAppBase::FreeUnusedSharedImages() { sharedImagesReleasable = false; }
+
+void LumoAppBase::FreeUnusedSharedImages()
+{
+    std::lock_guard<std::recursive_mutex> lock(imageLock);
+    if (!sharedImagesReleasable)
+        return;
+    for (auto it = sharedImages.begin(); it != sharedImages.end();) {
+        CountedImage* record = it->second;
+        if (record->refCount == 0) {
+            delete record->image;
+            delete record;
+            it = sharedImages.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    sharedImagesReleasable = false;
+}
 
 }  // namespace Lumo

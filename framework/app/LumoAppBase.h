@@ -92,6 +92,13 @@ public:
     virtual void OnBeforeWindow() {}
     virtual void ShowError(const std::string& text);
     virtual void DeleteWidgetLater(Widget* widget);
+    virtual void OnUrlOpenFailed(const std::string& url) { urlOpenPending = false; }
+    virtual void OnUrlOpened(const std::string& url)
+    {
+        urlOpenPending = false;
+        if (stopAfterUrlOpen)
+            StopApp();
+    }
     virtual std::string ReadProductVersion(const std::string& path);
     virtual void OnCrash();
     virtual std::string CrashReportText();
@@ -175,6 +182,9 @@ public:
     std::wstring LookupText(const std::string& id, const std::wstring& fallback);
     std::string LookupTextA(const std::string& id, const std::string& fallback);
     void StoreText(const std::string& id, const std::wstring& text);
+
+    // ---- Display (least form until the display back-end exists) ----
+    int32_t ResetDisplay();
 
     // ---- Demo files ----
     bool LoadDemoFile(std::string& error);
@@ -356,18 +366,80 @@ public:
     std::map<std::string, std::wstring> texts;
     ResourceManager* resourceManager = nullptr;
 
+    // Demo event commands.
+    static constexpr int kDemoMouseAbsolute = 0;
+    static constexpr int kDemoActivate = 1;
+    static constexpr int kDemoMinimise = 2;
+    static constexpr int kDemoKeyDown = 3;
+    static constexpr int kDemoKeyUp = 4;
+    static constexpr int kDemoChar = 5;
+    static constexpr int kDemoClose = 6;
+    static constexpr int kDemoMouseEnter = 7;
+    static constexpr int kDemoMouseLeave = 8;
+    static constexpr int kDemoLoadingDone = 9;
+    static constexpr int kDemoRegistryRead = 11;
+    static constexpr int kDemoRegistryWrite = 12;
+    static constexpr int kDemoHttpResult = 17;
+    static constexpr int kDemoSyncBuffer = 18;
+    static constexpr int kDemoMouseWheel = 21;
+    static constexpr int kDemoDisplayState = 23;
+    static constexpr int kDemoFiller = 31;
+    static constexpr uint32_t kDemoMagic = 0x42BEEF78u;
+
+    // True for a demo path that gets the data folder in front: shorter than two
+    // characters, or neither a drive ("c:") nor a rooted path after one ("x:\").
+    static bool IsRelativeDemoPath(const std::string& path);
+
 protected:
-    // Settings read from the command line before the window exists.
-    std::string DataFolderPrefixed(const std::string& path) const;
+    // A message box of the system with no owner (or, in screensaver mode, a line of
+    // the error log).
+    void ShowSystemMessage(const std::string& text, const std::string& caption);
+    void ChangeWorkingFolder(const std::string& folder);
+    // A demo being played turned out to be damaged or cut short: playback ends with a
+    // message instead of reading past what the file holds.
+    void EndPlaybackOnBadDemo();
+    // Synchronised reads (registry, texts) stop consuming demo events once the window
+    // was closed or the application is stopping; the recorder wrote none then either.
+    bool DemoReadsEnded() const { return windowClosed || shuttingDown; }
+    // Reads the header of the next synchronised event; false (playback ended) when the
+    // stream holds no event of that command.
+    bool DemoExpectEvent(int command);
+    bool DemoStreamAtEnd() const;
+    void RecordQueuedMessage(const QueuedMessage& msg);
+    void HandleFrameTimer(HWND window);
+    // The screensaver filter sees every message first; true when it consumed one.
+    bool ScreenSaverFilter(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    // A character typed while a demo plays: the playback keys plug in here.
+    void OnPlaybackKey(int c) {}
+    void DemoPutLongHeader(int command);
+    void DemoPutShortHeader(int subKind);
     void QueueMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void DispatchQueuedMessage(const QueuedMessage& msg);
     void ReplayLongEvent(int command);
     void CursorThreadLoop();
 
     AppWidgetTree* widgetTree = nullptr;
+    std::unique_ptr<AppWidgetTree> managerTree;  // the widget manager's, made by the constructor
     std::recursive_mutex imageLock;
     std::thread loadingThread;
     std::thread cursorThread;
+    HMODULE versionModule = nullptr;
+    HMODULE ddrawModule = nullptr;
+    HMODULE dsoundModule = nullptr;
+    HMODULE user32Module = nullptr;
+    void (*getLastInputInfo)() = nullptr;
+    bool displayLost = false;
+    // Set by the screensaver watch while the system screensaver runs: no update, no draw.
+    std::atomic<bool> screenSaverActive{false};
+    // The mouse position the cursor thread saw last, in client coordinates.
+    std::atomic<int32_t> cursorX{0};
+    std::atomic<int32_t> cursorY{0};
+    // Screensaver filter state.
+    bool saverClosing = false;
+    POINT saverCursor{0, 0};
+    int32_t saverMoves = 0;
+    uint32_t saverMonitorPowerTime = 0;
+    bool saverFirstCreate = true;
     uint32_t lastFastForwardDraw = 0;
     uint32_t lastRepaintRetry = 0;
     uint32_t mainLoopStart = 0;

@@ -2,6 +2,7 @@
 // Window classes and windows. A window is a record of ours; with a display it is backed
 // by an SDL window, headless (PlatformIsHeadless) it exists only as the record, so the
 // code above sees the same calls and messages either way.
+#include "platform/shell.h"  // SW_HIDE, SW_SHOWNORMAL and SW_SHOW
 #include "platform/types.h"
 
 using WNDPROC = LRESULT (*)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -38,12 +39,9 @@ constexpr DWORD WS_EX_TOPMOST = 0x00000008u;
 constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000u);
 
 // ShowWindow commands and WINDOWPLACEMENT show states.
-constexpr int SW_HIDE = 0;
-constexpr int SW_SHOWNORMAL = 1;
 constexpr int SW_SHOWMINIMIZED = 2;
 constexpr int SW_SHOWMAXIMIZED = 3;
 constexpr int SW_SHOWNOACTIVATE = 4;
-constexpr int SW_SHOW = 5;
 constexpr int SW_MINIMIZE = 6;
 constexpr int SW_RESTORE = 9;
 
@@ -124,6 +122,7 @@ extern "C" LUMO_PLATFORM_API uintptr_t SetTimer(HWND hwnd, uintptr_t id, UINT el
 extern "C" LUMO_PLATFORM_API BOOL KillTimer(HWND hwnd, uintptr_t id);
 
 // Test controls of the window area: the desktop size headless windows see (default
-// 1024 x 768), and the window that is active.
+// 1024 x 768), and the window that is active (the change is announced with
+// WM_ACTIVATEAPP as a user switch would be).
 extern "C" LUMO_PLATFORM_API void PlatformTestSetDesktopSize(int width, int height);
 extern "C" LUMO_PLATFORM_API void PlatformTestSetActiveWindow(HWND hwnd);

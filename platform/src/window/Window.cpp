@@ -11,6 +11,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace LumoPlatform {
@@ -58,6 +59,19 @@ std::string RegisteredMessageName(UINT id)
     return std::string();
 }
 
+// At exit the video system is shut down, and SDL as a whole once nothing else of it
+// runs, so that its connections to the desktop are closed rather than left behind.
+static void ShutdownHostVideo()
+{
+    WindowState& w = Windows();
+    if (!w.hostVideo)
+        return;
+    w.hostVideo = false;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+        SDL_Quit();
+}
+
 static bool UseHost()
 {
     if (PlatformIsHeadless())
@@ -69,6 +83,7 @@ static bool UseHost()
             return false;
         }
         w.hostVideo = true;
+        std::atexit(ShutdownHostVideo);
     }
     return true;
 }
@@ -80,6 +95,25 @@ static LRESULT CallProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     if (!record || !record->proc)
         return 0;
     return record->proc(hwnd, message, wParam, lParam);
+}
+
+// Makes a window the active one; the windows that gain and lose the activation hear
+// it as WM_ACTIVATEAPP, as when the user switches.
+static void Activate(HWND hwnd)
+{
+    HWND old;
+    {
+        WindowState& w = Windows();
+        std::lock_guard<std::recursive_mutex> lock(w.lock);
+        old = w.active;
+        if (old == hwnd)
+            return;
+        w.active = hwnd;
+    }
+    if (old && FindWindow(old))
+        Enqueue(old, WM_ACTIVATEAPP, 0, 0);
+    if (hwnd)
+        Enqueue(hwnd, WM_ACTIVATEAPP, 1, 0);
 }
 
 }  // namespace LumoPlatform
@@ -269,12 +303,8 @@ BOOL ShowWindow(HWND hwnd, int command)
         record->visible = true;
         if (record->host)
             SDL_ShowWindow(record->host);
-        if (command != SW_SHOWNOACTIVATE) {
-            WindowState& w = Windows();
-            std::lock_guard<std::recursive_mutex> lock(w.lock);
-            if (!w.active)
-                w.active = hwnd;
-        }
+        if (command != SW_SHOWNOACTIVATE && !GetActiveWindow())
+            Activate(hwnd);
         break;
     }
     return wasVisible;
@@ -312,9 +342,7 @@ BOOL SetForegroundWindow(HWND hwnd)
         return FALSE;
     if (record->host)
         SDL_RaiseWindow(record->host);
-    WindowState& w = Windows();
-    std::lock_guard<std::recursive_mutex> lock(w.lock);
-    w.active = hwnd;
+    Activate(hwnd);
     return TRUE;
 }
 
@@ -329,11 +357,9 @@ HWND GetActiveWindow()
 
 HWND SetFocus(HWND hwnd)
 {
-    WindowState& w = Windows();
-    std::lock_guard<std::recursive_mutex> lock(w.lock);
-    HWND old = w.active;
+    HWND old = GetActiveWindow();
     if (FindWindow(hwnd))
-        w.active = hwnd;
+        Activate(hwnd);
     return old;
 }
 
@@ -672,11 +698,6 @@ void PlatformTestSetDesktopSize(int width, int height)
     w.desktopHeight = height;
 }
 
-void PlatformTestSetActiveWindow(HWND hwnd)
-{
-    WindowState& w = Windows();
-    std::lock_guard<std::recursive_mutex> lock(w.lock);
-    w.active = hwnd;
-}
+void PlatformTestSetActiveWindow(HWND hwnd) { Activate(hwnd); }
 
 }  // extern "C"

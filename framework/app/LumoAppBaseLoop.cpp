@@ -1,0 +1,355 @@
+// The main loop: message phases, the fixed-step scheduler, frame drawing, the delete
+// queue and the loading and cursor threads.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "app/AppWidgetTree.h"
+#include "app/Debug.h"
+#include "app/LumoAppBase.h"
+#include "audio/DSoundManager.h"
+#include "audio/MusicInterface.h"
+#include "platform/input.h"
+#include "platform/messages.h"
+#include "platform/threads.h"
+#include "platform/time.h"
+#include "platform/window.h"
+
+namespace Lumo {
+
+void LumoAppBase::RunMainLoop()
+{
+    while (!shuttingDown) {
+        leaveLoops = false;
+        StepUntilUpdate();
+    }
+}
+
+bool LumoAppBase::StepUntilUpdate()
+{
+    for (;;) {
+        bool updated = false;
+        if (!StepOnce(updated))
+            return false;
+        if (updated)
+            return true;
+    }
+}
+
+bool LumoAppBase::StepOnce(bool& updated)
+{
+    updated = false;
+    if (leaveLoops)
+        return false;
+    if (schedulerState == 3)
+        schedulerState = 0;
+    ++stepDepth;
+
+    if (schedulerState == 0) {
+        MSG msg;
+        while (!shuttingDown && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        PlayDemoEvents();
+        if (!HandleQueuedMessage())
+            schedulerState = 1;
+        --stepDepth;
+        return true;
+    }
+
+    if (frameStepMode == 0) {
+        int32_t before = updateCount;
+        ScheduleFrame(true);
+        updated = updateCount != before;
+    } else if (frameStepMode == 2) {
+        Sleep(static_cast<DWORD>(frameTime));
+        schedulerState = 3;
+    } else {
+        frameStepMode = 2;
+        TryRunUpdate();
+        RunFractionalUpdate(1.0f);
+        DrawFrame();
+    }
+    --stepDepth;
+    return true;
+}
+
+bool LumoAppBase::ScheduleFrame(bool maySleep)
+{
+    const double step = frameTime / speed;
+
+    if (deferredStop)
+        StopApp();
+
+    if (playing) {
+        bool fastForward = false;
+        while (updateCount < demoTargetUpdate || demoRunOn) {
+            fastForward = true;
+            if (!fastForwardMuted && !demoDrawNow) {
+                fastForwardMuted = true;
+                Mute(true);
+            }
+            ResetUpdateTimer();
+            int32_t before = updateCount;
+            if (TryRunUpdate()) {
+                FlushDeleteQueue();
+                RunFractionalUpdate(1.0f);
+                FlushDeleteQueue();
+            }
+            if (updateCount == before)
+                return true;
+            uint32_t ticks = GetTickCount();
+            if (ticks - lastFastForwardDraw >= 1000 || demoDrawNow) {
+                demoDrawNow = false;
+                lastFastForwardDraw = ticks;
+                DrawFrame();
+                return true;
+            }
+        }
+        if (fastForwardMuted) {
+            (void)fastForward;
+            fastForwardMuted = false;
+            if (soundManager)
+                soundManager->StopAllChannels();
+            Unmute(true);
+        }
+    }
+
+    if (demoPaused || !(speed > 0)) {
+        FlushDeleteQueue();
+        return true;
+    }
+
+    uint32_t now = timeGetTime();
+    uint32_t slept = 0;
+    uint32_t t = timeGetTime();
+    if (lastBankTime != 0)
+        timeBank = std::min(timeBank + static_cast<double>(t - lastBankTime), 200.0);
+    lastBankTime = t;
+
+    bool drawOrSleep = false;
+    if (schedulerState == 1) {
+        ++updatesSinceDraw;
+        if (updatesSinceDraw >= static_cast<int32_t>(std::ceil(speed * 10)) && loadingHandled) {
+            drawOrSleep = true;
+        } else if (timeBank < step) {
+            drawOrSleep = true;
+        } else {
+            if (TryRunUpdate())
+                schedulerState = 2;
+            needsDraw = true;
+        }
+    } else if (schedulerState == 2) {
+        schedulerState = 3;
+        FlushDeleteQueue();
+        RunFractionalUpdate(1.0f);
+        FlushDeleteQueue();
+        timeBank -= step;
+    } else {
+        drawOrSleep = true;
+    }
+
+    if (drawOrSleep) {
+        schedulerState = 3;
+        updatesSinceDraw = 0;
+        if (needsDraw) {
+            DrawFrame();
+        } else {
+            auto wait = static_cast<int32_t>(step - timeBank);
+            if (wait > 0) {
+                if (!maySleep)
+                    return false;
+                ++sleepCount;
+                Sleep(static_cast<DWORD>(wait));
+                slept = static_cast<uint32_t>(wait);
+            }
+        }
+    }
+
+    if (loadingThrottle) {
+        int64_t busy = static_cast<int64_t>(timeGetTime() - now) - slept;
+        int64_t extra = std::min<int64_t>(2 * busy - static_cast<int64_t>(slept), 250);
+        if (extra >= 0) {
+            if (!maySleep)
+                return false;
+            Sleep(static_cast<DWORD>(extra));
+        }
+    }
+
+    FlushDeleteQueue();
+    return true;
+}
+
+bool LumoAppBase::TryRunUpdate()
+{
+    if (screenSaverActive)
+        return false;
+
+    if (playing) {
+        if (loadingDone && !loadingHandled && demoLoadingPoint) {
+            loadingHandled = true;
+            SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL);
+            loadingThrottle = false;
+            OnLoadingFinished();
+        }
+        if (loadingHandled != demoLoadingPoint || updateCount == lastEventUpdate)
+            return false;
+    } else if (loadingDone && !loadingHandled) {
+        SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL);
+        loadingHandled = true;
+        loadingThrottle = false;
+        OnLoadingFinished();
+        if (recording && !shuttingDown) {
+            DemoWriteTimeDelta();
+            DemoPutLongHeader(kDemoLoadingDone);
+        }
+    }
+
+    RunUpdate();
+    return true;
+}
+
+void LumoAppBase::RunUpdate()
+{
+    ++updateCount;
+    if (!windowMinimised && widgetTree)
+        widgetTree->UpdateWidgets();
+    if (musicInterface)
+        musicInterface->StepFades();
+    FreeUnusedSharedImages();
+}
+
+bool LumoAppBase::DrawFrame()
+{
+    if (displayLost) {
+        RepaintScreen(nullptr);
+        needsDraw = false;
+        return false;
+    }
+    if (screenSaverActive) {
+        needsDraw = false;
+        return false;
+    }
+
+    uint32_t start = timeGetTime();
+    drawing = true;
+    bool drawn = widgetTree ? widgetTree->DrawWidgets() : false;
+    drawing = false;
+
+    uint32_t now = timeGetTime();
+    bool due = drawn || now - lastPresentTime >= 1000 || forcePresent;
+    if (!due || static_cast<int32_t>(now - nextDrawTime.load()) < 0) {
+        needsDraw = false;
+        return false;
+    }
+
+    ++drawCount;
+    uint32_t drawDuration = now - start;
+    drawTime += static_cast<int32_t>(drawDuration);
+
+    // Waiting for the display's refresh belongs to the display, which knows its period.
+
+    lastPresentTime = now;
+    uint32_t presentStart = timeGetTime();
+    RepaintScreen(nullptr);
+    uint32_t t = timeGetTime();
+    if (lastBankTime != 0)
+        timeBank = std::min(timeBank + static_cast<double>(t - lastBankTime), 200.0);
+    lastBankTime = t;
+    uint32_t presentEnd = timeGetTime();
+    lastBlitTime = static_cast<int32_t>(presentEnd - presentStart);
+
+    if (loadingStarted && !loadingDone) {
+        uint32_t next = nextDrawTime.load() + std::max<uint32_t>(drawDuration, 15) + 35;
+        nextDrawTime = static_cast<int32_t>(next - presentEnd) < 0 ? presentEnd : next;
+    } else {
+        nextDrawTime = presentEnd;
+    }
+
+    needsDraw = false;
+    forcePresent = false;
+    return true;
+}
+
+void LumoAppBase::RepaintScreen(const Rect* area)
+{
+    if (drawing || shuttingDown || screenSaverActive)
+        return;
+    // Presenting is the display's; without one there is nothing to show and nothing lost.
+    displayLost = false;
+}
+
+void LumoAppBase::DeleteWidgetLater(Widget* widget) { deleteQueue.emplace_back(stepDepth, widget); }
+
+void LumoAppBase::FlushDeleteQueue()
+{
+    for (auto it = deleteQueue.begin(); it != deleteQueue.end();) {
+        if (it->first >= stepDepth) {
+            Widget* widget = it->second;
+            it = deleteQueue.erase(it);
+            if (widgetTree)
+                widgetTree->DeleteWidget(widget);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void LumoAppBase::ResetUpdateTimer()
+{
+    timeBank = 0;
+    lastBankTime = timeGetTime();
+}
+
+void LumoAppBase::LaunchLoadingThread()
+{
+    if (loadingStarted)
+        return;
+    loadingThrottle = true;
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_ABOVE_NORMAL);
+    loadingStarted = true;
+    loadingThread = std::thread([this] {
+        RunLoading();
+        DebugPrintf("Resource Loading Time: %d\r\n", static_cast<int>(timeGetTime() - loadTime));
+        loadingDone = true;
+    });
+}
+
+void LumoAppBase::AwaitLoadingThread()
+{
+    while (loadingStarted && !loadingDone)
+        Sleep(20);
+    if (loadingThread.joinable())
+        loadingThread.join();
+}
+
+void LumoAppBase::LaunchCursorThread()
+{
+    if (cursorThreadRunning)
+        return;
+    cursorThreadRunning = true;
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_ABOVE_NORMAL);
+    cursorThread = std::thread([this] { CursorThreadLoop(); });
+}
+
+void LumoAppBase::CursorThreadLoop()
+{
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_ABOVE_NORMAL);
+    while (!shuttingDown) {
+        POINT position{0, 0};
+        if (playing) {
+            position = POINT{demoMouseX, demoMouseY};
+        } else if (GetCursorPos(&position) && mainWindow) {
+            ScreenToClient(mainWindow, &position);
+        }
+        cursorX = position.x;
+        cursorY = position.y;
+        // Moving the software cursor is the display's part; it reads the position here.
+        // A real sleep: this thread must not move a test's injected clock.
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    cursorThreadRunning = false;
+}
+
+}  // namespace Lumo

@@ -1,0 +1,35 @@
+#pragma once
+// The music player. This base is the silent back-end: every operation does nothing,
+// AddSong and IsSongPlaying answer false.
+#include <cstdint>
+#include <string>
+
+namespace Lumo {
+
+class MusicInterface {
+public:
+    MusicInterface() = default;
+    virtual ~MusicInterface() = default;
+
+    virtual bool AddSong(int32_t id, const std::string& fileName) { return false; }
+    virtual void StartSong(int32_t id, int32_t offset, bool noLoop) {}
+    virtual void HaltSong(int32_t id) {}
+    virtual void PauseSong(int32_t id) {}
+    virtual void ResumeSong(int32_t id) {}
+    virtual void HaltAllSongs() {}
+    virtual void RemoveSong(int32_t id) {}
+    virtual void RemoveAllSongs() {}
+    virtual void PauseAllSongs() {}
+    virtual void ResumeAllSongs() {}
+    virtual void FadeSongIn(int32_t id, int32_t offset, double step, bool noLoop) {}
+    virtual void FadeSongOut(int32_t id, bool stopWhenSilent, double step) {}
+    virtual void FadeAllSongsOut(bool stopWhenSilent, double step) {}
+    virtual void SetSongGain(int32_t id, double volume) {}
+    virtual void SetSongGainCap(int32_t id, double cap) {}
+    virtual bool IsSongPlaying(int32_t id) { return false; }
+    virtual void SetOverallVolume(double volume) {}
+    virtual void SetSongAmplification(int32_t id, double amplification) {}
+    virtual void StepFades() {}
+};
+
+}  // namespace Lumo
