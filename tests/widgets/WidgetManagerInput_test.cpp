@@ -25,6 +25,7 @@ TEST(WidgetManagerInputTest, QueuedWindowInputReachesTheWidgets) {
         RecWidget field(log, "field", Rect(100, 100, 200, 50));
         field.takesFocus = true;
         RecWidget other(log, "other", Rect(400, 100, 100, 50));
+        other.wantsHandCursor = true;
         manager.AddChild(&field);
         manager.AddChild(&other);
 
@@ -42,7 +43,7 @@ TEST(WidgetManagerInputTest, QueuedWindowInputReachesTheWidgets) {
             {WM_KEYDOWN, 65, 0, "keydown field 65"},
             {WM_CHAR, 'a', 0, "char field 97"},
             {WM_KEYUP, 65, 0, "keyup field 65"},
-            {WM_MOUSEMOVE, 0, MAKELPARAM(820, 220), "leave field; enter other"},
+            {WM_MOUSEMOVE, 0, MAKELPARAM(820, 220), "leave field; enter other; hand other 1"},
             {WM_RBUTTONDOWN, 0, MAKELPARAM(820, 220), "down other 10,10 -1; button other 1x1"},
             {WM_RBUTTONUP, 0, MAKELPARAM(820, 220), "drag other 10,10; up other 10,10 -1"},
             {WM_MOUSEWHEEL, static_cast<WPARAM>(240) << 16, MAKELPARAM(820, 220), "wheel field 2"},
@@ -55,6 +56,12 @@ TEST(WidgetManagerInputTest, QueuedWindowInputReachesTheWidgets) {
         }
         EXPECT_EQ(manager.pressButtons, 0);
         EXPECT_EQ(manager.focusWidget, &field);
+        EXPECT_EQ(app.cursorKind, 1);  // the hand over the hand-cursor widget
+        app.HandleWindowMessage(nullptr, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
+        while (app.HandleQueuedMessage()) {
+        }
+        EXPECT_EQ(log.Take(), "leave other; hand other 0");
+        EXPECT_EQ(app.cursorKind, 0);
         manager.RemoveAllChildren(false, false);
     }
 }
