@@ -11,6 +11,7 @@
 #include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -175,6 +176,25 @@ TEST(Files, FoldersAndFilesAreCreatedAndRemovedWithTheRightErrors)
     EXPECT_FALSE(DeleteFileA((folder + "\\SLOT1.SAV").c_str()));
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
     EXPECT_TRUE(RemoveDirectoryA((root.Path() + "\\saves").c_str()));
+}
+
+TEST(Files, LinkedFoldersAreMarkedAndRemovedAsLinks)
+{
+    TempFolder root;
+    root.Write("Outside/keep.txt", "k");
+    root.MakeFolder("Tree");
+    ASSERT_EQ(symlink((root / "Outside").c_str(), (root / "Tree/Linked").c_str()), 0);
+
+    WIN32_FIND_DATAA data;
+    HANDLE search = FindFirstFileA((root / "tree\\linked").c_str(), &data);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    FindClose(search);
+    EXPECT_EQ(data.dwFileAttributes, FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);
+    EXPECT_EQ(GetFileAttributesA((root / "Tree/Linked").c_str()), FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);
+
+    EXPECT_TRUE(RemoveDirectoryA((root / "Tree\\Linked\\").c_str()));
+    EXPECT_EQ(GetFileAttributesA((root / "Tree/Linked").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesA((root / "Outside/keep.txt").c_str()), FILE_ATTRIBUTE_ARCHIVE);
 }
 
 } // namespace

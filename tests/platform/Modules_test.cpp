@@ -82,6 +82,12 @@ TEST(Modules, RegisteredBuiltinEntriesResolve)
     ASSERT_NE(module, nullptr);
     EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(module, "Entry")), &marker);
     FreeLibrary(module);
+
+    PlatformRegisterBuiltinModule("Present.DLL");
+    module = LoadLibraryA("present.dll");
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(GetProcAddress(module, "Entry"), nullptr);
+    FreeLibrary(module);
 }
 
 } // namespace

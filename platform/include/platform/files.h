@@ -16,6 +16,7 @@ constexpr DWORD FILE_ATTRIBUTE_SYSTEM = 0x00000004;
 constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x00000010;
 constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x00000020;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x00000080;
+constexpr DWORD FILE_ATTRIBUTE_REPARSE_POINT = 0x00000400;
 constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
 
 struct WIN32_FIND_DATAA {
@@ -35,7 +36,8 @@ struct WIN32_FIND_DATAA {
 // characters, '?' one character, compared without case; "*.*" matches every name). As
 // on the original system, "." and ".." are listed for a folder other than the root.
 // Attributes: DIRECTORY for folders, ARCHIVE for files, READONLY when not writable,
-// HIDDEN for names beginning with '.'. Times are FILETIMEs (100 ns since 1601, UTC);
+// HIDDEN for names beginning with '.', REPARSE_POINT added for a symbolic link (a link
+// to a folder is a DIRECTORY too, and RemoveDirectoryA removes the link). Times are FILETIMEs (100 ns since 1601, UTC);
 // the creation time is the birth time where the file system records one, else the
 // last-write time. Names longer than MAX_PATH - 1 bytes are skipped.
 // Returns INVALID_HANDLE_VALUE with ERROR_FILE_NOT_FOUND (no match) or

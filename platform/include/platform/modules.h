@@ -29,8 +29,9 @@ extern "C" LUMO_PLATFORM_API BOOL FreeLibrary(HMODULE module);
 // with ERROR_INSUFFICIENT_BUFFER.
 extern "C" LUMO_PLATFORM_API DWORD GetModuleFileNameA(HMODULE module, char* fileName, DWORD size);
 
-// For areas of the layer: makes `procName` of the built-in module `moduleName` (e.g.
-// "ddraw.dll", compared without case) resolve to `address`. The module exists from its
-// first registration on. Call it from a static initialiser of the area.
+// For areas of the layer: makes the built-in module `moduleName` (e.g. "ddraw.dll",
+// compared without case) exist, and `procName` of it resolve to `address`. Call them
+// from a static initialiser of the area.
+extern "C" LUMO_PLATFORM_API void PlatformRegisterBuiltinModule(const char* moduleName);
 extern "C" LUMO_PLATFORM_API void PlatformRegisterBuiltinProc(const char* moduleName, const char* procName,
                                                               void* address);

@@ -117,6 +117,12 @@ DWORD AttributesOf(const std::string& path, const char* name, const struct stat&
     if (name[0] == '.' && std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) {
         attributes |= FILE_ATTRIBUTE_HIDDEN;
     }
+    // A symbolic link is marked, so that code walking a tree to delete it can remove the
+    // link instead of descending into whatever it points at.
+    struct stat link{};
+    if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+    }
     return attributes;
 }
 
@@ -297,6 +303,20 @@ extern "C" BOOL RemoveDirectoryA(const char* path)
         return FALSE;
     }
     std::string resolved = ResolvePath(path);
+    while (resolved.size() > 1 && resolved.back() == '/') {
+        resolved.pop_back();
+    }
+    // A link to a folder is removed as the link, never through it.
+    struct stat link{};
+    struct stat target{};
+    if (lstat(resolved.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && stat(resolved.c_str(), &target) == 0 &&
+        S_ISDIR(target.st_mode)) {
+        if (unlink(resolved.c_str()) != 0) {
+            SetLastError(ErrorFromErrno(errno));
+            return FALSE;
+        }
+        return TRUE;
+    }
     if (rmdir(resolved.c_str()) != 0) {
         SetLastError(errno == ENOENT ? MissingError(resolved) : ErrorFromErrno(errno));
         return FALSE;

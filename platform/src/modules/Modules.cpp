@@ -134,6 +134,16 @@ HMODULE AddReference(const std::string& key, const std::string& path, void* libr
 
 } // namespace
 
+extern "C" void PlatformRegisterBuiltinModule(const char* moduleName)
+{
+    if (moduleName == nullptr) {
+        return;
+    }
+    ModuleTable& t = Table();
+    std::lock_guard<std::mutex> guard(t.lock);
+    t.builtins[Lower(moduleName)];
+}
+
 extern "C" void PlatformRegisterBuiltinProc(const char* moduleName, const char* procName, void* address)
 {
     if (moduleName == nullptr || procName == nullptr) {
