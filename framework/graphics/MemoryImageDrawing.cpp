@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "graphics/BlendKernels.h"
 #include "graphics/MemoryImage.h"
 #include "graphics/PixelBlend.h"
 
@@ -89,13 +90,7 @@ void MemoryImage::FillRect(const Rect& rect, const Color& color, DrawMode) {
         const OverTable t(a);
         for (int y = r.y; y < r.y + r.height; ++y) {
             uint32_t* row = p + static_cast<size_t>(y) * static_cast<size_t>(width) + r.x;
-            for (int i = 0; i < r.width; ++i) {
-                const uint32_t d = row[i];
-                const uint32_t dA = A(d);
-                const uint32_t w = t.w[dA], iw = 256 - w;
-                row[i] = Pack(t.outA[dA], (cr * w + R(d) * iw) >> 8, (cg * w + G(d) * iw) >> 8,
-                              (cb * w + B(d) * iw) >> 8);
-            }
+            BlendKernels::FillOver(row, r.width, cr, cg, cb, a, t.outA, t.w);
         }
     }
     MarkBitsChanged();
@@ -362,9 +357,13 @@ void MemoryImage::BlitNormal(MemoryImage* src, int x, int y, const Rect& sourceR
                     else
                         for (int k = 0; k < n; ++k) out[j + k] = in.At(sx + k, sy);
                 } else if (a != 0) {
-                    for (int k = 0; k < n; ++k) {
-                        const uint32_t c = in.At(sx + k, sy);
-                        out[j + k] = OpaqueDestBlend(out[j + k], c, A(c));
+                    if (in.bits) {
+                        BlendKernels::BlendOpaqueDest(out + j, in.bits + runRow + static_cast<size_t>(sx), n);
+                    } else {
+                        for (int k = 0; k < n; ++k) {
+                            const uint32_t c = in.At(sx + k, sy);
+                            out[j + k] = OpaqueDestBlend(out[j + k], c, A(c));
+                        }
                     }
                 }
                 j += n;
@@ -413,6 +412,14 @@ void MemoryImage::BlitAdditive(MemoryImage* src, int x, int y, const Rect& sourc
                    tb = ca * Channel(color.blue) / 255;
     for (int row = 0; row < s.height; ++row) {
         uint32_t* out = p + static_cast<size_t>(y + row) * static_cast<size_t>(width) + x;
+        if (in.bits) {
+            const uint32_t* srcRow = in.bits + static_cast<size_t>(s.y + row) * static_cast<size_t>(in.stride) + s.x;
+            if (white)
+                BlendKernels::AddRow(out, srcRow, s.width, partial);
+            else
+                BlendKernels::AddRowTinted(out, srcRow, s.width, partial, tr, tg, tb);
+            continue;
+        }
         for (int j = 0; j < s.width; ++j) {
             const uint32_t c = in.At(s.x + j, s.y + row);
             uint32_t ar, ag, ab;

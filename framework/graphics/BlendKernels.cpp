@@ -1,0 +1,160 @@
+#include "graphics/BlendKernels.h"
+
+#include "graphics/PixelBlend.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace Lumo::BlendKernels {
+
+using namespace PixelBlend;
+
+namespace {
+
+inline uint32_t AddScalar(uint32_t d, uint32_t ar, uint32_t ag, uint32_t ab) {
+    return (d & 0xFF000000u) | (Saturate(R(d) + ar) << 16) | (Saturate(G(d) + ag) << 8) | Saturate(B(d) + ab);
+}
+
+#if defined(__SSE2__)
+// Each pixel's alpha, repeated over its four 16-bit lanes.
+inline __m128i SpreadAlpha(__m128i px16) {
+    const __m128i lo = _mm_shufflelo_epi16(px16, _MM_SHUFFLE(3, 3, 3, 3));
+    return _mm_shufflehi_epi16(lo, _MM_SHUFFLE(3, 3, 3, 3));
+}
+#endif
+
+}  // namespace
+
+void BlendOpaqueDest(uint32_t* dest, const uint32_t* src, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i k256 = _mm_set1_epi16(256);
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dest + i));
+        __m128i halves[2];
+        for (int h = 0; h < 2; ++h) {
+            const __m128i s16 = h == 0 ? _mm_unpacklo_epi8(s, zero) : _mm_unpackhi_epi8(s, zero);
+            const __m128i d16 = h == 0 ? _mm_unpacklo_epi8(d, zero) : _mm_unpackhi_epi8(d, zero);
+            const __m128i a = SpreadAlpha(s16);
+            const __m128i dPart = _mm_srli_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(k256, a)), 8);
+            const __m128i sPart = _mm_srli_epi16(_mm_mullo_epi16(s16, a), 8);
+            halves[h] = _mm_add_epi16(dPart, sPart);
+        }
+        const __m128i out = _mm_or_si128(_mm_packus_epi16(halves[0], halves[1]), opaque);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + i), out);
+    }
+#endif
+    for (; i < n; ++i) dest[i] = OpaqueDestBlend(dest[i], src[i], A(src[i]));
+}
+
+void AddRow(uint32_t* dest, const uint32_t* src, int n, bool partial) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i zero = _mm_setzero_si128();
+    if (!partial) {
+        for (; i + 4 <= n; i += 4) {
+            const __m128i s = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), colour);
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dest + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + i), _mm_adds_epu8(d, s));
+        }
+    } else {
+        for (; i + 4 <= n; i += 4) {
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dest + i));
+            const __m128i lo = _mm_unpacklo_epi8(s, zero), hi = _mm_unpackhi_epi8(s, zero);
+            const __m128i wlo = _mm_srli_epi16(_mm_mullo_epi16(lo, SpreadAlpha(lo)), 8);
+            const __m128i whi = _mm_srli_epi16(_mm_mullo_epi16(hi, SpreadAlpha(hi)), 8);
+            const __m128i add = _mm_and_si128(_mm_packus_epi16(wlo, whi), colour);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + i), _mm_adds_epu8(d, add));
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        const uint32_t c = src[i];
+        if (partial) {
+            const uint32_t sA = A(c);
+            dest[i] = AddScalar(dest[i], (R(c) * sA) >> 8, (G(c) * sA) >> 8, (B(c) * sA) >> 8);
+        } else {
+            dest[i] = AddScalar(dest[i], R(c), G(c), B(c));
+        }
+    }
+}
+
+void AddRowTinted(uint32_t* dest, const uint32_t* src, int n, bool partial, uint32_t tr, uint32_t tg,
+                  uint32_t tb) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i zero = _mm_setzero_si128();
+    // Tint per lane (b, g, r, a) with the alpha lane 0.
+    const __m128i tint = _mm_set_epi16(0, static_cast<short>(tr), static_cast<short>(tg), static_cast<short>(tb), 0,
+                                       static_cast<short>(tr), static_cast<short>(tg), static_cast<short>(tb));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dest + i));
+        const __m128i lo = _mm_unpacklo_epi8(s, zero), hi = _mm_unpackhi_epi8(s, zero);
+        __m128i vlo = _mm_srli_epi16(_mm_mullo_epi16(lo, tint), 8);
+        __m128i vhi = _mm_srli_epi16(_mm_mullo_epi16(hi, tint), 8);
+        if (partial) {
+            vlo = _mm_srli_epi16(_mm_mullo_epi16(vlo, SpreadAlpha(lo)), 8);
+            vhi = _mm_srli_epi16(_mm_mullo_epi16(vhi, SpreadAlpha(hi)), 8);
+        }
+        const __m128i add = _mm_and_si128(_mm_packus_epi16(vlo, vhi), colour);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + i), _mm_adds_epu8(d, add));
+    }
+#endif
+    for (; i < n; ++i) {
+        const uint32_t c = src[i];
+        uint32_t ar = (R(c) * tr) >> 8, ag = (G(c) * tg) >> 8, ab = (B(c) * tb) >> 8;
+        if (partial) {
+            const uint32_t sA = A(c);
+            ar = (sA * ar) >> 8;
+            ag = (sA * ag) >> 8;
+            ab = (sA * ab) >> 8;
+        }
+        dest[i] = AddScalar(dest[i], ar, ag, ab);
+    }
+}
+
+void FillOver(uint32_t* dest, int n, uint32_t r, uint32_t g, uint32_t b, uint32_t a, const uint8_t* outA,
+              const uint16_t* w) {
+    int i = 0;
+#if defined(__SSE2__)
+    // Over an opaque destination w = a and outA = 255: four pixels at a time
+    // while all four are opaque.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i sw = _mm_set_epi16(0, static_cast<short>(r * a), static_cast<short>(g * a),
+                                     static_cast<short>(b * a), 0, static_cast<short>(r * a),
+                                     static_cast<short>(g * a), static_cast<short>(b * a));
+    const __m128i iw = _mm_set1_epi16(static_cast<short>(256 - a));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dest + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(d, alphaMask), alphaMask)) != 0xFFFF) {
+            for (int k = 0; k < 4; ++k) {
+                const uint32_t p = dest[i + k];
+                const uint32_t dA = A(p), wk = w[dA], ik = 256 - wk;
+                dest[i + k] = Pack(outA[dA], (r * wk + R(p) * ik) >> 8, (g * wk + G(p) * ik) >> 8,
+                                   (b * wk + B(p) * ik) >> 8);
+            }
+            continue;
+        }
+        const __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), iw), sw);
+        const __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), iw), sw);
+        const __m128i out = _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + i), _mm_or_si128(out, alphaMask));
+    }
+#endif
+    for (; i < n; ++i) {
+        const uint32_t p = dest[i];
+        const uint32_t dA = A(p), wk = w[dA], ik = 256 - wk;
+        dest[i] = Pack(outA[dA], (r * wk + R(p) * ik) >> 8, (g * wk + G(p) * ik) >> 8, (b * wk + B(p) * ik) >> 8);
+    }
+}
+
+}  // namespace Lumo::BlendKernels

@@ -1,0 +1,86 @@
+// The row kernels against the per-pixel combines they stand for, on seeded
+// random pixels (every length from 0 to 19, so both the four-pixel steps and
+// the remainders run).
+#include "graphics/BlendKernels.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "graphics/PixelBlend.h"
+
+using namespace Lumo;
+using namespace Lumo::PixelBlend;
+
+namespace {
+
+std::vector<uint32_t> Random(std::mt19937& rng, int n, bool opaque) {
+    std::vector<uint32_t> v(static_cast<size_t>(n));
+    for (uint32_t& p : v) {
+        p = rng();
+        if (opaque) p |= 0xFF000000u;
+        if (rng() % 5 == 0) p = (p & 0x00FFFFFFu) | (rng() % 2 ? 0xFF000000u : 0u);  // the alpha extremes too
+    }
+    return v;
+}
+
+uint32_t AddRef(uint32_t d, uint32_t c, bool partial, bool tinted, uint32_t tr, uint32_t tg, uint32_t tb) {
+    uint32_t ar = R(c), ag = G(c), ab = B(c);
+    if (tinted) {
+        ar = (ar * tr) >> 8;
+        ag = (ag * tg) >> 8;
+        ab = (ab * tb) >> 8;
+    }
+    if (partial) {
+        ar = (A(c) * ar) >> 8;
+        ag = (A(c) * ag) >> 8;
+        ab = (A(c) * ab) >> 8;
+    }
+    return (d & 0xFF000000u) | Saturate(R(d) + ar) << 16 | Saturate(G(d) + ag) << 8 | Saturate(B(d) + ab);
+}
+
+}  // namespace
+
+TEST(BlendKernels, MatchThePerPixelCombinesBitForBit) {
+    std::mt19937 rng(1234);
+    for (int round = 0; round < 40; ++round) {
+        const int n = round % 20;
+        const std::vector<uint32_t> src = Random(rng, n, false);
+        const std::vector<uint32_t> opaqueDest = Random(rng, n, true);
+        const std::vector<uint32_t> anyDest = Random(rng, n, false);
+
+        std::vector<uint32_t> out = opaqueDest;
+        BlendKernels::BlendOpaqueDest(out.data(), src.data(), n);
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ(out[i], OpaqueDestBlend(opaqueDest[i], src[i], A(src[i]))) << "blend " << round << ":" << i;
+
+        const uint32_t tr = rng() % 256, tg = rng() % 256, tb = rng() % 256;
+        for (int mode = 0; mode < 4; ++mode) {
+            const bool partial = mode & 1, tinted = mode & 2;
+            out = anyDest;
+            if (tinted)
+                BlendKernels::AddRowTinted(out.data(), src.data(), n, partial, tr, tg, tb);
+            else
+                BlendKernels::AddRow(out.data(), src.data(), n, partial);
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ(out[i], AddRef(anyDest[i], src[i], partial, tinted, tr, tg, tb))
+                    << "add mode " << mode << " " << round << ":" << i;
+        }
+
+        const uint32_t a = 1 + rng() % 254;
+        uint8_t outA[256];
+        uint16_t w[256];
+        for (uint32_t dA = 0; dA < 256; ++dA) {
+            outA[dA] = static_cast<uint8_t>(dA + ((255 - dA) * a) / 255);
+            w[dA] = static_cast<uint16_t>((a * 255) / outA[dA]);
+        }
+        const uint32_t r = rng() % 256, g = rng() % 256, b = rng() % 256;
+        for (const std::vector<uint32_t>* dest : {&opaqueDest, &anyDest}) {
+            out = *dest;
+            BlendKernels::FillOver(out.data(), n, r, g, b, a, outA, w);
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ(out[i], SourceOver((*dest)[i], r, g, b, a)) << "fill " << round << ":" << i;
+        }
+    }
+}
