@@ -31,7 +31,13 @@ extern "C" LUMO_PLATFORM_API void PlatformTestClearMessageBoxes();
 // Failure injection. The next `times` calls of the named function (its exported name,
 // e.g. "RegOpenKeyExA") fail the way the real call fails, setting `error` as the last
 // error (or the returned code) where the call has one. times < 0 fails every call
-// until cleared.
+// until cleared. Calls of this base that take part: QueryPerformanceCounter,
+// QueryPerformanceFrequency, ReadTimeStampCounter (reads 0), CreateThread, _beginthread,
+// GetVersionExA, FindFirstFileA, GetFileAttributesA, CreateDirectoryA, RemoveDirectoryA,
+// DeleteFileA, PlatformOpenFile, SetCurrentDirectoryA, SHGetFolderPathA, LoadLibraryA,
+// GetProcAddress, RegOpenKeyExA, RegCreateKeyExA, RegQueryValueExA, RegSetValueExA and
+// RegDeleteValueA; other areas of the layer add their own through
+// PlatformFailureInjected.
 extern "C" LUMO_PLATFORM_API void PlatformTestFailCall(const char* call, int times, DWORD error);
 extern "C" LUMO_PLATFORM_API void PlatformTestClearFailures();
 // For implementations inside the layer: true when the named call must fail now
