@@ -175,6 +175,25 @@ TEST_F(TreeFixture, ChangesDuringTheUpdateWalkNeitherSkipNorRepeat) {
     }
 }
 
+// A modal loop run from inside an update (a dialog waiting for its answer) makes a whole
+// pass of its own; the outer walk then ends instead of starting over.
+TEST_F(TreeFixture, NestedUpdatePassEndsTheOuterWalk) {
+    Top("a", {});
+    RecWidget* b = Top("b", {});
+    Top("c", {});
+    bool nested = false;
+    b->onUpdate = [this, &nested] {
+        if (nested) return;
+        nested = true;
+        manager.UpdateWidgets();
+    };
+    log.Take();
+    manager.UpdateWidgets();
+    EXPECT_EQ(log.Take(), "update a; update b; update a; update b; update c");
+    manager.UpdateWidgets();
+    EXPECT_EQ(log.Take(), "update a; update b; update c");
+}
+
 TEST_F(TreeFixture, UpdateWalkAppliesMasksDownTheTree) {
     RecWidget* panel = Top("panel", {0, 0, 100, 100});
     RecWidget* inner = Make("inner", {0, 0, 10, 10});
