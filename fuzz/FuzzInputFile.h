@@ -1,0 +1,24 @@
+#pragma once
+// Fuzz inputs for readers that take a file name: the bytes are written to a file of
+// this process under the temporary folder, with the extension the reader expects.
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+inline std::string WriteFuzzInput(const uint8_t* data, size_t size, const char* extension)
+{
+    static const std::string base =
+        (std::filesystem::temp_directory_path() / ("lumo-fuzz-" + std::to_string(::getpid()))).string();
+    std::string path = base + extension;
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        return std::string();
+    }
+    if (size > 0) {
+        std::fwrite(data, 1, size, file);
+    }
+    std::fclose(file);
+    return path;
+}
