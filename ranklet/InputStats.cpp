@@ -19,6 +19,12 @@ constexpr uint32_t kCpuWindowMs = 750;
 
 } // namespace
 
+InputStats::~InputStats()
+{
+    if (gHookOwner == this)
+        gHookOwner = nullptr;
+}
+
 uint32_t InputStats::Install(GameRecord& game)
 {
     mGame = &game;

@@ -15,6 +15,8 @@ public:
     // Installs whichever hook is missing, on the calling thread, counting into `game`,
     // and restarts the clocks. Returns the tick count.
     uint32_t Install(GameRecord& game);
+    // At exit the hooks may outlive the statistics: they stop counting.
+    ~InputStats();
     // Removes the keyboard hook, then the mouse hook.
     void Remove();
     bool HasKeyboardHook() const { return mKeyboardHook != nullptr; }
