@@ -428,7 +428,12 @@ bool DeleteDirectoryTree(const std::string& folder) {
         if (name == "." || name == "..")
             continue;
         std::string path = prefix + name;
-        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+            (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            // A link to a folder elsewhere: remove the link, never what it points at.
+            if (!RemoveDirectoryA(path.c_str()))
+                ok = false;
+        } else if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
             if (!DeleteDirectoryTree(path))
                 ok = false;
         } else if (!DeleteFileA(path.c_str())) {

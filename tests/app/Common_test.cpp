@@ -225,6 +225,17 @@ TEST_F(CommonFiles, DeleteDirectoryTreeReportsAFailureButTriesTheRest) {
     EXPECT_EQ(remaining, 1);
 }
 
+TEST_F(CommonFiles, DeleteDirectoryTreeRemovesLinksNotTheirTargets) {
+    std::filesystem::create_directories(root / "outside");
+    Touch(root / "outside/precious.txt");
+    std::string top = root.string() + "/tree";
+    MakeDirectoryPath(top);
+    std::filesystem::create_directory_symlink(root / "outside", root / "tree/link");
+    EXPECT_TRUE(DeleteDirectoryTree(top));
+    EXPECT_FALSE(std::filesystem::exists(root / "tree"));
+    EXPECT_TRUE(std::filesystem::exists(root / "outside/precious.txt"));
+}
+
 TEST_F(CommonFiles, FileModifiedTime) {
     std::filesystem::path file = root / "dated.txt";
     Touch(file);
