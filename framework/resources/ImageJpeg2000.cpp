@@ -17,7 +17,8 @@ struct J2KCallbacks {
     void (*close)(void* file);
 };
 using GetVersionFn = int (*)();
-using OpenCustomFn = void* (*)(J2KCallbacks* callbacks, void* file);
+// The callbacks travel as an untyped pointer: the module declares the record itself.
+using OpenCustomFn = void* (*)(void* callbacks, void* file);
 using OpenFileFn = void* (*)(const char* path);
 using CloseFn = void (*)(void* image);
 using GetInfoFn = int (*)(void* image, int* width, int* height, int* components);

@@ -197,8 +197,10 @@ J2K_EXPORT int J2K_getVersion()
     return kVersion;
 }
 
-J2K_EXPORT void* J2K_OpenCustom(J2K_Callbacks* callbacks, void* file)
+// `callbackRecord` points to a J2K_Callbacks record of the caller's.
+J2K_EXPORT void* J2K_OpenCustom(void* callbackRecord, void* file)
 {
+    auto* callbacks = static_cast<J2K_Callbacks*>(callbackRecord);
     if (callbacks == nullptr || callbacks->read == nullptr) {
         Fail(J2K_ERR_ARGUMENT);
         return nullptr;
