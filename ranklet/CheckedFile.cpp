@@ -24,8 +24,9 @@ uint32_t Get32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 |
 
 std::vector<uint8_t> SealCheckedBytes(const std::vector<uint8_t>& body, const char* magic, int32_t version)
 {
-    std::vector<uint8_t> file(kCheckedHeaderSize);
-    file.insert(file.end(), body.begin(), body.end());
+    std::vector<uint8_t> file(kCheckedHeaderSize + body.size());
+    if (!body.empty())
+        std::memcpy(file.data() + kCheckedHeaderSize, body.data(), body.size());
     std::memcpy(file.data(), magic, 4);
     Put32At(file.data() + 4, static_cast<uint32_t>(version));
     Put32At(file.data() + 8, RotXorHash(file.data() + kCheckedHeaderSize, body.size()));
