@@ -1,9 +1,14 @@
 #include "graphics/BlendKernels.h"
 
+#include <cstring>
+
 #include "graphics/PixelBlend.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
 #endif
 
 namespace Lumo::BlendKernels {
@@ -26,7 +31,7 @@ inline __m128i SpreadAlpha(__m128i px16) {
 
 }  // namespace
 
-void BlendOpaqueDest(uint32_t* dest, const uint32_t* src, int n) {
+static void BlendOpaqueDestBase(uint32_t* dest, const uint32_t* src, int n) {
     int i = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
@@ -51,7 +56,7 @@ void BlendOpaqueDest(uint32_t* dest, const uint32_t* src, int n) {
     for (; i < n; ++i) dest[i] = OpaqueDestBlend(dest[i], src[i], A(src[i]));
 }
 
-void AddRow(uint32_t* dest, const uint32_t* src, int n, bool partial) {
+static void AddRowBase(uint32_t* dest, const uint32_t* src, int n, bool partial) {
     int i = 0;
 #if defined(__SSE2__)
     const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
@@ -85,8 +90,8 @@ void AddRow(uint32_t* dest, const uint32_t* src, int n, bool partial) {
     }
 }
 
-void AddRowTinted(uint32_t* dest, const uint32_t* src, int n, bool partial, uint32_t tr, uint32_t tg,
-                  uint32_t tb) {
+static void AddRowTintedBase(uint32_t* dest, const uint32_t* src, int n, bool partial, uint32_t tr, uint32_t tg,
+                      uint32_t tb) {
     int i = 0;
 #if defined(__SSE2__)
     const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
@@ -121,8 +126,8 @@ void AddRowTinted(uint32_t* dest, const uint32_t* src, int n, bool partial, uint
     }
 }
 
-void FillOver(uint32_t* dest, int n, uint32_t r, uint32_t g, uint32_t b, uint32_t a, const uint8_t* outA,
-              const uint16_t* w) {
+static void FillOverBase(uint32_t* dest, int n, uint32_t r, uint32_t g, uint32_t b, uint32_t a, const uint8_t* outA,
+                  const uint16_t* w) {
     int i = 0;
 #if defined(__SSE2__)
     // Over an opaque destination w = a and outA = 255: four pixels at a time
@@ -155,6 +160,159 @@ void FillOver(uint32_t* dest, int n, uint32_t r, uint32_t g, uint32_t b, uint32_
         const uint32_t dA = A(p), wk = w[dA], ik = 256 - wk;
         dest[i] = Pack(outA[dA], (r * wk + R(p) * ik) >> 8, (g * wk + G(p) * ik) >> 8, (b * wk + B(p) * ik) >> 8);
     }
+}
+
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define LUMO_HAVE_AVX2_KERNELS 1
+// Eight pixels at a time where the processor has AVX2; the same arithmetic,
+// lane for lane, so the results are the same words. The four-pixel forms above
+// finish the remainders.
+namespace {
+
+#define LUMO_AVX2 __attribute__((target("avx2")))
+
+LUMO_AVX2 inline __m256i SpreadAlpha8(__m256i px16) {
+    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(px16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+}
+
+LUMO_AVX2 void BlendOpaqueDestAvx2(uint32_t* dest, const uint32_t* src, int n) {
+    int i = 0;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i k256 = _mm256_set1_epi16(256);
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; i + 8 <= n; i += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dest + i));
+        const __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
+        const __m256i dlo = _mm256_unpacklo_epi8(d, zero), dhi = _mm256_unpackhi_epi8(d, zero);
+        const __m256i alo = SpreadAlpha8(slo), ahi = SpreadAlpha8(shi);
+        const __m256i lo = _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(dlo, _mm256_sub_epi16(k256, alo)), 8),
+                                            _mm256_srli_epi16(_mm256_mullo_epi16(slo, alo), 8));
+        const __m256i hi = _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(dhi, _mm256_sub_epi16(k256, ahi)), 8),
+                                            _mm256_srli_epi16(_mm256_mullo_epi16(shi, ahi), 8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest + i),
+                            _mm256_or_si256(_mm256_packus_epi16(lo, hi), opaque));
+    }
+    BlendOpaqueDestBase(dest + i, src + i, n - i);
+}
+
+LUMO_AVX2 void AddRowAvx2(uint32_t* dest, const uint32_t* src, int n, bool partial) {
+    int i = 0;
+    const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+    const __m256i zero = _mm256_setzero_si256();
+    for (; i + 8 <= n; i += 8) {
+        __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dest + i));
+        if (partial) {
+            const __m256i lo = _mm256_unpacklo_epi8(s, zero), hi = _mm256_unpackhi_epi8(s, zero);
+            s = _mm256_packus_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(lo, SpreadAlpha8(lo)), 8),
+                                    _mm256_srli_epi16(_mm256_mullo_epi16(hi, SpreadAlpha8(hi)), 8));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest + i), _mm256_adds_epu8(d, _mm256_and_si256(s, colour)));
+    }
+    AddRowBase(dest + i, src + i, n - i, partial);
+}
+
+LUMO_AVX2 void AddRowTintedAvx2(uint32_t* dest, const uint32_t* src, int n, bool partial, uint32_t tr, uint32_t tg,
+                                uint32_t tb) {
+    int i = 0;
+    const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+    const __m256i zero = _mm256_setzero_si256();
+    const short r = static_cast<short>(tr), g = static_cast<short>(tg), b = static_cast<short>(tb);
+    const __m256i tint = _mm256_set_epi16(0, r, g, b, 0, r, g, b, 0, r, g, b, 0, r, g, b);
+    for (; i + 8 <= n; i += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dest + i));
+        const __m256i lo = _mm256_unpacklo_epi8(s, zero), hi = _mm256_unpackhi_epi8(s, zero);
+        __m256i vlo = _mm256_srli_epi16(_mm256_mullo_epi16(lo, tint), 8);
+        __m256i vhi = _mm256_srli_epi16(_mm256_mullo_epi16(hi, tint), 8);
+        if (partial) {
+            vlo = _mm256_srli_epi16(_mm256_mullo_epi16(vlo, SpreadAlpha8(lo)), 8);
+            vhi = _mm256_srli_epi16(_mm256_mullo_epi16(vhi, SpreadAlpha8(hi)), 8);
+        }
+        const __m256i add = _mm256_and_si256(_mm256_packus_epi16(vlo, vhi), colour);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest + i), _mm256_adds_epu8(d, add));
+    }
+    AddRowTintedBase(dest + i, src + i, n - i, partial, tr, tg, tb);
+}
+
+LUMO_AVX2 void FillOverAvx2(uint32_t* dest, int n, uint32_t r, uint32_t g, uint32_t b, uint32_t a,
+                            const uint8_t* outA, const uint16_t* w) {
+    int i = 0;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const short ra = static_cast<short>(r * a), ga = static_cast<short>(g * a), ba = static_cast<short>(b * a);
+    const __m256i sw = _mm256_set_epi16(0, ra, ga, ba, 0, ra, ga, ba, 0, ra, ga, ba, 0, ra, ga, ba);
+    const __m256i iw = _mm256_set1_epi16(static_cast<short>(256 - a));
+    for (; i + 8 <= n; i += 8) {
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dest + i));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(d, alphaMask), alphaMask)) != -1) {
+            FillOverBase(dest + i, 8, r, g, b, a, outA, w);
+            continue;
+        }
+        const __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), iw), sw);
+        const __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), iw), sw);
+        const __m256i out = _mm256_packus_epi16(_mm256_srli_epi16(lo, 8), _mm256_srli_epi16(hi, 8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest + i), _mm256_or_si256(out, alphaMask));
+    }
+    FillOverBase(dest + i, n - i, r, g, b, a, outA, w);
+}
+
+LUMO_AVX2 void CopyRowAvx2(uint32_t* dest, const uint32_t* src, int n) {
+    int i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 8));
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 16));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 24));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest + i), a);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest + i + 8), b);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest + i + 16), c);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest + i + 24), d);
+    }
+    if (i < n) std::memcpy(dest + i, src + i, static_cast<size_t>(n - i) * sizeof(uint32_t));
+}
+
+const bool kUseAvx2 = __builtin_cpu_supports("avx2");
+
+}  // namespace
+#endif
+
+void CopyRow(uint32_t* dest, const uint32_t* src, int n) {
+#ifdef LUMO_HAVE_AVX2_KERNELS
+    if (kUseAvx2) return CopyRowAvx2(dest, src, n);
+#endif
+    std::memcpy(dest, src, static_cast<size_t>(n) * sizeof(uint32_t));
+}
+
+void BlendOpaqueDest(uint32_t* dest, const uint32_t* src, int n) {
+#ifdef LUMO_HAVE_AVX2_KERNELS
+    if (kUseAvx2) return BlendOpaqueDestAvx2(dest, src, n);
+#endif
+    BlendOpaqueDestBase(dest, src, n);
+}
+
+void AddRow(uint32_t* dest, const uint32_t* src, int n, bool partial) {
+#ifdef LUMO_HAVE_AVX2_KERNELS
+    if (kUseAvx2) return AddRowAvx2(dest, src, n, partial);
+#endif
+    AddRowBase(dest, src, n, partial);
+}
+
+void AddRowTinted(uint32_t* dest, const uint32_t* src, int n, bool partial, uint32_t tr, uint32_t tg, uint32_t tb) {
+#ifdef LUMO_HAVE_AVX2_KERNELS
+    if (kUseAvx2) return AddRowTintedAvx2(dest, src, n, partial, tr, tg, tb);
+#endif
+    AddRowTintedBase(dest, src, n, partial, tr, tg, tb);
+}
+
+void FillOver(uint32_t* dest, int n, uint32_t r, uint32_t g, uint32_t b, uint32_t a, const uint8_t* outA,
+              const uint16_t* w) {
+#ifdef LUMO_HAVE_AVX2_KERNELS
+    if (kUseAvx2) return FillOverAvx2(dest, n, r, g, b, a, outA, w);
+#endif
+    FillOverBase(dest, n, r, g, b, a, outA, w);
 }
 
 }  // namespace Lumo::BlendKernels

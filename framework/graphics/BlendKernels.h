@@ -7,6 +7,9 @@
 
 namespace Lumo::BlendKernels {
 
+// Copies n pixels between images that do not overlap.
+void CopyRow(uint32_t* dest, const uint32_t* src, int n);
+
 // Opaque-destination blend of n source pixels, each with its own alpha.
 void BlendOpaqueDest(uint32_t* dest, const uint32_t* src, int n);
 

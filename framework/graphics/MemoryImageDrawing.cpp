@@ -338,6 +338,26 @@ void MemoryImage::BlitNormal(MemoryImage* src, int x, int y, const Rect& sourceR
         // Runs of the source's alpha classes: opaque runs are copied, transparent
         // runs skipped, partial runs blended onto the opaque destination.
         uint32_t* p = GetPixels();
+        src->UpdateAlphaFlags();
+        if (!src->transparencyForced && !src->hasTransparent && !src->hasPartialAlpha && !src->InPaletteForm() &&
+            src != this) {
+            // Every source pixel is opaque: the whole rectangle is one run per
+            // row, and rows of images of one width form one block.
+            const uint32_t* sb = src->GetPixels();
+            const int sw = src->GetWidth();
+            if (s.x == 0 && x == 0 && s.width == sw && s.width == width) {
+                std::memcpy(p + static_cast<size_t>(y) * static_cast<size_t>(width),
+                            sb + static_cast<size_t>(s.y) * static_cast<size_t>(sw),
+                            static_cast<size_t>(s.height) * static_cast<size_t>(s.width) * 4);
+            } else {
+                for (int row = 0; row < s.height; ++row)
+                    BlendKernels::CopyRow(p + static_cast<size_t>(y + row) * static_cast<size_t>(width) + x,
+                                          sb + static_cast<size_t>(s.y + row) * static_cast<size_t>(sw) + s.x,
+                                          s.width);
+            }
+            MarkBitsChanged();
+            return;
+        }
         const uint8_t* runs = src->GetAlphaRunTable();
         const SourceReader in(src);
         const int sw = src->GetWidth();
@@ -348,12 +368,21 @@ void MemoryImage::BlitNormal(MemoryImage* src, int x, int y, const Rect& sourceR
             int j = 0;
             while (j < s.width) {
                 const int sx = s.x + j;
-                const int n = std::min<int>(runs[runRow + static_cast<size_t>(sx)], s.width - j);
-                const uint32_t first = in.At(sx, sy);
-                const uint32_t a = A(first);
+                const uint32_t a = A(in.At(sx, sy));
+                const int cls = a == 0 ? 0 : (a == 255 ? 1 : 2);
+                // Neighbouring runs of one class (a run stops at 255 pixels) are
+                // handled as one.
+                int n = std::min<int>(runs[runRow + static_cast<size_t>(sx)], s.width - j);
+                while (j + n < s.width) {
+                    const uint32_t na = A(in.At(sx + n, sy));
+                    if ((na == 0 ? 0 : (na == 255 ? 1 : 2)) != cls) break;
+                    n += std::min<int>(runs[runRow + static_cast<size_t>(sx + n)], s.width - j - n);
+                }
                 if (a == 255) {
-                    if (in.bits)
+                    if (in.bits == p)  // the image onto itself: the rows may overlap
                         std::memmove(out + j, in.bits + runRow + static_cast<size_t>(sx), static_cast<size_t>(n) * 4);
+                    else if (in.bits)
+                        BlendKernels::CopyRow(out + j, in.bits + runRow + static_cast<size_t>(sx), n);
                     else
                         for (int k = 0; k < n; ++k) out[j + k] = in.At(sx + k, sy);
                 } else if (a != 0) {

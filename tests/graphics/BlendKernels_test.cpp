@@ -1,6 +1,6 @@
 // The row kernels against the per-pixel combines they stand for, on seeded
-// random pixels (every length from 0 to 19, so both the four-pixel steps and
-// the remainders run).
+// random pixels (every length from 0 to 39, so the wide steps, the four-pixel
+// steps and the remainders all run).
 #include "graphics/BlendKernels.h"
 
 #include <gtest/gtest.h>
@@ -44,8 +44,8 @@ uint32_t AddRef(uint32_t d, uint32_t c, bool partial, bool tinted, uint32_t tr, 
 
 TEST(BlendKernels, MatchThePerPixelCombinesBitForBit) {
     std::mt19937 rng(1234);
-    for (int round = 0; round < 40; ++round) {
-        const int n = round % 20;
+    for (int round = 0; round < 80; ++round) {
+        const int n = round % 40;
         const std::vector<uint32_t> src = Random(rng, n, false);
         const std::vector<uint32_t> opaqueDest = Random(rng, n, true);
         const std::vector<uint32_t> anyDest = Random(rng, n, false);
