@@ -3,6 +3,8 @@
 
 #include "ResourcesTestFolder.h"
 
+#include "platform/testing.h"
+
 #include <cstring>
 
 namespace {
@@ -296,6 +298,38 @@ TEST_F(PakInterfaceTest, DamagedPacksAreRefusedOrCut)
     // A directory that ends before its end byte keeps the records read so far.
     std::vector<uint8_t> directoryOnly(good.begin(), good.begin() + 8 + 1 + 1 + 5 + 4 + 8 + 3);
     EXPECT_EQ(mountBytes("short.pak", directoryOnly), std::make_pair(true, std::string("<missing>")));
+}
+
+TEST_F(PakInterfaceTest, MappingFailuresRegisterNothing)
+{
+    PakWriter writer;
+    writer.AddFile("x.txt", Bytes("x"));
+    ASSERT_TRUE(writer.WriteToFile("x.pak"));
+    for (const char* call : {"CreateFileA", "CreateFileMappingA", "MapViewOfFile"}) {
+        PlatformTestFailCall(call, 1, 5);
+        EXPECT_FALSE(mPak.MountPak("x.pak")) << call;
+        EXPECT_EQ(mPak.FileOpen("x.txt", "rb"), nullptr) << call;
+        PakHandle* disk = mPak.FileOpen("x.pak", "rb");
+        ASSERT_NE(disk, nullptr);
+        EXPECT_EQ(disk->entry, nullptr) << call; // read from the disk
+        mPak.FileClose(disk);
+    }
+    PlatformTestClearFailures();
+    EXPECT_FALSE(mPak.MountPak("missing.pak"));
+    EXPECT_TRUE(mPak.MountPak("x.pak"));
+    EXPECT_EQ(ReadEntry("x.txt"), "x");
+}
+
+TEST(PakPublication, TheFirstReaderOfTheProcessIsPublished)
+{
+    ASSERT_NE(PakInterfaceInstance, nullptr);
+    EXPECT_EQ(GetPakInterface(), PakInterfaceInstance);
+    {
+        PakInterface later;
+        EXPECT_EQ(GetPakInterface(), PakInterfaceInstance);
+    }
+    EXPECT_EQ(GetPakInterface(), PakInterfaceInstance);
+    EXPECT_FALSE(PakInterface::MountPakFile("no-such.pak"));
 }
 
 TEST(PakWriterNames, RefusesNamesTheReaderCouldNotFind)
