@@ -274,35 +274,41 @@ LUMO_AVX2 void CopyRowAvx2(uint32_t* dest, const uint32_t* src, int n) {
     if (i < n) std::memcpy(dest + i, src + i, static_cast<size_t>(n - i) * sizeof(uint32_t));
 }
 
-const bool kUseAvx2 = __builtin_cpu_supports("avx2");
+bool UseAvx2() {
+    static const bool use = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return use;
+}
 
 }  // namespace
 #endif
 
 void CopyRow(uint32_t* dest, const uint32_t* src, int n) {
 #ifdef LUMO_HAVE_AVX2_KERNELS
-    if (kUseAvx2) return CopyRowAvx2(dest, src, n);
+    if (UseAvx2()) return CopyRowAvx2(dest, src, n);
 #endif
     std::memcpy(dest, src, static_cast<size_t>(n) * sizeof(uint32_t));
 }
 
 void BlendOpaqueDest(uint32_t* dest, const uint32_t* src, int n) {
 #ifdef LUMO_HAVE_AVX2_KERNELS
-    if (kUseAvx2) return BlendOpaqueDestAvx2(dest, src, n);
+    if (UseAvx2()) return BlendOpaqueDestAvx2(dest, src, n);
 #endif
     BlendOpaqueDestBase(dest, src, n);
 }
 
 void AddRow(uint32_t* dest, const uint32_t* src, int n, bool partial) {
 #ifdef LUMO_HAVE_AVX2_KERNELS
-    if (kUseAvx2) return AddRowAvx2(dest, src, n, partial);
+    if (UseAvx2()) return AddRowAvx2(dest, src, n, partial);
 #endif
     AddRowBase(dest, src, n, partial);
 }
 
 void AddRowTinted(uint32_t* dest, const uint32_t* src, int n, bool partial, uint32_t tr, uint32_t tg, uint32_t tb) {
 #ifdef LUMO_HAVE_AVX2_KERNELS
-    if (kUseAvx2) return AddRowTintedAvx2(dest, src, n, partial, tr, tg, tb);
+    if (UseAvx2()) return AddRowTintedAvx2(dest, src, n, partial, tr, tg, tb);
 #endif
     AddRowTintedBase(dest, src, n, partial, tr, tg, tb);
 }
@@ -310,7 +316,7 @@ void AddRowTinted(uint32_t* dest, const uint32_t* src, int n, bool partial, uint
 void FillOver(uint32_t* dest, int n, uint32_t r, uint32_t g, uint32_t b, uint32_t a, const uint8_t* outA,
               const uint16_t* w) {
 #ifdef LUMO_HAVE_AVX2_KERNELS
-    if (kUseAvx2) return FillOverAvx2(dest, n, r, g, b, a, outA, w);
+    if (UseAvx2()) return FillOverAvx2(dest, n, r, g, b, a, outA, w);
 #endif
     FillOverBase(dest, n, r, g, b, a, outA, w);
 }
