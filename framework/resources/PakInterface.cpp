@@ -200,8 +200,8 @@ bool PakInterface::MountPak(const std::string& fileName)
     }
     DWORD sizeHigh = 0;
     DWORD size = GetFileSize(file, &sizeHigh);
-    // Entry offsets and sizes are 32-bit: a larger file cannot be a pack.
-    if (size == INVALID_FILE_SIZE || sizeHigh != 0) {
+    // Read positions are signed 32-bit: a pack must stay below 2 GiB.
+    if (size == INVALID_FILE_SIZE || sizeHigh != 0 || size > 0x7FFFFFFFu) {
         CloseMappingHandle(file);
         return false;
     }
