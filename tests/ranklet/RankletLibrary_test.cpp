@@ -196,6 +196,19 @@ TEST_F(RankletLibraryTest, GameFilesContinueTheirTimeLine)
     EXPECT_TRUE(std::filesystem::exists(root / "lib" / "Ranklet_null.sav"));
 }
 
+TEST_F(RankletLibraryTest, AFailedWriteKeepsTheTablesAndTheOldFile)
+{
+    library.Init(2, 1, "EMPTY");
+    library.SetName(0, "Kept", 0);
+    const std::string before = ReadFile(TablesFile());
+    library.libraryFolder = (root / "missing").string();
+    EXPECT_FALSE(library.SetName(0, "Lost", 0));
+    EXPECT_STREQ(library.NameOf(0, 0), "Lost");  // memory changes; only the write failed
+    EXPECT_FALSE(library.GameSave("p"));
+    EXPECT_EQ(ReadFile(TablesFile()), before);
+    EXPECT_FALSE(std::filesystem::exists(root / "missing"));
+}
+
 TEST_F(RankletLibraryTest, ClearEmptiesEveryTable)
 {
     library.Init(3, 2, "EMPTY");
