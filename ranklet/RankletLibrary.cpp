@@ -106,7 +106,8 @@ uint32_t RankletLibrary::Init(int entriesPerTable, int tableCount, const char* d
     if (uint64_t{entries} * tables > kMaxCells)
         return 0;
     scoreTable.Create(entries, tables, defaultName, Now());
-    char user[GameRecord::kTextSize] = {};
+    // A long login name is cut to the field rather than dropped.
+    char user[257] = {};
     DWORD size = sizeof(user);
     if (!GetUserNameA(user, &size))
         user[0] = '\0';
