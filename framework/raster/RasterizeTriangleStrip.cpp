@@ -4,6 +4,9 @@
 #include <cmath>
 #include <utility>
 
+#include "graphics/Color.h"
+#include "graphics/MemoryImage.h"
+#include "widgets/Rect.h"
 #include "raster/TriangleClip.h"
 #include "raster/TriangleFillerTable.h"
 
@@ -31,6 +34,21 @@ int32_t WidthShift(int32_t width)
         ++log;
     return 16 - log;
 }
+
+// A memory image as the strip driver's texture.
+class MemoryImageTexture final : public RasterTextureSource {
+public:
+    explicit MemoryImageTexture(MemoryImage* image) : image(image) {}
+    void UpdateAlphaFlags() override { image->UpdateAlphaFlags(); }
+    bool HasTransparent() const override { return image->hasTransparent; }
+    bool HasPartialAlpha() const override { return image->hasPartialAlpha; }
+    int32_t Width() const override { return image->GetWidth(); }
+    int32_t Height() const override { return image->GetHeight(); }
+    const uint32_t* GetPixels() override { return image->GetPixels(); }
+
+private:
+    MemoryImage* image;
+};
 
 bool IsFinite(const TexVertex& v, bool textured)
 {
@@ -131,6 +149,18 @@ void RasterizeStrip(const RasterClip& clip, const RasterColor& colour, bool modu
                                  &rasterTexture, &colour, format);
         }
     }
+}
+
+void RasterizeTriangleStrip(const Rect& clip, const Color& colour, const TexVertex* vertices, int count,
+                            MemoryImage* texture, void* pixels, int pitch, PixelFormatCode format, bool bilinear,
+                            bool vertexColours)
+{
+    const RasterClip rasterClip{clip.x, clip.y, clip.width, clip.height};
+    const RasterColor rasterColour{colour.alpha, colour.red, colour.green, colour.blue};
+    const bool modulate = colour.Differs(Color::White);
+    MemoryImageTexture source(texture);
+    RasterizeStrip(rasterClip, rasterColour, modulate, vertices, count, texture != nullptr ? &source : nullptr, pixels,
+                   pitch, format, bilinear, vertexColours);
 }
 
 } // namespace Lumo

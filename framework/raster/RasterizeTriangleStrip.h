@@ -10,6 +10,10 @@
 
 namespace Lumo {
 
+class Color;
+class MemoryImage;
+struct Rect;
+
 // The clip rectangle: drawable pixels are columns x .. x + width - 1 and rows
 // y .. y + height - 1; it must lie inside the destination.
 struct RasterClip {
@@ -26,5 +30,12 @@ struct RasterClip {
 void RasterizeStrip(const RasterClip& clip, const RasterColor& colour, bool modulate, const TexVertex* vertices,
                     int32_t count, RasterTextureSource* texture, void* pixels, int32_t pitch,
                     PixelFormatCode format, bool bilinear, bool vertexColours);
+
+// The image model's entry: clip rectangle, draw colour (tints unless Color::White), the
+// strip, the texture image or null, and the destination. Brings the texture's alpha
+// flags up to date and reads its 32-bit pixels.
+void RasterizeTriangleStrip(const Rect& clip, const Color& colour, const TexVertex* vertices, int count,
+                            MemoryImage* texture, void* pixels, int pitch, PixelFormatCode format, bool bilinear,
+                            bool vertexColours);
 
 } // namespace Lumo

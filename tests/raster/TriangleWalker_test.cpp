@@ -207,4 +207,23 @@ TEST(TriangleWalker, SliversStayInsideTheirColumns)
             EXPECT_LT(v.row, t[2].y == 0x28000 ? 3 : 2);
         }
     }
+
+    std::mt19937 rng(11);
+    for (int round = 0; round < 3000; ++round) {
+        // Heights of a few 16.16 units under widths of hundreds of pixels.
+        const int32_t y = static_cast<int32_t>(0x10000 - 1 - rng() % 64);
+        const int32_t h = static_cast<int32_t>(2 + rng() % 2000);
+        RasterVertex t[3] = {{static_cast<int32_t>(rng() % (1000u << 16)), y, 0, 0, 0, 0, 0, 0},
+                             {static_cast<int32_t>(rng() % (1000u << 16)), y + h, 0, 0, 0, 0, 0, 0},
+                             {static_cast<int32_t>(rng() % (1000u << 16)), y + static_cast<int32_t>(rng() % h), 0, 0, 0, 0, 0, 0}};
+        std::vector<uint32_t> dest(1024 * 3);
+        RecordingStep step{dest.data(), 1024, {}};
+        WalkTriangle(t, dest.data(), 1024 * 4, step);
+        const int32_t minX = std::min({t[0].x, t[1].x, t[2].x}) >> 16;
+        const int32_t maxX = (std::max({t[0].x, t[1].x, t[2].x}) + 0xFFFF) >> 16;
+        for (const auto& v : step.visits) {
+            ASSERT_GE(v.column, minX) << round;
+            ASSERT_LT(v.column, maxX) << round;
+        }
+    }
 }
