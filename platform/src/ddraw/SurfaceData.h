@@ -1,0 +1,85 @@
+#pragma once
+// State behind the DirectDraw interfaces: the device (cooperative level, mode, the
+// primary) and the memory of each surface, shared by every interface that names it.
+#include "platform/ddraw.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace LumoPlatform {
+
+struct FormatSpec {
+    DWORD bits = 32;
+    DWORD red = 0xFF0000;
+    DWORD green = 0x00FF00;
+    DWORD blue = 0x0000FF;
+
+    DDPIXELFORMAT ToPixelFormat() const;
+};
+
+struct Device {
+    std::recursive_mutex lock;
+    HWND window = nullptr;
+    bool cooperativeSet = false;
+    bool exclusive = false;
+    bool modeSet = false;
+    bool hostFullScreen = false;
+    int modeWidth = 0;
+    int modeHeight = 0;
+    int modeBits = 0;
+    std::weak_ptr<struct SurfaceData> primary;
+    // The thread that set the cooperative level (the main thread): only it talks to
+    // the host's video system.
+    std::thread::id presentThread;
+
+    // The format and size new surfaces and the primary take now.
+    FormatSpec CurrentFormat() const;
+    void CurrentSize(int& width, int& height) const;
+    void EnterFullScreen();
+    void LeaveFullScreen();
+    ~Device();
+};
+
+struct SurfaceData {
+    std::recursive_mutex lock;
+    std::shared_ptr<Device> device;
+    int width = 0;
+    int height = 0;
+    LONG pitch = 0;
+    DDPIXELFORMAT format{};
+    DWORD caps = 0;
+    bool primary = false;
+    std::vector<uint8_t> pixels;
+    int locks = 0;
+    bool hasSourceKey = false;
+    DDCOLORKEY sourceKey{};
+    IDirectDrawClipper* clipper = nullptr;
+    IDirectDrawPalette* palette = nullptr;
+    std::shared_ptr<SurfaceData> backBuffer;
+    size_t videoBytes = 0;
+    // Changed from a thread that may not show it (the cursor thread).
+    bool dirty = false;
+
+    ~SurfaceData();
+    void Allocate(int w, int h, const FormatSpec& spec);
+    int BytesPerPixel() const { return static_cast<int>(format.dwRGBBitCount / 8); }
+    uint8_t* Row(int y) { return pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(pitch); }
+    void Describe(DDSURFACEDESC& desc) const;
+    uint32_t ReadPixel(int x, int y) const;
+    void WritePixel(int x, int y, uint32_t value);
+};
+
+// Copies between surfaces (either may be the same); see IDirectDrawSurface::Blt.
+HRESULT BlitSurfaces(SurfaceData& dest, RECT* destRect, SurfaceData* source, RECT* sourceRect, DWORD flags,
+                     DDBLTFX* fx);
+// After the primary changed: show it in its window (on the present thread) or mark it.
+void ShowPrimary(const std::shared_ptr<SurfaceData>& primary);
+bool ReserveVideoMemory(size_t bytes);
+void ReleaseVideoMemory(size_t bytes);
+void VideoMemory(DWORD& total, DWORD& free);
+DWORD MonitorFrequency();
+
+}  // namespace LumoPlatform
