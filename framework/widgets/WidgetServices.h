@@ -1,0 +1,25 @@
+#pragma once
+// What the widgets ask of the application: its object, the cursor and the default
+// system font of the toolkit.
+namespace Lumo {
+
+class Font;
+class LumoAppBase;
+class WidgetContainer;
+
+namespace WidgetCharset {
+constexpr int Ansi = 0;
+constexpr int Default = 1;
+}  // namespace WidgetCharset
+
+// The application of the widget's manager, else the process-wide one (may be null).
+LumoAppBase* WidgetApp(const WidgetContainer* widget);
+
+// Sets the application's cursor kind (0 arrow, 1 hand, 2 drag, 3 text).
+void SetWidgetCursor(const WidgetContainer* widget, int kind);
+
+// A new system font of the toolkit's face in the given size and character set, or null
+// when no system font can be made.
+Font* MakeWidgetFont(LumoAppBase* app, int pointSize, int charset);
+
+}  // namespace Lumo
