@@ -14,9 +14,15 @@ namespace LumoTest {
 
 namespace {
 
-std::string GoldenRoot() {
-    const char* root = std::getenv("LUMO_SOURCE_DIR");
-    return std::string(root ? root : ".") + "/tests/golden/";
+std::string GoldenRoot(const std::string& sourceDir) {
+    if (!sourceDir.empty()) return sourceDir + "/tests/golden/";
+    if (const char* root = std::getenv("LUMO_SOURCE_DIR")) return std::string(root) + "/tests/golden/";
+    std::error_code ec;
+    for (std::filesystem::path dir = std::filesystem::current_path(ec); !dir.empty(); dir = dir.parent_path()) {
+        if (std::filesystem::is_directory(dir / "tests" / "golden", ec)) return (dir / "tests" / "golden").string() + "/";
+        if (dir == dir.parent_path()) break;
+    }
+    return "tests/golden/";
 }
 
 bool Regenerating() {
@@ -125,8 +131,9 @@ bool ReadArgbPng(const std::string& path, std::string& error, uint32_t*& pixels,
     return true;
 }
 
-::testing::AssertionResult MatchesGolden(const std::string& name, const uint32_t* pixels, int width, int height) {
-    const std::string path = GoldenRoot() + name + ".png";
+::testing::AssertionResult MatchesGoldenIn(const std::string& sourceDir, const std::string& name,
+                                           const uint32_t* pixels, int width, int height) {
+    const std::string path = GoldenRoot(sourceDir) + name + ".png";
     if (Regenerating()) {
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         if (!WriteArgbPng(path, pixels, width, height))
