@@ -28,8 +28,8 @@ int32_t Add(int64_t a, int64_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b)));
 }
 
-// A strip larger than any image the decoders accept is not built.
-constexpr int64_t kMaxStripPixels = int64_t{1} << 26;
+// A strip this large is no font: it is not built (the layer draws nothing).
+constexpr int64_t kMaxStripPixels = int64_t{1} << 24;
 
 // The process-wide glyph pool and order buckets, and the lock that guards them.
 struct GlyphDrawState {
