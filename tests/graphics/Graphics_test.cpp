@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "RecordingImage.h"
 #include "graphics/MemoryImage.h"
 
@@ -214,4 +216,39 @@ TEST_F(GraphicsTest, PolygonDeviceFillIsTriedFirst) {
 TEST_F(GraphicsTest, DrawStringWithoutFontDoesNothing) {
     g.DrawString("text", 0, 0);
     EXPECT_TRUE(dest.calls.empty());
+}
+
+TEST(GraphicsProperties, RandomPolygonsAndLinesStayInsideTheClip) {
+    std::mt19937 rng(77);
+    for (int round = 0; round < 300; ++round) {
+        RecordingImage img(200, 100);
+        Graphics gc(&img);
+        gc.clip = Rect(static_cast<int>(rng() % 50), static_cast<int>(rng() % 30), static_cast<int>(rng() % 120),
+                       static_cast<int>(rng() % 60));
+        gc.translateX = static_cast<float>(static_cast<int>(rng() % 41) - 20) * 0.5f;
+        gc.translateY = static_cast<float>(static_cast<int>(rng() % 41) - 20) * 0.5f;
+        std::vector<PolygonPoint> pts(3 + rng() % 8);
+        for (PolygonPoint& p : pts) p = {static_cast<int>(rng() % 260) - 30, static_cast<int>(rng() % 160) - 30};
+        gc.FillPolygon(pts.data(), static_cast<int>(pts.size()), false);
+        for (const ScanSpan& s : img.spans) {
+            ASSERT_GE(s.width, 1);
+            ASSERT_GE(s.x, gc.clip.x);
+            ASSERT_LE(s.x + s.width, gc.clip.x + gc.clip.width);
+            ASSERT_GE(s.y, gc.clip.y);
+            ASSERT_LT(s.y, gc.clip.y + gc.clip.height);
+        }
+
+        double x1 = static_cast<int>(rng() % 400) - 100, y1 = static_cast<int>(rng() % 300) - 100;
+        double x2 = static_cast<int>(rng() % 400) - 100, y2 = static_cast<int>(rng() % 300) - 100;
+        if (gc.ClipLine(x1, y1, x2, y2)) {
+            for (double x : {x1, x2}) {
+                ASSERT_GE(x, gc.clip.x - 1e-9);
+                ASSERT_LE(x, gc.clip.x + gc.clip.width - 1 + 1e-9);
+            }
+            for (double y : {y1, y2}) {
+                ASSERT_GE(y, gc.clip.y - 1e-9);
+                ASSERT_LE(y, gc.clip.y + gc.clip.height - 1 + 1e-9);
+            }
+        }
+    }
 }
