@@ -199,6 +199,9 @@ public:
     // Writers of the queued-input events (recording only).
     void RecordMouseEvent(int x, int y, int button, bool pressed);
     void RecordLongEvent(int command);
+    // The kind part of an event header, after DemoWriteTimeDelta.
+    void DemoPutLongHeader(int command);
+    void DemoPutShortHeader(int subKind);
 
     // ---- Images ----
     void RegisterImage(MemoryImage* image);
@@ -411,8 +414,6 @@ protected:
     bool ScreenSaverFilter(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
     // A character typed while a demo plays: the playback keys plug in here.
     void OnPlaybackKey(int c) {}
-    void DemoPutLongHeader(int command);
-    void DemoPutShortHeader(int subKind);
     void QueueMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void DispatchQueuedMessage(const QueuedMessage& msg);
     void ReplayLongEvent(int command);

@@ -89,7 +89,8 @@ bool LumoAppBase::DemoStreamAtEnd() const
 
 bool LumoAppBase::DemoExpectEvent(int command)
 {
-    if (DemoStreamAtEnd()) {
+    // A header read ahead by the input replay is this event's; otherwise one must fit.
+    if (demoNeedHeader && DemoStreamAtEnd()) {
         EndPlaybackOnBadDemo();
         return false;
     }
@@ -151,7 +152,7 @@ void LumoAppBase::PlayDemoEvents()
 {
     if (!playing || shuttingDown || windowClosed)
         return;
-    while (updateCount == lastEventUpdate && !DemoStreamAtEnd() && !shuttingDown) {
+    while (updateCount == lastEventUpdate && (!demoNeedHeader || !DemoStreamAtEnd()) && !shuttingDown) {
         if (!DemoReadNextEvent())
             break;
         demoNeedHeader = true;

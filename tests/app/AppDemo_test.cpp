@@ -1,0 +1,342 @@
+// Demo files: the stream encoding, the file layout byte for byte, refusal of damaged
+// files, and a recorded run played back.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "AppTestSupport.h"
+#include "app/Buffer.h"
+#include "app/Common.h"
+#include "app/MersenneTwister.h"
+#include "platform/cmdline.h"
+#include "platform/messages.h"
+#include "platform/registry.h"
+#include "platform/testing.h"
+#include "platform/time.h"
+#include "platform/window.h"
+
+using LumoTest::TestApp;
+
+namespace {
+
+class DemoTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LumoTest::TestFolder();
+        PlatformTestClearMessageBoxes();
+    }
+    std::string Path(const std::string& name) const { return LumoTest::TestFolder() + "/" + name; }
+};
+
+// Reads bits back from a copy of the app's stream.
+struct BitReader {
+    explicit BitReader(const Lumo::Buffer& source) { buffer.Assign(source.Data(), source.ByteLength()); }
+    int Bits(int count, bool sign = false) { return buffer.GetBits(count, sign); }
+    Lumo::Buffer buffer;
+};
+
+std::string LastMessageBox()
+{
+    int count = PlatformTestMessageBoxCount();
+    if (count == 0)
+        return std::string();
+    char text[512] = {};
+    PlatformTestMessageBoxText(count - 1, text, sizeof text);
+    return text;
+}
+
+}  // namespace
+
+TEST_F(DemoTest, LongGapsAreWrittenWithFillers)
+{
+    TestApp app;
+    app.recording = true;
+    app.updateCount = 40;
+    app.RecordLongEvent(LumoTest::TestApp::kDemoClose);
+    BitReader r(*app.demoStream);
+    // 15, filler, 15, filler, 10, then the event's header.
+    for (int gap : {15, 15}) {
+        EXPECT_EQ(r.Bits(4), gap);
+        EXPECT_EQ(r.Bits(1), 0);
+        EXPECT_EQ(r.Bits(5), 31);
+    }
+    EXPECT_EQ(r.Bits(4), 10);
+    EXPECT_EQ(r.Bits(1), 0);
+    EXPECT_EQ(r.Bits(5), 6);
+    EXPECT_EQ(app.demoEventCount, 3);
+    EXPECT_EQ(app.lastEventUpdate, 40);
+}
+
+TEST_F(DemoTest, SmallMouseMovesAreShortAndLargeOnesAbsolute)
+{
+    TestApp app;
+    app.recording = true;
+    app.RecordMouseEvent(31, -31, 0, false);
+    app.RecordMouseEvent(62, -63, 0, false);  // a move of (31, -32)
+    app.RecordMouseEvent(62, -63, -1, true);  // right button pressed where it is
+    BitReader r(*app.demoStream);
+    EXPECT_EQ(r.Bits(4), 0);
+    EXPECT_EQ(r.Bits(1), 1);   // short
+    EXPECT_EQ(r.Bits(1), 0);   // move
+    EXPECT_EQ(r.Bits(6, true), 31);
+    EXPECT_EQ(r.Bits(6, true), -31);
+    EXPECT_EQ(r.Bits(4), 0);
+    EXPECT_EQ(r.Bits(1), 0);   // long
+    EXPECT_EQ(r.Bits(5), 0);   // absolute position
+    EXPECT_EQ(r.Bits(12), 62);
+    EXPECT_EQ(r.Bits(12, true), -63);
+    EXPECT_EQ(r.Bits(4), 0);
+    EXPECT_EQ(r.Bits(1), 1);   // short
+    EXPECT_EQ(r.Bits(1), 0);   // the position again, unchanged
+    EXPECT_EQ(r.Bits(6), 0);
+    EXPECT_EQ(r.Bits(6), 0);
+    EXPECT_EQ(r.Bits(4), 0);
+    EXPECT_EQ(r.Bits(1), 1);
+    EXPECT_EQ(r.Bits(1), 1);   // button
+    EXPECT_EQ(r.Bits(1), 1);   // pressed
+    EXPECT_EQ(r.Bits(3, true), -1);
+}
+
+TEST_F(DemoTest, FileLayoutByteForByte)
+{
+    std::string file = Path("layout.dmo");
+    {
+        TestApp app;
+        app.recording = true;
+        app.demoFileName = file;
+        app.productVersion = "1.2";
+        app.randomSeed = 0x01020304;
+        app.updateCount = 3;
+        app.RecordLongEvent(LumoTest::TestApp::kDemoClose);  // 3 updates in: 0011 0 00110
+        app.updateCount = 7;
+    }
+    const std::vector<uint8_t> expected = {
+        0x78, 0xEF, 0xBE, 0x42,  // magic
+        0x02, 0x00, 0x00, 0x00,  // version
+        0x04, 0x03, 0x02, 0x01,  // seed
+        0x03, 0x00, '1', '.', '2',
+        0x04, 0x00, 0x00, 0x00,  // marker block size
+        0x00, 0x00, 0x00, 0x00,  // no markers
+        0x07, 0x00, 0x00, 0x00,  // demo length
+        0xC3, 0x00,              // 4 bits 3, 1 bit 0, 5 bits 6
+    };
+    EXPECT_EQ(LumoTest::ReadFileBytes(file), expected);
+
+    // And it reads back.
+    TestApp reader;
+    reader.demoFileName = file;
+    reader.productVersion = "1.2";
+    std::string error;
+    ASSERT_TRUE(reader.LoadDemoFile(error)) << error;
+    EXPECT_EQ(reader.randomSeed, 0x01020304u);
+    EXPECT_EQ(reader.demoLength, 7);
+    EXPECT_TRUE(reader.demoMarkers.empty());
+    EXPECT_EQ(reader.demoStream->ByteLength(), 2);
+}
+
+TEST_F(DemoTest, DamagedFilesAreRefusedWithTheirMessages)
+{
+    std::string good = Path("good.dmo");
+    {
+        TestApp app;
+        app.recording = true;
+        app.demoFileName = good;
+        app.productVersion = "1.2";
+        app.demoMarkers.push_back({"start", 12});
+        app.updateCount = 3;
+        app.RecordLongEvent(LumoTest::TestApp::kDemoClose);
+    }
+    std::vector<uint8_t> bytes = LumoTest::ReadFileBytes(good);
+    ASSERT_FALSE(bytes.empty());
+
+    auto load = [&](const std::vector<uint8_t>& content, const std::string& version, std::string& error) {
+        std::string file = Path("probe.dmo");
+        LumoTest::WriteFileBytes(file, content);
+        TestApp app;
+        app.demoFileName = file;
+        app.productVersion = version;
+        return app.LoadDemoFile(error);
+    };
+
+    std::string error;
+    ASSERT_TRUE(load(bytes, "1.2", error)) << error;
+
+    // A file cut inside its header is refused, never read past its end (a cut in the
+    // stream only ends the playback early).
+    for (size_t length = 0; length + 2 < bytes.size(); ++length) {
+        SCOPED_TRACE(length);
+        std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<long>(length));
+        EXPECT_FALSE(load(cut, "1.2", error));
+    }
+    EXPECT_EQ(error, "Invalid demo file.");  // the header alone, no stream byte
+
+    std::vector<uint8_t> wrongMagic = bytes;
+    wrongMagic[0] ^= 1;
+    EXPECT_FALSE(load(wrongMagic, "1.2", error));
+    EXPECT_EQ(error, "Invalid demo file.");
+
+    EXPECT_FALSE(load(bytes, "2.0", error));
+    EXPECT_EQ(error, "This demo file appears to be for '1.2'");
+
+    std::vector<uint8_t> hugeMarkers = bytes;
+    hugeMarkers[17] = 0xFF;  // marker block larger than the file
+    EXPECT_FALSE(load(hugeMarkers, "1.2", error));
+    EXPECT_EQ(error, "Invalid demo file.");
+
+    std::vector<uint8_t> manyMarkers = bytes;
+    manyMarkers[21] = 9;  // claims more markers than the block holds
+    EXPECT_FALSE(load(manyMarkers, "1.2", error));
+    EXPECT_EQ(error, "Invalid demo file.");
+
+    TestApp app;
+    app.demoFileName = Path("missing.dmo");
+    EXPECT_FALSE(app.LoadDemoFile(error));
+    EXPECT_EQ(error, "Demo file not found: " + Path("missing.dmo"));
+}
+
+TEST_F(DemoTest, CraftedRegistryAnswerLargerThanTheBufferEndsPlayback)
+{
+    std::string file = Path("crafted.dmo");
+    {
+        TestApp app;
+        app.recording = true;
+        app.demoFileName = file;
+        app.DemoWriteTimeDelta();
+        app.DemoPutLongHeader(LumoTest::TestApp::kDemoRegistryRead);
+        app.demoStream->PutBits(1, 1);
+        app.demoStream->PutInt32(4);       // REG_DWORD
+        app.demoStream->PutInt32(100000);  // far more than the caller's four bytes
+        app.demoStream->PutInt32(0);
+        app.demoStream->PutInt32(0);
+    }
+    TestApp app;
+    app.demoFileName = file;
+    std::string error;
+    ASSERT_TRUE(app.LoadDemoFile(error)) << error;
+    app.playing = true;
+    app.registryKey = "LumoTest\\Crafted";
+    int32_t value = 0;
+    EXPECT_FALSE(app.ReadRegistryInt("Anything", value));
+    EXPECT_TRUE(app.windowClosed);
+    EXPECT_TRUE(app.shuttingDown);
+    EXPECT_EQ(LastMessageBox(), "Invalid demo file.");
+    // Later reads keep their live answer instead of reading on.
+    EXPECT_FALSE(app.ReadRegistryInt("Anything", value));
+}
+
+namespace {
+
+// A run driven by input the test posts at chosen updates; every widget event, random
+// number, registry answer and clipboard text it sees is logged.
+class ScriptedApp : public TestApp {
+public:
+    explicit ScriptedApp(bool drive) : drive(drive)
+    {
+        registryKey = "LumoTest\\Demo";
+        productName = "LumoDemoRun";
+        autoStartLoading = true;
+    }
+    void RunUpdate() override
+    {
+        TestApp::RunUpdate();
+        int u = updateCount;
+        if (drive) {
+            if (u == 3)
+                Post(WM_MOUSEMOVE, 0, MAKELPARAM(100, 120));
+            if (u == 4) {
+                Post(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(104, 118));
+                Post(WM_LBUTTONUP, 0, MAKELPARAM(300, 20));
+            }
+            if (u == 6) {
+                Post(WM_KEYDOWN, 'A', 1);
+                Post(WM_CHAR, 0xE9, 1);
+                Post(WM_KEYUP, 'A', 0xC0000001);
+                Post(WM_MOUSEWHEEL, static_cast<WPARAM>(static_cast<uint16_t>(-240)) << 16, 0);
+            }
+            if (u == 40)
+                Post(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(1, 2));
+            if (u == 45)
+                Post(WM_CLOSE, 0, 0);
+        }
+        if (u == 5 || u == 41)
+            events.push_back("random " + std::to_string(Lumo::RandomNext()));
+        if (u == 8) {
+            int32_t value = -1;
+            bool found = ReadRegistryInt("Score", value);
+            events.push_back("registry " + std::to_string(found) + " " + std::to_string(value));
+        }
+        if (u == 9) {
+            if (drive)
+                PutClipboardText("copied text");
+            events.push_back("clipboard " + TakeClipboardText());
+        }
+    }
+    void Post(UINT message, WPARAM wParam, LPARAM lParam) { PostMessageA(mainWindow, message, wParam, lParam); }
+
+    bool drive;
+    std::vector<std::string> events;
+};
+
+}  // namespace
+
+TEST_F(DemoTest, PlaybackRepeatsTheRecordedRun)
+{
+    PlatformTestUseManualClock(5000000000ull);
+    Lumo::SetDataFolder(LumoTest::TestFolder() + "/");
+    std::string file = Path("session.dmo");
+    std::vector<std::string> recordedTree;
+    std::vector<std::string> recordedEvents;
+    {
+        HKEY key = nullptr;
+        DWORD disposition = 0;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\LumoTest\\Demo", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                  &key, &disposition),
+                  ERROR_SUCCESS);
+        int32_t score = 1234;
+        RegSetValueExA(key, "Score", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&score), 4);
+        RegCloseKey(key);
+
+        PlatformTestSetCommandLine(("prog -record -demofile=" + file).c_str());
+        ScriptedApp app(true);
+        ASSERT_TRUE(app.Init());
+        ASSERT_TRUE(app.recording);
+        app.Run();
+        recordedTree = app.tree.log;
+        recordedEvents = app.events;
+    }
+    ASSERT_FALSE(LumoTest::ReadFileBytes(file).empty());
+
+    // Another machine: the registry says something else now.
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\LumoTest\\Demo", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    RegDeleteValueA(key, "Score");
+    RegCloseKey(key);
+
+    PlatformTestSetCommandLine(("prog -play -demofile=" + file).c_str());
+    ScriptedApp player(false);
+    ASSERT_TRUE(player.Init());
+    ASSERT_TRUE(player.playing);
+    player.Run();
+    PlatformTestSetCommandLine(nullptr);
+    PlatformTestUseRealClock();
+
+    EXPECT_EQ(player.tree.log, recordedTree);
+    EXPECT_EQ(player.events, recordedEvents);
+    EXPECT_EQ(player.updateCount, 45);
+
+    // The run saw what was posted; and playback wrote nothing to the registry.
+    ASSERT_EQ(recordedEvents.size(), 4u);
+    EXPECT_EQ(recordedEvents[1], "registry 1 1234");
+    EXPECT_EQ(recordedEvents[2], "clipboard copied text");
+    EXPECT_NE(std::find(recordedTree.begin(), recordedTree.end(), "down 104 118 1"), recordedTree.end());
+    EXPECT_NE(std::find(recordedTree.begin(), recordedTree.end(), "char 233"), recordedTree.end());
+    EXPECT_NE(std::find(recordedTree.begin(), recordedTree.end(), "wheel -2"), recordedTree.end());
+    DWORD type = 0;
+    DWORD size = 4;
+    int32_t value = 0;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\LumoTest\\Demo", 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_NE(RegQueryValueExA(key, "Score", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size), ERROR_SUCCESS);
+    RegCloseKey(key);
+}
