@@ -23,7 +23,7 @@ struct ClipboardState {
     std::mutex lock;
     bool open = false;
     HWND owner = nullptr;
-    std::string text;     // the 8-bit text (Windows-1252 as Latin-1)
+    std::wstring text;    // the text as code points; the 8-bit forms are Windows-1252
     bool hasText = false;
     HGLOBAL narrowOut = nullptr;  // blocks handed out by GetClipboardData, freed on close
     HGLOBAL wideOut = nullptr;
@@ -35,40 +35,89 @@ ClipboardState& Clip()
     return *state;
 }
 
-std::string ToUtf8(const std::string& latin1)
+// Windows-1252: Latin-1 except for the punctuation in 0x80 to 0x9F.
+const uint16_t kHigh1252[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+wchar_t From1252(unsigned char c)
+{
+    return (c >= 0x80 && c < 0xA0) ? static_cast<wchar_t>(kHigh1252[c - 0x80]) : static_cast<wchar_t>(c);
+}
+
+// '?' for characters the code page does not have.
+char To1252(wchar_t w)
+{
+    if (w < 0x80 || (w >= 0xA0 && w <= 0xFF))
+        return static_cast<char>(w);
+    for (int i = 0; i < 32; ++i) {
+        if (kHigh1252[i] == static_cast<uint32_t>(w))
+            return static_cast<char>(0x80 + i);
+    }
+    return '?';
+}
+
+std::wstring Widen1252(const std::string& text)
+{
+    std::wstring out;
+    for (unsigned char c : text)
+        out += From1252(c);
+    return out;
+}
+
+std::string Narrow1252(const std::wstring& text)
 {
     std::string out;
-    for (unsigned char c : latin1) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
+    for (wchar_t w : text)
+        out += To1252(w);
+    return out;
+}
+
+std::string ToUtf8(const std::wstring& text)
+{
+    std::string out;
+    for (wchar_t w : text) {
+        auto cp = static_cast<uint32_t>(w);
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
         } else {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
         }
     }
     return out;
 }
 
-std::string FromUtf8(const char* utf8)
+std::wstring FromUtf8(const char* utf8)
 {
-    std::string out;
+    std::wstring out;
     for (const auto* p = reinterpret_cast<const unsigned char*>(utf8); *p;) {
-        unsigned c = *p;
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-            ++p;
-        } else if ((c >> 5) == 6 && (p[1] & 0xC0) == 0x80) {
-            unsigned cp = ((c & 0x1F) << 6) | (p[1] & 0x3F);
-            out += cp <= 0xFF ? static_cast<char>(cp) : '?';
-            p += 2;
-        } else {
-            // Characters outside the 8-bit code page become '?'.
-            int extra = (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : 0;
-            out += '?';
-            ++p;
-            for (int i = 0; i < extra && (*p & 0xC0) == 0x80; ++i)
-                ++p;
+        unsigned c = *p++;
+        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+        if (extra < 0) {
+            out += L'?';
+            continue;
         }
+        uint32_t cp = extra == 0 ? c : c & (0x3Fu >> extra);
+        bool ok = true;
+        for (int i = 0; i < extra; ++i) {
+            if ((*p & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
+            cp = (cp << 6) | (*p++ & 0x3F);
+        }
+        out += ok ? static_cast<wchar_t>(cp) : L'?';
     }
     return out;
 }
@@ -81,6 +130,15 @@ HGLOBAL MakeBlock(const void* data, size_t size)
 }
 
 }  // namespace
+
+int CodePointTo1252(uint32_t codePoint)
+{
+    if (codePoint > 0xFFFF)
+        return -1;
+    char c = To1252(static_cast<wchar_t>(codePoint));
+    return (c == '?' && codePoint != '?') ? -1 : static_cast<unsigned char>(c);
+}
+
 }  // namespace LumoPlatform
 
 using namespace LumoPlatform;
@@ -169,15 +227,15 @@ HANDLE SetClipboardData(UINT format, HANDLE block)
     auto object = LookupHandleAs<MemoryBlock>(block);
     if (!c.open || !object)
         return nullptr;
-    std::string text;
+    std::wstring text;
     if (format == CF_TEXT || format == CF_OEMTEXT) {
         const auto* p = reinterpret_cast<const char*>(object->bytes.data());
-        text.assign(p, strnlen(p, object->bytes.size()));
+        text = Widen1252(std::string(p, strnlen(p, object->bytes.size())));
     } else if (format == CF_UNICODETEXT) {
         size_t units = object->bytes.size() / sizeof(wchar_t);
         const auto* p = reinterpret_cast<const wchar_t*>(object->bytes.data());
         for (size_t i = 0; i < units && p[i]; ++i)
-            text += p[i] <= 0xFF ? static_cast<char>(p[i]) : '?';
+            text += p[i];
     } else {
         LogUnsupported("SetClipboardData (this format)");
         return nullptr;
@@ -197,7 +255,7 @@ HANDLE GetClipboardData(UINT format)
     std::lock_guard<std::mutex> lock(c.lock);
     if (!c.open)
         return nullptr;
-    std::string text = c.text;
+    std::wstring text = c.text;
     bool has = c.hasText;
     if (!PlatformIsHeadless() && Windows().hostVideo && SDL_HasClipboardText()) {
         char* host = SDL_GetClipboardText();
@@ -210,18 +268,16 @@ HANDLE GetClipboardData(UINT format)
     if (!has)
         return nullptr;
     if (format == CF_TEXT || format == CF_OEMTEXT) {
+        std::string narrow = Narrow1252(text);
         if (c.narrowOut)
             UnregisterHandle(c.narrowOut);
-        c.narrowOut = MakeBlock(text.c_str(), text.size() + 1);
+        c.narrowOut = MakeBlock(narrow.c_str(), narrow.size() + 1);
         return c.narrowOut;
     }
     if (format == CF_UNICODETEXT) {
-        std::wstring wide(text.begin(), text.end());
-        for (size_t i = 0; i < text.size(); ++i)
-            wide[i] = static_cast<unsigned char>(text[i]);
         if (c.wideOut)
             UnregisterHandle(c.wideOut);
-        c.wideOut = MakeBlock(wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
+        c.wideOut = MakeBlock(text.c_str(), (text.size() + 1) * sizeof(wchar_t));
         return c.wideOut;
     }
     return nullptr;
@@ -240,15 +296,8 @@ int MultiByteToWideChar(UINT, DWORD, const char* text, int count, wchar_t* out, 
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return 0;
     }
-    // Windows-1252: Latin-1 except for the punctuation in 0x80 to 0x9F.
-    static const uint16_t high[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-    for (size_t i = 0; i < length; ++i) {
-        auto c = static_cast<unsigned char>(text[i]);
-        out[i] = (c >= 0x80 && c < 0xA0) ? static_cast<wchar_t>(high[c - 0x80]) : static_cast<wchar_t>(c);
-    }
+    for (size_t i = 0; i < length; ++i)
+        out[i] = From1252(static_cast<unsigned char>(text[i]));
     return static_cast<int>(length);
 }
 

@@ -238,9 +238,10 @@ static void TranslateEvent(const SDL_Event& e)
         }
         const char* p = e.text.text;
         for (long cp = NextCodePoint(p); cp >= 0; cp = NextCodePoint(p)) {
-            // The 8-bit code page holds Latin-1; other characters are dropped.
-            if (cp >= 0x20 && cp <= 0xFF && cp != 0x7F)
-                Post(hwnd, WM_CHAR, static_cast<WPARAM>(cp), 1, true);
+            // Characters arrive in the 8-bit code page; others cannot be typed.
+            int c = cp >= 0x20 && cp != 0x7F ? CodePointTo1252(static_cast<uint32_t>(cp)) : -1;
+            if (c >= 0)
+                Post(hwnd, WM_CHAR, static_cast<WPARAM>(c), 1, true);
         }
         break;
     }

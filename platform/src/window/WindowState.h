@@ -73,5 +73,8 @@ void BroadcastToOtherProcesses(const std::string& name, WPARAM wParam, LPARAM lP
 void CollectBroadcasts();
 void OpenBroadcastChannel();
 
+// The Windows-1252 byte of a character, or -1 when the code page lacks it.
+int CodePointTo1252(uint32_t codePoint);
+
 
 }  // namespace LumoPlatform
