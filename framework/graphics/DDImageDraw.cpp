@@ -1,0 +1,287 @@
+// The choice of road for each drawing operation of a surface image: the 3D screen,
+// the locked surface, or the memory bits.
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <string>
+
+#include "graphics/DDImage.h"
+#include "graphics/DDImagePixels.h"
+#include "graphics/DDInterface.h"
+#include "platform/debug.h"
+
+namespace Lumo {
+
+namespace {
+
+// The Direct3D renderer arrives later; until then the 3D screen road draws nothing
+// and says so once per operation.
+void No3DRoad(std::atomic<bool>& said, const char* operation) {
+    if (!said.exchange(true)) {
+        std::string text = "DDImage::";
+        text += operation;
+        text += ": no Direct3D renderer in this build; nothing drawn on the 3D screen\n";
+        OutputDebugStringA(text.c_str());
+    }
+}
+
+bool IsWhite(const Color& c) { return !c.Differs(Color::White); }
+
+// A horizontal or vertical line as the rectangle of pixels it covers.
+Rect LineRect(double x1, double y1, double x2, double y2) {
+    if (y1 == y2) {
+        const int a = static_cast<int>(std::min(x1, x2)), b = static_cast<int>(std::max(x1, x2));
+        return Rect(a, static_cast<int>(y1), b - a + 1, 1);
+    }
+    const int a = static_cast<int>(std::min(y1, y2)), b = static_cast<int>(std::max(y1, y2));
+    return Rect(static_cast<int>(x1), a, 1, b - a + 1);
+}
+
+}  // namespace
+
+bool DDImage::TryFillPolygon(const PolygonPoint*, int, const Rect&, const Color&, DrawMode, int, int, bool) {
+    if (IsScreen3D()) {
+        static std::atomic<bool> said{false};
+        No3DRoad(said, "TryFillPolygon");
+        return true;
+    }
+    return false;
+}
+
+void DDImage::FillRect(const Rect& rect, const Color& color, DrawMode mode) {
+    if (IsScreen3D()) {
+        static std::atomic<bool> said{false};
+        No3DRoad(said, "FillRect");
+        return;
+    }
+    if (SurfaceRoadAllowed()) {
+        const int32_t before = writeSerial;
+        if (mode == kDrawModeNormal)
+            FillRectNormal(rect, color);
+        else if (mode == kDrawModeAdditive)
+            FillRectAdditive(rect, color);
+        if (writeSerial != before) DropMemoryCopies();
+        return;
+    }
+    MemoryImage::FillRect(rect, color, mode);
+}
+
+void DDImage::DrawLine(double x1, double y1, double x2, double y2, const Color& color, DrawMode mode) {
+    if (IsScreen3D()) {
+        static std::atomic<bool> said{false};
+        No3DRoad(said, "DrawLine");
+        return;
+    }
+    if (SurfaceRoadOpaque()) {
+        if (y1 == y2 || x1 == x2) {
+            // Horizontal and vertical lines are rectangle fills over the pixels they cover.
+            FillRect(LineRect(x1, y1, x2, y2), color, mode);
+            return;
+        }
+        UpdateAlphaFlags();
+        const int32_t before = writeSerial;
+        if (mode == kDrawModeNormal)
+            DrawLineNormal(x1, y1, x2, y2, color);
+        else if (mode == kDrawModeAdditive)
+            DrawLineAdditive(x1, y1, x2, y2, color);
+        if (writeSerial != before) DropMemoryCopies();
+        return;
+    }
+    MemoryImage::DrawLine(x1, y1, x2, y2, color, mode);
+}
+
+void DDImage::DrawLineSmooth(double x1, double y1, double x2, double y2, const Color& color, DrawMode mode) {
+    if (IsScreen3D()) {
+        static std::atomic<bool> said{false};
+        No3DRoad(said, "DrawLineSmooth");
+        return;
+    }
+    if (SurfaceRoadOpaque()) {
+        if (y1 == y2 || x1 == x2) {
+            FillRect(LineRect(x1, y1, x2, y2), color, mode);
+            return;
+        }
+        const int32_t before = writeSerial;
+        if (mode == kDrawModeNormal)
+            DrawLineSmoothNormal(x1, y1, x2, y2, color);
+        else if (mode == kDrawModeAdditive)
+            DrawLineSmoothAdditive(x1, y1, x2, y2, color);
+        if (writeSerial != before) DropMemoryCopies();
+        return;
+    }
+    MemoryImage::DrawLineSmooth(x1, y1, x2, y2, color, mode);
+}
+
+void DDImage::FillSpansCoverage(const ScanSpan* spans, int count, const Color& color, DrawMode mode,
+                                const uint8_t* coverage, int coverageX, int coverageY, int coveragePitch, int) {
+    if (count <= 0 || !spans || !coverage) return;
+    if (IsScreen3D()) {
+        static std::atomic<bool> said{false};
+        No3DRoad(said, "FillSpansCoverage");
+        return;
+    }
+    (void)mode;
+    if (!Lock()) return;
+    SurfacePixels::Target t(lockDesc);
+    if (t.Drawable()) {
+        const uint32_t alpha = SurfacePixels::Channel(color.alpha);
+        uint32_t packed[3];
+        for (int c = 0; c < 3; ++c) packed[c] = ((t.m[c] * SurfacePixels::ColorChannel(color, c)) >> 8) & t.m[c];
+        for (int i = 0; i < count; ++i) {
+            const ScanSpan& s = spans[i];
+            // The spans come clipped from the polygon fill; a stray one is cut to the
+            // surface rather than written past it.
+            if (s.y < 0 || s.y >= height) continue;
+            const int from = std::max(s.x, 0), to = std::min(s.x + s.width, static_cast<int>(width));
+            for (int x = from; x < to; ++x) {
+                const uint32_t c =
+                    coverage[static_cast<std::ptrdiff_t>(s.y - coverageY) * coveragePitch + (x - coverageX)];
+                const uint32_t a = ((c + 1) * alpha) >> 8;
+                const uint32_t d = t.Get(x, s.y);
+                uint32_t out = 0;
+                for (int ch = 0; ch < 3; ++ch) {
+                    // The channel stays in place, so the product is kept in 64 bits.
+                    const uint64_t v = (uint64_t{d & t.m[ch]} * (256 - a) + uint64_t{packed[ch]} * a) >> 8;
+                    out |= static_cast<uint32_t>(v) & t.m[ch];
+                }
+                t.Put(x, s.y, out);
+            }
+        }
+    }
+    Unlock();
+    DropMemoryCopies();
+}
+
+void DDImage::DirectBlit(DDImage* source, const RECT& destRect, const RECT& sourceRect, bool keyed) {
+    if (!surface) return;
+    IDirectDrawSurface* from = source->GetSurface();
+    if (!from) return;
+    if (lockCount > 0) surface->Unlock(nullptr);
+    DDBLTFX fx{};
+    fx.dwSize = kDDBltFxSize;
+    RECT d = destRect, s = sourceRect;
+    surface->Blt(&d, from, &s, DDBLT_WAIT | (keyed ? DDBLT_KEYSRC : 0), &fx);
+    ++writeSerial;
+    if (lockCount > 0) {
+        lockDesc = DDSURFACEDESC{};
+        lockDesc.dwSize = kDDSurfaceDescSize;
+        surface->Lock(nullptr, &lockDesc, DDLOCK_WAIT, nullptr);
+    }
+}
+
+void DDImage::Blit(Image* source, int x, int y, const Rect& sourceRect, const Color& color, DrawMode mode) {
+    if (!source) return;
+    source->drawn = true;
+    if (IsScreen3D()) {
+        auto* dd = dynamic_cast<DDImage*>(source);
+        if (dd && dd->surface && mode == kDrawModeNormal && IsWhite(color)) {
+            dd->UpdateAlphaFlags();
+            if (!dd->hasPartialAlpha) {
+                DirectBlit(dd, RECT{x, y, x + sourceRect.width, y + sourceRect.height},
+                           RECT{sourceRect.x, sourceRect.y, sourceRect.x + sourceRect.width,
+                                sourceRect.y + sourceRect.height},
+                           dd->hasTransparent);
+                return;
+            }
+        }
+        static std::atomic<bool> said{false};
+        No3DRoad(said, "Blit");
+        return;
+    }
+    if (SurfaceRoadAllowed(true)) {
+        const int32_t before = writeSerial;
+        if (mode == kDrawModeNormal)
+            BlitNormal(source, x, y, sourceRect, color);
+        else if (mode == kDrawModeAdditive)
+            BlitAdditive(source, x, y, sourceRect, color);
+        if (writeSerial != before) DropMemoryCopies();
+        return;
+    }
+    MemoryImage::Blit(source, x, y, sourceRect, color, mode);
+}
+
+void DDImage::BlitSubpixel(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip,
+                           const Color& color, DrawMode mode) {
+    if (!source) return;
+    source->drawn = true;
+    if (IsScreen3D()) {
+        static std::atomic<bool> said{false};
+        No3DRoad(said, "BlitSubpixel");
+        return;
+    }
+    BlitWithRotation(source, x, y, sourceRect, clip, color, mode, 0.0, 0.0f, 0.0f);
+}
+
+void DDImage::BlitMirrored(Image* source, int x, int y, const Rect& sourceRect, const Color& color, DrawMode mode) {
+    if (!source) return;
+    if (IsScreen3D()) {
+        static std::atomic<bool> said{false};
+        No3DRoad(said, "BlitMirrored");
+        return;
+    }
+    const int32_t before = writeSerial;
+    if (mode == kDrawModeNormal)
+        BlitMirroredNormal(source, x, y, sourceRect, color);
+    else if (mode == kDrawModeAdditive)
+        BlitMirroredAdditive(source, x, y, sourceRect, color);
+    if (writeSerial != before) DropMemoryCopies();
+}
+
+void DDImage::BlitTransformed(Image* source, float x, float y, const Matrix3x3& matrix, const Rect& clip,
+                              const Color& color, DrawMode, const Rect& sourceRect, bool bilinear) {
+    if (!source) return;
+    source->drawn = true;
+    if (IsScreen3D()) {
+        static std::atomic<bool> said{false};
+        No3DRoad(said, "BlitTransformed");
+        return;
+    }
+    auto* mem = dynamic_cast<MemoryImage*>(source);
+    if (!mem || !Lock()) return;
+    const PixelFormatCode code = LockedFormatCode();
+    // A 16-bit layout without fillers is left alone.
+    if (code != 0 && lockDesc.lpSurface)
+        RasterizeTransformed(mem, x, y, matrix, clip, color, sourceRect, bilinear,
+                             static_cast<uint32_t*>(lockDesc.lpSurface), lockDesc.lPitch, code);
+    Unlock();
+    DropMemoryCopies();
+}
+
+void DDImage::BlitTriangles(Image* source, const TexVertex (*triangles)[3], int count, const Rect& clip,
+                            const Color& color, DrawMode, float offsetX, float offsetY, bool bilinear) {
+    if (!source) return;
+    source->drawn = true;
+    if (IsScreen3D()) {
+        static std::atomic<bool> said{false};
+        No3DRoad(said, "BlitTriangles");
+        return;
+    }
+    auto* mem = dynamic_cast<MemoryImage*>(source);
+    if (!mem || !Lock()) return;
+    const PixelFormatCode code = LockedFormatCode();
+    if (code != 0 && lockDesc.lpSurface)
+        RasterizeTriangles(mem, triangles, count, clip, color, offsetX, offsetY, bilinear,
+                           static_cast<uint32_t*>(lockDesc.lpSurface), lockDesc.lPitch, code);
+    Unlock();
+    DropMemoryCopies();
+}
+
+void DDImage::BlitDualTexture(Image*, int, int, const Rect&, const Color&, DrawMode, Image*, float, float, float,
+                              float, int) {
+    if (IsScreen3D()) {
+        UpdateAlphaFlags();
+        static std::atomic<bool> said{false};
+        No3DRoad(said, "BlitDualTexture");
+    }
+}
+
+void DDImage::BlitTextureUV(Image*, float, float, float, float, const Color&, DrawMode, bool, float, float, float,
+                            float) {
+    if (IsScreen3D()) {
+        UpdateAlphaFlags();
+        static std::atomic<bool> said{false};
+        No3DRoad(said, "BlitTextureUV");
+    }
+}
+
+}  // namespace Lumo

@@ -1,0 +1,210 @@
+// One-pixel, additive and anti-aliased lines written into a locked surface. The pixels
+// visited are those of the memory image's lines; the arithmetic is the surface's.
+#include <algorithm>
+#include <cmath>
+
+#include "graphics/DDImage.h"
+#include "graphics/DDImagePixels.h"
+#include "graphics/DDInterface.h"
+
+namespace Lumo {
+
+using namespace SurfacePixels;
+
+namespace {
+
+int Trunc(double v) { return static_cast<int>(v); }
+
+// The Bresenham walk of the plain line: along the major axis from the truncated start,
+// its error starting from the start's fraction, stopping when the minor coordinate
+// leaves the box of the end points.
+template <typename Plot>
+void WalkLine(double x1, double y1, double x2, double y2, Plot plot) {
+    const double minX = std::min(x1, x2), maxX = std::max(x1, x2);
+    const double minY = std::min(y1, y2), maxY = std::max(y1, y2);
+    double dx = x2 - x1, dy = y2 - y1;
+    if (std::fabs(dy) >= std::fabs(dx)) {
+        if (dy < 0) {
+            std::swap(x1, x2);
+            std::swap(y1, y2);
+            dx = -dx;
+            dy = -dy;
+        }
+        int xstep = 1;
+        if (dx < 0) {
+            xstep = -1;
+            dx = -dx;
+        }
+        int x = Trunc(x1);
+        plot(x, Trunc(y1));
+        int err = Trunc((x1 - Trunc(x1)) * Trunc(2 * dx) + Trunc(2 * dx - dy));
+        const int errMinor = Trunc(2 * dx), errBoth = Trunc(2 * (dx - dy));
+        for (int r = Trunc(y1 + 1); r <= y2; ++r) {
+            if (err < 1) {
+                err += errMinor;
+            } else {
+                x += xstep;
+                if (x < minX || x > maxX || r < minY || r > maxY) return;
+                err += errBoth;
+            }
+            plot(x, r);
+        }
+    } else {
+        if (dx < 0) {
+            std::swap(x1, x2);
+            std::swap(y1, y2);
+            dx = -dx;
+            dy = -dy;
+        }
+        int ystep = 1;
+        if (dy < 0) {
+            ystep = -1;
+            dy = -dy;
+        }
+        int y = Trunc(y1);
+        plot(Trunc(x1), y);
+        int err = Trunc((y1 - Trunc(y1)) * Trunc(2 * dy) + Trunc(2 * dy - dx));
+        const int errMinor = Trunc(2 * dy), errBoth = Trunc(2 * (dy - dx));
+        for (int c = Trunc(x1 + 1); c <= x2; ++c) {
+            if (err < 1) {
+                err += errMinor;
+            } else {
+                y += ystep;
+                if (y < minY || y > maxY || c < minX || c > maxX) return;
+                err += errBoth;
+            }
+            plot(c, y);
+        }
+    }
+}
+
+}  // namespace
+
+void DDImage::DrawLineNormal(double x1, double y1, double x2, double y2, const Color& color) {
+    if (noSoftwareAccess || !GetSurface() || !Lock()) return;
+    Target t(lockDesc);
+    if (t.Drawable()) {
+        // The caller clipped the end points; the walk is still kept on the surface.
+        auto inside = [this](int x, int y) { return x >= 0 && y >= 0 && x < width && y < height; };
+        const uint32_t a = Channel(color.alpha);
+        if (a == 255) {
+            uint32_t value = 0;
+            for (int c = 0; c < 3; ++c)
+                value |= ((ColorChannel(color, c) * t.m[c] + (t.m[c] >> 1)) >> 8) & t.m[c];
+            WalkLine(x1, y1, x2, y2, [&](int x, int y) {
+                if (inside(x, y)) t.Put(x, y, value);
+            });
+        } else {
+            uint32_t s = 0;
+            for (int c = 0; c < 3; ++c)
+                s += ((((a * ColorChannel(color, c) + 128) >> 8) * t.m[c] + (t.m[c] >> 1)) >> 8) & t.m[c];
+            WalkLine(x1, y1, x2, y2, [&](int x, int y) {
+                if (!inside(x, y)) return;
+                const uint32_t d = t.Get(x, y);
+                uint32_t out = s;
+                for (int c = 0; c < 3; ++c) out += (((d & t.m[c]) * (256 - a) + (t.m[c] >> 1)) >> 8) & t.m[c];
+                t.Put(x, y, out);
+            });
+        }
+    }
+    Unlock();
+}
+
+void DDImage::DrawLineAdditive(double x1, double y1, double x2, double y2, const Color& color) {
+    if (noSoftwareAccess || !GetSurface() || !Lock()) return;
+    Target t(lockDesc);
+    Channels ch(*display);
+    if (t.Drawable() && ch.Ready()) {
+        const uint32_t a = Channel(color.alpha);
+        uint32_t add[3];
+        for (int c = 0; c < 3; ++c) add[c] = ((a * ColorChannel(color, c)) / 255) >> ch.Drop(c);
+        WalkLine(x1, y1, x2, y2, [&](int x, int y) {
+            if (x < 0 || y < 0 || x >= width || y >= height) return;
+            const uint32_t p = t.Get(x, y);
+            uint32_t out = 0;
+            for (int c = 0; c < 3; ++c) out |= ch.Sat(c, ((p & t.m[c]) >> ch.Shift(c)) + add[c]) << ch.Shift(c);
+            t.Put(x, y, out);
+        });
+    }
+    Unlock();
+}
+
+void DDImage::DrawLineSmoothNormal(double x1, double y1, double x2, double y2, const Color& color) {
+    if (!GetSurface() || !Lock()) return;
+    Target t(lockDesc);
+    if (t.Drawable()) {
+        const uint32_t alpha = Channel(color.alpha);
+        uint32_t packed = 0;
+        for (int c = 0; c < 3; ++c) packed |= ((ColorChannel(color, c) * t.m[c]) >> 8) & t.m[c];
+        const uint32_t K = t.SpreadMask();
+        const uint32_t spreadColor = K ? Spread(packed, K) : 0;
+        auto plot = [&](int x, int y, uint32_t w) {
+            if (x < 0 || y < 0 || x >= width || y >= height) return;
+            if (alpha < 255) w = ((alpha + 1) * w) >> 8;
+            const uint32_t d = t.Get(x, y);
+            uint32_t out = 0;
+            if (t.bits == 32) {
+                for (int shift : {16, 8, 0}) {
+                    const uint32_t cc = (packed >> shift) & 0xFF, dc = (d >> shift) & 0xFF;
+                    out |= (((cc * w + dc * (256 - w)) >> 8) & 0xFF) << shift;
+                }
+            } else if (K) {
+                out = Fold(((spreadColor * (w >> 3)) >> 5) & K) + Fold(((Spread(d, K) * ((256 - w) >> 3)) >> 5) & K);
+            } else {
+                for (int c = 0; c < 3; ++c)
+                    out |= (((d & t.m[c]) * (256 - w) + (packed & t.m[c]) * w) >> 8) & t.m[c];
+            }
+            t.Put(x, y, out);
+        };
+
+        int ix1 = Trunc(x1), iy1 = Trunc(y1), ix2 = Trunc(x2), iy2 = Trunc(y2);
+        if (iy1 > iy2) {
+            std::swap(ix1, ix2);
+            std::swap(iy1, iy2);
+            std::swap(x1, x2);
+            std::swap(y1, y2);
+        }
+        const int xstep = ix2 >= ix1 ? 1 : -1;
+        const int spanX = std::abs(ix2 - ix1);
+        const int spanY = iy2 - iy1;
+        uint32_t acc = static_cast<uint32_t>(Trunc(std::fabs(y1 - iy1) * std::fabs(x1 - ix1) * 65536));
+        uint32_t f = (acc >> 8) & 0xFF;
+        if (spanX < spanY) {
+            const uint32_t step = static_cast<uint32_t>(Trunc(std::fabs(x2 - x1) / (y2 - y1) * 65536));
+            plot(ix1, iy1, 255 - f);
+            int x = ix1;
+            for (int row = iy1 + 1; row < iy1 + spanY; ++row) {
+                acc += step;
+                if (acc >= 65536) {
+                    x += xstep;
+                    acc &= 0xFFFF;
+                }
+                f = (acc >> 8) & 0xFF;
+                plot(x, row, 255 - f);
+                plot(x + xstep, row, f);
+            }
+        } else {
+            const uint32_t step = static_cast<uint32_t>(Trunc((y2 - y1) / std::fabs(x2 - x1) * 65536));
+            plot(ix1, iy1, 255 - f);
+            int y = iy1;
+            int x = ix1;
+            for (int k = 1; k < spanX; ++k) {
+                x += xstep;
+                acc += step;
+                if (acc >= 65536) {
+                    ++y;
+                    acc &= 0xFFFF;
+                }
+                f = (acc >> 8) & 0xFF;
+                plot(x, y, 255 - f);
+                plot(x, y + 1, f);
+            }
+        }
+        plot(ix2, iy2, 255 - f);
+    }
+    Unlock();
+}
+
+void DDImage::DrawLineSmoothAdditive(double, double, double, double, const Color&) {}
+
+}  // namespace Lumo
