@@ -117,6 +117,7 @@ bool FontData::ParseColor(const DataElement* element, Color& color) {
 
 bool FontData::ExecuteCommand(ListDataElement& command) {
     const std::vector<DataElement*>& p = command.children;
+    if (p.empty()) return true;
     const SingleDataElement* word = AsSingle(p[0]);
     if (!word) return Error("Unknown Command");
     const std::string name = UpperCaseCopy(word->value);
@@ -366,10 +367,10 @@ bool FontData::ExecuteCommand(ListDataElement& command) {
             glyph.imageRect = Rect(numbers[0], numbers[1], numbers[2], numbers[3]);
         }
         if (imageMap) {
-            int32_t tallest = 0;
+            int64_t tallest = 0;
             for (const FontGlyph& glyph : layer->glyphs)
-                tallest = std::max(tallest, glyph.imageRect.height + glyph.offsetY);
-            layer->defaultHeight = tallest;
+                tallest = std::max(tallest, int64_t{glyph.imageRect.height} + glyph.offsetY);
+            layer->defaultHeight = static_cast<int32_t>(std::min<int64_t>(tallest, INT32_MAX));
         }
         return finish();
     }
