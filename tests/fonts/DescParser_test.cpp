@@ -235,3 +235,12 @@ TEST(DataElementTree, CopiesAreDeep) {
     std::unique_ptr<DataElement> d(c.Clone());
     EXPECT_TRUE(d->isList);
 }
+
+TEST(DescParserFile, NewLineOptionStartsCommandsAtColumnOne) {
+    std::string path = LumoTest::WriteFontTestFile("columns.txt", "A 1\n  2\n\nB 3;C\n# x\nD");
+    RecordingParser parser;
+    parser.optionFlags = DescParser::kEndCommandOnNewLine;
+    EXPECT_TRUE(parser.ParseFile(path));
+    EXPECT_EQ(parser.commands, (std::vector<std::string>{"(A, 1, 2)", "(B, 3;C)", "(D)"}));
+    EXPECT_EQ(parser.lines, (std::vector<int>{1, 4, 6}));
+}
