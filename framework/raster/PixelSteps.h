@@ -4,6 +4,7 @@
 // no option is tested per pixel.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <type_traits>
 
@@ -42,6 +43,23 @@ inline uint32_t ClampChannel(int32_t c)
     return static_cast<uint32_t>(std::clamp<int32_t>(c, 0, 0xFFFFFF));
 }
 
+// x / l for a combined alpha l of 1..256 (never 0) through a multiplication: with m = ceil(2^32 / l)
+// the product's error stays below x / 2^32, under 1 / 256 for x below 2^24, so the
+// quotient is exact there; larger dividends fall back to the division.
+inline constexpr std::array<uint64_t, 257> CombinedAlphaReciprocals = [] {
+    std::array<uint64_t, 257> r{};
+    for (uint64_t l = 1; l <= 256; ++l)
+        r[l] = ((uint64_t{1} << 32) + l - 1) / l;
+    return r;
+}();
+
+inline uint32_t DivideByCombinedAlpha(uint32_t x, uint32_t l)
+{
+    if (x < (1u << 24) && l <= 256)
+        return static_cast<uint32_t>((uint64_t{x} * CombinedAlphaReciprocals[l]) >> 32);
+    return x / l;
+}
+
 // The tinted colour written as is: opaque in the 32-bit formats, packed in 16 bits.
 template <Dest D>
 inline void WriteOpaque(typename DestPixel<D>::Type* p, uint32_t r, uint32_t g, uint32_t b)
@@ -67,7 +85,7 @@ inline void WriteBlend(typename DestPixel<D>::Type* p, uint32_t w, uint32_t sr, 
         if (l == 0)
             return;
         auto channel = [&](uint32_t dc, uint32_t s) {
-            return std::min<uint32_t>((((dc * da) >> 8) * h + s * 256) / l, 255);
+            return std::min<uint32_t>(DivideByCombinedAlpha(((dc * da) >> 8) * h + s * 256, l), 255);
         };
         const uint32_t r = channel((d >> 16) & 0xFF, sr);
         const uint32_t g = channel((d >> 8) & 0xFF, sg);

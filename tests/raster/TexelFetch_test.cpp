@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "raster/PixelSteps.h"
 #include "raster/TexelFetch.h"
 
 using namespace Lumo;
@@ -69,4 +70,15 @@ TEST(TexelFetch, Packs)
     EXPECT_EQ(Pack555(0x00123456), 0x08CAu);
     EXPECT_EQ(Pack565(0xFFFFFFFF), 0xFFFFu);
     EXPECT_EQ(Pack555(0xFFFFFFFF), 0x7FFFu);
+}
+
+TEST(PixelSteps, ReciprocalDivisionIsExact)
+{
+    for (uint32_t l = 1; l <= 256; ++l) {
+        for (uint32_t x = 0; x < (1u << 17); ++x)
+            ASSERT_EQ(Raster::DivideByCombinedAlpha(x, l), x / l) << x << " / " << l;
+        for (uint32_t x : {0xFFFFFFu, 0x1000000u, 0xFFFFFFFFu, 0x7FFFFFu})
+            ASSERT_EQ(Raster::DivideByCombinedAlpha(x, l), x / l) << x << " / " << l;
+    }
+    EXPECT_EQ(Raster::DivideByCombinedAlpha(1000, 300), 3u);
 }
