@@ -198,6 +198,37 @@ TEST_F(StripTest, OptionsSelectTheEntry)
     }
 }
 
+TEST_F(StripTest, EveryReachableEntryIsSelected)
+{
+    Recording();
+    const TexVertex t[3] = {P(1, 1, 0, 0), P(20, 1, 1, 0), P(1, 20, 0, 1)};
+    uint32_t dest[4];
+    CountingTexture opaque({0xFF102030}, 1, 1);
+    CountingTexture clear({0x00102030}, 1, 1);
+    clear.transparent = true;
+    CountingTexture partial({0x80102030}, 1, 1);
+    partial.partial = true;
+    RasterTextureSource* textures[] = {nullptr, &opaque, &clear, &partial};
+    std::set<int> reached;
+    for (PixelFormatCode format : {0x8888, 0x888, 0x565, 0x555})
+        for (RasterTextureSource* texture : textures)
+            for (bool bilinear : {false, true})
+                for (bool vertexColours : {false, true})
+                    for (bool modulate : {false, true}) {
+                        calls.clear();
+                        const RasterColor colour = modulate ? RasterColor{255, 255, 255, 254} : White;
+                        RasterizeStrip(BigClip, colour, modulate, t, 3, texture, dest, 400, format, bilinear,
+                                       vertexColours);
+                        ASSERT_EQ(calls.size(), 1u);
+                        const bool textured = texture != nullptr;
+                        const bool blended = textured && (texture != &opaque || bilinear);
+                        EXPECT_EQ(calls[0].index,
+                                  FillerIndex(format, textured, blended, vertexColours, modulate, bilinear));
+                        reached.insert(calls[0].index);
+                    }
+    EXPECT_EQ(reached.size(), 80u);
+}
+
 TEST_F(StripTest, TextureIsAskedOncePerDrawAndPerSurvivingTriangle)
 {
     Recording();
