@@ -77,6 +77,10 @@ private:
 
 }  // namespace
 
+// Read by the leak checker of sanitizer builds only: the desktop bus library that the
+// video system opens on a real display keeps one buffer for the life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 int main()
 {
     auto* app = new ExampleApp();

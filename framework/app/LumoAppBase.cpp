@@ -26,6 +26,7 @@
 #include "platform/time.h"
 #include "platform/version.h"
 #include "platform/window.h"
+#include "resources/ImageLib.h"
 #include "resources/PakInterface.h"
 #include "resources/ResourceManager.h"
 #include "widgets/WidgetManager.h"
@@ -76,6 +77,7 @@ LumoAppBase::LumoAppBase()
     user32Module = LoadLibraryA("user32.dll");
     if (user32Module)
         getLastInputInfo = GetProcAddress(user32Module, "GetLastInputInfo");
+    ImageLib::LoadJpeg2000Codec();
 
     std::string program = ProgramPath();
     programFolder = FolderOf(program);
@@ -334,6 +336,7 @@ void LumoAppBase::StopApp()
         ShowWindow(mainWindow, SW_HIDE);
     if (settingsLoaded)
         SaveSettings();
+    ImageLib::FreeJpeg2000Codec();
 }
 
 void LumoAppBase::OnCrash()

@@ -95,6 +95,9 @@ public:
     }
     ~TestApp() override { SetWidgetTree(nullptr); }
 
+    using Lumo::LumoAppBase::saverClosing;
+    using Lumo::LumoAppBase::saverMonitorPowerTime;
+
     RecordingTree tree;
     static inline int instances = 0;
 };

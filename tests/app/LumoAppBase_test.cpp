@@ -16,3 +16,60 @@ TEST(LumoAppBase, PublishesItselfAndFillsTheSaturationTable)
     }
     EXPECT_EQ(Lumo::gLumoApp, nullptr);
 }
+
+#include "AppTestSupport.h"
+#include "platform/input.h"
+#include "platform/messages.h"
+#include "platform/time.h"
+
+TEST(LumoAppBase, CrashReportBlockHasItsFiveLines)
+{
+    LumoTest::TestApp app;
+    app.productName = "Birds";
+    app.productVersion = "1.0.2";
+    app.windowed = false;
+    app.mainThreadId = 0x1A2B;
+    app.loadTime = timeGetTime() - 3723 * 1000;  // 1 h 2 min 3 s ago
+    EXPECT_EQ(app.CrashReportText(),
+              "Product: Birds\r\nVersion: 1.0.2\r\nTime Loaded: 01:02:03\r\nFullscreen: Yes\r\nPrimary ThreadId: 1A2B\r\n");
+}
+
+TEST(LumoAppBase, DemoPathsGetTheDataFolderOnlyWhenRelative)
+{
+    struct Case {
+        const char* path;
+        bool relative;
+    };
+    for (const Case& c : {Case{"", true}, Case{"a", true}, Case{"demo.dmo", true}, Case{"c:demo.dmo", false},
+                          Case{"c:\\demo.dmo", false}, Case{"ab\\demo.dmo", false}, Case{"/tmp/demo.dmo", false}}) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(Lumo::LumoAppBase::IsRelativeDemoPath(c.path), c.relative);
+    }
+}
+
+TEST(LumoAppBase, ScreensaverIgnoresSmallJitterButClosesOnInput)
+{
+    LumoTest::TestFolder();
+    LumoTest::TestApp app;
+    app.screenSaverMode = true;
+    HWND w = reinterpret_cast<HWND>(0x20);
+    app.mainWindow = w;
+    app.saverMonitorPowerTime = timeGetTime() - 5000;
+    PlatformTestSetCursorPos(100, 100);
+    app.HandleWindowMessage(w, WM_CREATE, 0, 0);
+    for (int i = 1; i <= 3; ++i) {
+        PlatformTestSetCursorPos(100 + i, 100);
+        EXPECT_EQ(app.HandleWindowMessage(w, WM_MOUSEMOVE, 0, 0), 0);
+        EXPECT_FALSE(app.saverClosing);
+    }
+    PlatformTestSetCursorPos(110, 100);
+    app.HandleWindowMessage(w, WM_MOUSEMOVE, 0, 0);
+    EXPECT_TRUE(app.saverClosing);
+
+    LumoTest::TestApp other;
+    other.screenSaverMode = true;
+    other.mainWindow = w;
+    other.saverMonitorPowerTime = timeGetTime() - 5000;
+    other.HandleWindowMessage(w, WM_KEYDOWN, 'A', 0);
+    EXPECT_TRUE(other.saverClosing);
+}
