@@ -343,7 +343,9 @@ HRESULT CreateSurfaceCommon(const std::shared_ptr<Device>& device, DWORD flags, 
         bytes += back->pixels.size();
         surface->backBuffer = back;
     }
-    if (video || primary) {
+    // The primary is the desktop's own memory; only surfaces asked for in video
+    // memory count against what is left of it.
+    if (video) {
         if (!ReserveVideoMemory(bytes))
             return DDERR_OUTOFVIDEOMEMORY;
         surface->videoBytes = surface->pixels.size();

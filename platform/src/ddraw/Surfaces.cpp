@@ -148,7 +148,14 @@ void Device::CurrentSize(int& width, int& height) const
 void Device::EnterFullScreen()
 {
     auto record = FindWindow(window);
-    if (!record || !record->host || std::this_thread::get_id() != presentThread)
+    if (!record)
+        return;
+    {
+        // An exclusive window covers the screen of the new mode.
+        std::lock_guard<std::recursive_mutex> guard(Windows().lock);
+        record->rect = RECT{0, 0, modeWidth, modeHeight};
+    }
+    if (!record->host || std::this_thread::get_id() != presentThread)
         return;
     // The desktop's own mode is kept; the picture is scaled to it when shown.
     if (SDL_SetWindowFullscreen(record->host, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0)
