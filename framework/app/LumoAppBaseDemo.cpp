@@ -6,6 +6,7 @@
 
 #include "app/AppWidgetTree.h"
 #include "app/Buffer.h"
+#include "app/Common.h"
 #include "app/Debug.h"
 #include "app/LumoAppBase.h"
 #include "app/MersenneTwister.h"
@@ -422,6 +423,10 @@ void LumoAppBase::SaveDemoFile()
 {
     if (!recording)
         return;
+    // The data folder may not exist yet on a first run; the recording would be lost.
+    std::string folder = DirectoryOfPath(demoFileName);
+    if (!folder.empty())
+        MakeDirectoryPath(folder);
     FILE* file = PlatformOpenFile(demoFileName.c_str(), "w+b");
     if (!file)
         return;
