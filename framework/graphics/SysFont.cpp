@@ -103,9 +103,12 @@ void SysFont::RecoverAlpha(const uint32_t* overWhite, const uint32_t* overBlack,
 
 void SysFont::DrawString(Graphics* g, int x, int y, const std::string& text, const Color& color, const Rect&) {
     if (!g || g->destination == Graphics::EmptyImage()) return;
-    const int w = StringWidth(text);
-    const int h = height;
-    if (w <= 0 || h <= 0) return;
+    const int textWidth = StringWidth(text);
+    if (textWidth <= 0 || height <= 0) return;
+    // The shadow (one pixel right and down) and the simulated bold (one more pixel to
+    // the right) get room in the bitmap instead of being cut off at its edges.
+    const int w = textWidth + (drawShadow ? 1 : 0) + (simulateBold ? 1 : 0);
+    const int h = height + (drawShadow ? 1 : 0);
 
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ previousFont = SelectObject(dc, fontHandle);

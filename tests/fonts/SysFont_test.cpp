@@ -1,6 +1,7 @@
 // System fonts with DejaVu Sans: metrics, measuring, alpha recovery and drawing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "graphics/Graphics.h"
@@ -109,19 +110,37 @@ TEST(SysFontTest, DrawsThroughTheContext) {
 
 TEST(SysFontTest, ShadowAndBoldStayInsideTheBitmap) {
     SysFont font("DejaVu Sans", 12);
-    font.drawShadow = true;
-    font.simulateBold = true;
-    MemoryImage image(static_cast<LumoAppBase*>(nullptr));
-    image.Create(60, 24);
-    Graphics g(&image);
-    font.DrawString(&g, 0, font.Ascent(), "Wg", Color(255, 255, 0), Rect(0, 0, 60, 24));
-    // Nothing right of the measured width or below the height.
-    const int w = font.StringWidth("Wg");
-    const uint32_t* p = image.GetPixels();
-    for (int y = 0; y < 24; ++y)
-        for (int x = 0; x < 60; ++x)
-            if (x >= w || y >= font.Height()) {
-                ASSERT_EQ(p[y * 60 + x], 0u) << x << "," << y;
-            }
-    EXPECT_TRUE(LumoTest::MatchesGolden("fonts/sysfont_shadow_bold", image.GetPixels(), 60, 24));
+    struct Case {
+        bool shadow, bold;
+        int extraWidth, extraHeight;
+    };
+    const Case cases[] = {{false, false, 0, 0}, {true, false, 1, 1}, {false, true, 1, 0}, {true, true, 2, 1}};
+    int plainRight = 0, plainBottom = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "shadow " << c.shadow << " bold " << c.bold);
+        font.drawShadow = c.shadow;
+        font.simulateBold = c.bold;
+        MemoryImage image(static_cast<LumoAppBase*>(nullptr));
+        image.Create(60, 24);
+        Graphics g(&image);
+        font.DrawString(&g, 0, font.Ascent(), "Wg", Color(255, 255, 0), Rect(0, 0, 60, 24));
+        // The drawn area grows by exactly the offsets: nothing is cut off.
+        const uint32_t* p = image.GetPixels();
+        int right = 0, bottom = 0;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 60; ++x)
+                if (p[y * 60 + x] != 0) {
+                    right = std::max(right, x);
+                    bottom = std::max(bottom, y);
+                }
+        if (!c.shadow && !c.bold) {
+            plainRight = right;
+            plainBottom = bottom;
+        }
+        EXPECT_EQ(right, plainRight + c.extraWidth);
+        EXPECT_EQ(bottom, plainBottom + c.extraHeight);
+        if (c.shadow && c.bold) {
+            EXPECT_TRUE(LumoTest::MatchesGolden("fonts/sysfont_shadow_bold", image.GetPixels(), 60, 24));
+        }
+    }
 }
