@@ -274,3 +274,24 @@ TEST(ImageFontTest, WidthsFileFont) {
     EXPECT_EQ(log.calls, (std::vector<std::string>{"0,0 0,4 255,255,255,255 m0", "4,0 4,5 255,255,255,255 m0"}));
     EXPECT_EQ(log.sources[0], &strip);
 }
+
+TEST(ImageFontTest, HighBytesIndexTablesAsUnsigned) {
+    std::string path = SmallFont("high.txt", Layer("Main") +
+                                                 "LayerSetImageMap Main ('\xE9') ((8 0 4 4));"
+                                                 "LayerSetCharWidths Main ('\xE9' '\xFF') (6 3);"
+                                                 "LayerSetKerningPairs Main ('\xE9\xFF' '\xFF\xE9') (-2 1);"
+                                                 "SetCharMap ('\xC9') ('\xE9');");
+    ImageFont font(static_cast<LumoAppBase*>(nullptr), path);
+    ASSERT_TRUE(font.IsLoaded());
+    EXPECT_EQ(font.StringWidth("\xC9\xFF"), 6 + 3 - 2);
+    EXPECT_EQ(font.KernedCharWidth('\xE9', '\xFF'), 6 + 1);
+    BlitLog log(40, 10);
+    Graphics g(&log);
+    int width = 0;
+    std::vector<Rect> rects;
+    font.DrawStringWithRects(&g, 0, 4, "\xC9\xFF", Color::White, Rect(), &rects, &width);
+    EXPECT_EQ(width, 7);
+    EXPECT_EQ(rects.size(), 2u);
+    ASSERT_EQ(log.calls.size(), 1u);  // 0xFF has no image rectangle
+    EXPECT_EQ(log.calls[0], "0,0 8,4 255,255,255,255 m0");
+}
