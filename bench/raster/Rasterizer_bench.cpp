@@ -248,6 +248,7 @@ void PixmanParticles(benchmark::State& state, bool bilinear, const Format& forma
 
 class Collector : public benchmark::ConsoleReporter {
 public:
+    Collector() : ConsoleReporter(OO_None) {}
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& r : runs) {

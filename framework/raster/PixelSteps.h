@@ -29,16 +29,16 @@ struct DestPixel<Dest::F555> {
 };
 
 struct Nearest {
-    static uint32_t Fetch(const TexelSource& tex, int32_t u, int32_t v) { return NearestFetch(tex, u, v); }
+    [[gnu::always_inline]] static uint32_t Fetch(const TexelSource& tex, int32_t u, int32_t v) { return NearestFetch(tex, u, v); }
 };
 struct Bilinear {
-    static uint32_t Fetch(const TexelSource& tex, int32_t u, int32_t v) { return BilinearFetch(tex, u, v); }
+    [[gnu::always_inline]] static uint32_t Fetch(const TexelSource& tex, int32_t u, int32_t v) { return BilinearFetch(tex, u, v); }
 };
 
 // An interpolated colour channel in 16.16. Rounding toward minus infinity can take a
 // channel a few units below 0 next to a vertex of 0; read unsigned, that would turn the
 // pixel opaque or saturate it, so channels are held to 0..255.
-inline uint32_t ClampChannel(int32_t c)
+[[gnu::always_inline]] inline uint32_t ClampChannel(int32_t c)
 {
     return static_cast<uint32_t>(std::clamp<int32_t>(c, 0, 0xFFFFFF));
 }
@@ -53,7 +53,7 @@ inline constexpr std::array<uint64_t, 257> CombinedAlphaReciprocals = [] {
     return r;
 }();
 
-inline uint32_t DivideByCombinedAlpha(uint32_t x, uint32_t l)
+[[gnu::always_inline]] inline uint32_t DivideByCombinedAlpha(uint32_t x, uint32_t l)
 {
     if (x < (1u << 24) && l <= 256)
         return static_cast<uint32_t>((uint64_t{x} * CombinedAlphaReciprocals[l]) >> 32);
@@ -62,7 +62,7 @@ inline uint32_t DivideByCombinedAlpha(uint32_t x, uint32_t l)
 
 // The tinted colour written as is: opaque in the 32-bit formats, packed in 16 bits.
 template <Dest D>
-inline void WriteOpaque(typename DestPixel<D>::Type* p, uint32_t r, uint32_t g, uint32_t b)
+[[gnu::always_inline]] inline void WriteOpaque(typename DestPixel<D>::Type* p, uint32_t r, uint32_t g, uint32_t b)
 {
     if constexpr (D == Dest::F8888 || D == Dest::F888)
         *p = 0xFF000000u | r << 16 | g << 8 | b;
@@ -74,7 +74,7 @@ inline void WriteOpaque(typename DestPixel<D>::Type* p, uint32_t r, uint32_t g, 
 
 // Blends source terms s (already weighted) into the destination with weight w (0..239).
 template <Dest D>
-inline void WriteBlend(typename DestPixel<D>::Type* p, uint32_t w, uint32_t sr, uint32_t sg, uint32_t sb)
+[[gnu::always_inline]] inline void WriteBlend(typename DestPixel<D>::Type* p, uint32_t w, uint32_t sr, uint32_t sg, uint32_t sb)
 {
     const uint32_t d = *p;
     if constexpr (D == Dest::F8888) {
@@ -124,7 +124,7 @@ struct PlainTexStep {
         q[0] = v.u;
         q[1] = v.v;
     }
-    void operator()(Pixel* p, const int32_t* q) const
+    [[gnu::always_inline]] void operator()(Pixel* p, const int32_t* q) const
     {
         const uint32_t t = Fetch::Fetch(tex, q[0], q[1]);
         if constexpr (D == Dest::F8888 || D == Dest::F888)
@@ -181,7 +181,7 @@ struct TexStep {
         }
     }
 
-    void operator()(Pixel* p, const int32_t* q) const
+    [[gnu::always_inline]] void operator()(Pixel* p, const int32_t* q) const
     {
         const uint32_t t = Fetch::Fetch(tex, q[0], q[1]);
         const uint32_t ta = t >> 24;
@@ -267,7 +267,7 @@ struct GouraudStep {
         }
     }
 
-    void operator()(Pixel* p, const int32_t* q) const
+    [[gnu::always_inline]] void operator()(Pixel* p, const int32_t* q) const
     {
         const uint32_t A = ClampChannel(q[0]);
         const uint32_t R = ClampChannel(q[1]);

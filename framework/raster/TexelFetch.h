@@ -35,11 +35,11 @@ struct TexelSource {
     {
     }
 
-    uint32_t At(uint32_t index) const { return index < texelCount ? pixels[index] : 0u; }
+    [[gnu::always_inline]] uint32_t At(uint32_t index) const { return index < texelCount ? pixels[index] : 0u; }
 };
 
 // The texel under (u, v); negative coordinates become huge unsigned indices and read 0.
-inline uint32_t NearestFetch(const TexelSource& tex, int32_t u, int32_t v)
+[[gnu::always_inline]] inline uint32_t NearestFetch(const TexelSource& tex, int32_t u, int32_t v)
 {
     const uint32_t column = static_cast<uint32_t>(u) >> 16;
     const uint32_t row = static_cast<uint32_t>(v) >> 16;
@@ -48,7 +48,7 @@ inline uint32_t NearestFetch(const TexelSource& tex, int32_t u, int32_t v)
 
 // Four texels weighted by position and by their own alpha; the result's colours are
 // multiplied by its alpha.
-inline uint32_t BilinearFetch(const TexelSource& tex, int32_t u, int32_t v)
+[[gnu::always_inline]] inline uint32_t BilinearFetch(const TexelSource& tex, int32_t u, int32_t v)
 {
     const int32_t us = static_cast<int32_t>(static_cast<uint32_t>(u) - 0x8000u);
     const int32_t vs = static_cast<int32_t>(static_cast<uint32_t>(v) - 0x8000u);

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "raster/RasterTypes.h"
 
@@ -70,7 +71,7 @@ constexpr int64_t FloorPixel(int32_t p)
 namespace Lumo {
 
 template <class Step>
-void WalkTriangle(const RasterVertex* vertices, void* destination, uint32_t pitch, Step& step)
+void WalkTriangleWith(const RasterVertex* vertices, void* destination, uint32_t pitch, Step& step)
 {
     using Pixel = typename Step::Pixel;
     constexpr int N = Step::Quantities;
@@ -138,8 +139,23 @@ void WalkTriangle(const RasterVertex* vertices, void* destination, uint32_t pitc
     const std::ptrdiff_t pitchPixels = static_cast<std::ptrdiff_t>(pitch >> (sizeof(Pixel) == 4 ? 2 : 1));
     Pixel* row = static_cast<Pixel*>(destination) + static_cast<std::ptrdiff_t>(firstLine) * pitchPixels;
 
-    int32_t values[N > 0 ? N : 1];
-    auto scanLines = [&](int64_t rows, int32_t& shortX, int32_t shortStep) {
+    // The upper half runs from the first to the middle scan line along the upper edge,
+    // the lower half on to the end along the lower edge; the long edge runs through both.
+    const int64_t halfRows[2] = {middleLine - firstLine, endLine - middleLine};
+    for (int half = 0; half < 2; ++half) {
+        int64_t rows = halfRows[half];
+        if (rows <= 0)
+            continue;
+        int32_t shortStep;
+        int32_t shortX;
+        if (half == 0) {
+            shortStep = Slope(Sub(v2->x, v1->x), Reciprocal(h));
+            shortX = Add(v1->x, Scaled(shortStep, p));
+        } else {
+            shortStep = Slope(Sub(v3->x, v2->x), Reciprocal(Sub(v3->y, v2->y)));
+            const int32_t pm = Sub(static_cast<int32_t>(static_cast<uint32_t>(middleLine) << 16), v2->y);
+            shortX = Add(v2->x, Scaled(shortStep, pm));
+        }
         for (; rows > 0; --rows) {
             const int32_t xL = longOnLeft ? longX : shortX;
             const int32_t xR = longOnLeft ? shortX : longX;
@@ -147,37 +163,38 @@ void WalkTriangle(const RasterVertex* vertices, void* destination, uint32_t pitc
             const int64_t end = std::min(CeilPixel(xR), columnEnd);
             if (end > first) {
                 const int32_t e = Sub(static_cast<int32_t>(static_cast<uint32_t>(first) << 16), longX);
+                int32_t values[N > 0 ? N : 1];
+#pragma GCC unroll 6
                 for (int k = 0; k < N; ++k)
                     values[k] = Add(longQ[k], Scaled(pixelStep[k], e));
                 Pixel* pixel = row + first;
                 for (int64_t count = end - first; count > 0; --count, ++pixel) {
                     step(pixel, values);
+#pragma GCC unroll 6
                     for (int k = 0; k < N; ++k)
                         values[k] = Add(values[k], pixelStep[k]);
                 }
             }
             longX = Add(longX, longStepX);
+#pragma GCC unroll 6
             for (int k = 0; k < N; ++k)
                 longQ[k] = Add(longQ[k], longStep[k]);
             shortX = Add(shortX, shortStep);
             row += pitchPixels;
         }
-    };
-
-    const int64_t upperRows = middleLine - firstLine;
-    if (upperRows > 0) {
-        const int32_t upperStep = Slope(Sub(v2->x, v1->x), Reciprocal(h));
-        int32_t upperX = Add(v1->x, Scaled(upperStep, p));
-        scanLines(upperRows, upperX, upperStep);
     }
+}
 
-    const int64_t lowerRows = endLine - middleLine;
-    if (lowerRows > 0) {
-        const int32_t lowerHeight = Sub(v3->y, v2->y);
-        const int32_t lowerStep = Slope(Sub(v3->x, v2->x), Reciprocal(lowerHeight));
-        const int32_t pm = Sub(static_cast<int32_t>(static_cast<uint32_t>(middleLine) << 16), v2->y);
-        int32_t lowerX = Add(v2->x, Scaled(lowerStep, pm));
-        scanLines(lowerRows, lowerX, lowerStep);
+// Runs the walk with the step. A plain step is copied first, so that its fields live in
+// registers and pixel writes cannot be taken to change them.
+template <class Step>
+void WalkTriangle(const RasterVertex* vertices, void* destination, uint32_t pitch, Step& step)
+{
+    if constexpr (std::is_trivially_copyable_v<Step>) {
+        Step local = step;
+        WalkTriangleWith(vertices, destination, pitch, local);
+    } else {
+        WalkTriangleWith(vertices, destination, pitch, step);
     }
 }
 
