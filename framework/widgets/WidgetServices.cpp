@@ -1,12 +1,8 @@
 #include "widgets/WidgetServices.h"
 
 #include "app/LumoAppBase.h"
-#include "widgets/WidgetManager.h"
-
-#if __has_include("graphics/SysFont.h")
 #include "graphics/SysFont.h"
-#define LUMO_WIDGETS_HAVE_SYSFONT 1
-#endif
+#include "widgets/WidgetManager.h"
 
 namespace Lumo {
 
@@ -25,14 +21,7 @@ void SetWidgetCursor(const WidgetContainer* widget, int kind) {
 }
 
 Font* MakeWidgetFont(LumoAppBase* app, int pointSize, int charset) {
-#ifdef LUMO_WIDGETS_HAVE_SYSFONT
     return new SysFont(app, "Arial Unicode MS", pointSize, charset);
-#else
-    (void)app;
-    (void)pointSize;
-    (void)charset;
-    return nullptr;
-#endif
 }
 
 }  // namespace Lumo

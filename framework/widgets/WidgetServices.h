@@ -18,8 +18,7 @@ LumoAppBase* WidgetApp(const WidgetContainer* widget);
 // Sets the application's cursor kind (0 arrow, 1 hand, 2 drag, 3 text).
 void SetWidgetCursor(const WidgetContainer* widget, int kind);
 
-// A new system font of the toolkit's face in the given size and character set, or null
-// when no system font can be made.
+// A new system font of the toolkit's face in the given size and character set.
 Font* MakeWidgetFont(LumoAppBase* app, int pointSize, int charset);
 
 }  // namespace Lumo

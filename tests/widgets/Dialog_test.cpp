@@ -159,6 +159,18 @@ TEST_F(DialogTest, APlainDialogBlackensOnlyItsOwnButtonLabels) {
     EXPECT_FALSE(later->noButton->GetColor(1).Differs(Color(1, 2, 3)));
 }
 
+TEST_F(DialogTest, MissingFontsBecomeSystemFonts) {
+    Dialog* d = Make<Dialog>(nullptr, nullptr, 41, false, "Title", "Body text", "", 1);
+    EXPECT_GT(d->HeightForWidth(300), 48 + 8 + 24 + 8);
+    ASSERT_NE(d->headerFont, nullptr);
+    ASSERT_NE(d->bodyFont, nullptr);
+    EXPECT_GT(d->headerFont->Height(), 0);
+    Add(d, Rect(0, 0, 200, 120));
+    Canvas canvas(200, 150, 0xFF000000);
+    DrawAll(canvas);  // the buttons make their own label fonts
+    EXPECT_NE(d->yesButton->font, nullptr);
+}
+
 // The plain look (outline, fill, shadow) with a title, a wrapped body, a footer and
 // two plain buttons.
 TEST_F(DialogTest, GoldenPlainDialog) {

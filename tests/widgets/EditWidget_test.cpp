@@ -278,6 +278,15 @@ TEST_F(EditTest, LongTextScrollsToTheCursor) {
     EXPECT_EQ(edit.firstVisible, 0);
 }
 
+TEST_F(EditTest, AFieldWithoutAFontTakesTextBeforeItIsFirstDrawn) {
+    EditWidget& plain = *Make<EditWidget>(7, &listener);
+    Add(&plain, Rect(10, 60, 100, 20));
+    manager->GiveFocus(&plain);
+    Type("ab");
+    EXPECT_EQ(plain.text, "ab");
+    ASSERT_NE(plain.font, nullptr);
+}
+
 // A focused field with a selection (highlighted text on the fill colour) and a field
 // that shows its cursor bar without the focus.
 TEST_F(EditTest, GoldenFields) {
