@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graphics/DDImage.h"
 #include "graphics/Font.h"
 
 namespace Lumo {
@@ -11,10 +12,6 @@ namespace {
 
 // Truncation toward zero of a float position, as every int position is made.
 inline int Trunc(double v) { return static_cast<int>(v); }
-
-// Whether the destination is the Direct3D screen. Only the surface image kind
-// can be; until it exists no destination is.
-bool IsDestination3D(const Image*) { return false; }
 
 }  // namespace
 
@@ -26,7 +23,7 @@ Image* Graphics::EmptyImage() {
 Graphics::Graphics(Image* dest) {
     destination = dest ? dest : EmptyImage();
     clip = Rect(0, 0, destination->GetWidth(), destination->GetHeight());
-    destinationIs3D = dest ? IsDestination3D(dest) : false;
+    destinationIs3D = dest ? IsDDImage3D(dest) : false;
 }
 
 Graphics::Graphics(const Graphics& other) : GraphicsState() { AssignState(other); }
