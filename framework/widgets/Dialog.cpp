@@ -113,8 +113,13 @@ void Dialog::SetColor(int index, const Color& color) {
 
 void Dialog::OnAttach(WidgetManager* m) {
     Widget::OnAttach(m);
-    if (yesButton != nullptr) m->AddChild(yesButton);
-    if (noButton != nullptr) m->AddChild(noButton);
+    // The buttons share the dialog's place in the stacking order, so they land just in
+    // front of it and never behind it.
+    for (DialogButton* button : {yesButton, noButton}) {
+        if (button == nullptr) continue;
+        button->zOrder = zOrder;
+        m->AddChild(button);
+    }
 }
 
 void Dialog::OnDetach(WidgetManager* m) {

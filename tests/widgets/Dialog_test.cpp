@@ -81,6 +81,11 @@ TEST_F(DialogTest, ButtonsStayBesideTheDialogInTheManager) {
     EXPECT_EQ(d->yesButton->parent, manager);
     EXPECT_EQ(d->yesButton->label, "YES");
     EXPECT_TRUE(manager->IsBehind(d, d->yesButton));
+    Dialog* raised = MakeDialog(1, "", "On top", "");
+    raised->zOrder = 5;
+    Add(raised, Rect(0, 0, 100, 100));
+    EXPECT_TRUE(manager->IsBehind(raised, raised->noButton));
+    manager->RemoveChild(raised);
     MoveTo(50, 90);
     Press(50, 90);
     Release(50, 90);
