@@ -39,12 +39,14 @@ bool DDImage::IsCursorArea() const {
 
 bool DDImage::SurfaceRoadAllowed(bool cursorArea) {
     UpdateAlphaFlags();
+    if (!display) return false;  // no surfaces without a display
     const bool threeD = display && display->use3D && !(cursorArea && IsCursorArea());
     return !hasPartialAlpha && (!hasTransparent || topLeftKey) && !threeD;
 }
 
 bool DDImage::SurfaceRoadOpaque() {
     UpdateAlphaFlags();
+    if (!display) return false;
     return !hasPartialAlpha && !hasTransparent && !(display && display->use3D);
 }
 
@@ -144,6 +146,17 @@ void DDImage::DropMemoryCopies() {
     colorTable = nullptr;
     delete[] colorIndices;
     colorIndices = nullptr;
+}
+
+void DDImage::DetachFromDisplay() {
+    if (surface) {
+        if (!surfaceAdopted && !colorTable && !bits && !hardwareData) GetPixels();
+        if (lockCount > 0) surface->Unlock(nullptr);
+        lockCount = 0;
+        surface->Release();
+        surface = nullptr;
+    }
+    display = nullptr;
 }
 
 IDirectDrawSurface* DDImage::GetSurface() {

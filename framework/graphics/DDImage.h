@@ -79,6 +79,9 @@ public:
 
     bool BuildSurface();
     void ReleaseSurface();
+    // Called by a display that goes away first: the pixels move to memory and the
+    // image no longer belongs to it.
+    void DetachFromDisplay();
     IDirectDrawSurface* GetSurface();
     void DropMemoryCopies();
     // The rasterizer's code of the locked surface's format; 0 for a 16-bit layout it

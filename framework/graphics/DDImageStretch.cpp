@@ -111,12 +111,12 @@ void DDImage::BlitStretchedMirrored(Image* sourceImage, const Rect& destRect, co
 void DDImage::StretchLocked(MemoryImage* source, const Rect& dest, const RectD& sr, const Color& color, DrawMode mode,
                             bool mirrored) {
     source->UpdateAlphaFlags();
+    if (!Lock()) return;
     const uint32_t* words = source->GetPremultipliedCopy(*display);
     const uint8_t* indices = source->InPaletteForm() ? source->colorIndices : nullptr;
-    if (!words || !Lock()) return;
     Target t(lockDesc);
     Channels ch(*display);
-    if (t.Drawable() && ch.Ready() && source->width > 0 && source->height > 0) {
+    if (words && t.Drawable() && ch.Ready() && source->width > 0 && source->height > 0) {
         const int32_t x0 = static_cast<int32_t>(sr.x * 65536), y0 = static_cast<int32_t>(sr.y * 65536);
         const int32_t xstep = static_cast<int32_t>(sr.width * 65536 / dest.width);
         const int32_t ystep = static_cast<int32_t>(sr.height * 65536 / dest.height);

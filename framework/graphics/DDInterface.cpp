@@ -70,13 +70,17 @@ DDInterface::DDInterface(LumoAppBase* owner) : app(owner) {
 }
 
 DDInterface::~DDInterface() {
-    FreeSaturationTables();
     Cleanup();
     errorText.clear();
     {
+        // Images that outlive the display keep their pixels in memory and forget it,
+        // instead of reaching a display that is gone.
         std::lock_guard<std::recursive_mutex> guard(Lock());
+        const std::set<DDImage*> left = images;
+        for (DDImage* image : left) image->DetachFromDisplay();
         images.clear();
     }
+    FreeSaturationTables();
     if (module) FreeLibrary(module);
 }
 

@@ -175,6 +175,19 @@ TEST_F(DDImageTest, ImagesAreTrackedByTheirDisplayAndTheApplication) {
     display->use3D = false;
 }
 
+TEST_F(DDImageTest, AnImageOutlivingItsDisplayKeepsItsPixels) {
+    Start(k565);
+    auto image = Surface(2, 1, 0xF800);
+    display.reset();
+    EXPECT_EQ(image->display, nullptr);
+    EXPECT_EQ(image->surface, nullptr);
+    ASSERT_NE(image->bits, nullptr);
+    EXPECT_EQ(image->bits[0], 0xFFF80000u);
+    // Drawing takes the memory road from now on.
+    image->FillRect(Rect(1, 0, 1, 1), Color(0, 0, 255), kDrawModeNormal);
+    EXPECT_EQ(image->bits[1] & 0xFFFFFF, 0x0000FFu);
+}
+
 TEST_F(DDImageTest, StorageRequestsKeepOnlyTheSurface) {
     Start(k565);
     auto image = Image(2, 2, std::vector<uint32_t>(4, 0xFF00FF00u));

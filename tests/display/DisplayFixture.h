@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ struct Format {
     DWORD green;
     DWORD blue;
 };
+
+inline void PrintTo(const Format& f, std::ostream* os) { *os << f.name; }
 
 inline constexpr Format k565{"565", 16, 0xF800, 0x07E0, 0x001F};
 inline constexpr Format k555{"555", 16, 0x7C00, 0x03E0, 0x001F};
