@@ -237,9 +237,12 @@ void Dialog::Draw(Graphics* g) {
         g->DrawNineSlice(componentImage, Rect(f.x, f.y, width - f.width - f.x, height - f.height - f.y));
     } else {
         // The plain look ignores the insets.
-        g->SetColor(GetColor(kPlainOutline));
+        // A derived dialog may have a shorter table: the defaults stand in.
+        g->SetColor(GetColorOr(kPlainOutline, Color(kDialogColors[kPlainOutline][0], kDialogColors[kPlainOutline][1],
+                                                    kDialogColors[kPlainOutline][2])));
         g->DrawRect(12, 12, width - 25, height - 25);
-        g->SetColor(GetColor(kPlainFill));
+        g->SetColor(GetColorOr(kPlainFill, Color(kDialogColors[kPlainFill][0], kDialogColors[kPlainFill][1],
+                                                 kDialogColors[kPlainFill][2])));
         g->FillRect(13, 13, width - 26, height - 26);
         g->SetColor(Color(0, 0, 0, 128));
         g->FillRect(width - 12, 24, 12, height - 36);

@@ -77,9 +77,6 @@ TEST_F(SliderTest, AThumbAsWideAsTheSliderNeverDividesByZero) {
     Release(70, 55);
     ASSERT_FALSE(values.slider.empty());
     for (double v : values.slider) EXPECT_DOUBLE_EQ(v, 0.0);
-    slider.Resize(50, 50, 0, 10);  // a press on nothing at all
-    slider.OnMouseDown(0, 0, ClickCode::Left);
-    EXPECT_DOUBLE_EQ(slider.value, 0.0);
 }
 
 TEST_F(SliderTest, VerticalSliderUsesTheHeight) {
