@@ -409,3 +409,51 @@ TEST(RasterizeTriangleStrip, DrawsAMemoryImage)
     RasterizeTriangleStrip(Rect(0, 0, 8, 8), Color::White, red, 3, nullptr, dest.data(), 16, 0x565, false, true);
     EXPECT_EQ(dest[9], 0xF800u);
 }
+
+TEST(RasterizeTriangleStrip, ExtremeInputsStayInsideTheClip)
+{
+    InitTriangleFillers();
+    std::mt19937 rng(17);
+    const int W = 64, H = 48;
+    std::vector<uint32_t> texels(9 * 7);
+    for (auto& t : texels)
+        t = rng();
+    PixelTexture texture(texels.data(), 9, 7);
+    auto wild = [&]() -> float {
+        switch (rng() % 6) {
+        case 0: return static_cast<float>(static_cast<int>(rng() % 2000000001u) - 1000000000);
+        case 1: return static_cast<float>(rng() % 100) - 20;
+        case 2: return static_cast<float>(static_cast<int>(rng() % 200000) - 100000) / 3.0f;
+        case 3: return 1e30f * (rng() % 2 ? 1 : -1);
+        default: return static_cast<float>(rng() % 7000) / 100.0f - 5;
+        }
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const RasterClip clip{static_cast<int32_t>(rng() % 20), static_cast<int32_t>(rng() % 20),
+                              static_cast<int32_t>(rng() % 50) - 4, static_cast<int32_t>(rng() % 30) - 4};
+        TexVertex strip[5];
+        for (auto& v : strip)
+            v = {wild(), wild(), wild(), wild(), static_cast<uint32_t>(rng())};
+        const PixelFormatCode format = (rng() % 2) ? 0x8888 : 0x565;
+        const RasterColor colour{static_cast<int32_t>(rng() & 0xFF), static_cast<int32_t>(rng() & 0xFF),
+                                 static_cast<int32_t>(rng() & 0xFF), static_cast<int32_t>(rng() & 0xFF)};
+        std::vector<uint32_t> dest(W * H, 0x5A5A5A5A);
+        RasterizeStrip(clip, colour, rng() % 2, strip, 5, rng() % 3 ? &texture : nullptr, dest.data(),
+                       format == 0x8888 ? W * 4 : W * 2, format, rng() % 2, rng() % 2);
+        const int pixelsPerRow = W;
+        for (int i = 0; i < W * H; ++i) {
+            if (dest[i] == 0x5A5A5A5Au)
+                continue;
+            // A changed 32-bit word covers one 0x8888 pixel or two 0x565 pixels.
+            for (int half = 0; half < (format == 0x8888 ? 1 : 2); ++half) {
+                const int p = format == 0x8888 ? i : i * 2 + half;
+                const uint16_t* words = reinterpret_cast<const uint16_t*>(&dest[i]);
+                if (format != 0x8888 && words[half] == 0x5A5A)
+                    continue;
+                const int x = p % pixelsPerRow, y = p / pixelsPerRow;
+                ASSERT_TRUE(x >= clip.x && x < clip.x + clip.width && y >= clip.y && y < clip.y + clip.height)
+                    << "round " << round << " pixel " << x << "," << y;
+            }
+        }
+    }
+}
