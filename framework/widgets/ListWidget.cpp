@@ -81,7 +81,6 @@ void ListWidget::InsertRowAt(int at, const std::string& text) {
         const size_t colorPos = std::min(static_cast<size_t>(at), list->rowColors.size());
         list->rowColors.insert(list->rowColors.begin() + static_cast<std::ptrdiff_t>(colorPos), color);
         list->selectedRow = ShiftRow(list->selectedRow, at, 1);
-        list->hoverRow = ShiftRow(list->hoverRow, at, 1);
         list->Invalidate();
     }
 }
@@ -109,7 +108,9 @@ void ListWidget::RemoveRow(int i) {
         if (static_cast<size_t>(i) < list->rowColors.size())
             list->rowColors.erase(list->rowColors.begin() + i);
         list->selectedRow = ShiftRow(list->selectedRow, i, -1);
-        list->hoverRow = ShiftRow(list->hoverRow, i, -1);
+        // The hovered row is the one under the mouse, which keeps its index unless the
+        // list now ends above it.
+        if (list->hoverRow >= static_cast<int32_t>(list->rows.size())) list->hoverRow = -1;
         list->Invalidate();
     }
     if (scrollbar != nullptr) scrollbar->SetMaximum(RowCount());
@@ -196,7 +197,6 @@ void ListWidget::SortRows(bool ascending) {
         list->rows = std::move(newRows);
         list->rowColors = std::move(newColors);
         list->selectedRow = newIndexOf(list->selectedRow);
-        list->hoverRow = newIndexOf(list->hoverRow);
         list->Invalidate();
     }
 }

@@ -16,8 +16,9 @@ class ScrollbarWidget;
 
 // A column of text rows with hover and selection highlights. Columns linked through
 // prevList and nextList form one table: they scroll, hover, select, sort and grow
-// together, and are expected to hold the same number of rows. Hover and selection
-// follow their row when rows are inserted, removed or re-sorted.
+// together, and are expected to hold the same number of rows. The selection follows its
+// row when rows are inserted, removed or re-sorted; the hovered row is the one under the
+// mouse.
 class ListWidget : public Widget, public ScrollListener {
 public:
     ListWidget(int id, Font* font, Image* hoverImage, Image* selectImage, ListListener* listener);
@@ -82,7 +83,8 @@ public:
     bool handCursorOverRows = true;
 
 private:
-    // Keeps a row index on its row after row `at` was inserted (+1) or removed (-1).
+    // Keeps a row index on its row after row `at` was inserted (+1) or removed (-1); -1
+    // when that row itself was removed.
     static int32_t ShiftRow(int32_t row, int at, int change);
     void InsertRowAt(int at, const std::string& text);
 };

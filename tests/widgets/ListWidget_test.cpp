@@ -221,8 +221,22 @@ TEST_F(ListTest, HoverSelectionAndClicksThroughTheMouse) {
     MoveTo(70, 14 + 11 * 7);  // below the last row
     EXPECT_EQ(right.hoverRow, -1);
     EXPECT_EQ(app.cursorKind, 0);
+    MoveTo(70, 39);
+    listener.Take();
+    left.RemoveRow(0);  // the rows move up under the mouse: still row 2 hovered
+    EXPECT_EQ(left.hoverRow, 2);
+    left.RemoveRow(0);
+    left.RemoveRow(0);  // two rows left: nothing under the mouse
+    EXPECT_EQ(left.hoverRow, -1);
+    EXPECT_EQ(right.hoverRow, -1);
+    Press(70, 39);
+    Release(70, 39);
+    EXPECT_EQ(listener.Take(), "");  // no click on a row that is gone
+    left.AddRow("z", false);
+    MoveTo(70, 40);
+    EXPECT_EQ(left.hoverRow, 2);
     MoveTo(190, 140);
-    EXPECT_EQ(listener.Take(), "hover 1 2>-1; hover 2 2>-1");
+    EXPECT_EQ(listener.Take(), "hover 1 -1>2; hover 2 -1>2; hover 1 2>-1; hover 2 2>-1");
     manager->RemoveChild(&right);
     EXPECT_EQ(listener.Take(), "closed 2");
 }
