@@ -78,6 +78,7 @@ struct Scene {
     std::vector<uint32_t> opaque = MakeTexture(kTexture, false);
     std::vector<uint32_t> alpha = MakeTexture(kTexture, true);
     std::vector<uint32_t> particleTexels = MakeTexture(kParticleTexture, true);
+    std::vector<uint32_t> particleOpaque = MakeTexture(kParticleTexture, false);
     std::vector<uint8_t> dest = std::vector<uint8_t>(static_cast<size_t>(kWidth) * kHeight * 4);
     TexVertex quad[4];
     int quadPixels = 0;
@@ -147,7 +148,8 @@ void Quad(benchmark::State& state, const Family& family, const Format& format)
 void Particles(benchmark::State& state, const Family& family, const Format& format)
 {
     Scene& scene = TheScene();
-    PixelTexture tex(scene.particleTexels.data(), kParticleTexture, kParticleTexture);
+    PixelTexture tex(family.alphaTexture ? scene.particleTexels.data() : scene.particleOpaque.data(), kParticleTexture,
+                     kParticleTexture);
     const bool modulate = family.colour.alpha != 255 || family.colour.red != 255 || family.colour.green != 255 ||
                           family.colour.blue != 255;
     const RasterClip clip{0, 0, kWidth, kHeight};
@@ -182,10 +184,11 @@ pixman_transform_t InverseTransform(const TexVertex* tri, int size)
     return t;
 }
 
-void PixmanQuad(benchmark::State& state, bool bilinear, const Format& format)
+void PixmanQuad(benchmark::State& state, bool bilinear, bool alpha, const Format& format)
 {
     Scene& scene = TheScene();
-    pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kTexture, kTexture, scene.alpha.data(), kTexture * 4);
+    pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kTexture, kTexture,
+                                                   alpha ? scene.alpha.data() : scene.opaque.data(), kTexture * 4);
     pixman_image_t* dst = pixman_image_create_bits(format.pixman, kWidth, kHeight,
                                                    reinterpret_cast<uint32_t*>(scene.dest.data()), kWidth * format.bytes);
     const TexVertex tri[3] = {scene.quad[0], scene.quad[1], scene.quad[2]};
@@ -208,11 +211,12 @@ void PixmanQuad(benchmark::State& state, bool bilinear, const Format& format)
     pixman_image_unref(dst);
 }
 
-void PixmanParticles(benchmark::State& state, bool bilinear, const Format& format)
+void PixmanParticles(benchmark::State& state, bool bilinear, bool alpha, const Format& format)
 {
     Scene& scene = TheScene();
-    pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kParticleTexture, kParticleTexture,
-                                                   scene.particleTexels.data(), kParticleTexture * 4);
+    pixman_image_t* src =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, kParticleTexture, kParticleTexture,
+                                 alpha ? scene.particleTexels.data() : scene.particleOpaque.data(), kParticleTexture * 4);
     pixman_image_t* dst = pixman_image_create_bits(format.pixman, kWidth, kHeight,
                                                    reinterpret_cast<uint32_t*>(scene.dest.data()), kWidth * format.bytes);
     pixman_image_set_filter(src, bilinear ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST, nullptr, 0);
@@ -264,16 +268,16 @@ void PrintRatios()
 {
     for (const char* kind : {"Quad", "Particles"}) {
         const bool quad = std::string(kind) == "Quad";
-        std::printf("\n%-44s %12s   %-28s %12s   %s\n", quad ? "rotated 360 px quad" : "particle triangles (8-16 px)",
+        std::printf("\n%-44s %12s   %-34s %12s   %s\n", quad ? "rotated 360 px quad" : "particle triangles (8-16 px)",
                     quad ? "Mpixel/s" : "tri/s", "pixman OVER, affine", quad ? "Mpixel/s" : "images/s", "ratio");
         for (const Family& family : kFamilies)
             for (const Format& format : kFormats) {
                 const std::string ours = std::string(kind) + "/" + family.name + "/" + format.name;
                 const std::string peer = std::string("Pixman") + kind + "/" + (family.bilinear ? "bilinear" : "nearest") +
-                                         "/" + format.name;
+                                         (family.alphaTexture ? "/alpha/" : "/opaque/") + format.name;
                 if (!gRates.count(ours) || !gRates.count(peer))
                     continue;
-                std::printf("%-44s %12.1f   %-28s %12.1f   %.2f\n", ours.c_str(), gRates[ours], peer.c_str(), gRates[peer],
+                std::printf("%-44s %12.1f   %-34s %12.1f   %.2f\n", ours.c_str(), gRates[ours], peer.c_str(), gRates[peer],
                             gRates[ours] / gRates[peer]);
             }
     }
@@ -283,18 +287,23 @@ void PrintRatios()
 
 int main(int argc, char** argv)
 {
+    // The first benchmark of a run measures slow (clocks, caches); this one absorbs that
+    // and takes part in no ratio.
+    benchmark::RegisterBenchmark("Warmup", Particles, kFamilies[1], kFormats[0]);
     for (const Format& format : kFormats) {
         for (const Family& family : kFamilies) {
             benchmark::RegisterBenchmark((std::string("Quad/") + family.name + "/" + format.name).c_str(), Quad, family, format);
             benchmark::RegisterBenchmark((std::string("Particles/") + family.name + "/" + format.name).c_str(), Particles,
                                          family, format);
         }
-        for (bool bilinear : {false, true}) {
-            const std::string filter = bilinear ? "bilinear" : "nearest";
-            benchmark::RegisterBenchmark(("PixmanQuad/" + filter + "/" + format.name).c_str(), PixmanQuad, bilinear, format);
-            benchmark::RegisterBenchmark(("PixmanParticles/" + filter + "/" + format.name).c_str(), PixmanParticles,
-                                         bilinear, format);
-        }
+        for (bool bilinear : {false, true})
+            for (bool alpha : {false, true}) {
+                const std::string name = std::string(bilinear ? "bilinear" : "nearest") + (alpha ? "/alpha/" : "/opaque/") +
+                                         format.name;
+                benchmark::RegisterBenchmark(("PixmanQuad/" + name).c_str(), PixmanQuad, bilinear, alpha, format);
+                benchmark::RegisterBenchmark(("PixmanParticles/" + name).c_str(), PixmanParticles, bilinear, alpha,
+                                             format);
+            }
     }
     benchmark::Initialize(&argc, argv);
     Collector reporter;
