@@ -24,7 +24,10 @@ uint32_t LerpColour(uint32_t a, uint32_t b, float t)
     for (int shift = 24; shift >= 0; shift -= 8) {
         const int ca = static_cast<int>((a >> shift) & 0xFF);
         const int cb = static_cast<int>((b >> shift) & 0xFF);
-        const int c = static_cast<int>(static_cast<double>(cb - ca) * static_cast<double>(t) + ca);
+        // t lies in 0..1, so the channel lies between the two; a NaN t (only from a
+        // non-finite coordinate, which the strip driver never clips) gives 0.
+        const double v = static_cast<double>(cb - ca) * static_cast<double>(t) + ca;
+        const int c = v >= 0 && v <= 255 ? static_cast<int>(v) : 0;
         packed = packed * 256 + static_cast<uint32_t>(c);
     }
     return packed;
