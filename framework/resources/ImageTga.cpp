@@ -60,8 +60,17 @@ Image* LoadTga(const std::string& path)
     if (skip > 0 && PakSeek(file.get(), 18 + skip, SEEK_SET) != 0) {
         return nullptr;
     }
-    auto image = std::make_unique<Image>(width, height);
     size_t count = static_cast<size_t>(width) * height;
+    // A file too short for its pixels is refused before the image is allocated.
+    int start = PakTell(file.get());
+    if (start < 0 || PakSeek(file.get(), 0, SEEK_END) != 0) {
+        return nullptr;
+    }
+    int end = PakTell(file.get());
+    if (end < start || static_cast<size_t>(end - start) < count * 4 || PakSeek(file.get(), start, SEEK_SET) != 0) {
+        return nullptr;
+    }
+    auto image = std::make_unique<Image>(width, height);
     uint8_t* bytes = reinterpret_cast<uint8_t*>(image->GetPixels());
     if (PakRead(bytes, 4, count, file.get()) != count) {
         return nullptr;
