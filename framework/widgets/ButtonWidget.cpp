@@ -65,15 +65,18 @@ void ButtonWidget::OnMouseMove(int px, int py) {
     if (listener != nullptr) listener->OnButtonHoverMove(id, px, py);
 }
 
+// The listener is called last: a press or click may close (and delete) what owns the
+// button, the button included.
 void ButtonWidget::OnMouseButtonDown(int, int, int, int clickCount) {
-    if (listener != nullptr) listener->OnButtonDownClicks(id, clickCount);
     Invalidate();
+    if (listener != nullptr) listener->OnButtonDownClicks(id, clickCount);
 }
 
 void ButtonWidget::OnMouseButtonUp(int, int, int, int) {
     // A click needs the release over the button; releasing elsewhere cancels it.
-    if (isOver && manager != nullptr && manager->appActive && listener != nullptr) listener->OnButtonClick(id);
+    const bool click = isOver && manager != nullptr && manager->appActive && listener != nullptr;
     Invalidate();
+    if (click) listener->OnButtonClick(id);
 }
 
 void ButtonWidget::Update() {

@@ -73,6 +73,7 @@ Dialog::Dialog(Image* componentImage, Image* buttonImage, int id, bool isModal, 
 }
 
 Dialog::~Dialog() {
+    answer->alive = false;
     // The buttons live beside the dialog in the manager; never leave them there dangling.
     for (DialogButton* button : {yesButton, noButton})
         if (button != nullptr && button->parent != nullptr) button->parent->RemoveChild(button);
@@ -147,16 +148,20 @@ void Dialog::OnButtonDown(int buttonId) {
 void Dialog::OnButtonClick(int buttonId) {
     if (buttonId != kYesButton && buttonId != kNoButton) return;
     result = buttonId;
+    answer->result = buttonId;
     if (dialogListener != nullptr) dialogListener->OnDialogButtonClick(id, buttonId);
 }
 
 int Dialog::RunUntilAnswered(bool closeAfter) {
     LumoAppBase* app = WidgetApp(this);
+    const std::shared_ptr<Answer> waiting = answer;
     if (app != nullptr) {
         bool updated = false;
-        while (manager != nullptr && result == kNoResult && app->StepOnce(updated)) {
+        while (manager != nullptr && result == kNoResult && app->StepOnce(updated) && waiting->alive) {
         }
     }
+    // The answer's handler may have closed and deleted the dialog.
+    if (!waiting->alive) return waiting->result;
     if (closeAfter && manager != nullptr) {
         // Until the application keeps a table of shown dialogs, closing takes the
         // dialog (and with it its buttons) out of the tree; the caller still owns it.

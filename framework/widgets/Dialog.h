@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "widgets/Listeners.h"
@@ -78,6 +79,15 @@ public:
     int32_t result = kNoResult;
     int32_t buttonGap = 8;
     int32_t buttonMargin = 0;
+
+private:
+    // Outlives the dialog, so a wait can end safely when the answer closes and deletes
+    // the dialog.
+    struct Answer {
+        bool alive = true;
+        int32_t result = kNoResult;
+    };
+    std::shared_ptr<Answer> answer = std::make_shared<Answer>();
 };
 
 }  // namespace Lumo

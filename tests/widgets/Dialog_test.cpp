@@ -133,6 +133,29 @@ TEST_F(DialogTest, RunUntilAnsweredReturnsTheClickedButton) {
     EXPECT_FALSE(manager->HasChild(d->noButton));
 }
 
+// An owner that closes and deletes the dialog while handling its answer.
+class ClosingOwner : public DialogListener {
+public:
+    void OnDialogButtonClick(int, int) override {
+        dialog->manager->RemoveChild(dialog);
+        delete dialog;
+        dialog = nullptr;
+    }
+    Dialog* dialog = nullptr;
+};
+
+TEST_F(DialogTest, RunUntilAnsweredSurvivesTheAnswerDeletingTheDialog) {
+    ClosingOwner owner;
+    owner.dialog = new Dialog(nullptr, nullptr, 42, true, "Quit?", "", "", 1);
+    owner.dialog->dialogListener = &owner;
+    Add(owner.dialog, Rect(0, 0, 200, 120));
+    Post(WM_MOUSEMOVE, 50, 80);
+    Post(WM_LBUTTONDOWN, 50, 80);
+    Post(WM_LBUTTONUP, 50, 80);
+    EXPECT_EQ(owner.dialog->RunUntilAnswered(true), Dialog::kYesButton);
+    EXPECT_EQ(owner.dialog, nullptr);
+}
+
 TEST_F(DialogTest, RunUntilAnsweredGivesUpWhenTheApplicationStops) {
     Dialog* d = MakeDialog(2, "Quit?", "", "");
     Add(d, Rect(0, 0, 200, 120));
