@@ -12,7 +12,10 @@
 
 #include "graphics/Color.h"
 #include "graphics/MemoryImage.h"
+#include "FillerMembers.h"
+#include "RasterReference.h"
 #include "raster/RasterizeTriangleStrip.h"
+#include "raster/TriangleClip.h"
 #include "raster/TriangleFillerTable.h"
 #include "raster/TriangleWalker.h"
 
@@ -456,4 +459,102 @@ TEST(RasterizeTriangleStrip, ExtremeInputsStayInsideTheClip)
             }
         }
     }
+}
+
+// The whole road against the reference: strips clipped, converted and fanned as the
+// driver's rules say, each triangle filled by the reference of the member its options
+// select.
+TEST(RasterizeTriangleStrip, StripsMatchTheReference)
+{
+    using namespace RasterReference;
+    InitTriangleFillers();
+    std::mt19937 rng(4242);
+    const int W = 40, H = 32;
+    int reachedEntries = 0;
+    std::set<int> entries;
+    for (int round = 0; round < 1500; ++round) {
+        const PixelFormatCode formats[] = {0x8888, 0x888, 0x565, 0x555};
+        const PixelFormatCode format = formats[rng() % 4];
+        const bool sixteen = format == 0x565 || format == 0x555;
+        const uint32_t pitch = W * (sixteen ? 2 : 4);
+        const int tw = 1 + static_cast<int>(rng() % 8), th = 1 + static_cast<int>(rng() % 8);
+        std::vector<uint32_t> texels(static_cast<size_t>(tw) * th);
+        const int kind = static_cast<int>(rng() % 3);  // opaque, with transparent texels, with partial alpha
+        for (auto& t : texels) {
+            const uint32_t rgb = static_cast<uint32_t>(rng()) & 0xFFFFFF;
+            const uint32_t a = kind == 0 ? 255u : kind == 1 ? (rng() % 2 ? 255u : 0u) : static_cast<uint32_t>(rng() & 0xFF);
+            t = a << 24 | rgb;
+        }
+        PixelTexture texture(texels.data(), tw, th);
+        const bool textured = rng() % 5 != 0;
+        const bool bilinear = rng() % 2;
+        const bool vertexColours = rng() % 2;
+        const bool white = rng() % 2;
+        const RasterColor colour = white ? RasterColor{255, 255, 255, 255}
+                                         : RasterColor{static_cast<int32_t>(rng() & 0xFF), static_cast<int32_t>(rng() & 0xFF),
+                                                       static_cast<int32_t>(rng() & 0xFF), static_cast<int32_t>(rng() & 0xFF)};
+        const bool modulate = !white;
+        const int32_t cx = static_cast<int32_t>(rng() % 8), cy = static_cast<int32_t>(rng() % 8);
+        const RasterClip clip{cx, cy, static_cast<int32_t>(8 + rng() % (W - 8 - cx + 1)),
+                              static_cast<int32_t>(8 + rng() % (H - 8 - cy + 1))};
+        std::vector<TexVertex> strip(3 + rng() % 4);
+        for (auto& v : strip)
+            v = {static_cast<float>(static_cast<int>(rng() % 6000) - 1000) / 100.0f,
+                 static_cast<float>(static_cast<int>(rng() % 5000) - 1000) / 100.0f,
+                 static_cast<float>(static_cast<int>(rng() % 300) - 100) / 100.0f,
+                 static_cast<float>(static_cast<int>(rng() % 300) - 100) / 100.0f, static_cast<uint32_t>(rng())};
+
+        std::vector<uint8_t> dest(static_cast<size_t>(pitch) * H);
+        for (auto& b : dest)
+            b = static_cast<uint8_t>(rng());
+        std::vector<uint8_t> expected = dest;
+        RasterizeStrip(clip, colour, modulate, strip.data(), static_cast<int32_t>(strip.size()),
+                       textured ? &texture : nullptr, dest.data(), static_cast<int32_t>(pitch), format, bilinear,
+                       vertexColours);
+
+        // The reference road.
+        texture.UpdateAlphaFlags();
+        const bool blended = textured && (texture.HasTransparent() || texture.HasPartialAlpha() || bilinear);
+        const int index = FillerIndex(format, textured, blended, vertexColours, modulate, bilinear);
+        const Member* member = nullptr;
+        for (const Member& m : AllMembers())
+            if (m.fill == TriangleFillerTable[index])
+                member = &m;
+        ASSERT_NE(member, nullptr);
+        const Format referenceFormat = format == 0x888 ? Format::F888 : format == 0x565 ? Format::F565
+                                       : format == 0x555 ? Format::F555 : Format::F8888;
+        const RasterTexture rt{texels.data(), 0, 0, 0, tw, static_cast<uint32_t>(tw * th), th};
+        const float left = static_cast<float>(clip.x), right = static_cast<float>(clip.x + clip.width - 1);
+        const float top = static_cast<float>(clip.y), bottom = static_cast<float>(clip.y + clip.height - 1);
+        for (size_t k = 0; k + 2 < strip.size(); ++k) {
+            const TexVertex* tri[3] = {&strip[k], &strip[k + 1], &strip[k + 2]};
+            if (k % 2)
+                std::swap(tri[1], tri[2]);
+            const TexVertex* polygon[ClipListCapacity];
+            const int n = ClipPolygonToRect(tri, polygon, left, right, top, bottom);
+            std::vector<RasterVertex> fixed(static_cast<size_t>(std::max(n, 0)));
+            for (int i = 0; i < n; ++i) {
+                const TexVertex& v = *polygon[i];
+                RasterVertex& f = fixed[static_cast<size_t>(i)];
+                f.x = std::clamp(static_cast<int32_t>(static_cast<double>(v.x) * 65536), clip.x * 65536,
+                                 (clip.x + clip.width - 1) * 65536);
+                f.y = std::clamp(static_cast<int32_t>(static_cast<double>(v.y) * 65536), clip.y * 65536,
+                                 (clip.y + clip.height - 1) * 65536);
+                f.u = static_cast<int32_t>(static_cast<double>(v.u) * tw * 65536);
+                f.v = static_cast<int32_t>(static_cast<double>(v.v) * th * 65536);
+                f.alpha = static_cast<int32_t>(((v.color >> 24) & 0xFF) << 16);
+                f.red = static_cast<int32_t>(v.color & 0xFF0000);
+                f.green = static_cast<int32_t>((v.color & 0xFF00) << 8);
+                f.blue = static_cast<int32_t>((v.color & 0xFF) << 16);
+            }
+            for (int j = 2; j < n; ++j) {
+                const RasterVertex fan[3] = {fixed[0], fixed[static_cast<size_t>(j - 1)], fixed[static_cast<size_t>(j)]};
+                Fill(member->family, referenceFormat, member->bilinear, fan, expected.data(), pitch, rt, colour);
+            }
+        }
+        ASSERT_EQ(dest, expected) << "round " << round << " via " << member->name;
+        entries.insert(index);
+        reachedEntries = static_cast<int>(entries.size());
+    }
+    EXPECT_EQ(reachedEntries, 80);
 }
