@@ -27,6 +27,14 @@ struct Device {
     bool exclusive = false;
     bool modeSet = false;
     bool hostFullScreen = false;
+    // The host window's place before full screen, when the layer had to cover the
+    // screen with it itself.
+    bool coveredByHand = false;
+    bool savedBordered = true;
+    int savedX = 0;
+    int savedY = 0;
+    int savedWidth = 0;
+    int savedHeight = 0;
     int modeWidth = 0;
     int modeHeight = 0;
     int modeBits = 0;

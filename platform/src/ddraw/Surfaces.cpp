@@ -155,11 +155,25 @@ void Device::EnterFullScreen()
         std::lock_guard<std::recursive_mutex> guard(Windows().lock);
         record->rect = RECT{0, 0, modeWidth, modeHeight};
     }
-    if (!record->host || std::this_thread::get_id() != presentThread)
+    if (!record->host || std::this_thread::get_id() != presentThread || hostFullScreen)
         return;
-    // The desktop's own mode is kept; the picture is scaled to it when shown.
-    if (SDL_SetWindowFullscreen(record->host, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0)
-        hostFullScreen = true;
+    SDL_Window* host = record->host;
+    SDL_GetWindowPosition(host, &savedX, &savedY);
+    SDL_GetWindowSize(host, &savedWidth, &savedHeight);
+    savedBordered = (SDL_GetWindowFlags(host) & SDL_WINDOW_BORDERLESS) == 0;
+    // Cover the screen with the window first (a desktop without a window manager
+    // honours nothing else), then ask for full screen at the desktop's own mode; the
+    // picture is scaled to it when shown.
+    SDL_DisplayMode desktop;
+    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+        SDL_SetWindowBordered(host, SDL_FALSE);
+        SDL_SetWindowPosition(host, 0, 0);
+        SDL_SetWindowSize(host, desktop.w, desktop.h);
+        coveredByHand = true;
+    }
+    SDL_SetWindowFullscreen(host, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    hostFullScreen = true;
+    SDL_RaiseWindow(host);
 }
 
 void Device::LeaveFullScreen()
@@ -169,8 +183,15 @@ void Device::LeaveFullScreen()
         return;
     hostFullScreen = false;
     auto record = FindWindow(window);
-    if (record && record->host)
-        SDL_SetWindowFullscreen(record->host, 0);
+    if (!record || !record->host)
+        return;
+    SDL_SetWindowFullscreen(record->host, 0);
+    if (coveredByHand) {
+        SDL_SetWindowBordered(record->host, savedBordered ? SDL_TRUE : SDL_FALSE);
+        SDL_SetWindowSize(record->host, savedWidth, savedHeight);
+        SDL_SetWindowPosition(record->host, savedX, savedY);
+        coveredByHand = false;
+    }
 }
 
 Device::~Device()
