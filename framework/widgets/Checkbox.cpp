@@ -11,17 +11,18 @@ Checkbox::Checkbox(Image* uncheckedImage, Image* checkedImage, int id, CheckboxL
 
 void Checkbox::SetChecked(bool on, bool notify) {
     checked = on;
-    if (notify && listener != nullptr) listener->OnCheckboxChange(id, checked);
     Invalidate();
+    if (notify && listener != nullptr) listener->OnCheckboxChange(id, checked);
 }
 
 bool Checkbox::IsChecked() { return checked; }
 
 void Checkbox::OnMouseButtonDown(int, int, int, int) {
     // Any button toggles, and each press of a double click toggles again.
+    // The listener comes last: it may close what owns the box.
     checked = !checked;
-    if (listener != nullptr) listener->OnCheckboxChange(id, checked);
     Invalidate();
+    if (listener != nullptr) listener->OnCheckboxChange(id, checked);
 }
 
 void Checkbox::Draw(Graphics* g) {

@@ -144,7 +144,9 @@ void EditWidget::OnKeyDown(int key) {
     // Letters arrive as characters; Ctrl with a letter arrives as a control character.
     if (!(key >= 'A' && key <= 'Z') && (listener == nullptr || listener->AcceptKey(id, key)))
         HandleEditKey(key, 0);
-    Widget::OnKeyDown(key);
+    // Only Tab has a base behaviour (moving the focus); other keys, Enter above all, may
+    // have closed the field.
+    if (key == WidgetManager::kKeyTab) Widget::OnKeyDown(key);
 }
 
 void EditWidget::OnChar(char ch) { HandleEditKey(0, ch); }
@@ -210,6 +212,7 @@ void EditWidget::HandleEditKey(int key, char ch) {
 
     bool collapse = !shift;
     bool changed = false;
+    bool submit = false;
     if (shift && selectionAnchor == -1) selectionAnchor = cursor;
     const std::string oldText = text;
     const int32_t oldCursor = cursor;
@@ -272,7 +275,7 @@ void EditWidget::HandleEditKey(int key, char ch) {
             }
             break;
         case kKeyEnter:
-            if (listener != nullptr) listener->OnEditSubmit(id, text);
+            submit = true;  // reported last: the owner may close the field
             break;
         case kKeyEnd:
             cursor = length;
@@ -358,6 +361,7 @@ void EditWidget::HandleEditKey(int key, char ch) {
         undoAnchor = oldAnchor;
     }
     Invalidate();
+    if (submit && listener != nullptr) listener->OnEditSubmit(id, text);
 }
 
 void EditWidget::TrimToMaxWidth() {

@@ -69,8 +69,8 @@ void Slider::OnMouseDrag(int px, int py) {
                                 : Clamp01(Fraction(py - dragOffsetY, height - ThumbHeight()));
     if (v == value) return;
     value = v;
-    if (listener != nullptr) listener->OnSliderChange(id, value);
     InvalidateFull();
+    if (listener != nullptr) listener->OnSliderChange(id, value);
 }
 
 void Slider::OnMouseRelease(int, int) {

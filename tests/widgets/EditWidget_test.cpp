@@ -206,6 +206,11 @@ TEST_F(EditTest, LettersArriveAsCharactersAndHighBytesAreText) {
     EXPECT_EQ(edit.text, "\xE9\xFF");
     Type("\x01");  // control characters change nothing
     EXPECT_EQ(edit.text, "\xE9\xFF");
+    EditWidget& next = *Make<EditWidget>(9, &listener);
+    Add(&next, Rect(10, 60, 100, 20));
+    edit.nextTabWidget = &next;
+    KeyDown(WidgetManager::kKeyTab);
+    EXPECT_EQ(manager->focusWidget, &next);
 }
 
 TEST_F(EditTest, TheListenerCanRefuseTheResultAndHearsEnter) {
@@ -215,6 +220,27 @@ TEST_F(EditTest, TheListenerCanRefuseTheResultAndHearsEnter) {
     EXPECT_EQ(edit.cursor, 8);
     KeyDown(kEnter);
     EXPECT_EQ(listener.submitted, std::vector<std::string>{"forbidde"});
+}
+
+TEST_F(EditTest, EnterMayCloseTheField) {
+    class Closer : public EditListener {
+    public:
+        void OnEditSubmit(int, std::string& text) override {
+            submitted = text;
+            field->manager->RemoveChild(field);
+            delete field;
+        }
+        EditWidget* field = nullptr;
+        std::string submitted;
+    } closer;
+    closer.field = new EditWidget(8, &closer);
+    closer.field->SetFont(&font);
+    Add(closer.field, Rect(10, 60, 100, 20));
+    manager->GiveFocus(closer.field);
+    Type("name");
+    KeyDown(kEnter);
+    EXPECT_EQ(closer.submitted, "name");
+    EXPECT_FALSE(manager->HasChild(closer.field));
 }
 
 TEST_F(EditTest, MousePicksCharactersByTheirMiddles) {
