@@ -164,6 +164,7 @@ public:
     bool InScreenSaverMode() const { return screenSaverMode; }
     void PutClipboardText(const std::string& text);
     std::string TakeClipboardText();
+    void SetWindowIcon(HICON icon);
     void SetCursorKind(int32_t kind);
     void SetCustomCursorsEnabled(bool on);
 

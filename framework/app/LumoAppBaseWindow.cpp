@@ -552,6 +552,12 @@ void LumoAppBase::ReleaseAllKeys()
     altDown = false;
 }
 
+void LumoAppBase::SetWindowIcon(HICON icon)
+{
+    if (mainWindow)
+        SendMessageA(mainWindow, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+}
+
 // ---- Single instance ----
 
 void LumoAppBase::HandOffToRunningInstance()

@@ -319,3 +319,38 @@ TEST_F(WindowTest, PlatformTimersCoalesceAndKeysTranslateToCharacters)
     EXPECT_EQ(RegisterWindowMessageA("NotifyX"), RegisterWindowMessageA("NotifyX"));
     EXPECT_GE(RegisterWindowMessageA("NotifyX"), 0xC000u);
 }
+
+TEST_F(WindowTest, WindowIsCentredOrKeptInsideTheWorkArea)
+{
+    PlatformTestSetDesktopSize(1024, 768);
+    struct Case {
+        int preferredX, preferredY;
+        RECT expected;
+    };
+    const Case cases[] = {
+        {-1, -1, RECT{192, 110, 832, 590}},     // centred, top at 0.382 of the free height
+        {-50, 5000, RECT{4, 284, 644, 764}},    // pulled back 4 pixels inside
+        {300, 200, RECT{300, 200, 940, 680}},   // kept where it was
+    };
+    for (const Case& c : cases) {
+        TestApp app;
+        app.preferredX = c.preferredX;
+        app.preferredY = c.preferredY;
+        ASSERT_TRUE(app.Init());
+        RECT r{};
+        GetWindowRect(app.mainWindow, &r);
+        EXPECT_EQ(r.left, c.expected.left);
+        EXPECT_EQ(r.top, c.expected.top);
+        EXPECT_EQ(r.right, c.expected.right);
+        EXPECT_EQ(r.bottom, c.expected.bottom);
+        EXPECT_TRUE(app.windowedNow);
+    }
+    // A game that does not fit a window starts in full screen, and stays there.
+    TestApp big;
+    big.width = 1024;
+    big.height = 700;
+    ASSERT_TRUE(big.Init());
+    EXPECT_FALSE(big.windowed);
+    EXPECT_TRUE(big.forcedFullScreen);
+    EXPECT_FALSE(big.windowedNow);
+}
