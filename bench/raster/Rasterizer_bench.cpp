@@ -129,6 +129,17 @@ Scene& TheScene()
 
 std::map<std::string, double> gRates;  // name -> rate, filled by the reporter
 
+// An opaque grey background, as a screen or a back buffer is.
+void Background(Scene& scene, const Format& format)
+{
+    if (format.bytes == 4) {
+        uint32_t* words = reinterpret_cast<uint32_t*>(scene.dest.data());
+        std::fill(words, words + kWidth * kHeight, 0xFF808080u);
+    } else {
+        std::fill(scene.dest.begin(), scene.dest.end(), 0x84);
+    }
+}
+
 void Quad(benchmark::State& state, const Family& family, const Format& format)
 {
     Scene& scene = TheScene();
@@ -136,7 +147,7 @@ void Quad(benchmark::State& state, const Family& family, const Format& format)
     const bool modulate = family.colour.alpha != 255 || family.colour.red != 255 || family.colour.green != 255 ||
                           family.colour.blue != 255;
     const RasterClip clip{0, 0, kWidth, kHeight};
-    std::fill(scene.dest.begin(), scene.dest.end(), 0x80);
+    Background(scene, format);
     for (auto _ : state) {
         RasterizeStrip(clip, family.colour, modulate, scene.quad, 4, family.textured ? &tex : nullptr,
                        scene.dest.data(), kWidth * format.bytes, format.code, family.bilinear, family.vertexColours);
@@ -153,7 +164,7 @@ void Particles(benchmark::State& state, const Family& family, const Format& form
     const bool modulate = family.colour.alpha != 255 || family.colour.red != 255 || family.colour.green != 255 ||
                           family.colour.blue != 255;
     const RasterClip clip{0, 0, kWidth, kHeight};
-    std::fill(scene.dest.begin(), scene.dest.end(), 0x80);
+    Background(scene, format);
     for (auto _ : state) {
         for (size_t i = 0; i < scene.particles.size(); i += 3)
             RasterizeStrip(clip, family.colour, modulate, &scene.particles[i], 3, family.textured ? &tex : nullptr,
@@ -189,6 +200,7 @@ void PixmanQuad(benchmark::State& state, bool bilinear, bool alpha, const Format
     Scene& scene = TheScene();
     pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kTexture, kTexture,
                                                    alpha ? scene.alpha.data() : scene.opaque.data(), kTexture * 4);
+    Background(scene, format);
     pixman_image_t* dst = pixman_image_create_bits(format.pixman, kWidth, kHeight,
                                                    reinterpret_cast<uint32_t*>(scene.dest.data()), kWidth * format.bytes);
     const TexVertex tri[3] = {scene.quad[0], scene.quad[1], scene.quad[2]};
@@ -217,6 +229,7 @@ void PixmanParticles(benchmark::State& state, bool bilinear, bool alpha, const F
     pixman_image_t* src =
         pixman_image_create_bits(PIXMAN_a8r8g8b8, kParticleTexture, kParticleTexture,
                                  alpha ? scene.particleTexels.data() : scene.particleOpaque.data(), kParticleTexture * 4);
+    Background(scene, format);
     pixman_image_t* dst = pixman_image_create_bits(format.pixman, kWidth, kHeight,
                                                    reinterpret_cast<uint32_t*>(scene.dest.data()), kWidth * format.bytes);
     pixman_image_set_filter(src, bilinear ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST, nullptr, 0);

@@ -84,8 +84,10 @@ template <Dest D>
         const uint32_t l = 256 - (((256 - da) * h) >> 8);
         if (l == 0)
             return;
+        // Over an opaque destination l is 256 and the quotient a shift.
         auto channel = [&](uint32_t dc, uint32_t s) {
-            return std::min<uint32_t>(DivideByCombinedAlpha(((dc * da) >> 8) * h + s * 256, l), 255);
+            const uint32_t x = ((dc * da) >> 8) * h + s * 256;
+            return std::min<uint32_t>(l == 256 ? x >> 8 : DivideByCombinedAlpha(x, l), 255);
         };
         const uint32_t r = channel((d >> 16) & 0xFF, sr);
         const uint32_t g = channel((d >> 8) & 0xFF, sg);
