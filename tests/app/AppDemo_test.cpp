@@ -340,3 +340,42 @@ TEST_F(DemoTest, PlaybackRepeatsTheRecordedRun)
     EXPECT_NE(RegQueryValueExA(key, "Score", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size), ERROR_SUCCESS);
     RegCloseKey(key);
 }
+
+TEST_F(DemoTest, PlaybackStopsUpdatingAtTheLastEventOfAShortDemo)
+{
+    std::string file = Path("short.dmo");
+    {
+        TestApp app;
+        app.recording = true;
+        app.demoFileName = file;
+        app.RecordDisplayState();
+        app.updateCount = 5;
+        app.DemoWriteTimeDelta();
+        app.DemoPutLongHeader(LumoTest::TestApp::kDemoKeyDown);
+        app.demoStream->PutBits('Q', 8);
+        app.updateCount = 500;  // the recording went on much longer
+    }
+    PlatformTestUseManualClock(1000000);
+    TestApp app;
+    app.demoFileName = file;
+    std::string error;
+    ASSERT_TRUE(app.LoadDemoFile(error)) << error;
+    EXPECT_EQ(app.demoLength, 500);
+    app.playing = true;
+    app.loadingHandled = false;
+    app.mainThreadId = GetCurrentThreadId();
+    // The display state comes first, as Init reads it.
+    app.DemoReadNextEvent();
+    app.demoNeedHeader = true;
+    ASSERT_EQ(app.demoCommand, LumoTest::TestApp::kDemoDisplayState);
+    app.demoStream->GetByte();
+    app.demoStream->GetByte();
+    for (int i = 0; i < 3000; ++i) {
+        bool updated = false;
+        app.StepOnce(updated);
+    }
+    PlatformTestUseRealClock();
+    EXPECT_EQ(app.updateCount, 5);
+    EXPECT_EQ(app.tree.log, (std::vector<std::string>{"keydown 81"}));
+    EXPECT_FALSE(app.shuttingDown);  // the window stays responsive
+}
