@@ -208,6 +208,40 @@ TEST_F(ButtonTest, GoldenLooks) {
     EXPECT_TRUE(LumoTest::MatchesGolden("widgets/buttons", canvas.bits, canvas.width, canvas.height));
 }
 
+// Which look of a sheet a dialog button stretches: the first blit of each nine-slice is
+// its top-left corner, whose x names the look.
+TEST_F(ButtonTest, DialogButtonPicksItsLookFromTheSheet) {
+    Canvas sheet(36, 9, 0xFF808080);
+    DialogButton& sheetButton = *Make<DialogButton>(8, &sheet, &other);
+    sheetButton.normalRect = Rect(0, 0, 9, 9);
+    sheetButton.overRect = Rect(9, 0, 9, 9);
+    sheetButton.downRect = Rect(18, 0, 9, 9);
+    sheetButton.disabledRect = Rect(27, 0, 9, 9);
+    sheetButton.fadeInStep = 0.5;
+    Add(&sheetButton, Rect(100, 100, 30, 20));
+    BlitRecorder screen(200, 150);
+    auto looks = [&] {
+        screen.blits.clear();
+        Graphics g(&screen);
+        sheetButton.Draw(&g);
+        std::string s;
+        for (const auto& b : screen.blits)
+            if (b.x == 0 && b.y == 0) s += std::to_string(b.sourceRect.x) + "@" + std::to_string(b.color.alpha) + " ";
+        return s;
+    };
+    EXPECT_EQ(looks(), "0@255 ");
+    MoveTo(110, 110);
+    Updates(1);
+    EXPECT_EQ(looks(), "0@255 9@127 ");
+    Updates(1);
+    EXPECT_EQ(looks(), "9@255 ");
+    Press(110, 110);
+    EXPECT_EQ(looks(), "18@255 ");
+    Release(110, 110);
+    sheetButton.SetDisabled(true);
+    EXPECT_EQ(looks(), "27@255 ");
+}
+
 TEST_F(ButtonTest, ScrollButtonShowsTheSecondFrameWhenHoveredOrPressed) {
     Canvas strip(24, 12, 0xFF102030);
     ScrollbuttonWidget& arrow = *Make<ScrollbuttonWidget>(&other, 0, &strip);
