@@ -2,6 +2,8 @@
 // additive fills, the blit-hint, run, opaque and additive blits, their mirrored forms,
 // and the DirectDraw copy between two surface images.
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 #include "graphics/DDImage.h"
 #include "graphics/DDImagePixels.h"
@@ -48,19 +50,6 @@ SourceWords ArgbOf(MemoryImage* source) {
     return w;
 }
 
-// Walks the runs of one source row: run(i, n, firstWord) for each run of n pixels
-// starting at column i of the rectangle.
-template <typename Run>
-void WalkRuns(const uint8_t* table, const SourceWords& words, int sx, int sy, int width, Run run) {
-    const uint8_t* row = table + static_cast<size_t>(sy) * static_cast<size_t>(words.stride);
-    for (int i = 0; i < width;) {
-        int n = std::min<int>(row[sx + i], width - i);
-        if (n <= 0) n = 1;
-        run(i, n, words.At(sx + i, sy));
-        i += n;
-    }
-}
-
 }  // namespace
 
 // ---- Fills ----
@@ -70,25 +59,37 @@ void DDImage::FillRectNormal(const Rect& rect, const Color& color) {
     Target t(lockDesc);
     if (t.Drawable() && rect.width > 0 && rect.height > 0) {
         const uint32_t A = Channel(color.alpha);
+        const uint32_t m0 = t.m[0], m1 = t.m[1], m2 = t.m[2];
         uint32_t value = 0;
+        auto fill = [&](auto* pixelType, auto pixel) {
+            using Pixel = std::remove_pointer_t<decltype(pixelType)>;
+            for (int y = rect.y; y < rect.y + rect.height; ++y) {
+                Pixel* out = reinterpret_cast<Pixel*>(t.Row(y)) + rect.x;
+                for (int i = 0; i < rect.width; ++i) out[i] = static_cast<Pixel>(pixel(static_cast<uint32_t>(out[i])));
+            }
+        };
         if (A == 255) {
             for (int c = 0; c < 3; ++c) value += (((ColorChannel(color, c) + 1) * t.m[c]) >> 8) & t.m[c];
-            for (int y = rect.y; y < rect.y + rect.height; ++y)
-                for (int x = rect.x; x < rect.x + rect.width; ++x) t.Put(x, y, value);
+            auto same = [value](uint32_t) { return value; };
+            if (t.bits == 16)
+                fill(static_cast<uint16_t*>(nullptr), same);
+            else
+                fill(static_cast<uint32_t*>(nullptr), same);
         } else {
             const uint32_t round = t.bits == 16 ? 128 : 127;
             for (int c = 0; c < 3; ++c)
                 value += (((((A * ColorChannel(color, c) + round) >> 8) + 1) * t.m[c]) >> 8) & t.m[c];
             const uint32_t inv = 256 - A;
-            for (int y = rect.y; y < rect.y + rect.height; ++y)
-                for (int x = rect.x; x < rect.x + rect.width; ++x) {
-                    const uint32_t d = t.Get(x, y);
-                    uint32_t out = value;
-                    for (int c = 0; c < 3; ++c)
-                        out += t.bits == 16 ? ((((d & t.m[c]) * inv + t.m[c]) >> 8) & t.m[c])
-                                            : ((((d & t.m[c]) * inv) >> 8) & t.m[c]);
-                    t.Put(x, y, out);
-                }
+            if (t.bits == 16)
+                fill(static_cast<uint16_t*>(nullptr), [=](uint32_t d) {
+                    return value + ((((d & m0) * inv + m0) >> 8) & m0) + ((((d & m1) * inv + m1) >> 8) & m1) +
+                           ((((d & m2) * inv + m2) >> 8) & m2);
+                });
+            else
+                fill(static_cast<uint32_t*>(nullptr), [=](uint32_t d) {
+                    return value + ((((d & m0) * inv) >> 8) & m0) + ((((d & m1) * inv) >> 8) & m1) +
+                           ((((d & m2) * inv) >> 8) & m2);
+                });
         }
     }
     Unlock();
@@ -188,15 +189,66 @@ void DDImage::BlitOpaque(MemoryImage* source, int x, int y, const Rect& sr) {
     const SourceWords words = PremultipliedOf(source, *display);
     if (t.Drawable() && words.words) {
         const bool skipClear = source->hasTransparent;
-        for (int r = 0; r < sr.height; ++r)
-            for (int i = 0; i < sr.width; ++i) {
-                const uint32_t e = words.At(sr.x + i, sr.y + r);
-                if (skipClear && (e >> 24) == 0) continue;
-                t.Put(x + i, y + r, e);
+        auto rows = [&](auto* pixelType) {
+            using Pixel = std::remove_pointer_t<decltype(pixelType)>;
+            for (int r = 0; r < sr.height; ++r) {
+                Pixel* out = reinterpret_cast<Pixel*>(t.Row(y + r)) + x;
+                const size_t base = static_cast<size_t>(sr.y + r) * static_cast<size_t>(words.stride) +
+                                    static_cast<size_t>(sr.x);
+                if constexpr (sizeof(Pixel) == 4) {
+                    if (!skipClear && !words.indices) {
+                        std::memcpy(out, words.words + base, static_cast<size_t>(sr.width) * 4);
+                        continue;
+                    }
+                }
+                for (int i = 0; i < sr.width; ++i) {
+                    const uint32_t e = words.indices ? words.words[words.indices[base + i]] : words.words[base + i];
+                    if (skipClear && (e >> 24) == 0) continue;
+                    out[i] = static_cast<Pixel>(e);
+                }
             }
+        };
+        if (t.bits == 16)
+            rows(static_cast<uint16_t*>(nullptr));
+        else
+            rows(static_cast<uint32_t*>(nullptr));
     }
     Unlock();
 }
+
+namespace {
+
+// The walk of the run and additive blits over typed rows: for each run of the source
+// row, skip(first) decides whether it is skipped, and every other pixel becomes
+// pixel(d, e, opaqueRun).
+template <typename Pixel, typename Skip, typename PixelFn>
+void RunRows(const Target& t, const SourceWords& words, const uint8_t* table, const Rect& sr, int x, int y,
+             bool mirrored, Skip skip, PixelFn pixel) {
+    for (int r = 0; r < sr.height; ++r) {
+        const int sy = sr.y + r;
+        Pixel* out = reinterpret_cast<Pixel*>(t.Row(y + r));
+        const size_t base = static_cast<size_t>(sy) * static_cast<size_t>(words.stride) + static_cast<size_t>(sr.x);
+        const uint8_t* runs = table + base;
+        const uint8_t* indices = words.indices ? words.indices + base : nullptr;
+        const uint32_t* direct = words.indices ? nullptr : words.words + base;
+        for (int i = 0; i < sr.width;) {
+            int n = std::min<int>(runs[i], sr.width - i);
+            if (n <= 0) n = 1;
+            const uint32_t first = indices ? words.words[indices[i]] : direct[i];
+            if (!skip(first)) {
+                const bool opaqueRun = (first >> 24) == 255;
+                for (int j = i; j < i + n; ++j) {
+                    const uint32_t e = indices ? words.words[indices[j]] : direct[j];
+                    Pixel& d = out[mirrored ? x + sr.width - 1 - j : x + j];
+                    d = static_cast<Pixel>(pixel(static_cast<uint32_t>(d), e, opaqueRun));
+                }
+            }
+            i += n;
+        }
+    }
+}
+
+}  // namespace
 
 void DDImage::BlitRuns(MemoryImage* source, int x, int y, const Rect& sr, const Color& color, bool mirrored) {
     if (noSoftwareAccess || !GetSurface() || !Lock()) return;
@@ -205,23 +257,21 @@ void DDImage::BlitRuns(MemoryImage* source, int x, int y, const Rect& sr, const 
     const uint8_t* table = source->GetAlphaRunTable();
     if (t.Drawable() && words.words && table) {
         const uint32_t K = t.SpreadMask();
+        const uint32_t m0 = t.m[0], m1 = t.m[1], m2 = t.m[2];
         const bool white = IsWhite(color);
         const uint32_t TA = Channel(color.alpha);
         uint32_t tc[3];
         for (int c = 0; c < 3; ++c) tc[c] = (TA * ColorChannel(color, c)) / 255;
         const bool grey = tc[0] == tc[1] && tc[1] == tc[2];
         const uint32_t tg = tc[0];
-        auto destX = [&](int i) { return mirrored ? x + sr.width - 1 - i : x + i; };
+        auto transparent = [](uint32_t first) { return (first >> 24) == 0; };
 
-        // One pixel d of the destination with source word e.
         auto untintedPartial = [&](uint32_t d, uint32_t e) -> uint32_t {
             const uint32_t a = e >> 24;
             if (K) return Fold(((Spread(d, K) * ((256 - a) >> 3)) >> 5) & K) + e;
-            if (t.bits == 16) {
-                uint32_t out = e;
-                for (int c = 0; c < 3; ++c) out += (((d & t.m[c]) * (256 - a)) >> 8) & t.m[c];
-                return out;
-            }
+            if (t.bits == 16)
+                return e + ((((d & m0) * (256 - a)) >> 8) & m0) + ((((d & m1) * (256 - a)) >> 8) & m1) +
+                       ((((d & m2) * (256 - a)) >> 8) & m2);
             return ((((d & 0xFF00FFu) * (256 - a)) >> 8) & 0xFF00FFu) + e +
                    ((((d & 0x00FF00u) * (256 - a)) >> 8) & 0x00FF00u);
         };
@@ -229,9 +279,8 @@ void DDImage::BlitRuns(MemoryImage* source, int x, int y, const Rect& sr, const 
             if (grey && K) return Fold(((Spread(e, K) * (tg >> 3)) >> 5) & K);
             if (grey && t.bits == 32)
                 return ((((e & 0xFF00FFu) * tg) >> 8) & 0xFF00FFu) | ((((e & 0x00FF00u) * tg) >> 8) & 0x00FF00u);
-            uint32_t out = 0;
-            for (int c = 0; c < 3; ++c) out += (((e & t.m[c]) * tc[c]) >> 8) & t.m[c];
-            return out;
+            return ((((e & m0) * tc[0]) >> 8) & m0) + ((((e & m1) * tc[1]) >> 8) & m1) +
+                   ((((e & m2) * tc[2]) >> 8) & m2);
         };
         auto tintedBlend = [&](uint32_t d, uint32_t e) -> uint32_t {
             const uint32_t inv = 256 - ((e >> 24) * TA) / 255;
@@ -239,29 +288,30 @@ void DDImage::BlitRuns(MemoryImage* source, int x, int y, const Rect& sr, const 
             if (grey && t.bits == 32)
                 return ((((d & 0xFF00FFu) * inv + (e & 0xFF00FFu) * tg) >> 8) & 0xFF00FFu) |
                        ((((d & 0x00FF00u) * inv + (e & 0x00FF00u) * tg) >> 8) & 0x00FF00u);
-            uint32_t out = 0;
-            for (int c = 0; c < 3; ++c) out += (((d & t.m[c]) * inv + (e & t.m[c]) * tc[c]) >> 8) & t.m[c];
-            return out;
+            return ((((d & m0) * inv + (e & m0) * tc[0]) >> 8) & m0) +
+                   ((((d & m1) * inv + (e & m1) * tc[1]) >> 8) & m1) +
+                   ((((d & m2) * inv + (e & m2) * tc[2]) >> 8) & m2);
         };
-
-        for (int r = 0; r < sr.height; ++r) {
-            const int sy = sr.y + r, dy = y + r;
-            WalkRuns(table, words, sr.x, sy, sr.width, [&](int i, int n, uint32_t first) {
-                const uint32_t a = first >> 24;
-                if (a == 0) return;
-                for (int j = i; j < i + n; ++j) {
-                    const uint32_t e = words.At(sr.x + j, sy);
-                    const int dx = destX(j);
-                    if (white) {
-                        t.Put(dx, dy, a == 255 ? e : untintedPartial(t.Get(dx, dy), e));
-                    } else if (a == 255 && TA == 255) {
-                        t.Put(dx, dy, tintedOpaque(e));
-                    } else {
-                        t.Put(dx, dy, tintedBlend(t.Get(dx, dy), e));
-                    }
-                }
-            });
-        }
+        auto draw = [&](auto* pixelType) {
+            using Pixel = std::remove_pointer_t<decltype(pixelType)>;
+            if (white)
+                RunRows<Pixel>(t, words, table, sr, x, y, mirrored, transparent,
+                               [&](uint32_t d, uint32_t e, bool opaqueRun) {
+                                   return opaqueRun ? e : untintedPartial(d, e);
+                               });
+            else if (TA == 255)
+                RunRows<Pixel>(t, words, table, sr, x, y, mirrored, transparent,
+                               [&](uint32_t d, uint32_t e, bool opaqueRun) {
+                                   return opaqueRun ? tintedOpaque(e) : tintedBlend(d, e);
+                               });
+            else
+                RunRows<Pixel>(t, words, table, sr, x, y, mirrored, transparent,
+                               [&](uint32_t d, uint32_t e, bool) { return tintedBlend(d, e); });
+        };
+        if (t.bits == 16)
+            draw(static_cast<uint16_t*>(nullptr));
+        else
+            draw(static_cast<uint32_t*>(nullptr));
     }
     Unlock();
 }
@@ -289,25 +339,39 @@ void DDImage::BlitAdditiveRuns(MemoryImage* source, int x, int y, const Rect& sr
         const uint32_t TA = Channel(color.alpha);
         uint32_t tc[3];
         for (int c = 0; c < 3; ++c) tc[c] = (TA * ColorChannel(color, c)) / 255;
-        for (int r = 0; r < sr.height; ++r) {
-            const int sy = sr.y + r, dy = y + r;
-            WalkRuns(table, words, sr.x, sy, sr.width, [&](int i, int n, uint32_t first) {
-                if ((first & 0xFFFFFF) == 0) return;
-                for (int j = i; j < i + n; ++j) {
-                    const uint32_t e = words.At(sr.x + j, sy);
-                    const int dx = mirrored ? x + sr.width - 1 - j : x + j;
-                    const uint32_t d = t.Get(dx, dy);
+        const uint32_t m0 = t.m[0], m1 = t.m[1], m2 = t.m[2];
+        const uint32_t s0 = ch.Shift(0), s1 = ch.Shift(1), s2 = ch.Shift(2);
+        // Both sums stay below twice a channel's largest value, inside its table,
+        // when the masks are the display's; other masks go through the bounded lookup.
+        const bool masksMatch = m0 == display->redMask && m1 == display->greenMask && m2 == display->blueMask;
+        const int32_t* sat0 = ch.sat[0];
+        const int32_t* sat1 = ch.sat[1];
+        const int32_t* sat2 = ch.sat[2];
+        auto black = [](uint32_t first) { return (first & 0xFFFFFF) == 0; };
+        auto draw = [&](auto* pixelType) {
+            using Pixel = std::remove_pointer_t<decltype(pixelType)>;
+            if (white && masksMatch)
+                RunRows<Pixel>(t, words, table, sr, x, y, mirrored, black, [&](uint32_t d, uint32_t e, bool) {
+                    return (static_cast<uint32_t>(sat0[((d & m0) + (e & m0)) >> s0]) << s0) |
+                           (static_cast<uint32_t>(sat1[((d & m1) + (e & m1)) >> s1]) << s1) |
+                           (static_cast<uint32_t>(sat2[((d & m2) + (e & m2)) >> s2]) << s2);
+                });
+            else
+                RunRows<Pixel>(t, words, table, sr, x, y, mirrored, black, [&](uint32_t d, uint32_t e, bool) {
                     uint32_t out = 0;
                     for (int c = 0; c < 3; ++c) {
-                        const uint32_t m = t.m[c], s = ch.Shift(c);
-                        const uint32_t i_c = white ? ((d & m) + (e & m)) >> s
-                                                   : ((d & m) >> s) + (tc[c] * ((e & m) >> s)) / 256;
-                        out |= ch.Sat(c, i_c) << s;
+                        const uint32_t m = t.m[c], sh = ch.Shift(c);
+                        const uint32_t i_c =
+                            white ? ((d & m) + (e & m)) >> sh : ((d & m) >> sh) + (tc[c] * ((e & m) >> sh)) / 256;
+                        out |= ch.Sat(c, i_c) << sh;
                     }
-                    t.Put(dx, dy, out);
-                }
-            });
-        }
+                    return out;
+                });
+        };
+        if (t.bits == 16)
+            draw(static_cast<uint16_t*>(nullptr));
+        else
+            draw(static_cast<uint32_t*>(nullptr));
     }
     Unlock();
 }
