@@ -121,7 +121,7 @@ void DDImage::FillSpansCoverage(const ScanSpan* spans, int count, const Color& c
         return;
     }
     (void)mode;
-    if (!Lock()) return;
+    if (noSoftwareAccess || !Lock()) return;
     SurfacePixels::Target t(lockDesc);
     if (t.Drawable()) {
         const uint32_t alpha = SurfacePixels::Channel(color.alpha);

@@ -113,8 +113,9 @@ public:
     // Software cursor.
     int32_t cursorAreaWidth = 64;
     int32_t cursorAreaHeight = 64;
-    int32_t cursorX = 0;
-    int32_t cursorY = 0;
+    // Written by the cursor thread without the lock.
+    std::atomic<int32_t> cursorX{0};
+    std::atomic<int32_t> cursorY{0};
     int32_t drawnX = 0;
     int32_t drawnY = 0;
     Image* cursorImage = nullptr;
