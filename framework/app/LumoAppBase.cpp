@@ -145,8 +145,6 @@ LumoAppBase::~LumoAppBase()
     }
 }
 
-void LumoAppBase::OnButtonDownClicks(int id, int count) { OnButtonDown(id); }
-
 void LumoAppBase::ExitNow(int code) { std::exit(code); }
 
 int32_t LumoAppBase::Init()

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/types.h"
+#include "widgets/Listeners.h"
 #include "widgets/Rect.h"
 
 namespace Lumo {
@@ -55,21 +56,13 @@ struct DemoMarker {
 // Key of the shared-image table: upper-cased path and variant.
 using SharedImageKey = std::pair<std::string, std::string>;
 
-class LumoAppBase {
+// Buttons and dialogs may report to the application: it is a listener of both.
+class LumoAppBase : public ButtonListener, public DialogListener {
 public:
     LumoAppBase();
     LumoAppBase(const LumoAppBase&) = delete;
     LumoAppBase& operator=(const LumoAppBase&) = delete;
-    virtual ~LumoAppBase();
-
-    // ---- Listener operations (buttons reported to the application) ----
-    virtual void OnButtonDownClicks(int id, int count);
-    virtual void OnButtonDown(int id) {}
-    virtual void OnButtonClick(int id) {}
-    virtual void OnButtonHeld(int id) {}
-    virtual void OnButtonHover(int id) {}
-    virtual void OnButtonHoverEnd(int id) {}
-    virtual void OnButtonHoverMove(int id, int x, int y) {}
+    ~LumoAppBase() override;
 
     // ---- Main loop and scheduler ----
     virtual bool ScheduleFrame(bool maySleep);

@@ -73,3 +73,16 @@ TEST(LumoAppBase, ScreensaverIgnoresSmallJitterButClosesOnInput)
     other.HandleWindowMessage(w, WM_KEYDOWN, 'A', 0);
     EXPECT_TRUE(other.saverClosing);
 }
+
+TEST(LumoAppBase, ListensToButtonsAndDialogs)
+{
+    struct App : LumoTest::TestApp {
+        void OnButtonDown(int id) override { downs.push_back(id); }
+        std::vector<int> downs;
+    } app;
+    Lumo::LumoAppBase* base = &app;
+    Lumo::ButtonListener* buttons = base;
+    buttons->OnButtonDownClicks(7, 2);
+    EXPECT_EQ(app.downs, std::vector<int>{7});
+    EXPECT_NE(dynamic_cast<Lumo::DialogListener*>(base), nullptr);
+}
