@@ -92,6 +92,7 @@ void DDImage::MarkBitsChanged() {
     // The bits are the newer form: the surface goes without being read back. An
     // adopted surface belongs to the display and stays.
     if (surface && !surfaceAdopted) {
+        if (lockCount > 0) surface->Unlock(nullptr);
         surface->Release();
         surface = nullptr;
         lockCount = 0;

@@ -260,6 +260,11 @@ TEST_F(DDInterfaceTest, FullScreenPresentFlipsOrBlits) {
     ASSERT_EQ(w, 160);
     EXPECT_EQ(frame[5 * 160 + 5], 0x0A141Eu);
 
+    RECT covered{};
+    GetWindowRect(window, &covered);
+    EXPECT_EQ(covered.left, 0);
+    EXPECT_EQ(covered.right, 160);
+
     PlatformTestFailCall("IDirectDrawSurface::Flip", 1, kSurfaceLost);
     EXPECT_FALSE(display->Present(nullptr));
     EXPECT_EQ(display->errorText, "Redraw FullScreen Flip: DDERR_SURFACELOST");
@@ -268,6 +273,13 @@ TEST_F(DDInterfaceTest, FullScreenPresentFlipsOrBlits) {
     PlatformTestFailCall("IDirectDrawSurface::Blt", 1, kSurfaceLost);
     EXPECT_FALSE(display->Present(nullptr));
     EXPECT_EQ(display->errorText, "Redraw FullScreen Blt: DDERR_SURFACELOST");
+
+    // Back in a window, the window has its old place again.
+    ASSERT_EQ(display->Init(window, true), RESULT_OK);
+    RECT back{};
+    GetWindowRect(window, &back);
+    EXPECT_EQ(back.left, 100);
+    EXPECT_EQ(back.top, 50);
 }
 
 TEST_F(DDInterfaceTest, PresentBeforeInitAndWith3DOnFails) {

@@ -30,6 +30,8 @@ struct Device {
     // The host window's place before full screen, when the layer had to cover the
     // screen with it itself.
     bool coveredByHand = false;
+    bool windowRectSaved = false;
+    RECT savedWindowRect{};
     bool savedBordered = true;
     int savedX = 0;
     int savedY = 0;

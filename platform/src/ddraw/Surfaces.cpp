@@ -153,6 +153,10 @@ void Device::EnterFullScreen()
     {
         // An exclusive window covers the screen of the new mode.
         std::lock_guard<std::recursive_mutex> guard(Windows().lock);
+        if (!windowRectSaved) {
+            savedWindowRect = record->rect;
+            windowRectSaved = true;
+        }
         record->rect = RECT{0, 0, modeWidth, modeHeight};
     }
     if (!record->host || std::this_thread::get_id() != presentThread || hostFullScreen)
@@ -179,6 +183,14 @@ void Device::EnterFullScreen()
 void Device::LeaveFullScreen()
 {
     modeSet = false;
+    if (windowRectSaved) {
+        // The window gets back the place it had before it covered the screen.
+        windowRectSaved = false;
+        if (auto record = FindWindow(window)) {
+            std::lock_guard<std::recursive_mutex> guard(Windows().lock);
+            record->rect = savedWindowRect;
+        }
+    }
     if (!hostFullScreen)
         return;
     hostFullScreen = false;
@@ -196,7 +208,7 @@ void Device::LeaveFullScreen()
 
 Device::~Device()
 {
-    if (hostFullScreen && std::this_thread::get_id() == presentThread)
+    if ((hostFullScreen && std::this_thread::get_id() == presentThread) || windowRectSaved)
         LeaveFullScreen();
 }
 
