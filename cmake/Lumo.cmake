@@ -12,6 +12,12 @@ if(LUMO_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Under libFuzzer every library carries coverage counters, so the fuzzers can steer
+# through the parsers they call rather than only through their own entry files.
+if(LUMO_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # Adds each listed folder that has a CMakeLists.txt (areas arrive one by one).
 function(lumo_add_subdirectories)
   foreach(dir IN LISTS ARGN)
@@ -51,11 +57,11 @@ function(lumo_area_tests area)
   if(NOT sources)
     return()
   endif()
-  add_executable(test_${area} ${sources})
-  target_link_libraries(test_${area} PRIVATE ${ARG_LIBS} lumo_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  add_executable(test_${area} ${sources} ${PROJECT_SOURCE_DIR}/cmake/TestMain.cpp)
+  target_compile_definitions(test_${area} PRIVATE LUMO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  target_link_libraries(test_${area} PRIVATE ${ARG_LIBS} lumo_test_support GTest::gtest GTest::gmock)
   gtest_discover_tests(test_${area}
     PROPERTIES LABELS ${area}
-    ENVIRONMENT "LUMO_HEADLESS=1;SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;LUMO_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60)
 endfunction()
