@@ -87,6 +87,10 @@ HRESULT BlitSurfaces(SurfaceData& dest, RECT* destRect, SurfaceData* source, REC
                      DDBLTFX* fx);
 // After the primary changed: show it in its window (on the present thread) or mark it.
 void ShowPrimary(const std::shared_ptr<SurfaceData>& primary);
+// For the window area's message pump (the thread that owns the windows): shows the
+// primary when the cursor thread changed it since it was last shown. Between frames
+// this is what makes a moved software cursor visible.
+void ShowPendingPrimary();
 bool ReserveVideoMemory(size_t bytes);
 void ReleaseVideoMemory(size_t bytes);
 void VideoMemory(DWORD& total, DWORD& free);

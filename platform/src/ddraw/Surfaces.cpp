@@ -29,6 +29,7 @@ struct DirectDrawControls {
     int frameWidth = 0;
     int frameHeight = 0;
     std::vector<uint32_t> frame;  // 0x00RRGGBB
+    std::weak_ptr<SurfaceData> dirtyPrimary;  // changed off the present thread
 };
 
 DirectDrawControls& Controls()
@@ -370,8 +371,13 @@ void ShowPrimary(const std::shared_ptr<SurfaceData>& primary)
     if (!device)
         return;
     if (std::this_thread::get_id() != device->presentThread) {
-        std::lock_guard<std::recursive_mutex> guard(primary->lock);
-        primary->dirty = true;
+        {
+            std::lock_guard<std::recursive_mutex> guard(primary->lock);
+            primary->dirty = true;
+        }
+        DirectDrawControls& c = Controls();
+        std::lock_guard<std::mutex> guard(c.lock);
+        c.dirtyPrimary = primary;
         return;
     }
     HWND window;
@@ -424,6 +430,26 @@ void ShowPrimary(const std::shared_ptr<SurfaceData>& primary)
     c.frameWidth = w;
     c.frameHeight = h;
     c.frame = std::move(frame);
+}
+
+void ShowPendingPrimary()
+{
+    std::shared_ptr<SurfaceData> primary;
+    {
+        DirectDrawControls& c = Controls();
+        std::lock_guard<std::mutex> guard(c.lock);
+        primary = c.dirtyPrimary.lock();
+        if (!primary)
+            return;
+    }
+    if (!primary->device || std::this_thread::get_id() != primary->device->presentThread)
+        return;
+    {
+        std::lock_guard<std::recursive_mutex> guard(primary->lock);
+        if (!primary->dirty)
+            return;
+    }
+    ShowPrimary(primary);
 }
 
 bool ReserveVideoMemory(size_t bytes)
