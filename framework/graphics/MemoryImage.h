@@ -82,8 +82,9 @@ public:
                       DrawMode mode);
 
     // ---- Rotated, stretched, matrix and triangle drawing ----
-    // These belong to the software rasterizer's side and are declared here so the
-    // drawing context can call them. NOT IMPLEMENTED YET: the bodies draw nothing.
+    // Bilinear 16.16 sampling for rotation, nearest and filtered stretching, and
+    // matrix and triangle drawing through the software triangle rasterizer. The
+    // bounds and mapping helpers are shared with the surface images.
     static bool GetRotatedBounds(const Rect& sourceRect, const Rect& clip, float x, float y, double angle,
                                  float centreX, float centreY, RectD& out);
     static bool MapStretchRects(const Rect& dest, Rect& clippedDest, const Rect& sourceRect, const Rect& clip,

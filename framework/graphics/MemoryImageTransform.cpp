@@ -1,26 +1,246 @@
 // Rotated, sub-pixel, stretched, matrix and triangle drawing of memory images.
 //
-// NOT IMPLEMENTED YET: these operations belong with the software triangle
-// rasterizer and are declared here only so that the drawing context can call
-// them. Until they are built they draw nothing (and say so once in the debug
-// output); the helpers report "nothing to draw".
-#include <atomic>
-#include <string>
+// Rotated and sub-pixel blits sample the source bilinearly in 16.16 fixed point;
+// stretched blits come in a quick nearest-neighbour form and a filtered
+// (area-weighted or interpolating) form; matrix and triangle drawing hand
+// textured vertices to the software triangle rasterizer with the destination's
+// format code. All of them write only inside the destination and the clip.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
 
+#include "graphics/Matrix3x3.h"
 #include "graphics/MemoryImage.h"
-#include "platform/debug.h"
+#include "graphics/PixelBlend.h"
+#include "raster/RasterizeTriangleStrip.h"
 
 namespace Lumo {
 
+using namespace PixelBlend;
+
 namespace {
 
-void ReportMissing(std::atomic<bool>& said, const char* name) {
-    if (!said.exchange(true)) {
-        std::string text = "MemoryImage::";
-        text += name;
-        text += " is not implemented yet; nothing drawn\n";
-        OutputDebugStringA(text.c_str());
+// Reads source words through the colour table in palette form, else from the bits,
+// without converting the source out of its palette form.
+struct TransformSource {
+    const uint32_t* bits = nullptr;
+    const uint32_t* table = nullptr;
+    const uint8_t* indices = nullptr;
+    size_t stride = 0;
+
+    explicit TransformSource(MemoryImage* src) : stride(static_cast<size_t>(src->GetWidth())) {
+        if (src->InPaletteForm()) {
+            table = src->colorTable;
+            indices = src->colorIndices;
+        } else {
+            bits = src->GetPixels();
+        }
     }
+    uint32_t At(int x, int y) const {
+        const size_t i = static_cast<size_t>(y) * stride + static_cast<size_t>(x);
+        return bits ? bits[i] : table[indices[i]];
+    }
+};
+
+// 65536 x value, truncated; false when it does not fit the fixed-point range
+// (such a row cannot touch the source anyway).
+bool ToFixed(double value, int64_t& out) {
+    const double scaled = value * 65536.0;
+    if (!(scaled > -4.0e15 && scaled < 4.0e15)) return false;
+    out = static_cast<int64_t>(scaled);
+    return true;
+}
+
+struct RotateParams {
+    uint32_t* dest;
+    int destWidth;
+    TransformSource source;
+    int sourceX, sourceY;  // top-left of the source rectangle inside the source image
+    uint32_t tintR, tintG, tintB, tintA;
+};
+
+// One pixel of the rotated blit at (u, v) of the source rectangle.
+template <bool Additive, bool Tinted>
+inline void RotatePixel(const RotateParams& p, uint32_t* out, int64_t u, int64_t v) {
+    const int cx = p.sourceX + static_cast<int>(u >> 16);
+    const int cy = p.sourceY + static_cast<int>(v >> 16);
+    const uint32_t c00 = p.source.At(cx, cy);
+    const uint32_t c10 = p.source.At(cx + 1, cy);
+    const uint32_t c01 = p.source.At(cx, cy + 1);
+    const uint32_t c11 = p.source.At(cx + 1, cy + 1);
+    const uint32_t fu = static_cast<uint32_t>(u & 0xFFFE) + 1;
+    const uint32_t fv = static_cast<uint32_t>(v & 0xFFFE) + 1;
+    const uint32_t gu = 0x10000 - fu;
+    const uint32_t gv = 0x10000 - fv;
+    uint32_t w00 = (((gu * gv) >> 16) * A(c00)) >> 16;
+    uint32_t w10 = (((fu * gv) >> 16) * A(c10)) >> 16;
+    uint32_t w01 = (((gu * fv) >> 16) * A(c01)) >> 16;
+    uint32_t w11 = (((fu * fv) >> 16) * A(c11)) >> 16;
+    if (!Additive && Tinted) {
+        w00 = (w00 * p.tintA) >> 8;
+        w10 = (w10 * p.tintA) >> 8;
+        w01 = (w01 * p.tintA) >> 8;
+        w11 = (w11 * p.tintA) >> 8;
+    }
+    const uint32_t W = w00 + w10 + w01 + w11;
+    if (W == 0) return;
+    const uint32_t sR = w00 * R(c00) + w10 * R(c10) + w01 * R(c01) + w11 * R(c11);
+    const uint32_t sG = w00 * G(c00) + w10 * G(c10) + w01 * G(c01) + w11 * G(c11);
+    const uint32_t sB = w00 * B(c00) + w10 * B(c10) + w01 * B(c01) + w11 * B(c11);
+    const uint32_t d = *out;
+    if (Additive) {
+        uint32_t aR, aG, aB;
+        if (Tinted) {
+            aR = (((sR >> 8) & 0xFF) * p.tintR) >> 8;
+            aG = (sG * p.tintG) >> 16;
+            aB = (sB * p.tintB) >> 16;
+        } else {
+            aR = sR >> 8;
+            aG = sG >> 8;
+            aB = sB >> 8;
+        }
+        *out = (d & 0xFF000000u) | (Saturate(R(d) + aR) << 16) | (Saturate(G(d) + aG) << 8) | Saturate(B(d) + aB);
+        return;
+    }
+    uint32_t pR, pG, pB;
+    if (Tinted) {
+        pR = ((p.tintR + 1) * sR) >> 16;
+        pG = ((sG >> 8) * (p.tintG + 1)) >> 8;
+        pB = ((sB >> 8) * (p.tintB + 1)) >> 8;
+    } else {
+        pR = sR >> 8;
+        pG = sG >> 8;
+        pB = sB >> 8;
+    }
+    if (W >= 251) {
+        *out = Pack(255, pR, pG, pB);
+        return;
+    }
+    const uint32_t dA = A(d);
+    const uint32_t iw = 256 - W;
+    const uint32_t k = (iw * (256 - dA)) >> 8;
+    const uint32_t div = 256 - k;
+    *out = Pack(255 - k, (pR * 256 + iw * ((dA * R(d)) >> 8)) / div, (pG * 256 + iw * ((dA * G(d)) >> 8)) / div,
+                (pB * 256 + iw * ((dA * B(d)) >> 8)) / div);
+}
+
+template <bool Additive, bool Tinted>
+void RotateRow(const RotateParams& p, uint32_t* out, int count, int64_t u, int64_t v, int64_t du, int64_t dv) {
+    for (int i = 0; i < count; ++i, u += du, v += dv) RotatePixel<Additive, Tinted>(p, out + i, u, v);
+}
+
+// Narrows [s, e] of one row so that every sample and its right and lower
+// neighbours lie inside the Ws x Hs source rectangle. False: the row is skipped.
+bool ClipRotatedRow(int64_t uRow, int64_t vRow, int64_t du, int64_t dv, int64_t Ws, int64_t Hs, int64_t& s,
+                    int64_t& e) {
+    if (du > 0) {
+        if ((uRow >> 16) >= Ws - 1) return false;
+        const int64_t first = (0x10000 - uRow) / du;
+        if (first > 0) s = first;
+        e = std::min(e, ((Ws << 16) - uRow - 0x17FFF) / du);
+    } else if (du < 0) {
+        if ((uRow >> 16) < 0) return false;
+        const int64_t first = ((Ws << 16) - uRow - 0x27FFF) / du;
+        if (first >= 0) s = first;
+        e = std::min(e, (0x7FFF - uRow) / du);
+    } else if (uRow < 0 || uRow >= (Ws << 16) - 0x10000) {
+        return false;
+    }
+    if (dv > 0) {
+        if ((vRow >> 16) >= Hs - 1) return false;
+        s = std::max(s, (0x10000 - vRow) / dv);
+        e = std::min(e, ((Hs << 16) - vRow - 0x17FFF) / dv);
+    } else if (dv < 0) {
+        if ((vRow >> 16) < 0) return false;
+        s = std::max(s, ((Hs << 16) - vRow - 0x27FFF) / dv);
+        e = std::min(e, -(vRow / dv));
+    } else if (vRow < 0 || vRow >= (Hs << 16) - 0x10000) {
+        return false;
+    }
+    // The divisions above round toward zero; a sample they let through at either
+    // end that would still read past the rectangle is dropped here.
+    auto inside = [&](int64_t i) {
+        const int64_t u = uRow + i * du, v = vRow + i * dv;
+        return u >= 0 && v >= 0 && (u >> 16) <= Ws - 2 && (v >> 16) <= Hs - 2;
+    };
+    while (s <= e && !inside(s)) ++s;
+    while (s <= e && !inside(e)) --e;
+    return s <= e;
+}
+
+// One accumulator cell of the filtered stretch.
+struct Cell {
+    uint32_t b, g, r, a;
+};
+
+// Weights of one axis of the filtered stretch: for each destination index, up to
+// two (source index, weight) pairs in enlarging, or, in shrinking, each source
+// index spread onto one or two destination indices.
+struct Tap {
+    int source;
+    int dest;
+    uint32_t weight;
+};
+
+// The taps of one axis. part: number of source cells (their first is the
+// rounded-down start, offset = start - that), span: mapped source length,
+// count: destination length, scale: 257 or 256.
+void AxisTaps(double offset, double span, int part, int count, uint32_t scale, std::vector<Tap>& taps) {
+    taps.clear();
+    if (count <= 0 || part <= 0) return;
+    if (count <= span) {
+        // Shrinking: source cell c covers [c, c + 1] of the source, cut to the mapped
+        // span; in destination units that is [p0, p1], at most one column wide.
+        const double toDest = count / span;
+        auto weightAt = [scale](double p, int d) {
+            return static_cast<uint32_t>((p - d) * scale);
+        };
+        for (int c = 0; c < part; ++c) {
+            const double lo = std::max<double>(c, offset), hi = std::min<double>(c + 1, offset + span);
+            if (hi <= lo) continue;
+            double p0 = (lo - offset) * toDest, p1 = (hi - offset) * toDest;
+            p0 = std::clamp(p0, 0.0, static_cast<double>(count));
+            p1 = std::clamp(p1, p0, static_cast<double>(count));
+            const int d = std::min(static_cast<int>(p0), count - 1);
+            if (p1 <= d + 1 || d + 1 >= count) {
+                const double end = std::min(p1, d + 1.0);
+                const uint32_t w = weightAt(end, d) - weightAt(p0, d);
+                if (w) taps.push_back({c, d, w});
+            } else {
+                const uint32_t w1 = scale - weightAt(p0, d);
+                const uint32_t w2 = weightAt(p1, d + 1);
+                if (w1) taps.push_back({c, d, w1});
+                if (w2) taps.push_back({c, d + 1, w2});
+            }
+        }
+        return;
+    }
+    // Enlarging: each destination index interpolates between its two nearest
+    // source cells.
+    const double step = count > 1 ? (span - 1.0) / (count - 1) : span / count;
+    for (int j = 0; j < count; ++j) {
+        double pos = offset + j * step;
+        pos = std::clamp(pos, 0.0, static_cast<double>(part - 1));
+        const int c0 = static_cast<int>(pos);
+        const int c1 = std::min(c0 + 1, part - 1);
+        const uint32_t h = static_cast<uint32_t>((1.0 - (pos - c0)) * scale);
+        if (h) taps.push_back({c0, j, h});
+        if (scale - h) taps.push_back({c1, j, scale - h});
+    }
+}
+
+// Scratch buffers of the filtered stretch, kept between calls.
+struct StretchScratch {
+    std::vector<Cell> horizontal;
+    std::vector<Cell> vertical;
+    std::vector<Tap> taps;
+};
+
+StretchScratch& Scratch() {
+    thread_local StretchScratch scratch;
+    return scratch;
 }
 
 }  // namespace
@@ -31,59 +251,301 @@ void MemoryImage::BlitSubpixel(Image* source, float x, float y, const Rect& sour
     BlitWithRotation(source, x, y, sourceRect, clip, color, mode, 0.0, 0.0f, 0.0f);
 }
 
-void MemoryImage::BlitWithRotation(Image* source, float, float, const Rect&, const Rect&, const Color&, DrawMode,
-                                   double, float, float) {
-    static std::atomic<bool> said{false};
-    if (source) source->drawn = true;
-    ReportMissing(said, "BlitWithRotation");
+bool MemoryImage::GetRotatedBounds(const Rect& sourceRect, const Rect& clip, float x, float y, double angle,
+                                   float centreX, float centreY, RectD& out) {
+    AffineMatrix rotation;
+    rotation.RotateRadians(static_cast<float>(angle));
+    const double c = rotation.m00, s = rotation.m01;
+    const double px[2] = {0.0 - centreX, static_cast<double>(sourceRect.width) - centreX};
+    const double py[2] = {0.0 - centreY, static_cast<double>(sourceRect.height) - centreY};
+    double minX = 10000000.0, minY = 10000000.0, maxX = -10000000.0, maxY = -10000000.0;
+    for (double cornerX : px) {
+        for (double cornerY : py) {
+            const double X = static_cast<double>(x) + centreX + c * cornerX + s * cornerY;
+            const double Y = static_cast<double>(y) + centreY + c * cornerY - s * cornerX;
+            minX = std::min(minX, X);
+            maxX = std::max(maxX, X);
+            minY = std::min(minY, Y);
+            maxY = std::max(maxY, Y);
+        }
+    }
+    out = RectD::Intersection(RectD(minX, minY, maxX - minX, maxY - minY),
+                              RectD(clip.x, clip.y, clip.width, clip.height));
+    return out.width > 0 && out.height > 0;
 }
 
-void MemoryImage::BlitStretched(Image* source, const Rect&, const Rect&, const Rect&, const Color&, DrawMode, bool) {
-    static std::atomic<bool> said{false};
-    if (source) source->drawn = true;
-    ReportMissing(said, "BlitStretched");
+void MemoryImage::BlitWithRotation(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip,
+                                   const Color& color, DrawMode mode, double angle, float centreX, float centreY) {
+    if (!source) return;
+    source->drawn = true;
+    auto* src = dynamic_cast<MemoryImage*>(source);
+    if (!src || (mode != kDrawModeNormal && mode != kDrawModeAdditive)) return;
+    // Samples never leave the source image and writes never leave this one.
+    const Rect sr = Rect::Intersection(sourceRect, Rect(0, 0, src->GetWidth(), src->GetHeight()));
+    const Rect box = Rect::Intersection(clip, Rect(0, 0, width, height));
+    if (sr.width < 2 || sr.height < 2 || box.width <= 0 || box.height <= 0) return;
+    RectD bounds;
+    if (!GetRotatedBounds(sr, box, x, y, angle, centreX, centreY, bounds)) return;
+
+    uint32_t* pixels = GetPixels();
+    const double cosA = std::cos(angle), sinA = std::sin(angle);
+    const int64_t du = static_cast<int64_t>(cosA * 65536.0);
+    const int64_t dv = static_cast<int64_t>(sinA * 65536.0);
+    const int X0 = static_cast<int>(bounds.x);
+    const int Y0 = static_cast<int>(bounds.y);
+    const int64_t N = static_cast<int64_t>(bounds.width - 1.0);
+    const float tx = static_cast<float>(X0 - static_cast<double>(centreX) - x);
+    const bool white = color.IsWhite();
+    const bool additive = mode == kDrawModeAdditive;
+    RotateParams p{pixels, width, TransformSource(src), sr.x, sr.y, 0, 0, 0, 0};
+    const uint32_t cA = static_cast<uint32_t>(color.alpha) & 0xFF;
+    p.tintA = cA;
+    if (additive) {
+        p.tintR = ((static_cast<uint32_t>(color.red) & 0xFF) * cA) / 255;
+        p.tintG = ((static_cast<uint32_t>(color.green) & 0xFF) * cA) / 255;
+        p.tintB = ((static_cast<uint32_t>(color.blue) & 0xFF) * cA) / 255;
+    } else {
+        p.tintR = static_cast<uint32_t>(color.red) & 0xFF;
+        p.tintG = static_cast<uint32_t>(color.green) & 0xFF;
+        p.tintB = static_cast<uint32_t>(color.blue) & 0xFF;
+    }
+    // Columns of this image inside the clip, as indices from X0.
+    const int64_t firstColumn = box.x - int64_t{X0};
+    const int64_t lastColumn = box.x + int64_t{box.width} - 1 - X0;
+
+    for (int row = 0; row < bounds.height; ++row) {
+        const int Y = Y0 + row;
+        if (Y < box.y || Y >= box.y + box.height) continue;
+        const float ty = static_cast<float>(Y - static_cast<double>(centreY) - y);
+        int64_t uRow, vRow;
+        if (!ToFixed(tx * cosA - ty * sinA + centreX, uRow) || !ToFixed(tx * sinA + ty * cosA + centreY, vRow))
+            continue;
+        int64_t s = 0, e = N;
+        if (!ClipRotatedRow(uRow, vRow, du, dv, sr.width, sr.height, s, e)) continue;
+        s = std::max(s, firstColumn);
+        e = std::min(e, lastColumn);
+        if (s > e) continue;
+        uint32_t* out = pixels + static_cast<size_t>(Y) * static_cast<size_t>(width) + static_cast<size_t>(X0 + s);
+        const int count = static_cast<int>(e - s + 1);
+        const int64_t u = uRow + s * du, v = vRow + s * dv;
+        if (additive) {
+            if (white)
+                RotateRow<true, false>(p, out, count, u, v, du, dv);
+            else
+                RotateRow<true, true>(p, out, count, u, v, du, dv);
+        } else {
+            if (white)
+                RotateRow<false, false>(p, out, count, u, v, du, dv);
+            else
+                RotateRow<false, true>(p, out, count, u, v, du, dv);
+        }
+    }
+    MarkBitsChanged();
 }
 
-void MemoryImage::BlitTransformed(Image* source, float, float, const Matrix3x3&, const Rect&, const Color&, DrawMode,
-                                  const Rect&, bool) {
-    static std::atomic<bool> said{false};
-    if (source) source->drawn = true;
-    ReportMissing(said, "BlitTransformed");
+bool MemoryImage::MapStretchRects(const Rect& dest, Rect& clippedDest, const Rect& sourceRect, const Rect& clip,
+                                  RectD& sourceOut) {
+    clippedDest = Rect::Intersection(dest, clip);
+    const double sx = static_cast<double>(sourceRect.width) / dest.width;
+    const double sy = static_cast<double>(sourceRect.height) / dest.height;
+    sourceOut = RectD(sourceRect.x + sx * (clippedDest.x - dest.x), sourceRect.y + sy * (clippedDest.y - dest.y),
+                      sourceRect.width + sx * (clippedDest.width - dest.width),
+                      sourceRect.height + sy * (clippedDest.height - dest.height));
+    return sourceOut.width > 0 && sourceOut.height > 0;
 }
 
-void MemoryImage::BlitTriangles(Image* source, const TexVertex (*)[3], int, const Rect&, const Color&, DrawMode, float,
-                                float, bool) {
-    static std::atomic<bool> said{false};
-    if (source) source->drawn = true;
-    ReportMissing(said, "BlitTriangles");
+bool MemoryImage::MapStretchRectsMirrored(const Rect& dest, Rect& clippedDest, const Rect& sourceRect,
+                                          const Rect& clip, RectD& sourceOut) {
+    clippedDest = Rect::Intersection(dest, clip);
+    const double sx = static_cast<double>(sourceRect.width) / dest.width;
+    const double sy = static_cast<double>(sourceRect.height) / dest.height;
+    sourceOut = RectD(sourceRect.x + sx * (static_cast<double>(dest.x) + dest.width - clippedDest.x -
+                                           clippedDest.width),
+                      sourceRect.y + sy * (clippedDest.y - dest.y),
+                      sourceRect.width + sx * (clippedDest.width - dest.width),
+                      sourceRect.height + sy * (clippedDest.height - dest.height));
+    return sourceOut.width > 0 && sourceOut.height > 0;
 }
 
-bool MemoryImage::GetRotatedBounds(const Rect&, const Rect&, float, float, double, float, float, RectD& out) {
-    out = RectD();
-    return false;
+void MemoryImage::BlitStretched(Image* source, const Rect& destRect, const Rect& sourceRect, const Rect& clip,
+                                const Color& color, DrawMode, bool quick) {
+    if (!source) return;
+    source->drawn = true;
+    auto* src = dynamic_cast<MemoryImage*>(source);
+    if (!src) return;
+    Rect clipped;
+    RectD mapped;
+    const Rect inside = Rect::Intersection(clip, Rect(0, 0, width, height));
+    if (!MapStretchRects(destRect, clipped, sourceRect, inside, mapped)) return;
+    if (quick)
+        BlitStretchedNearest(src, clipped, mapped, color);
+    else
+        BlitStretchedFiltered(src, clipped, mapped);
 }
 
-bool MemoryImage::MapStretchRects(const Rect&, Rect& clippedDest, const Rect&, const Rect&, RectD& sourceOut) {
-    clippedDest = Rect();
-    sourceOut = RectD();
-    return false;
+void MemoryImage::BlitStretchedNearest(MemoryImage* source, const Rect& clippedDest, const RectD& sourceRect,
+                                       const Color& color) {
+    if (!source || !color.IsWhite()) return;
+    const Rect d = Rect::Intersection(clippedDest, Rect(0, 0, width, height));
+    if (d.width <= 0 || d.height <= 0) return;
+    const int W = clippedDest.width, H = clippedDest.height;
+    const int sw = source->GetWidth(), sh = source->GetHeight();
+    uint32_t* pixels = GetPixels();
+    const TransformSource in(source);
+    for (int y = d.y; y < d.y + d.height; ++y) {
+        const int i = y - clippedDest.y;
+        const double sy = sourceRect.y + i * sourceRect.height / H;
+        if (!(sy >= 0 && sy < sh)) continue;
+        const int row = static_cast<int>(sy);
+        uint32_t* out = pixels + static_cast<size_t>(y) * static_cast<size_t>(width);
+        for (int x = d.x; x < d.x + d.width; ++x) {
+            const int j = x - clippedDest.x;
+            const double sx = sourceRect.x + j * sourceRect.width / W;
+            if (!(sx >= 0 && sx < sw)) continue;
+            const uint32_t c = in.At(static_cast<int>(sx), row);
+            const uint32_t a = A(c);
+            if (a == 0) continue;
+            out[x] = SourceOver(out[x], R(c), G(c), B(c), a);
+        }
+    }
+    MarkBitsChanged();
 }
 
-bool MemoryImage::MapStretchRectsMirrored(const Rect&, Rect& clippedDest, const Rect&, const Rect&,
-                                          RectD& sourceOut) {
-    clippedDest = Rect();
-    sourceOut = RectD();
-    return false;
+void MemoryImage::BlitStretchedFiltered(MemoryImage* source, const Rect& clippedDest, const RectD& sourceRect) {
+    if (!source) return;
+    const int W = clippedDest.width, H = clippedDest.height;
+    if (W <= 0 || H <= 0) return;
+    // The source cells the mapped rectangle touches, limited to the image.
+    const double left = std::floor(sourceRect.x), top = std::floor(sourceRect.y);
+    const double right = std::ceil(sourceRect.x + sourceRect.width);
+    const double bottom = std::ceil(sourceRect.y + sourceRect.height);
+    const int x0 = static_cast<int>(std::clamp(left, 0.0, static_cast<double>(source->GetWidth())));
+    const int y0 = static_cast<int>(std::clamp(top, 0.0, static_cast<double>(source->GetHeight())));
+    const int x1 = static_cast<int>(std::clamp(right, 0.0, static_cast<double>(source->GetWidth())));
+    const int y1 = static_cast<int>(std::clamp(bottom, 0.0, static_cast<double>(source->GetHeight())));
+    const int partW = x1 - x0, partH = y1 - y0;
+    if (partW <= 0 || partH <= 0) return;
+
+    StretchScratch& scratch = Scratch();
+    const size_t columns = static_cast<size_t>(W) + 4;
+    scratch.horizontal.assign(columns * static_cast<size_t>(partH), Cell{0, 0, 0, 0});
+    scratch.vertical.assign(columns * (static_cast<size_t>(H) + 4), Cell{0, 0, 0, 0});
+    const TransformSource in(source);
+
+    // Horizontal pass: source rows into destination columns, weights of 257.
+    AxisTaps(sourceRect.x - x0, sourceRect.width, partW, W, 257, scratch.taps);
+    for (int r = 0; r < partH; ++r) {
+        Cell* line = scratch.horizontal.data() + static_cast<size_t>(r) * columns;
+        for (const Tap& t : scratch.taps) {
+            const uint32_t c = in.At(x0 + t.source, y0 + r);
+            Cell& cell = line[t.dest];
+            cell.b += B(c) * t.weight;
+            cell.g += G(c) * t.weight;
+            cell.r += R(c) * t.weight;
+            cell.a += A(c) * t.weight;
+        }
+    }
+    // Vertical pass: rows of the first buffer into destination rows, weights of 256.
+    AxisTaps(sourceRect.y - y0, sourceRect.height, partH, H, 256, scratch.taps);
+    for (const Tap& t : scratch.taps) {
+        const Cell* from = scratch.horizontal.data() + static_cast<size_t>(t.source) * columns;
+        Cell* to = scratch.vertical.data() + static_cast<size_t>(t.dest) * columns;
+        for (int j = 0; j < W; ++j) {
+            to[j].b += from[j].b * t.weight;
+            to[j].g += from[j].g * t.weight;
+            to[j].r += from[j].r * t.weight;
+            to[j].a += from[j].a * t.weight;
+        }
+    }
+    // Combine onto this image, inside it only.
+    const Rect d = Rect::Intersection(clippedDest, Rect(0, 0, width, height));
+    if (d.width <= 0 || d.height <= 0) return;
+    uint32_t* pixels = GetPixels();
+    for (int y = d.y; y < d.y + d.height; ++y) {
+        const Cell* line = scratch.vertical.data() + static_cast<size_t>(y - clippedDest.y) * columns;
+        uint32_t* out = pixels + static_cast<size_t>(y) * static_cast<size_t>(width);
+        for (int x = d.x; x < d.x + d.width; ++x) {
+            const Cell& cell = line[x - clippedDest.x];
+            const uint32_t o = std::min<uint32_t>(cell.a >> 16, 255);
+            if (o == 0) continue;
+            const uint32_t pr = std::min<uint32_t>(cell.r >> 16, 255), pg = std::min<uint32_t>(cell.g >> 16, 255),
+                           pb = std::min<uint32_t>(cell.b >> 16, 255);
+            const uint32_t dst = out[x];
+            const uint32_t dA = A(dst);
+            const uint32_t io = 256 - o;
+            out[x] = Pack(dA + ((255 - dA) * o) / 255, ((o * pr) >> 8) + ((R(dst) * io) >> 8),
+                          ((o * pg) >> 8) + ((G(dst) * io) >> 8), ((o * pb) >> 8) + ((B(dst) * io) >> 8));
+        }
+    }
+    MarkBitsChanged();
 }
 
-void MemoryImage::BlitStretchedNearest(MemoryImage*, const Rect&, const RectD&, const Color&) {}
+void MemoryImage::BlitTransformed(Image* source, float x, float y, const Matrix3x3& matrix, const Rect& clip,
+                                  const Color& color, DrawMode, const Rect& sourceRect, bool bilinear) {
+    if (!source) return;
+    source->drawn = true;
+    auto* src = dynamic_cast<MemoryImage*>(source);
+    if (!src) return;
+    uint32_t* pixels = GetPixels();
+    RasterizeTransformed(src, x, y, matrix, clip, color, sourceRect, bilinear, pixels, width * 4,
+                         GetPixelFormatCode());
+    MarkBitsChanged();
+}
 
-void MemoryImage::BlitStretchedFiltered(MemoryImage*, const Rect&, const RectD&) {}
+void MemoryImage::BlitTriangles(Image* source, const TexVertex (*triangles)[3], int count, const Rect& clip,
+                                const Color& color, DrawMode, float offsetX, float offsetY, bool bilinear) {
+    if (!source) return;
+    source->drawn = true;
+    auto* src = dynamic_cast<MemoryImage*>(source);
+    if (!src) return;
+    uint32_t* pixels = GetPixels();
+    RasterizeTriangles(src, triangles, count, clip, color, offsetX, offsetY, bilinear, pixels, width * 4,
+                       GetPixelFormatCode());
+    MarkBitsChanged();
+}
 
-void MemoryImage::RasterizeTransformed(MemoryImage*, float, float, const Matrix3x3&, const Rect&, const Color&,
-                                       const Rect&, bool, uint32_t*, int, PixelFormatCode) {}
+void MemoryImage::RasterizeTransformed(MemoryImage* source, float x, float y, const Matrix3x3& matrix,
+                                       const Rect& clip, const Color& color, const Rect& sourceRect, bool bilinear,
+                                       uint32_t* pixels, int pitch, PixelFormatCode format) {
+    // The rasterizer needs a clip inside the destination, whose size is this image's.
+    const Rect inside = Rect::Intersection(clip, Rect(0, 0, width, height));
+    if (!source || !pixels || inside.width <= 0 || inside.height <= 0) return;
+    const float iw = static_cast<float>(source->GetWidth()), ih = static_cast<float>(source->GetHeight());
+    if (iw <= 0 || ih <= 0) return;
+    const float halfW = sourceRect.width / 2.0f, halfH = sourceRect.height / 2.0f;
+    const float u0 = sourceRect.x / iw, u1 = (sourceRect.x + sourceRect.width) / iw;
+    const float v0 = sourceRect.y / ih, v1 = (sourceRect.y + sourceRect.height) / ih;
+    TexVertex strip[4] = {
+        {-halfW, -halfH, u0, v0, 0xFFFFFFFFu},
+        {halfW, -halfH, u1, v0, 0xFFFFFFFFu},
+        {-halfW, halfH, u0, v1, 0xFFFFFFFFu},
+        {halfW, halfH, u1, v1, 0xFFFFFFFFu},
+    };
+    for (TexVertex& v : strip) {
+        float X, Y, Z;
+        matrix.MapVector3(v.x, v.y, 1.0f, X, Y, Z);
+        v.x = X + x - 0.5f;
+        v.y = Y + y - 0.5f;
+    }
+    RasterizeTriangleStrip(inside, color, strip, 4, source, pixels, pitch, format, bilinear, false);
+}
 
-void MemoryImage::RasterizeTriangles(MemoryImage*, const TexVertex (*)[3], int, const Rect&, const Color&, float,
-                                     float, bool, uint32_t*, int, PixelFormatCode) {}
+void MemoryImage::RasterizeTriangles(MemoryImage* source, const TexVertex (*triangles)[3], int count,
+                                     const Rect& clip, const Color& color, float offsetX, float offsetY,
+                                     bool bilinear, uint32_t* pixels, int pitch, PixelFormatCode format) {
+    const Rect inside = Rect::Intersection(clip, Rect(0, 0, width, height));
+    if (!source || !triangles || !pixels || inside.width <= 0 || inside.height <= 0) return;
+    for (int t = 0; t < count; ++t) {
+        TexVertex tri[3];
+        bool vertexColours = false;
+        for (int k = 0; k < 3; ++k) {
+            tri[k] = triangles[t][k];
+            tri[k].x += offsetX;
+            tri[k].y += offsetY;
+            vertexColours = vertexColours || tri[k].color != 0;
+        }
+        RasterizeTriangleStrip(inside, color, tri, 3, source, pixels, pitch, format, bilinear, vertexColours);
+    }
+}
 
 }  // namespace Lumo
