@@ -403,6 +403,26 @@ TEST_F(CursorTest, AnAspectCorrectedWindowShowsTheCursorInsideThePicture) {
     EXPECT_EQ(Shown(26 + 28, 8), 0xFF0000u);
 }
 
+TEST_F(CursorTest, FullScreenFlipsShowTheCursorAndMoveItOnTheFrontBuffer) {
+    app->bitDepth = 16;
+    ASSERT_EQ(display->Init(window, false), RESULT_OK) << display->errorText;
+    Graphics g(display->GetScreenTarget());
+    g.SetColor(Color(0, 0, 64));
+    g.FillRect(0, 0, 160, 120);
+    display->SetCursorImage(cursor.get());
+    display->SetCursorPosition(40, 30);
+    ASSERT_TRUE(display->Present(nullptr));
+    EXPECT_EQ(Shown(38, 28), 0xFF0000u);
+    EXPECT_EQ(Shown(42, 28), 0x000039u);  // 5-6-5 blue 64 is 7 of 31, shown as 0x39
+    display->SetCursorPosition(100, 90);
+    EXPECT_EQ(Shown(38, 28), 0x000039u);
+    EXPECT_EQ(Shown(98, 88), 0xFF0000u);
+    // The next frame draws the cursor at its latest place again.
+    ASSERT_TRUE(display->Present(nullptr));
+    EXPECT_EQ(Shown(98, 88), 0xFF0000u);
+    EXPECT_EQ(Shown(38, 28), 0x000039u);
+}
+
 TEST_F(CursorTest, TheCursorThreadMovesTheCursorWhileFramesArePresented) {
     display->SetCursorImage(cursor.get());
     std::atomic<bool> stop{false};
