@@ -310,7 +310,7 @@ HRESULT CreateSurfaceCommon(const std::shared_ptr<Device>& device, DWORD flags, 
     const bool primary = (caps & DDSCAPS_PRIMARYSURFACE) != 0;
     if (!device->cooperativeSet)
         return DDERR_NOCOOPERATIVELEVELSET;
-    FormatSpec format = device->CurrentFormat();
+    SurfaceFormat format = device->CurrentFormat();
     int w, h;
     if (primary) {
         if (device->primary.lock())
@@ -523,7 +523,7 @@ public:
         std::lock_guard<std::recursive_mutex> guard(device->lock);
         int w, h;
         device->CurrentSize(w, h);
-        const FormatSpec f = device->CurrentFormat();
+        const SurfaceFormat f = device->CurrentFormat();
         desc->dwFlags = DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
         desc->dwWidth = static_cast<DWORD>(w);
         desc->dwHeight = static_cast<DWORD>(h);

@@ -11,7 +11,7 @@
 
 namespace LumoPlatform {
 
-struct FormatSpec {
+struct SurfaceFormat {
     DWORD bits = 32;
     DWORD red = 0xFF0000;
     DWORD green = 0x00FF00;
@@ -46,7 +46,7 @@ struct Device {
     std::thread::id presentThread;
 
     // The format and size new surfaces and the primary take now.
-    FormatSpec CurrentFormat() const;
+    SurfaceFormat CurrentFormat() const;
     void CurrentSize(int& width, int& height) const;
     void EnterFullScreen();
     void LeaveFullScreen();
@@ -74,7 +74,7 @@ struct SurfaceData {
     bool dirty = false;
 
     ~SurfaceData();
-    void Allocate(int w, int h, const FormatSpec& spec);
+    void Allocate(int w, int h, const SurfaceFormat& layout);
     int BytesPerPixel() const { return static_cast<int>(format.dwRGBBitCount / 8); }
     uint8_t* Row(int y) { return pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(pitch); }
     void Describe(DDSURFACEDESC& desc) const;

@@ -19,9 +19,9 @@ namespace {
 
 struct DirectDrawControls {
     std::mutex lock;
-    FormatSpec desktop{};
-    FormatSpec mode16{16, 0xF800, 0x07E0, 0x001F};
-    FormatSpec mode32{};
+    SurfaceFormat desktop{};
+    SurfaceFormat mode16{16, 0xF800, 0x07E0, 0x001F};
+    SurfaceFormat mode32{};
     DWORD monitorHertz = 60;
     DWORD videoTotal = 64u << 20;
     size_t videoUsed = 0;
@@ -114,7 +114,7 @@ void ClipToSurface(RECT& d, RECT& s, int width, int height)
 
 }  // namespace
 
-DDPIXELFORMAT FormatSpec::ToPixelFormat() const
+DDPIXELFORMAT SurfaceFormat::ToPixelFormat() const
 {
     DDPIXELFORMAT f{};
     f.dwSize = sizeof(DDPIXELFORMAT);
@@ -126,7 +126,7 @@ DDPIXELFORMAT FormatSpec::ToPixelFormat() const
     return f;
 }
 
-FormatSpec Device::CurrentFormat() const
+SurfaceFormat Device::CurrentFormat() const
 {
     DirectDrawControls& c = Controls();
     std::lock_guard<std::mutex> guard(c.lock);
@@ -223,12 +223,12 @@ SurfaceData::~SurfaceData()
         ReleaseVideoMemory(videoBytes);
 }
 
-void SurfaceData::Allocate(int w, int h, const FormatSpec& spec)
+void SurfaceData::Allocate(int w, int h, const SurfaceFormat& layout)
 {
     width = w;
     height = h;
-    format = spec.ToPixelFormat();
-    const int bytes = static_cast<int>(spec.bits / 8);
+    format = layout.ToPixelFormat();
+    const int bytes = static_cast<int>(layout.bits / 8);
     pitch = static_cast<LONG>((w * bytes + 3) & ~3);
     pixels.assign(static_cast<size_t>(pitch) * static_cast<size_t>(h), 0);
 }
@@ -497,14 +497,14 @@ extern "C" void PlatformTestSetDesktopFormat(DWORD bits, DWORD redMask, DWORD gr
 {
     DirectDrawControls& c = Controls();
     std::lock_guard<std::mutex> guard(c.lock);
-    c.desktop = FormatSpec{bits, redMask, greenMask, blueMask};
+    c.desktop = SurfaceFormat{bits, redMask, greenMask, blueMask};
 }
 
 extern "C" void PlatformTestSetModeFormat(DWORD bits, DWORD redMask, DWORD greenMask, DWORD blueMask)
 {
     DirectDrawControls& c = Controls();
     std::lock_guard<std::mutex> guard(c.lock);
-    (bits == 16 ? c.mode16 : c.mode32) = FormatSpec{bits, redMask, greenMask, blueMask};
+    (bits == 16 ? c.mode16 : c.mode32) = SurfaceFormat{bits, redMask, greenMask, blueMask};
 }
 
 extern "C" void PlatformTestSetMonitorFrequency(DWORD hertz)
@@ -548,9 +548,9 @@ extern "C" void PlatformTestResetDirectDraw()
 {
     DirectDrawControls& c = Controls();
     std::lock_guard<std::mutex> guard(c.lock);
-    c.desktop = FormatSpec{};
-    c.mode16 = FormatSpec{16, 0xF800, 0x07E0, 0x001F};
-    c.mode32 = FormatSpec{};
+    c.desktop = SurfaceFormat{};
+    c.mode16 = SurfaceFormat{16, 0xF800, 0x07E0, 0x001F};
+    c.mode32 = SurfaceFormat{};
     c.monitorHertz = 60;
     c.videoTotal = 64u << 20;
     c.presents = 0;
