@@ -1,0 +1,380 @@
+// Loading sound ids from WAV, Ogg Vorbis and AU files, and the cache of decoded sounds.
+#include <tremor/ivorbisfile.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "app/Common.h"
+#include "app/Debug.h"
+#include "audio/DSoundManager.h"
+#include "platform/dsound.h"
+#include "platform/files.h"
+#include "resources/PakFile.h"
+
+namespace Lumo {
+
+namespace {
+
+// Closes the pack file on every path out.
+struct PakFileCloser {
+    PakHandle* file;
+    ~PakFileCloser()
+    {
+        if (file)
+            PakClose(file);
+    }
+};
+
+bool ReadBytes(PakHandle* file, void* data, size_t size) { return PakRead(data, 1, size, file) == size; }
+
+bool ReadU16(PakHandle* file, uint16_t* value)
+{
+    uint8_t b[2];
+    if (!ReadBytes(file, b, 2))
+        return false;
+    *value = static_cast<uint16_t>(b[0] | (b[1] << 8));
+    return true;
+}
+
+bool ReadU32(PakHandle* file, uint32_t* value)
+{
+    uint8_t b[4];
+    if (!ReadBytes(file, b, 4))
+        return false;
+    *value = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
+    return true;
+}
+
+bool ReadU32BigEndian(PakHandle* file, uint32_t* value)
+{
+    uint8_t b[4];
+    if (!ReadBytes(file, b, 4))
+        return false;
+    *value = (static_cast<uint32_t>(b[0]) << 24) | (b[1] << 16) | (b[2] << 8) | b[3];
+    return true;
+}
+
+// Bytes from the current position to the end of the file.
+uint32_t RemainingBytes(PakHandle* file)
+{
+    const int here = PakTell(file);
+    if (here < 0 || PakSeek(file, 0, SEEK_END) != 0)
+        return 0;
+    const int end = PakTell(file);
+    PakSeek(file, here, SEEK_SET);
+    return end > here ? static_cast<uint32_t>(end - here) : 0;
+}
+
+void PutU16(std::vector<uint8_t>& out, uint32_t v)
+{
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void PutU32(std::vector<uint8_t>& out, uint32_t v)
+{
+    PutU16(out, v & 0xFFFF);
+    PutU16(out, v >> 16);
+}
+
+void PutTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+
+// The standard G.711 expansion of an 8-bit mu-law code.
+int16_t MuLawToLinear(uint8_t code)
+{
+    const uint8_t u = static_cast<uint8_t>(~code);
+    int32_t t = ((u & 0x0F) << 3) + 0x84;
+    t <<= (u & 0x70) >> 4;
+    return static_cast<int16_t>((u & 0x80) ? 0x84 - t : t - 0x84);
+}
+
+size_t OggRead(void* buffer, size_t size, size_t count, void* source)
+{
+    return PakRead(buffer, size, count, static_cast<PakHandle*>(source));
+}
+
+int OggSeekFromPak(void* source, ogg_int64_t offset, int whence)
+{
+    if (source == nullptr)
+        return -1;
+    return PakSeek(static_cast<PakHandle*>(source), static_cast<int>(static_cast<uint32_t>(offset)), whence);
+}
+
+int OggClose(void* source) { return PakClose(static_cast<PakHandle*>(source)); }
+
+long OggTell(void* source) { return PakTell(static_cast<PakHandle*>(source)); }
+
+// The extra cache chunk holding the source's size, so that a replaced file of the same
+// time is noticed too. Readers that do not know it skip it.
+constexpr char kSizeChunk[] = "dsz ";
+
+}  // namespace
+
+bool GetFileWriteTime(const std::string& fileName, FILETIME* time, uint64_t* size)
+{
+    *time = FILETIME{};
+    if (size)
+        *size = 0;
+    if (fileName.find_first_of("*?") != std::string::npos)
+        return false;
+    WIN32_FIND_DATAA data{};
+    HANDLE search = FindFirstFileA(fileName.c_str(), &data);
+    if (search == INVALID_HANDLE_VALUE)
+        return false;
+    FindClose(search);
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        return false;
+    *time = data.ftLastWriteTime;
+    if (size)
+        *size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    return true;
+}
+
+bool DSoundManager::ReadWaveFile(int32_t id, const std::string& fileName)
+{
+    PakFileCloser file{PakOpen(fileName.c_str(), "rb")};
+    if (!file.file)
+        return false;
+    char tag[4];
+    uint32_t size = 0;
+    if (!ReadBytes(file.file, tag, 4) || std::memcmp(tag, "RIFF", 4) != 0 || !ReadU32(file.file, &size) ||
+        !ReadBytes(file.file, tag, 4) || std::memcmp(tag, "WAVE", 4) != 0)
+        return false;
+    uint16_t channelCount = 1, bits = 16;
+    uint32_t rate = 22050;
+    uint8_t key = 0;
+    while (ReadBytes(file.file, tag, 4)) {
+        uint32_t chunkSize = 0;
+        if (!ReadU32(file.file, &chunkSize))
+            return false;
+        const int position = PakTell(file.file);
+        if (std::memcmp(tag, "fmt ", 4) == 0) {
+            uint16_t formatTag = 0, blockAlign = 0;
+            uint32_t bytesPerSecond = 0;
+            if (!ReadU16(file.file, &formatTag) || !ReadU16(file.file, &channelCount) || !ReadU32(file.file, &rate) ||
+                !ReadU32(file.file, &bytesPerSecond) || !ReadU16(file.file, &blockAlign) || !ReadU16(file.file, &bits))
+                return false;
+            if (formatTag != WAVE_FORMAT_PCM)
+                return false;
+        } else if (std::memcmp(tag, "dep ", 4) == 0) {
+            uint16_t length = 0;
+            if (!ReadU16(file.file, &length))
+                return false;
+            char name[256];
+            const size_t wanted = length > 255 ? 255 : length;
+            const size_t got = PakRead(name, 1, wanted, file.file);
+            uint32_t low = 0, high = 0;
+            if (!ReadU32(file.file, &low) || !ReadU32(file.file, &high))
+                return false;
+            FILETIME now{};
+            GetFileWriteTime(std::string(name, got), &now);
+            if (now.dwLowDateTime != low || now.dwHighDateTime != high)
+                return false;  // the source changed since the cache was written
+            uint64_t sourceSize = 0;
+            // The size chunk, when present, follows directly and belongs to this name.
+            const int after = PakTell(file.file);
+            char next[4];
+            uint32_t nextSize = 0, sizeLow = 0, sizeHigh = 0;
+            if (PakSeek(file.file, position + static_cast<int>(chunkSize), SEEK_SET) == 0 &&
+                ReadBytes(file.file, next, 4) && std::memcmp(next, kSizeChunk, 4) == 0 &&
+                ReadU32(file.file, &nextSize) && nextSize == 8 && ReadU32(file.file, &sizeLow) &&
+                ReadU32(file.file, &sizeHigh)) {
+                FILETIME unused{};
+                GetFileWriteTime(std::string(name, got), &unused, &sourceSize);
+                if (sourceSize != ((static_cast<uint64_t>(sizeHigh) << 32) | sizeLow))
+                    return false;
+            }
+            PakSeek(file.file, after, SEEK_SET);
+        } else if (std::memcmp(tag, "xor ", 4) == 0) {
+            if (!ReadBytes(file.file, &key, 1))
+                return false;
+        } else if (std::memcmp(tag, "data", 4) == 0) {
+            // A size beyond the end of the file is a damaged file: never allocate for it.
+            if (chunkSize > RemainingBytes(file.file))
+                return false;
+            if (!CreateSoundBuffer(id, channelCount, rate, bits, chunkSize))
+                return false;
+            IDirectSoundBuffer* buffer = sounds[id].buffer;
+            void* memory = nullptr;
+            DWORD locked = 0;
+            if (buffer->Lock(0, chunkSize, &memory, &locked, nullptr, nullptr, 0) != DS_OK)
+                return false;
+            const bool complete = ReadBytes(file.file, memory, chunkSize);
+            PakClose(file.file);
+            file.file = nullptr;
+            auto* bytes = static_cast<uint8_t*>(memory);
+            for (uint32_t i = 0; i < chunkSize; ++i)
+                bytes[i] ^= key;
+            return buffer->Unlock(memory, locked, nullptr, 0) == DS_OK && complete;
+        }
+        if (position < 0 || chunkSize > 0x7FFFFFFFu - static_cast<uint32_t>(position) ||
+            PakSeek(file.file, position + static_cast<int>(chunkSize), SEEK_SET) != 0)
+            return false;
+    }
+    return false;
+}
+
+bool DSoundManager::WriteCachedWave(const std::string& cachePath, int32_t id, const std::string& sourceFileName)
+{
+    if (cachePath.empty() || static_cast<uint32_t>(id) >= static_cast<uint32_t>(kSoundCount))
+        return false;
+    IDirectSoundBuffer* buffer = sounds[id].buffer;
+    if (buffer == nullptr)
+        return false;
+    WAVEFORMATEX format{};
+    if (buffer->GetFormat(&format, sizeof(format), nullptr) != DS_OK)
+        return false;
+    const uint32_t dataSize = sounds[id].dataSize;
+    void* memory = nullptr;
+    DWORD locked = 0;
+    if (buffer->Lock(0, dataSize, &memory, &locked, nullptr, nullptr, 0) != DS_OK)
+        return false;
+    FILE* out = PlatformOpenFile(cachePath.c_str(), "wb");
+    if (!out) {
+        buffer->Unlock(memory, locked, nullptr, 0);
+        return false;
+    }
+    FILETIME time{};
+    uint64_t sourceSize = 0;
+    GetFileWriteTime(sourceFileName, &time, &sourceSize);
+    const std::string name = sourceFileName.substr(0, 0xFFFF);
+    std::vector<uint8_t> header;
+    PutTag(header, "RIFF");
+    PutU32(header, dataSize + 36);
+    PutTag(header, "WAVE");
+    PutTag(header, "fmt ");
+    PutU32(header, 16);
+    PutU16(header, WAVE_FORMAT_PCM);
+    PutU16(header, format.nChannels);
+    PutU32(header, format.nSamplesPerSec);
+    PutU32(header, format.nSamplesPerSec * format.nBlockAlign);
+    PutU16(header, format.nBlockAlign);
+    PutU16(header, format.wBitsPerSample);
+    PutTag(header, "dep ");
+    PutU32(header, static_cast<uint32_t>(name.size()) + 10);
+    PutU16(header, static_cast<uint32_t>(name.size()));
+    header.insert(header.end(), name.begin(), name.end());
+    PutU32(header, time.dwLowDateTime);
+    PutU32(header, time.dwHighDateTime);
+    PutTag(header, kSizeChunk);
+    PutU32(header, 8);
+    PutU32(header, static_cast<uint32_t>(sourceSize));
+    PutU32(header, static_cast<uint32_t>(sourceSize >> 32));
+    PutTag(header, "xor ");
+    PutU32(header, 1);
+    header.push_back(kCacheKey);
+    PutTag(header, "data");
+    PutU32(header, dataSize);
+    bool written = std::fwrite(header.data(), 1, header.size(), out) == header.size();
+    auto* bytes = static_cast<uint8_t*>(memory);
+    for (uint32_t i = 0; i < dataSize; ++i)
+        bytes[i] ^= kCacheKey;
+    written = std::fwrite(bytes, 1, dataSize, out) == dataSize && written;
+    for (uint32_t i = 0; i < dataSize; ++i)
+        bytes[i] ^= kCacheKey;
+    written = std::fclose(out) == 0 && written;
+    if (!written)
+        std::remove(PlatformResolvePath(cachePath.c_str()).c_str());  // never leave a cut cache file behind
+    return buffer->Unlock(memory, locked, nullptr, 0) == DS_OK && written;
+}
+
+bool DSoundManager::LoadWithFmod(int32_t, const std::string& fileName)
+{
+    DebugPrintf("DSoundManager: MP3 sounds need the FMOD library, which is not available (%s)\r\n",
+                fileName.c_str());
+    return false;
+}
+
+bool DSoundManager::LoadOgg(int32_t id, const std::string& fileName)
+{
+    PakHandle* file = PakOpen(fileName.c_str(), "rb");
+    if (!file)
+        return false;
+    OggVorbis_File vorbis;
+    ov_callbacks callbacks{&OggRead, &OggSeekFromPak, &OggClose, &OggTell};
+    if (ov_open_callbacks(file, &vorbis, nullptr, 0, callbacks) < 0) {
+        PakClose(file);
+        return false;
+    }
+    bool ok = false;
+    vorbis_info* info = ov_info(&vorbis, -1);
+    const ogg_int64_t samples = ov_pcm_total(&vorbis, -1);
+    if (info && info->channels >= 1 && info->channels <= 2 && samples > 0) {
+        const uint32_t blockAlign = static_cast<uint32_t>(info->channels) * 2;
+        if (samples <= 0x10000000 / blockAlign) {
+            const uint32_t dataSize = static_cast<uint32_t>(samples) * blockAlign;
+            if (CreateSoundBuffer(id, static_cast<uint16_t>(info->channels), static_cast<uint32_t>(info->rate), 16,
+                                  dataSize)) {
+                IDirectSoundBuffer* buffer = sounds[id].buffer;
+                void* memory = nullptr;
+                DWORD locked = 0;
+                if (buffer->Lock(0, dataSize, &memory, &locked, nullptr, nullptr, 0) == DS_OK) {
+                    char* out = static_cast<char*>(memory);
+                    uint32_t filled = 0;
+                    int section = 0;
+                    while (filled < dataSize) {
+                        const uint32_t wanted = dataSize - filled;
+                        const long got = ov_read(&vorbis, out + filled, wanted > 0x10000 ? 0x10000 : int(wanted),
+                                                 &section);
+                        if (got <= 0)
+                            break;
+                        filled += static_cast<uint32_t>(got);
+                    }
+                    ok = buffer->Unlock(memory, locked, nullptr, 0) == DS_OK && filled == dataSize;
+                }
+            }
+        }
+    }
+    ov_clear(&vorbis);
+    return ok;
+}
+
+bool DSoundManager::LoadAu(int32_t id, const std::string& fileName)
+{
+    PakFileCloser file{PakOpen(fileName.c_str(), "rb")};
+    if (!file.file)
+        return false;
+    char magic[4];
+    uint32_t offset = 0, dataSize = 0, encoding = 0, rate = 0, channelCount = 0;
+    if (!ReadBytes(file.file, magic, 4) || std::memcmp(magic, ".snd", 4) != 0 || !ReadU32BigEndian(file.file, &offset) ||
+        !ReadU32BigEndian(file.file, &dataSize) || !ReadU32BigEndian(file.file, &encoding) ||
+        !ReadU32BigEndian(file.file, &rate) || !ReadU32BigEndian(file.file, &channelCount))
+        return false;
+    if (encoding != 1 && encoding != 2)
+        return false;
+    if (channelCount < 1 || channelCount > 2 || offset > 0x7FFFFFFF || PakSeek(file.file, int(offset), SEEK_SET) != 0)
+        return false;
+    // The size may be unknown (all ones) or larger than the file: the data runs to the end.
+    const uint32_t remaining = RemainingBytes(file.file);
+    if (dataSize > remaining)
+        dataSize = remaining;
+    const uint16_t bits = encoding == 1 ? 16 : 8;
+    const uint32_t bufferSize = dataSize * (bits / 8);
+    if (!CreateSoundBuffer(id, static_cast<uint16_t>(channelCount), rate, bits, bufferSize))
+        return false;
+    IDirectSoundBuffer* buffer = sounds[id].buffer;
+    void* memory = nullptr;
+    DWORD locked = 0;
+    if (buffer->Lock(0, bufferSize, &memory, &locked, nullptr, nullptr, 0) != DS_OK)
+        return false;
+    auto* bytes = static_cast<uint8_t*>(memory);
+    // mu-law input sits in the upper half so it expands in place from the front.
+    uint8_t* input = encoding == 1 ? bytes + dataSize : bytes;
+    const bool complete = ReadBytes(file.file, input, dataSize);
+    PakClose(file.file);
+    file.file = nullptr;
+    if (encoding == 2) {
+        for (uint32_t i = 0; i < dataSize; ++i)
+            bytes[i] ^= 0x80;
+    } else {
+        for (uint32_t i = 0; i < dataSize; ++i) {
+            const uint16_t sample = static_cast<uint16_t>(MuLawToLinear(input[i]));
+            bytes[i * 2] = static_cast<uint8_t>(sample);
+            bytes[i * 2 + 1] = static_cast<uint8_t>(sample >> 8);
+        }
+    }
+    return buffer->Unlock(memory, locked, nullptr, 0) == DS_OK && complete;
+}
+
+}  // namespace Lumo
