@@ -1,0 +1,49 @@
+// Resource manifests read into records: the section and entry grammar, defaults, ids,
+// attributes, animations; then every lookup of a declared id (none is loaded).
+#include "resources/ResourceManager.h"
+
+#include "FuzzInputFile.h"
+
+namespace {
+
+// Nothing loads: no application behind the manager.
+class NoServices : public Lumo::ResourceManagerServices {
+public:
+    void AcquireSharedImage(const std::string&, const std::string&, bool& created, Lumo::ImageHandle&) override
+    {
+        created = false;
+    }
+    Lumo::Image* LoadImageFile(const std::string&, bool) override { return nullptr; }
+    bool Uses3D() override { return false; }
+    Lumo::SoundManager* GetSoundManager() override { return nullptr; }
+    Lumo::LumoAppBase* Application() override { return nullptr; }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    std::string path = WriteFuzzInput(data, size, ".xml");
+    if (path.empty()) {
+        return 0;
+    }
+    Lumo::ResourceManager manager(nullptr, std::make_unique<NoServices>());
+    manager.ReadManifest(path);
+    (void)manager.ErrorMessage();
+    for (const auto& [id, record] : manager.Images()) {
+        try {
+            manager.RequireImage(id);
+        } catch (const Lumo::ResourceManagerException&) {
+        }
+    }
+    for (const auto& [id, record] : manager.Sounds()) {
+        try {
+            manager.RequireSound(id);
+        } catch (const Lumo::ResourceManagerException&) {
+        }
+    }
+    for (const auto& [name, list] : manager.Groups()) {
+        manager.FreeGroup(name);
+    }
+    return 0;
+}
