@@ -245,7 +245,7 @@ TEST(MemoryImageTransform, QuickStretchSamplesNearestAndSkipsTransparent)
     EXPECT_TRUE(UntouchedOutside(tinted, Rect()));
 }
 
-TEST(MemoryImageTransform, FilteredStretchIgnoresColourAndStaysInsideClip)
+TEST(MemoryImageTransform, StretchesIgnoreModeAndStayInsideClip)
 {
     MemoryImage source(nullptr);
     Pattern(source, 16, 12);
@@ -267,6 +267,10 @@ TEST(MemoryImageTransform, FilteredStretchIgnoresColourAndStaysInsideClip)
                              false);
         const Rect inside = Rect::Intersection(Rect::Intersection(c.dest, c.clip), Rect(0, 0, 48, 40));
         EXPECT_TRUE(UntouchedOutside(white, inside));
+        MemoryImage quick(nullptr);
+        Fill(quick, 48, 40, kSentinel);
+        quick.BlitStretched(&source, c.dest, Rect(0, 0, 16, 12), c.clip, Color::White, kDrawModeNormal, true);
+        EXPECT_TRUE(UntouchedOutside(quick, inside));
         bool changed = false;
         for (int i = 0; i < 48 * 40; ++i) {
             EXPECT_EQ(white.GetPixels()[i], tinted.GetPixels()[i]);
@@ -424,4 +428,41 @@ TEST(MemoryImageTransform, SourcesThatAreNotMemoryImagesDrawNothing)
     dest.BlitTriangles(&plain, tri, 1, all, Color::White, kDrawModeNormal, 0, 0, false);
     EXPECT_TRUE(plain.drawn);
     EXPECT_TRUE(UntouchedOutside(dest, Rect()));
+}
+
+TEST(MemoryImageTransform, PaletteSourcesDrawLikeTheirBits)
+{
+    InitTriangleFillers();
+    MemoryImage bits(nullptr), palette(nullptr);
+    Pattern(bits, 16, 12);
+    Pattern(palette, 16, 12);
+    ASSERT_TRUE(palette.ConvertToPalette());
+    ASSERT_TRUE(palette.InPaletteForm());
+    auto draw = [](MemoryImage& source, int which) {
+        MemoryImage dest(nullptr);
+        Fill(dest, 40, 30, kSentinel);
+        switch (which) {
+            case 0:
+                dest.BlitWithRotation(&source, 9.5f, 6.25f, Rect(1, 1, 14, 10), Rect(0, 0, 40, 30),
+                                      Color(255, 90, 200, 180), kDrawModeNormal, 0.8, 7.0f, 5.0f);
+                break;
+            case 1:
+                dest.BlitWithRotation(&source, 9.5f, 6.25f, Rect(0, 0, 16, 12), Rect(0, 0, 40, 30), Color::White,
+                                      kDrawModeAdditive, -1.1, 2.0f, 3.0f);
+                break;
+            case 2:
+                dest.BlitStretched(&source, Rect(2, 3, 33, 25), Rect(0, 0, 16, 12), Rect(0, 0, 40, 30), Color::White,
+                                   kDrawModeNormal, true);
+                break;
+            default:
+                dest.BlitStretched(&source, Rect(2, 3, 9, 25), Rect(0, 0, 16, 12), Rect(0, 0, 40, 30), Color::White,
+                                   kDrawModeNormal, false);
+                break;
+        }
+        return std::vector<uint32_t>(dest.GetPixels(), dest.GetPixels() + 40 * 30);
+    };
+    for (int which = 0; which < 4; ++which) {
+        EXPECT_EQ(draw(palette, which), draw(bits, which)) << which;
+        EXPECT_TRUE(palette.InPaletteForm()) << which;  // read through its table, not converted back
+    }
 }
