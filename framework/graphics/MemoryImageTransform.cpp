@@ -346,6 +346,11 @@ void MemoryImage::BlitWithRotation(Image* source, float x, float y, const Rect& 
 bool MemoryImage::MapStretchRects(const Rect& dest, Rect& clippedDest, const Rect& sourceRect, const Rect& clip,
                                   RectD& sourceOut) {
     clippedDest = Rect::Intersection(dest, clip);
+    if (dest.width <= 0 || dest.height <= 0) {
+        // No scale to map by: an empty destination draws nothing.
+        sourceOut = RectD();
+        return false;
+    }
     const double sx = static_cast<double>(sourceRect.width) / dest.width;
     const double sy = static_cast<double>(sourceRect.height) / dest.height;
     sourceOut = RectD(sourceRect.x + sx * (clippedDest.x - dest.x), sourceRect.y + sy * (clippedDest.y - dest.y),
@@ -357,6 +362,11 @@ bool MemoryImage::MapStretchRects(const Rect& dest, Rect& clippedDest, const Rec
 bool MemoryImage::MapStretchRectsMirrored(const Rect& dest, Rect& clippedDest, const Rect& sourceRect,
                                           const Rect& clip, RectD& sourceOut) {
     clippedDest = Rect::Intersection(dest, clip);
+    if (dest.width <= 0 || dest.height <= 0) {
+        // No scale to map by: an empty destination draws nothing.
+        sourceOut = RectD();
+        return false;
+    }
     const double sx = static_cast<double>(sourceRect.width) / dest.width;
     const double sy = static_cast<double>(sourceRect.height) / dest.height;
     sourceOut = RectD(sourceRect.x + sx * (static_cast<double>(dest.x) + dest.width - clippedDest.x -

@@ -201,6 +201,8 @@ TEST(MemoryImageTransform, MapStretchRects)
         // Wholly outside the clip.
         {Rect(10, 10, 20, 10), Rect(0, 0, 10, 5), Rect(50, 50, 10, 10), false, false, Rect(), RectD()},
         {Rect(10, 10, 20, 10), Rect(0, 0, 10, 5), Rect(30, 0, 10, 100), true, false, Rect(), RectD()},
+        // An empty destination has no scale.
+        {Rect(10, 10, 0, 10), Rect(0, 0, 10, 5), Rect(0, 0, 100, 100), false, false, Rect(), RectD()},
     };
     for (const auto& c : cases) {
         Rect clipped;
