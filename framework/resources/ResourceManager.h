@@ -146,7 +146,7 @@ public:
     virtual bool LoadSoundRecord(SoundRes* record);
     virtual ~ResourceManager();
     virtual bool LoadNextInGroup();
-    virtual void OnRecordLoaded(BaseRes* record) {}
+    virtual void OnRecordLoaded(BaseRes* /*record*/) {}
     virtual ResourceList& BeginGroupLoad(const std::string& group);
     virtual bool LoadWholeGroup(const std::string& group);
     virtual ImageHandle RequireImage(const std::string& id);

@@ -5,6 +5,7 @@
 #include "audio/SoundManager.h"
 #include "graphics/ImageFont.h"
 #include "graphics/MemoryImage.h"
+#include "graphics/SysFont.h"
 
 #include "ImageFixtures.h"
 #include "ResourcesTestFolder.h"
@@ -471,6 +472,17 @@ TEST_F(ResourceManagerTest, FontsFromWidthsFilesReferencesAndTags)
     // Freed records load again.
     EXPECT_TRUE(manager->LoadWholeGroup("G"));
     EXPECT_NE(manager->FindFont("copy"), nullptr);
+}
+
+TEST_F(ResourceManagerTest, SystemFontTakesItsFlags)
+{
+    ASSERT_TRUE(Read("<Resources id=\"G\"><Font id=\"s\" path=\"!sys:Sans\" size=\"14\" bold=\"\" shadow=\"\"/>"
+                     "</Resources>"));
+    ASSERT_TRUE(manager->LoadWholeGroup("G")) << manager->ErrorMessage();
+    auto* font = dynamic_cast<Lumo::SysFont*>(manager->RequireFont("s"));
+    ASSERT_NE(font, nullptr);
+    EXPECT_TRUE(font->drawShadow);
+    EXPECT_FALSE(font->simulateBold);
 }
 
 TEST_F(ResourceManagerTest, OutOfSoundIds)
