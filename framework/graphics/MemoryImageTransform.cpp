@@ -38,9 +38,15 @@ struct TransformSource {
             bits = src->GetPixels();
         }
     }
-    uint32_t At(int x, int y) const {
+    uint32_t At(int x, int y) const { return bits ? Read<false>(x, y) : Read<true>(x, y); }
+    // The form known in advance, for inner loops made per form.
+    template <bool Palette>
+    uint32_t Read(int x, int y) const {
         const size_t i = static_cast<size_t>(y) * stride + static_cast<size_t>(x);
-        return bits ? bits[i] : table[indices[i]];
+        if constexpr (Palette)
+            return table[indices[i]];
+        else
+            return bits[i];
     }
 };
 
@@ -62,14 +68,14 @@ struct RotateParams {
 };
 
 // One pixel of the rotated blit at (u, v) of the source rectangle.
-template <bool Additive, bool Tinted>
+template <bool Additive, bool Tinted, bool Palette>
 inline void RotatePixel(const RotateParams& p, uint32_t* out, int64_t u, int64_t v) {
     const int cx = p.sourceX + static_cast<int>(u >> 16);
     const int cy = p.sourceY + static_cast<int>(v >> 16);
-    const uint32_t c00 = p.source.At(cx, cy);
-    const uint32_t c10 = p.source.At(cx + 1, cy);
-    const uint32_t c01 = p.source.At(cx, cy + 1);
-    const uint32_t c11 = p.source.At(cx + 1, cy + 1);
+    const uint32_t c00 = p.source.Read<Palette>(cx, cy);
+    const uint32_t c10 = p.source.Read<Palette>(cx + 1, cy);
+    const uint32_t c01 = p.source.Read<Palette>(cx, cy + 1);
+    const uint32_t c11 = p.source.Read<Palette>(cx + 1, cy + 1);
     const uint32_t fu = static_cast<uint32_t>(u & 0xFFFE) + 1;
     const uint32_t fv = static_cast<uint32_t>(v & 0xFFFE) + 1;
     const uint32_t gu = 0x10000 - fu;
@@ -126,9 +132,21 @@ inline void RotatePixel(const RotateParams& p, uint32_t* out, int64_t u, int64_t
                 (pB * 256 + iw * ((dA * B(d)) >> 8)) / div);
 }
 
-template <bool Additive, bool Tinted>
+template <bool Additive, bool Tinted, bool Palette>
 void RotateRow(const RotateParams& p, uint32_t* out, int count, int64_t u, int64_t v, int64_t du, int64_t dv) {
-    for (int i = 0; i < count; ++i, u += du, v += dv) RotatePixel<Additive, Tinted>(p, out + i, u, v);
+    for (int i = 0; i < count; ++i, u += du, v += dv) RotatePixel<Additive, Tinted, Palette>(p, out + i, u, v);
+}
+
+using RotateRowFn = void (*)(const RotateParams&, uint32_t*, int, int64_t, int64_t, int64_t, int64_t);
+
+// One inner loop for each combination of mode, tint and source form.
+RotateRowFn PickRotateRow(bool additive, bool tinted, bool palette) {
+    static constexpr RotateRowFn rows[8] = {
+        RotateRow<false, false, false>, RotateRow<false, false, true>, RotateRow<false, true, false>,
+        RotateRow<false, true, true>,   RotateRow<true, false, false>, RotateRow<true, false, true>,
+        RotateRow<true, true, false>,   RotateRow<true, true, true>,
+    };
+    return rows[(additive ? 4 : 0) + (tinted ? 2 : 0) + (palette ? 1 : 0)];
 }
 
 // Narrows [s, e] of one row so that every sample and its right and lower
@@ -309,6 +327,7 @@ void MemoryImage::BlitWithRotation(Image* source, float x, float y, const Rect& 
         p.tintG = static_cast<uint32_t>(color.green) & 0xFF;
         p.tintB = static_cast<uint32_t>(color.blue) & 0xFF;
     }
+    const RotateRowFn rotateRow = PickRotateRow(additive, !white, p.source.bits == nullptr);
     // Columns of this image inside the clip, as indices from X0.
     const int64_t firstColumn = box.x - int64_t{X0};
     const int64_t lastColumn = box.x + int64_t{box.width} - 1 - X0;
@@ -327,18 +346,7 @@ void MemoryImage::BlitWithRotation(Image* source, float x, float y, const Rect& 
         if (s > e) continue;
         uint32_t* out = pixels + static_cast<size_t>(Y) * static_cast<size_t>(width) + static_cast<size_t>(X0 + s);
         const int count = static_cast<int>(e - s + 1);
-        const int64_t u = uRow + s * du, v = vRow + s * dv;
-        if (additive) {
-            if (white)
-                RotateRow<true, false>(p, out, count, u, v, du, dv);
-            else
-                RotateRow<true, true>(p, out, count, u, v, du, dv);
-        } else {
-            if (white)
-                RotateRow<false, false>(p, out, count, u, v, du, dv);
-            else
-                RotateRow<false, true>(p, out, count, u, v, du, dv);
-        }
+        rotateRow(p, out, count, uRow + s * du, vRow + s * dv, du, dv);
     }
     MarkBitsChanged();
 }
