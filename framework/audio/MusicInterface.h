@@ -30,6 +30,23 @@ public:
     virtual void SetOverallVolume(double volume) {}
     virtual void SetSongAmplification(int32_t id, double amplification) {}
     virtual void StepFades() {}
+
+protected:
+    // One tick of a song's fade: moves the volume by the step and ends the fade at the
+    // cap or at silence. True when the song has to stop (silent with stopWhenSilent).
+    static bool StepFade(double& volume, double& step, double cap, bool stopWhenSilent)
+    {
+        volume += step;
+        if (volume > cap) {
+            volume = cap;
+            step = 0.0;
+        } else if (volume < 0.0) {
+            volume = 0.0;
+            step = 0.0;
+            return stopWhenSilent;
+        }
+        return false;
+    }
 };
 
 }  // namespace Lumo
