@@ -1,0 +1,17 @@
+// AU sound files through their reader.
+#include "FuzzInputFile.h"
+#include "SoundFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    std::string path = WriteFuzzInput(data, size, ".au");
+    if (path.empty()) {
+        return 0;
+    }
+    Lumo::DSoundManager& manager = FuzzSoundManager();
+    if (manager.LoadAu(0, path)) {
+        TouchSound(manager, 0);
+    }
+    manager.UnloadSound(0);
+    return 0;
+}
