@@ -1,6 +1,6 @@
 // AU sound files through their reader.
 #include "FuzzInputFile.h"
-#include "SoundFuzz.h"
+#include "sound_common.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
