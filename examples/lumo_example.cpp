@@ -1,13 +1,24 @@
-// The framework's example program: an application object with a small widget that
-// follows the mouse and counts keys, run through the framework's main loop.
+// The framework's example program: an application object whose one widget draws a
+// frame through the display (a coloured background, a moving shape, a line in a system
+// font and a line in an image font), follows the mouse and counts keys, run through the
+// framework's main loop.
 //
 // LUMO_EXIT_AFTER_UPDATES=N makes it stop itself after N updates, so that scripts and
 // tests can run it without anyone closing the window.
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <system_error>
 
+#include "GeneratedFont.h"
 #include "app/Debug.h"
 #include "app/LumoAppBase.h"
+#include "graphics/Color.h"
+#include "graphics/Graphics.h"
+#include "graphics/ImageFont.h"
+#include "graphics/SysFont.h"
 #include "platform/version.h"
 #include "widgets/Widget.h"
 #include "widgets/WidgetManager.h"
@@ -16,9 +27,43 @@ LUMO_PRODUCT_VERSION("0.1.0.0");
 
 namespace {
 
-// A widget that remembers where the mouse is and what was typed.
-class TrackerWidget : public Lumo::Widget {
+// The whole window: draws the scene, remembers where the mouse is and what was typed.
+class SceneWidget : public Lumo::Widget {
 public:
+    void Update() override
+    {
+        Lumo::Widget::Update();
+        ++ticks;
+        Invalidate();
+    }
+
+    void Draw(Lumo::Graphics* g) override
+    {
+        g->SetColor(Lumo::Color(24, 48, 96));
+        g->FillRect(0, 0, width, height);
+
+        // A diamond that sweeps to and fro along the middle of the window.
+        const int travel = width - 2 * kShapeRadius;
+        const int step = travel > 0 ? ticks % (2 * travel) : 0;
+        const int cx = kShapeRadius + (step < travel ? step : 2 * travel - step);
+        const int cy = height / 2;
+        const Lumo::PolygonPoint diamond[4] = {
+            {cx, cy - kShapeRadius}, {cx + kShapeRadius, cy}, {cx, cy + kShapeRadius}, {cx - kShapeRadius, cy}};
+        g->SetColor(Lumo::Color(80, 220, 120));
+        g->FillPolygon(diamond, 4, false);
+
+        if (systemFont) {
+            g->SetFont(systemFont);
+            g->SetColor(Lumo::Color(255, 255, 255));
+            g->DrawString("System font line", 20, 40);
+        }
+        if (imageFont) {
+            g->SetFont(imageFont);
+            g->SetColor(Lumo::Color(255, 200, 40));
+            g->DrawString("Image font line", 20, 70);
+        }
+    }
+
     void OnMouseMove(int x, int y) override
     {
         mouseX = x;
@@ -26,9 +71,36 @@ public:
     }
     void OnKeyDown(int key) override { ++keys; }
 
+    static constexpr int kShapeRadius = 40;
+    Lumo::Font* systemFont = nullptr;
+    Lumo::Font* imageFont = nullptr;
+    int ticks = 0;
     int mouseX = 0;
     int mouseY = 0;
     int keys = 0;
+};
+
+// A folder of our own for the generated image font's files, removed again at the end.
+class ScratchFolder {
+public:
+    ScratchFolder()
+    {
+        std::error_code error;
+        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+        path = std::filesystem::temp_directory_path(error) / ("lumo-example-" + std::to_string(stamp));
+        if (error || !std::filesystem::create_directory(path, error))
+            path.clear();
+    }
+    ~ScratchFolder()
+    {
+        std::error_code error;
+        if (!path.empty())
+            std::filesystem::remove_all(path, error);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    std::filesystem::path path;
 };
 
 class ExampleApp : public Lumo::LumoAppBase {
@@ -47,13 +119,22 @@ public:
     ~ExampleApp() override
     {
         if (widgetManager)
-            widgetManager->RemoveChild(&tracker);
+            widgetManager->RemoveChild(&scene);
     }
 
     int32_t OnInitDone() override
     {
-        tracker.Resize(0, 0, width, height);
-        widgetManager->AddChild(&tracker);
+        systemFont = std::make_unique<Lumo::SysFont>("Arial", 14);
+        scene.systemFont = systemFont.get();
+        if (!scratch.path.empty()) {
+            const std::string descriptor = LumoTest::WriteGeneratedFont(scratch.path.string());
+            if (!descriptor.empty()) {
+                imageFont = std::make_unique<Lumo::ImageFont>(this, descriptor);
+                scene.imageFont = imageFont.get();
+            }
+        }
+        scene.Resize(0, 0, width, height);
+        widgetManager->AddChild(&scene);
         return 1;
     }
 
@@ -66,12 +147,16 @@ public:
 
     void OnMainLoopDone() override
     {
-        Lumo::DebugPrintf("lumo-example: %d updates, mouse at (%d, %d), %d keys\r\n", updateCount, tracker.mouseX,
-                          tracker.mouseY, tracker.keys);
+        Lumo::DebugPrintf("lumo-example: %d updates, %d frames, mouse at (%d, %d), %d keys\r\n", updateCount,
+                          drawCount.load(), scene.mouseX, scene.mouseY, scene.keys);
     }
 
 private:
-    TrackerWidget tracker;
+    // Declared before the widget, so that the widget goes first.
+    ScratchFolder scratch;
+    std::unique_ptr<Lumo::SysFont> systemFont;
+    std::unique_ptr<Lumo::ImageFont> imageFont;
+    SceneWidget scene;
     int32_t exitAfterUpdates = 0;
 };
 

@@ -15,8 +15,13 @@
 #include "audio/DSoundManager.h"
 #include "audio/MusicInterface.h"
 #include "audio/SoundInstance.h"
+#include "graphics/DDImage.h"
+#include "graphics/DDInterface.h"
+#include "graphics/Graphics.h"
 #include "graphics/Image.h"
+#include "graphics/ImageAnimation.h"
 #include "graphics/ImageHandle.h"
+#include "graphics/MemoryImage.h"
 #include "platform/debug.h"
 #include "platform/errors.h"
 #include "platform/instance.h"
@@ -116,6 +121,13 @@ LumoAppBase::~LumoAppBase()
         }
         sharedImages.clear();
     }
+    // Images that outlive the display keep their pixels in memory (the display detaches
+    // them); the screen image goes with it.
+    if (widgetManager)
+        widgetManager->screenImage = nullptr;
+    delete display;
+    display = nullptr;
+    displayFormat = nullptr;
     delete musicInterface;
     musicInterface = nullptr;
     delete soundManager;
@@ -329,7 +341,8 @@ void LumoAppBase::StopApp()
         cursorThread.join();
     if (musicInterface)
         musicInterface->HaltAllSongs();
-    // Restoring the display mode after full screen is the display's part.
+    if (!windowedNow && display && display->directDraw)
+        display->directDraw->RestoreDisplayMode();
     if (mainWindow)
         ShowWindow(mainWindow, SW_HIDE);
     if (settingsLoaded)
@@ -482,14 +495,21 @@ void LumoAppBase::SetCustomCursorsEnabled(bool on)
     ApplyCursor();
 }
 
-// ---- Screen mode (the display decides the rest) ----
+// ---- Screen mode and display ----
 
-void LumoAppBase::SetScreenMode(bool windowedMode)
+void LumoAppBase::SetScreenMode(bool windowedMode) { SetScreenModeEx(windowedMode, Uses3D(), false); }
+
+void LumoAppBase::ReapplyScreenMode() { SetScreenModeEx(windowed, Uses3D(), true); }
+
+void LumoAppBase::SetScreenModeEx(bool windowedMode, bool use3D, bool force)
 {
     if (forcedFullScreen)
         windowedMode = false;
-    if (windowedMode == windowed)
+    if (windowedMode == windowed && !force) {
+        SetUse3D(use3D, true);
         return;
+    }
+    SetUse3D(use3D, false);
     windowed = windowedMode;
     CreateMainWindow();
     if (mainWindow) {
@@ -502,17 +522,79 @@ void LumoAppBase::SetScreenMode(bool windowedMode)
     lastResetTime = timeGetTime();
 }
 
+void LumoAppBase::SetUse3D(bool on, bool reinitialise)
+{
+    if (!display || display->use3D == on)
+        return;
+    use3DChanged = true;
+    display->use3D = on;
+    if (!reinitialise)
+        return;
+    int32_t result = ResetDisplay();
+    if (result != RESULT_OK) {
+        if (on) {
+            SetUse3D(false, true);
+            return;
+        }
+        FailDisplay(result);
+    }
+    ApplyStorageFlagsToAllImages();
+    HandScreenImageToWidgets();
+}
+
+bool LumoAppBase::Uses3D() const { return display && display->use3D; }
+
+// The 3D capability test comes with the Direct3D renderer; until a display has a test
+// result there is nothing that supports or recommends 3D.
+bool LumoAppBase::Supports3D() const { return false; }
+bool LumoAppBase::Recommends3D() const { return false; }
+
+void LumoAppBase::DisableAlpha(bool on)
+{
+    if (on == alphaDisabled)
+        return;
+    alphaDisabled = on;
+    if (!display)
+        return;
+    display->SetVideoMemoryDraw(on);
+    HandScreenImageToWidgets();
+}
+
 int32_t LumoAppBase::ResetDisplay()
 {
     OnDisplayResetStart();
     FreeDisplayCopiesOfAllImages();
-    // The display back-end plugs in here; without it the drawing surface is the game.
+    if (!display)
+        return RESULT_DD_CREATE_FAIL;
+    int32_t result = display->Init(mainWindow, windowedNow);
     RecordDisplayState();
-    gameRect = Rect(0, 0, width, height);
+    if (result != RESULT_OK)
+        return result;
+    gameRect = Rect((width - display->drawWidth) / 2, (height - display->drawHeight) / 2, display->drawWidth,
+                    display->drawHeight);
     if (widgetTree)
-        widgetTree->SetMouseRects(Rect(0, 0, width, height), gameRect);
+        widgetTree->SetMouseRects(display->presentRect, gameRect);
     OnDisplayResetDone();
-    return 0;
+    return RESULT_OK;
+}
+
+void LumoAppBase::HandScreenImageToWidgets()
+{
+    if (widgetManager)
+        widgetManager->screenImage = display ? display->GetScreenTarget() : nullptr;
+    if (widgetTree)
+        widgetTree->InvalidateAll();
+}
+
+void LumoAppBase::FailDisplay(int32_t result)
+{
+    std::string text = LookupTextA("FAILED_INIT_DIRECTDRAW", "Failed to initialize DirectDraw: ");
+    text += DDInterface::ResultName(result);
+    text += " ";
+    if (display)
+        text += display->errorText;
+    ShowError(text);
+    ExitNow(1);
 }
 
 // ---- Texts and messages ----
@@ -555,14 +637,105 @@ void LumoAppBase::UnregisterImage(MemoryImage* image)
 
 void LumoAppBase::ReleaseImageDisplayData(MemoryImage* image)
 {
-    // The display drops the image's textures; without a display there is nothing to drop.
+    if (display)
+        display->DropTextures(image);
 }
 
-bool LumoAppBase::Uses3D() const { return false; }
+void LumoAppBase::ApplyStorageFlagsToAllImages()
+{
+    // A copy: a storage operation may make or drop images of its own.
+    std::set<MemoryImage*> images;
+    {
+        std::lock_guard<std::recursive_mutex> lock(imageLock);
+        images = liveImages;
+    }
+    for (MemoryImage* image : images) {
+        std::lock_guard<std::recursive_mutex> lock(imageLock);
+        if (liveImages.count(image))
+            image->ApplyStorageFlags();
+    }
+}
 
-void LumoAppBase::ApplyStorageFlagsToAllImages() {}
-void LumoAppBase::FreeDisplayCopiesOfAllImages() {}
-void LumoAppBase::FreeDerivedDataOfAllImages() {}
+void LumoAppBase::FreeDisplayCopiesOfAllImages()
+{
+    std::lock_guard<std::recursive_mutex> lock(imageLock);
+    for (MemoryImage* image : liveImages)
+        image->FreeDisplayCopies();
+}
+
+void LumoAppBase::FreeDerivedDataOfAllImages()
+{
+    std::lock_guard<std::recursive_mutex> lock(imageLock);
+    for (MemoryImage* image : liveImages)
+        image->FreeDerivedData();
+}
+
+MemoryImage* LumoAppBase::MakeDisplayImage()
+{
+    if (display)
+        return new DDImage(display);
+    return new MemoryImage(this);
+}
+
+MemoryImage* LumoAppBase::LoadImageFile(const std::string& path, bool keepBits)
+{
+    std::unique_ptr<ImageLib::Image> decoded(ImageLib::DecodeImageFile(path, true));
+    if (!decoded)
+        return nullptr;
+    MemoryImage* image = MakeDisplayImage();
+    image->path = path;
+    image->SetPixels(decoded->GetPixels(), decoded->GetWidth(), decoded->GetHeight(), keepBits);
+    return image;
+}
+
+MemoryImage* LumoAppBase::CloneImageRect(const Rect& rect, Image* image)
+{
+    MemoryImage* copy = MakeDisplayImage();
+    copy->Create(rect.width, rect.height);
+    if (image) {
+        Graphics g(copy);
+        g.DrawImage(image, -rect.x, -rect.y);
+        copy->rows = image->rows;
+        copy->columns = image->columns;
+        if (image->animation)
+            copy->animation = new ImageAnimation(*image->animation);
+    }
+    return copy;
+}
+
+MemoryImage* LumoAppBase::CloneImage(Image* image)
+{
+    if (!image)
+        return CloneImageRect(Rect(), nullptr);
+    return CloneImageRect(Rect(0, 0, image->width, image->height), image);
+}
+
+void LumoAppBase::AcquireSharedImage(const std::string& path, const std::string& variant, bool& created,
+                                     ImageHandle& handle)
+{
+    CountedImage* record = nullptr;
+    created = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(imageLock);
+        SharedImageKey key(UpperCaseCopy(path), UpperCaseCopy(variant));
+        auto found = sharedImages.find(key);
+        if (found == sharedImages.end()) {
+            record = new CountedImage();
+            sharedImages.emplace(key, record);
+            created = true;
+        } else {
+            record = found->second;
+        }
+        handle = record;
+    }
+    // The file is read outside the lock; a second request for the key meanwhile gets
+    // the same record, whose image may still be missing.
+    if (created) {
+        Image* image = (!variant.empty() && variant[0] == '!') ? MakeDisplayImage() : LoadImageFile(path, false);
+        std::lock_guard<std::recursive_mutex> lock(imageLock);
+        record->image = image;
+    }
+}
 
 void LumoAppBase::FreeUnusedSharedImages()
 {

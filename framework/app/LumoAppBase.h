@@ -119,6 +119,14 @@ public:
     virtual void Unmute(bool automatic);
     virtual double LoadingProgress();
     virtual void SetScreenMode(bool windowedMode);
+    virtual void SetScreenModeEx(bool windowedMode, bool use3D, bool force);
+    virtual void ReapplyScreenMode();
+    virtual void DisableAlpha(bool on);
+    virtual MemoryImage* LoadImageFile(const std::string& path, bool keepBits);
+    // Puts into `handle` the shared image of (path, variant), adding the record when it
+    // is new (created tells). An out handle, because copying a handle counts a share.
+    virtual void AcquireSharedImage(const std::string& path, const std::string& variant, bool& created,
+                                    ImageHandle& handle);
     virtual void OnModalOpened() {}
     virtual void OnModalClosed() {}
     virtual void OnFocusGained() {}
@@ -177,8 +185,11 @@ public:
     std::string LookupTextA(const std::string& id, const std::string& fallback);
     void StoreText(const std::string& id, const std::wstring& text);
 
-    // ---- Display (least form until the display back-end exists) ----
+    // ---- Display ----
     int32_t ResetDisplay();
+    void SetUse3D(bool on, bool reinitialise);
+    bool Supports3D() const;
+    bool Recommends3D() const;
 
     // ---- Demo files ----
     bool LoadDemoFile(std::string& error);
@@ -206,6 +217,12 @@ public:
     // lost its last handle). Safe from any thread.
     void MarkSharedImagesReleasable() { sharedImagesReleasable = true; }
     void FreeUnusedSharedImages();
+    // A new display image holding the rectangle of the image (or all of it), with the
+    // image's cel layout and animation.
+    MemoryImage* CloneImageRect(const Rect& rect, Image* image);
+    MemoryImage* CloneImage(Image* image);
+    // An empty image of the display (a plain memory image while there is no display).
+    MemoryImage* MakeDisplayImage();
     // The lock that guards liveImages and sharedImages (the display's critical section).
     std::recursive_mutex& ImageLock() { return imageLock; }
     // The pixel format of the display, or null while there is no display.
@@ -412,6 +429,14 @@ protected:
     void DispatchQueuedMessage(const QueuedMessage& msg);
     void ReplayLongEvent(int command);
     void CursorThreadLoop();
+    // The cursor thread's step: the client position (x, y) goes to the display's
+    // software cursor.
+    void PlaceSoftwareCursor(int x, int y);
+    // The display's screen image becomes the widget manager's drawing destination and
+    // the whole tree is drawn again.
+    void HandScreenImageToWidgets();
+    // The message of a display that cannot be set up, then the end of the process.
+    [[noreturn]] void FailDisplay(int32_t result);
 
     AppWidgetTree* widgetTree = nullptr;
     std::unique_ptr<AppWidgetTree> managerTree;  // the widget manager's, made by the constructor

@@ -9,11 +9,13 @@
 #include "app/LumoAppBase.h"
 #include "audio/DSoundManager.h"
 #include "audio/MusicInterface.h"
+#include "graphics/DDInterface.h"
 #include "platform/input.h"
 #include "platform/messages.h"
 #include "platform/threads.h"
 #include "platform/time.h"
 #include "platform/window.h"
+#include "widgets/WidgetManager.h"
 
 namespace Lumo {
 
@@ -276,8 +278,55 @@ void LumoAppBase::RepaintScreen(const Rect* area)
 {
     if (drawing || shuttingDown || screenSaverActive)
         return;
-    // Presenting is the display's; without one there is nothing to show and nothing lost.
-    displayLost = false;
+    if (!display)
+        return;
+    if (display->Present(area)) {
+        if (displayLost) {
+            displayLost = false;
+            lastRepaintRetry = 0;
+        }
+        return;
+    }
+
+    displayLost = true;
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof(placement);
+    GetWindowPlacement(mainWindow, &placement);
+    uint32_t now = GetTickCount();
+    bool retry = active || (now - lastRepaintRetry > 1000 && windowed);
+    if (!retry || placement.showCmd == SW_SHOWMINIMIZED)
+        return;
+    lastRepaintRetry = now;
+    if (widgetManager)
+        widgetManager->screenImage = nullptr;
+    if (windowed &&
+        (width >= GetSystemMetrics(SM_CXFULLSCREEN) || height >= GetSystemMetrics(SM_CYFULLSCREEN))) {
+        if (fullScreenFailed) {
+            ShowError(LookupTextA("PLEASE_SET_COLOR_DEPTH", "Please set your desktop color depth to 16 bit."));
+            StopApp();
+        } else {
+            forcedFullScreen = true;
+            SetScreenMode(false);
+        }
+        return;
+    }
+    int32_t result = ResetDisplay();
+    if (result == RESULT_INVALID_COLORDEPTH && windowed) {
+        if (!active)
+            return;
+        SetScreenMode(false);
+        forcedFullScreen = true;
+        return;
+    }
+    if (result == RESULT_3D_FAIL) {
+        SetUse3D(false, true);
+        return;
+    }
+    if (result != RESULT_OK)
+        return;
+    ApplyStorageFlagsToAllImages();
+    HandScreenImageToWidgets();
+    lastResetTime = timeGetTime();
 }
 
 void LumoAppBase::DeleteWidgetLater(Widget* widget) { deleteQueue.emplace_back(stepDepth, widget); }
@@ -333,6 +382,38 @@ void LumoAppBase::LaunchCursorThread()
     cursorThread = std::thread([this] { CursorThreadLoop(); });
 }
 
+void LumoAppBase::PlaceSoftwareCursor(int x, int y)
+{
+    // The display keeps the cursor in drawing-surface coordinates; the window shows the
+    // drawing surface in its present rectangle, which aspect correction may stretch.
+    Rect present;
+    int32_t drawWidth = 0;
+    int32_t drawHeight = 0;
+    int32_t period = 0;
+    {
+        std::lock_guard<std::recursive_mutex> lock(display->Lock());
+        present = display->presentRect;
+        drawWidth = display->drawWidth;
+        drawHeight = display->drawHeight;
+        period = display->frameTime;
+    }
+    if (present.width > 0 && present.height > 0) {
+        x = static_cast<int>(int64_t{x - present.x} * drawWidth / present.width);
+        y = static_cast<int>(int64_t{y - present.y} * drawHeight / present.height);
+    }
+    if (x == display->cursorX && y == display->cursorY)
+        return;
+    // Between frames the cursor moves on the screen at once; close to the next frame
+    // only its position is noted and the present draws it there.
+    uint32_t now = timeGetTime();
+    if (static_cast<int32_t>(now - nextDrawTime.load()) > period + 5) {
+        display->SetCursorPosition(x, y);
+    } else {
+        display->cursorX = x;
+        display->cursorY = y;
+    }
+}
+
 void LumoAppBase::CursorThreadLoop()
 {
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_ABOVE_NORMAL);
@@ -345,7 +426,8 @@ void LumoAppBase::CursorThreadLoop()
         }
         cursorX = position.x;
         cursorY = position.y;
-        // Moving the software cursor is the display's part; it reads the position here.
+        if (display && drawCount > 0)
+            PlaceSoftwareCursor(position.x, position.y);
         // A real sleep: this thread must not move a test's injected clock.
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

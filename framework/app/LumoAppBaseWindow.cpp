@@ -7,11 +7,13 @@
 #include "app/Debug.h"
 #include "app/LumoAppBase.h"
 #include "audio/DSoundManager.h"
+#include "graphics/DDInterface.h"
 #include "platform/clipboard.h"
 #include "platform/input.h"
 #include "platform/messages.h"
 #include "platform/time.h"
 #include "platform/window.h"
+#include "widgets/WidgetManager.h"
 
 namespace Lumo {
 
@@ -55,6 +57,8 @@ void LumoAppBase::CreateMainWindow()
         SetWindowLongPtrA(mainWindow, GWLP_USERDATA, 0);
         DestroyWindow(mainWindow);
         mainWindow = nullptr;
+        if (widgetManager)
+            widgetManager->screenImage = nullptr;
     }
 
     if (playing || windowed) {
@@ -99,8 +103,46 @@ void LumoAppBase::CreateMainWindow()
         return;
     SetWindowLongPtrA(mainWindow, GWLP_USERDATA, reinterpret_cast<intptr_t>(this));
 
-    // The display is made and reset here once it exists; its failures switch modes.
-    ResetDisplay();
+    if (!display) {
+        display = new DDInterface(this);
+        displayFormat = display;
+        bool is3D = false;
+        if (ReadRegistryBool("Is3D", is3D)) {
+            if (auto3D) {
+                auto3D = false;
+                use3DChosen = true;
+            }
+            if (is3D)
+                use3DChosen = true;
+            display->use3D = is3D;
+        }
+    }
+
+    // The 3D capability test (which would ask for "Is3D" to be forgotten after its first
+    // run) comes with the Direct3D renderer.
+    int32_t result = ResetDisplay();
+    if (result == RESULT_INVALID_COLORDEPTH && windowed) {
+        if (fullScreenFailed) {
+            ShowError(LookupTextA("PLEASE_SET_COLOR_DEPTH", "Please set your desktop color depth to 16 bit."));
+            ExitNow(1);
+        }
+        forcedFullScreen = true;
+        SetScreenMode(false);
+        return;
+    }
+    if ((result == RESULT_EXCLUSIVE_FAIL || result == RESULT_DISPCHANGE_FAIL) && !windowed) {
+        fullScreenFailed = true;
+        SetScreenMode(true);
+    } else if (result == RESULT_3D_FAIL) {
+        SetUse3D(false, true);
+        return;
+    } else if (result != RESULT_OK) {
+        if (Uses3D()) {
+            SetUse3D(false, true);
+            return;
+        }
+        FailDisplay(result);
+    }
 
     windowMinimised = false;
     bool wasActive = active;
@@ -114,8 +156,7 @@ void LumoAppBase::CreateMainWindow()
     if (active != wasActive)
         UpdateActiveState();
     ApplyStorageFlagsToAllImages();
-    if (widgetTree)
-        widgetTree->InvalidateAll();
+    HandScreenImageToWidgets();
     SetTimer(mainWindow, kFrameTimerId, static_cast<UINT>(frameTime), nullptr);
 }
 

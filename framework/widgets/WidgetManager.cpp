@@ -1,6 +1,7 @@
 #include "widgets/WidgetManager.h"
 
 #include "app/LumoAppBase.h"
+#include "graphics/DDImage.h"
 #include "graphics/Graphics.h"
 #include "widgets/Widget.h"
 
@@ -9,10 +10,16 @@ namespace Lumo {
 namespace {
 
 // The draw pass keeps a surface-backed screen image locked for the whole frame so that
-// each primitive's own lock only counts. No image kind here has such a lock yet, so
-// nothing is locked and nothing is unlocked.
-bool LockScreenImage(Image*) { return false; }
-void UnlockScreenImage(Image*) {}
+// each primitive's own lock only counts.
+bool LockScreenImage(Image* image) {
+    auto* surfaceImage = dynamic_cast<DDImage*>(image);
+    return surfaceImage && surfaceImage->Lock();
+}
+
+void UnlockScreenImage(Image* image) {
+    if (auto* surfaceImage = dynamic_cast<DDImage*>(image))
+        surfaceImage->Unlock();
+}
 
 }  // namespace
 

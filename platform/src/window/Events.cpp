@@ -1,6 +1,7 @@
 // Translation of the host's events into window messages.
 #include "window/WindowState.h"
 
+#include "ddraw/SurfaceData.h"
 #include "platform/input.h"
 #include "platform/testing.h"
 
@@ -342,6 +343,8 @@ void PumpHostEvents()
     SDL_Event e;
     while (SDL_PollEvent(&e))
         TranslateEvent(e);
+    // A software cursor the cursor thread moved since the last frame shows now.
+    ShowPendingPrimary();
 }
 
 }  // namespace LumoPlatform
