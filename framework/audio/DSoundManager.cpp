@@ -7,6 +7,7 @@
 #include "app/Common.h"
 #include "app/Debug.h"
 #include "audio/DSoundInstance.h"
+#include "audio/FmodInstance.h"
 #include "platform/dsound.h"
 #include "platform/mixer.h"
 #include "platform/modules.h"
@@ -85,8 +86,13 @@ DSoundManager::DSoundManager(HWND window, bool useFmod) : useFmod(useFmod), cach
     }
     if (module)
         FreeLibrary(module);  // the layer's built-in module stays
-    if (useFmod)
-        DebugPrintf("DSoundManager: the FMOD library is not available; MP3 sounds are not loaded\r\n");
+    if (useFmod) {
+        FMOD_INSTANCE* fmod = AcquireFmod();
+        fmodAcquired = true;
+        fmod->FSOUND_SetHWND(window);
+        fmod->FSOUND_SetBufferSize(200);
+        fmod->FSOUND_Init(44100, 64, 2);
+    }
     if (device->SetCooperativeLevel(window, DSSCL_PRIORITY) != DS_OK) {
         device->SetCooperativeLevel(window, DSSCL_NORMAL);
         return;
@@ -114,8 +120,13 @@ DSoundManager::~DSoundManager()
     UnloadAllSounds();
     if (primaryBuffer)
         primaryBuffer->Release();
-    if (device)
+    if (device) {
+        if (fmodAcquired) {
+            GetFmodInstance()->FSOUND_Close();
+            ReleaseFmod();
+        }
         device->Release();
+    }
 }
 
 int32_t DSoundManager::VolumeToDirectSound(double volume)

@@ -2,12 +2,14 @@
 #include <tremor/ivorbisfile.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "app/Common.h"
 #include "app/Debug.h"
 #include "audio/DSoundManager.h"
+#include "audio/FmodInstance.h"
 #include "platform/dsound.h"
 #include "platform/files.h"
 #include "resources/PakFile.h"
@@ -279,11 +281,40 @@ bool DSoundManager::WriteCachedWave(const std::string& cachePath, int32_t id, co
     return buffer->Unlock(memory, locked, nullptr, 0) == DS_OK && written;
 }
 
-bool DSoundManager::LoadWithFmod(int32_t, const std::string& fileName)
+bool DSoundManager::LoadWithFmod(int32_t id, const std::string& fileName)
 {
-    DebugPrintf("DSoundManager: MP3 sounds need the FMOD library, which is not available (%s)\r\n",
-                fileName.c_str());
-    return false;
+    FMOD_INSTANCE* fmod = GetFmodInstance();
+    if (!useFmod || fmod == nullptr)
+        return false;
+    void* sample = fmod->FSOUND_Sample_Load(-1, fileName.c_str(), 0, 0, 0);
+    if (sample == nullptr)
+        return false;
+    const unsigned mode = fmod->FSOUND_Sample_GetMode(sample);
+    const uint16_t channelCount = (mode & kFsoundMono) ? 1 : 2;
+    const uint16_t bits = (mode & kFsound8Bits) ? 8 : 16;
+    int rate = 0;
+    fmod->FSOUND_Sample_GetDefaults(sample, &rate, nullptr, nullptr, nullptr);
+    const uint64_t dataSize = uint64_t(fmod->FSOUND_Sample_GetLength(sample)) * (channelCount * bits / 8u);
+    if (rate <= 0 || dataSize > 0x10000000u ||
+        !CreateSoundBuffer(id, channelCount, static_cast<uint32_t>(rate), bits, static_cast<uint32_t>(dataSize))) {
+        fmod->FSOUND_Sample_Free(sample);
+        return false;
+    }
+    IDirectSoundBuffer* buffer = sounds[id].buffer;
+    void* memory = nullptr;
+    DWORD locked = 0;
+    if (buffer->Lock(0, static_cast<DWORD>(dataSize), &memory, &locked, nullptr, nullptr, 0) == DS_OK) {
+        void* ptr1 = nullptr;
+        void* ptr2 = nullptr;
+        unsigned len1 = 0, len2 = 0;
+        if (fmod->FSOUND_Sample_Lock(sample, 0, static_cast<int>(dataSize), &ptr1, &ptr2, &len1, &len2)) {
+            std::memcpy(memory, ptr1, std::min<size_t>(len1, locked));
+            fmod->FSOUND_Sample_Unlock(sample, ptr1, ptr2, len1, len2);
+        }
+        buffer->Unlock(memory, locked, nullptr, 0);
+    }
+    fmod->FSOUND_Sample_Free(sample);
+    return true;
 }
 
 bool DSoundManager::LoadOgg(int32_t id, const std::string& fileName)

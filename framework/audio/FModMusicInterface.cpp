@@ -1,0 +1,340 @@
+#include "audio/FModMusicInterface.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "app/Common.h"
+#include "audio/FmodInstance.h"
+#include "platform/files.h"
+
+namespace Lumo {
+
+namespace {
+
+void PutLE(std::vector<uint8_t>& out, uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+std::string DefaultCacheFolder()
+{
+    std::string data = GetDataFolder();
+    if (!data.empty())
+        return EnsureTrailingSlash(data) + "cached/";
+    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache == '/')
+        return std::string(cache) + "/lumo/cached/";
+    if (const char* home = std::getenv("HOME"); home && *home == '/')
+        return std::string(home) + "/.cache/lumo/cached/";
+    return {};
+}
+
+}  // namespace
+
+FModMusicInterface::FModMusicInterface() : cacheFolder(DefaultCacheFolder()) { fmod = AcquireFmod(); }
+
+FModMusicInterface::~FModMusicInterface() { ReleaseFmod(); }
+
+FModSong* FModMusicInterface::Find(int32_t id)
+{
+    auto it = songs.find(id);
+    return it == songs.end() ? nullptr : &it->second;
+}
+
+bool FModMusicInterface::GetSong(int32_t id, FModSong* song)
+{
+    std::lock_guard<std::recursive_mutex> guard(songLock);
+    const FModSong* found = Find(id);
+    if (found)
+        *song = *found;
+    return found != nullptr;
+}
+
+void FModMusicInterface::ApplyVolume(int32_t id, const FModSong& song, double volume)
+{
+    if (song.module)
+        fmod->FMUSIC_SetMasterVolume(song.module, static_cast<int>(volume * overallVolume * trackerScale));
+    else
+        fmod->FSOUND_SetVolume(id, static_cast<int>(overallVolume * volume * sampleScale));
+}
+
+void FModMusicInterface::Stop(int32_t id, const FModSong& song)
+{
+    if (song.module)
+        fmod->FMUSIC_StopSong(song.module);
+    else
+        fmod->FSOUND_StopSound(id);
+}
+
+void* FModMusicInterface::LoadSample(const std::string& name)
+{
+    const std::string cache = cacheFolder.empty() ? std::string() : cacheFolder + GetFileBaseName(name) + ".wav";
+    if (!cache.empty()) {
+        MakeDirectoryPath(DirectoryOfPath(cache));
+        if (void* sample = fmod->FSOUND_Sample_Load(-1, cache.c_str(), 0, 0, 0))
+            return sample;
+    }
+    void* sample = fmod->FSOUND_Sample_Load(-1, (name + ".ogg").c_str(), 0, 0, 0);
+    if (sample == nullptr || cache.empty())
+        return sample;
+    const unsigned mode = fmod->FSOUND_Sample_GetMode(sample);
+    int frequency = 0;
+    fmod->FSOUND_Sample_GetDefaults(sample, &frequency, nullptr, nullptr, nullptr);
+    const uint32_t channels = (mode & kFsoundMono) ? 1 : 2;
+    const uint32_t bits = (mode & kFsound8Bits) ? 8 : 16;
+    const uint32_t blockAlign = channels * bits / 8;
+    const uint32_t dataLength = fmod->FSOUND_Sample_GetLength(sample) * blockAlign;
+    void* ptr1 = nullptr;
+    void* ptr2 = nullptr;
+    unsigned len1 = 0, len2 = 0;
+    if (fmod->FSOUND_Sample_Lock(sample, 0, static_cast<int>(dataLength), &ptr1, &ptr2, &len1, &len2)) {
+        if (FILE* out = PlatformOpenFile(cache.c_str(), "wb")) {
+            std::vector<uint8_t> header;
+            header.insert(header.end(), {'R', 'I', 'F', 'F'});
+            PutLE(header, dataLength + 36, 4);
+            header.insert(header.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+            PutLE(header, 16, 4);
+            PutLE(header, 1, 2);
+            PutLE(header, channels, 2);
+            PutLE(header, static_cast<uint32_t>(frequency), 4);
+            PutLE(header, static_cast<uint32_t>(frequency) * blockAlign, 4);
+            PutLE(header, blockAlign, 2);
+            PutLE(header, bits, 2);
+            header.insert(header.end(), {'d', 'a', 't', 'a'});
+            PutLE(header, dataLength, 4);
+            bool written = std::fwrite(header.data(), 1, header.size(), out) == header.size();
+            written = std::fwrite(ptr1, 1, len1, out) == len1 && written;
+            if (std::fclose(out) != 0 || !written)
+                std::remove(PlatformResolvePath(cache.c_str()).c_str());  // no cut cache file is left to be preferred
+        }
+        fmod->FSOUND_Sample_Unlock(sample, ptr1, ptr2, len1, len2);
+    }
+    return sample;
+}
+
+bool FModMusicInterface::AddSampleSong(int32_t id, const std::string& name, bool loop)
+{
+    void* sample = LoadSample(name);
+    if (!sample)
+        return false;
+    FModSong song;
+    song.sample = sample;
+    song.loop = loop;
+    std::lock_guard<std::recursive_mutex> guard(songLock);
+    songs[id] = song;
+    return true;
+}
+
+bool FModMusicInterface::AddIntroLoopSong(int32_t id, const std::string& intro, const std::string& loopPart, bool loop)
+{
+    void* first = LoadSample(intro);
+    void* second = LoadSample(loopPart);
+    auto freeBoth = [&] {
+        if (first)
+            fmod->FSOUND_Sample_Free(first);
+        if (second)
+            fmod->FSOUND_Sample_Free(second);
+    };
+    if (!first || !second) {
+        freeBoth();
+        return false;
+    }
+    int frequency1 = 0, frequency2 = 0;
+    fmod->FSOUND_Sample_GetDefaults(first, &frequency1, nullptr, nullptr, nullptr);
+    fmod->FSOUND_Sample_GetDefaults(second, &frequency2, nullptr, nullptr, nullptr);
+    const unsigned mode = fmod->FSOUND_Sample_GetMode(first);
+    const unsigned length1 = fmod->FSOUND_Sample_GetLength(first);
+    const unsigned length2 = fmod->FSOUND_Sample_GetLength(second);
+    if (frequency1 != frequency2 || mode != fmod->FSOUND_Sample_GetMode(second)) {
+        freeBoth();
+        return false;
+    }
+    void* joined = fmod->FSOUND_Sample_Alloc(-1, static_cast<int>(length1 + length2), mode | kFsoundLoopNormal,
+                                             frequency1, 255, 128, 0);
+    const unsigned bytesPerFrame = ((mode & kFsoundMono) ? 1 : 2) * ((mode & kFsound8Bits) ? 1 : 2);
+    void* target = nullptr;
+    void* target2 = nullptr;
+    unsigned targetLength = 0, targetLength2 = 0;
+    if (joined && fmod->FSOUND_Sample_Lock(joined, 0, static_cast<int>((length1 + length2) * bytesPerFrame), &target,
+                                           &target2, &targetLength, &targetLength2)) {
+        unsigned at = 0;
+        for (auto [source, length] : {std::pair{first, length1}, std::pair{second, length2}}) {
+            void* ptr1 = nullptr;
+            void* ptr2 = nullptr;
+            unsigned len1 = 0, len2 = 0;
+            const unsigned bytes = length * bytesPerFrame;
+            if (fmod->FSOUND_Sample_Lock(source, 0, static_cast<int>(bytes), &ptr1, &ptr2, &len1, &len2)) {
+                std::memcpy(static_cast<uint8_t*>(target) + at, ptr1, std::min(len1, targetLength - at));
+                fmod->FSOUND_Sample_Unlock(source, ptr1, ptr2, len1, len2);
+            }
+            at += bytes;
+        }
+        fmod->FSOUND_Sample_Unlock(joined, target, target2, targetLength, targetLength2);
+    }
+    freeBoth();
+    if (!joined)
+        return false;
+    fmod->FSOUND_Sample_SetLoopPoints(joined, static_cast<int>(length1), static_cast<int>(length1 + length2 - 1));
+    FModSong song;
+    song.sample = joined;
+    song.loop = loop;
+    std::lock_guard<std::recursive_mutex> guard(songLock);
+    songs[id] = song;
+    return true;
+}
+
+bool FModMusicInterface::AddSong(int32_t id, const std::string& fileName)
+{
+    void* module = fmod->FMUSIC_LoadSong(fileName.c_str());
+    if (!module)
+        return false;
+    FModSong song;
+    song.module = module;
+    std::lock_guard<std::recursive_mutex> guard(songLock);
+    songs[id] = song;
+    return true;
+}
+
+void FModMusicInterface::StartSong(int32_t id, int32_t offset, bool noLoop)
+{
+    std::lock_guard<std::recursive_mutex> guard(songLock);
+    FModSong* song = Find(id);
+    if (!song)
+        return;
+    song->volume = song->cap;
+    song->step = 0.0;
+    if (song->module) {
+        ApplyVolume(id, *song, song->cap);
+        fmod->FMUSIC_SetLooping(song->module, !noLoop);
+        fmod->FMUSIC_PlaySong(song->module);
+        fmod->FMUSIC_SetOrder(song->module, offset);
+    } else {
+        fmod->FSOUND_PlaySound(id, song->sample);
+        fmod->FSOUND_SetLoopMode(id, song->loop ? kFsoundLoopNormal : kFsoundLoopOff);
+        ApplyVolume(id, *song, song->volume);
+    }
+}
+
+void FModMusicInterface::FadeSongIn(int32_t id, int32_t offset, double step, bool noLoop)
+{
+    std::lock_guard<std::recursive_mutex> guard(songLock);
+    FModSong* song = Find(id);
+    if (!song)
+        return;
+    song->step = step;
+    if (song->module) {
+        ApplyVolume(id, *song, song->volume);
+        fmod->FMUSIC_SetLooping(song->module, !noLoop);
+        if (!fmod->FMUSIC_IsPlaying(song->module))
+            fmod->FMUSIC_PlaySong(song->module);
+        if (offset != -1)
+            fmod->FMUSIC_SetOrder(song->module, offset);
+    } else {
+        if (!fmod->FSOUND_IsPlaying(id)) {
+            fmod->FSOUND_PlaySound(id, song->sample);
+            fmod->FSOUND_SetLoopMode(id, song->loop ? kFsoundLoopNormal : kFsoundLoopOff);
+        }
+        ApplyVolume(id, *song, song->volume);
+    }
+}
+
+void FModMusicInterface::FadeSongOut(int32_t id, bool stopWhenSilent, double step)
+{
+    std::lock_guard<std::recursive_mutex> guard(songLock);
+    if (FModSong* song = Find(id)) {
+        song->step = -step;
+        song->stopWhenSilent = stopWhenSilent;
+    }
+}
+
+void FModMusicInterface::FadeAllSongsOut(bool stopWhenSilent, double step)
+{
+    std::lock_guard<std::recursive_mutex> guard(songLock);
+    for (auto& [id, song] : songs) {
+        song.step = -step;
+        song.stopWhenSilent = stopWhenSilent;
+    }
+}
+
+void FModMusicInterface::StepFades()
+{
+    std::lock_guard<std::recursive_mutex> guard(songLock);
+    for (auto& [id, song] : songs) {
+        if (song.step == 0.0)
+            continue;
+        if (StepFade(song.volume, song.step, song.cap, song.stopWhenSilent))
+            Stop(id, song);
+        ApplyVolume(id, song, song.volume);
+    }
+}
+
+void FModMusicInterface::HaltSong(int32_t id)
+{
+    std::lock_guard<std::recursive_mutex> guard(songLock);
+    if (FModSong* song = Find(id)) {
+        song->volume = 0.0;
+        Stop(id, *song);
+    }
+}
+
+void FModMusicInterface::HaltAllSongs()
+{
+    std::lock_guard<std::recursive_mutex> guard(songLock);
+    for (auto& [id, song] : songs) {
+        song.volume = 0.0;
+        Stop(id, song);
+    }
+}
+
+void FModMusicInterface::PauseSong(int32_t id)
+{
+    std::lock_guard<std::recursive_mutex> guard(songLock);
+    if (FModSong* song = Find(id)) {
+        if (song->module)
+            fmod->FMUSIC_SetPaused(song->module, 1);
+        else
+            fmod->FSOUND_SetPaused(id, 1);
+    }
+}
+
+void FModMusicInterface::ResumeSong(int32_t id)
+{
+    std::lock_guard<std::recursive_mutex> guard(songLock);
+    if (FModSong* song = Find(id)) {
+        if (song->module)
+            fmod->FMUSIC_SetPaused(song->module, 0);
+        else
+            fmod->FSOUND_SetPaused(id, 0);
+    }
+}
+
+void FModMusicInterface::SetSongGain(int32_t id, double volume)
+{
+    std::lock_guard<std::recursive_mutex> guard(songLock);
+    if (FModSong* song = Find(id)) {
+        song->volume = std::clamp(volume, 0.0, 1.0);
+        ApplyVolume(id, *song, song->volume);
+    }
+}
+
+bool FModMusicInterface::IsSongPlaying(int32_t id)
+{
+    std::lock_guard<std::recursive_mutex> guard(songLock);
+    FModSong* song = Find(id);
+    if (!song)
+        return false;
+    return song->module ? fmod->FMUSIC_IsPlaying(song->module) != 0 : fmod->FSOUND_IsPlaying(id) != 0;
+}
+
+void FModMusicInterface::SetOverallVolume(double volume)
+{
+    std::lock_guard<std::recursive_mutex> guard(songLock);
+    overallVolume = std::clamp(volume, 0.0, 1.0);
+    for (auto& [id, song] : songs)
+        ApplyVolume(id, song, song.volume);
+}
+
+}  // namespace Lumo
