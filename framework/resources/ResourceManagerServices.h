@@ -43,9 +43,6 @@ public:
     LumoAppBase* Application() override { return app; }
 
 private:
-    // An empty image of the application's display (a memory image without a display).
-    Image* MakeDisplayImage();
-
     LumoAppBase* app = nullptr;
 };
 
