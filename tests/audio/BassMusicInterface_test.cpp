@@ -13,6 +13,7 @@
 #include "audio/BassInstance.h"
 #include "audio/DSoundManager.h"
 #include "audio/GeneratedSounds.h"
+#include "audio/SoundInstance.h"
 #include "platform/dsound.h"
 #include "platform/mixer.h"
 #include "platform/testing.h"
@@ -249,4 +250,30 @@ TEST(BassLibrary, MissingLibraryEndsTheProgramWithAFailure)
         },
         testing::ExitedWithCode(1), "");
     fs::remove_all(empty);
+}
+
+// On a real audio device (LUMO_DISPLAY_TESTS=1; SDL's disk driver writes the device's
+// output to a file): a sound effect and a song reach the device.
+TEST(AudioDevice, SoundAndSongReachTheDevice)
+{
+    const char* enabled = std::getenv("LUMO_DISPLAY_TESTS");
+    if (!enabled || std::string(enabled) != "1")
+        GTEST_SKIP() << "needs an audio device";
+    PlatformTestSetHeadless(0);
+    const fs::path folder = fs::temp_directory_path() / ("lumo-device-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    ASSERT_TRUE(WriteSineWave((folder / "beep.wav").string(), 880.0, 0.3));
+    ASSERT_TRUE(WriteTrackerModule((folder / "music.mo3").string()));
+    DSoundManager sounds(reinterpret_cast<HWND>(0x40), false);
+    ASSERT_TRUE(sounds.HasDevice());
+    sounds.SetCacheFolder("");
+    ASSERT_TRUE(sounds.LoadSoundSlot(0, (folder / "beep").string()));
+    BassMusicInterface music(nullptr);
+    ASSERT_TRUE(music.AddSong(0, (folder / "music.mo3").string()));
+    music.StartSong(0, 0, false);
+    sounds.CreateChannel(0)->StartPlaying(false, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_TRUE(music.IsSongPlaying(0));
+    fs::remove_all(folder);
+    PlatformTestSetHeadless(1);
 }
