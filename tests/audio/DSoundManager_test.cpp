@@ -389,3 +389,16 @@ TEST_F(SoundTest, MixerWaveVolumeScalesTheWholeMix)
     manager->WriteMixerWaveVolume(1.0);
     EXPECT_DOUBLE_EQ(manager->ReadMixerWaveVolume(), 1.0);
 }
+
+TEST_F(SoundTest, FailedChannelDuplicationEndsTheProgramWithAFailure)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Write("tone.wav", MakeWav(ConstantPcm16(10, 1)));
+    ASSERT_TRUE(manager->LoadSoundSlot(0, Name("tone")));
+    EXPECT_EXIT(
+        {
+            PlatformTestFailCall("IDirectSound::DuplicateSoundBuffer", 1, static_cast<DWORD>(DSERR_OUTOFMEMORY));
+            manager->CreateChannel(0);
+        },
+        testing::ExitedWithCode(1), "");
+}
