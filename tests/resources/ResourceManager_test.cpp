@@ -2,6 +2,7 @@
 // images and the sound manager replaced by small in-memory stand-ins.
 #include "resources/ResourceManager.h"
 
+#include "app/LumoAppBase.h"
 #include "audio/SoundManager.h"
 #include "graphics/ImageFont.h"
 #include "graphics/MemoryImage.h"
@@ -492,6 +493,33 @@ TEST_F(ResourceManagerTest, OutOfSoundIds)
     ASSERT_TRUE(Read("<Resources id=\"G\"><Sound id=\"s\" path=\"s\"/></Resources>"));
     EXPECT_FALSE(manager->LoadWholeGroup("G"));
     EXPECT_EQ(manager->ErrorMessage(), "Out of free sound ids");
+}
+
+}  // namespace
+
+namespace {
+
+// The application's own manager: images come from the application's shared table.
+TEST_F(ResourceManagerTest, ApplicationImagesAreSharedThroughItsTable)
+{
+    Lumo::LumoAppBase app;
+    WriteTga("pics/pic.tga", 4, 2, 0xFF00FF00u);
+    WriteFile("data.xml", "<ResourceManifest><Resources id=\"A\"><SetDefaults path=\"pics\"/>"
+                          "<Image id=\"one\" path=\"pic\" nopal=\"\"/></Resources>"
+                          "<Resources id=\"B\"><Image id=\"two\" path=\"PIC\"/></Resources></ResourceManifest>");
+    Lumo::ResourceManager& resources = *app.resourceManager;
+    ASSERT_TRUE(resources.ReadManifest("data.xml")) << resources.ErrorMessage();
+    ASSERT_TRUE(resources.LoadWholeGroup("A")) << resources.ErrorMessage();
+    ASSERT_TRUE(resources.LoadWholeGroup("B")) << resources.ErrorMessage();
+
+    ImageHandle one = resources.RequireImage("one");
+    ImageHandle two = resources.RequireImage("two");
+    ASSERT_NE(one.GetImage(), nullptr);
+    EXPECT_EQ(one.GetImage(), two.GetImage());
+    EXPECT_EQ(one.GetImage()->GetWidth(), 4);
+    EXPECT_EQ(app.sharedImages.size(), 1u);
+    one.Release();
+    two.Release();
 }
 
 }  // namespace
