@@ -283,9 +283,12 @@ bool ResourceManager::ReadImageEntry(const XMLItem& element)
     if (const std::string* variant = FindAttribute(element, "variant"))
         record->variant = *variant;
 
-    // The cel grid divides the image; a count below one would divide by zero.
-    record->rows = std::max(DecimalAttribute(element, "rows", 1), 1);
-    record->cols = std::max(DecimalAttribute(element, "cols", 1), 1);
+    // The cel grid divides the image, so a count below one is a broken manifest, not a
+    // single cel: refusing it here keeps the author from shipping a grid they did not mean.
+    record->rows = DecimalAttribute(element, "rows", 1);
+    record->cols = DecimalAttribute(element, "cols", 1);
+    if (record->rows < 1 || record->cols < 1)
+        return RecordError("Image rows and cols must be at least 1.");
 
     ImageAnimation& anim = record->animation;
     if (const std::string* type = FindAttribute(element, "anim")) {

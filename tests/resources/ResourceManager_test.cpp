@@ -211,7 +211,6 @@ TEST_F(ResourceManagerTest, ImageAttributes)
                      "  <Image id=\"anim\" path=\"p\" rows=\"4\" cols=\"1\" anim=\"PingPong\" framedelay=\"5\"/>\n"
                      "  <Image id=\"map\" path=\"p\" cols=\"3\" anim=\"loop\" framedelay=\"2\" begindelay=\"7\""
                      " perframedelay=\"1,,4\" framemap=\"2,0\"/>\n"
-                     "  <Image id=\"zero\" path=\"p\" rows=\"0\" cols=\"-2\"/>\n"
                      "</Resources>\n"));
 
     const auto* plain = Image("plain");
@@ -238,10 +237,6 @@ TEST_F(ResourceManagerTest, ImageAttributes)
     EXPECT_EQ(map.type, Lumo::ImageAnimation::kLoop);
     EXPECT_EQ(map.frameMap, (std::vector<int32_t>{2, 0}));
     EXPECT_EQ(map.frameCount, 2);
-
-    // A cel grid always has at least one row and one column.
-    EXPECT_EQ(Image("zero")->rows, 1);
-    EXPECT_EQ(Image("zero")->cols, 1);
 
     std::vector<int32_t> list;
     ResourceManager::ParseIntList("", list);
@@ -277,6 +272,7 @@ TEST_F(ResourceManagerTest, ManifestErrors)
         std::string error;
     };
     const std::string file = " in File 'data.xml'";
+    const std::string grid = "Image rows and cols must be at least 1.";
     const std::vector<Case> cases = {
         {"", "Expecting ResourceManifest tag on Line 1" + file},
         {"<?xml version=\"1.0\"?>\n<Manifest/>\n", "Expecting ResourceManifest tag on Line 2" + file},
@@ -294,6 +290,14 @@ TEST_F(ResourceManagerTest, ManifestErrors)
          "SysFont needs point size on Line 1" + file},
         {"<ResourceManifest><Resources id=\"a\"><Font path=\"!sys:Serif\"/>", "SysFont needs point size on Line 1" + file},
         {"<ResourceManifest><Resources id=\"a\"><Thing/>", "Invalid Section 'Thing' on Line 1" + file},
+        // A cel grid needs at least one row and one column; the first bad record stops the read.
+        {"<ResourceManifest><Resources id=\"a\"><Image path=\"x\" rows=\"0\"/>", grid + " on Line 1" + file},
+        {"<ResourceManifest><Resources id=\"a\"><Image path=\"x\" cols=\"-2\"/>", grid + " on Line 1" + file},
+        {"<ResourceManifest><Resources id=\"a\"><Image path=\"x\" rows=\"2\" cols=\"two\"/>",
+         grid + " on Line 1" + file},
+        {"<ResourceManifest><Resources id=\"a\">\n<Image path=\"x\" rows=\"-1\" anim=\"loop\"/>\n"
+         "<Image path=\"y\" anim=\"bounce\"/>",
+         grid + " on Line 2" + file},
     };
     for (const Case& c : cases) {
         ResourceManager fresh(nullptr, std::make_unique<FakeServices>());
