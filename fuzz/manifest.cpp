@@ -9,7 +9,8 @@ namespace {
 // Nothing loads: no application behind the manager.
 class NoServices : public Lumo::ResourceManagerServices {
 public:
-    void AcquireSharedImage(const std::string&, const std::string&, bool& created, Lumo::ImageHandle&) override
+    void AcquireSharedImage(const std::string&, const std::string&, uint32_t, bool& created,
+                            Lumo::ImageHandle&) override
     {
         created = false;
     }

@@ -4,7 +4,24 @@
 
 namespace ImageLib {
 
-std::atomic<uint32_t> AlphaImageColor{0xFFFFFF};
+namespace {
+thread_local uint32_t tAlphaImageColor = kDefaultAlphaImageColor;
+} // namespace
+
+uint32_t CurrentAlphaImageColor()
+{
+    return tAlphaImageColor;
+}
+
+ScopedAlphaImageColor::ScopedAlphaImageColor(uint32_t rgb) : mPrevious(tAlphaImageColor)
+{
+    tAlphaImageColor = rgb & 0x00FFFFFFu;
+}
+
+ScopedAlphaImageColor::~ScopedAlphaImageColor()
+{
+    tAlphaImageColor = mPrevious;
+}
 
 Image::Image(int width, int height)
     : mWidth(width), mHeight(height),
@@ -84,7 +101,7 @@ Image* DecodeColour(const std::string& path)
 
 } // namespace
 
-Image* DecodeImageFile(const std::string& path, bool lookForAlpha)
+Image* DecodeImageFile(const std::string& path, bool lookForAlpha, uint32_t alphaImageColor)
 {
     Image* colour = DecodeColour(path);
     if (!lookForAlpha) {
@@ -117,7 +134,7 @@ Image* DecodeImageFile(const std::string& path, bool lookForAlpha)
         return colour;
     }
     if (alpha != nullptr) {
-        uint32_t rgb = AlphaImageColor.load() & 0x00FFFFFFu;
+        uint32_t rgb = alphaImageColor & 0x00FFFFFFu;
         size_t count = static_cast<size_t>(alpha->mWidth) * static_cast<size_t>(alpha->mHeight);
         uint32_t* pixels = alpha->GetPixels();
         for (size_t i = 0; i < count; ++i) {

@@ -3,7 +3,6 @@
 // (every file read through the pack-aware file functions, so images may lie in a pack),
 // PNG and JPEG writing. PNG and JPEG go through libpng and libjpeg; GIF and TGA are
 // decoded here; JPEG 2000 through a codec module loaded at run time.
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -36,12 +35,33 @@ constexpr int kMaxImageSide = 16384;
 constexpr int64_t kMaxImagePixels = int64_t{1} << 26;
 bool ImageSizeAcceptable(int64_t width, int64_t height);
 
-// The colour of the pixels of an image that exists only as an alpha file (RGB).
-extern std::atomic<uint32_t> AlphaImageColor;
+// The colour (RGB) given to the pixels of an image that exists only as an alpha file,
+// unless the loader asks for another.
+constexpr uint32_t kDefaultAlphaImageColor = 0xFFFFFF;
+
+// The colour DecodeImageFile uses when its caller names none: the innermost
+// ScopedAlphaImageColor of the calling thread, else the default. Loaders that reach
+// DecodeImageFile through code that cannot carry the colour (the application's shared
+// image table) set it for the one call; each thread has its own, so the loading thread
+// and the main thread never see each other's colour.
+uint32_t CurrentAlphaImageColor();
+
+class ScopedAlphaImageColor {
+public:
+    explicit ScopedAlphaImageColor(uint32_t rgb);
+    ~ScopedAlphaImageColor();
+    ScopedAlphaImageColor(const ScopedAlphaImageColor&) = delete;
+    ScopedAlphaImageColor& operator=(const ScopedAlphaImageColor&) = delete;
+
+private:
+    uint32_t mPrevious;
+};
 
 // Decodes `path`, trying the formats in order when it has no extension; with
-// `lookForAlpha`, combines the result with a separate alpha image found by name.
-Image* DecodeImageFile(const std::string& path, bool lookForAlpha);
+// `lookForAlpha`, combines the result with a separate alpha image found by name. An
+// image found only as its alpha file takes `alphaImageColor` (RGB) as its colour.
+Image* DecodeImageFile(const std::string& path, bool lookForAlpha,
+                       uint32_t alphaImageColor = CurrentAlphaImageColor());
 
 Image* LoadTga(const std::string& path);
 Image* LoadJpeg(const std::string& path);

@@ -477,10 +477,9 @@ bool ResourceManager::ApplyAlphaGrid(ImageRes* record, MemoryImage* image)
 bool ResourceManager::LoadImageRecord(ImageRes* record)
 {
     bool created = false;
-    ImageLib::AlphaImageColor = static_cast<uint32_t>(record->alphaColor);
     ImageHandle handle;
-    services->AcquireSharedImage(record->path, record->variant, created, handle);
-    ImageLib::AlphaImageColor = 0xFFFFFF;
+    services->AcquireSharedImage(record->path, record->variant, static_cast<uint32_t>(record->alphaColor) & 0xFFFFFFu,
+                                 created, handle);
 
     MemoryImage* image = handle.AsMemoryImage();
     if (!image) {

@@ -3,6 +3,7 @@
 #include "app/LumoAppBase.h"
 #include "audio/DSoundManager.h"
 #include "graphics/MemoryImage.h"
+#include "resources/ImageLib.h"
 
 namespace Lumo {
 
@@ -11,12 +12,15 @@ Image* AppResourceServices::LoadImageFile(const std::string& path, bool keepBits
     return app ? app->LoadImageFile(path, keepBits) : nullptr;
 }
 
-void AppResourceServices::AcquireSharedImage(const std::string& path, const std::string& variant, bool& created,
-                                             ImageHandle& handle)
+void AppResourceServices::AcquireSharedImage(const std::string& path, const std::string& variant,
+                                             uint32_t alphaColor, bool& created, ImageHandle& handle)
 {
     created = false;
-    if (app)
-        app->AcquireSharedImage(path, variant, created, handle);
+    if (!app)
+        return;
+    // The application's table decodes on this thread without a colour of its own to pass.
+    ImageLib::ScopedAlphaImageColor colour(alphaColor);
+    app->AcquireSharedImage(path, variant, created, handle);
 }
 
 bool AppResourceServices::Uses3D() { return app && app->Uses3D(); }

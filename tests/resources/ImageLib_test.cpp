@@ -5,7 +5,10 @@
 #include "ImageFixtures.h"
 #include "ResourcesTestFolder.h"
 
+#include <atomic>
 #include <fstream>
+#include <optional>
+#include <thread>
 #include <iterator>
 
 namespace {
@@ -31,12 +34,6 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path)
 
 class ImageLibTest : public ResourcesTestFolder {
 protected:
-    void TearDown() override
-    {
-        ImageLib::AlphaImageColor = 0xFFFFFF;
-        ResourcesTestFolder::TearDown();
-    }
-
     static void SaveTga(const std::string& path, int w, int h, uint32_t colour)
     {
         ASSERT_TRUE(ImageFixtures::Save(path, ImageFixtures::Tga(w, h, Solid(w * h, colour))));
@@ -96,9 +93,41 @@ TEST_F(ImageLibTest, AlphaImagesAreFoundByNameAndCombined)
     // Only an alpha image: white, or the chosen colour, with the blue channel as alpha.
     SavePng("_ghost.png", 2, 2, 0xFF0000C0u);
     EXPECT_EQ(FirstPixel("ghost", true), 0xC0FFFFFFu);
-    ImageLib::AlphaImageColor = 0xFF0000;
-    EXPECT_EQ(FirstPixel("ghost", true), 0xC0FF0000u);
+    ImagePtr red(ImageLib::DecodeImageFile("ghost", true, 0xFF0000));
+    ASSERT_TRUE(red);
+    EXPECT_EQ(red->GetPixels()[0], 0xC0FF0000u);
     EXPECT_EQ(FirstPixel("ghost", false), 0xDEADBEEFu);
+    {
+        // A caller that cannot pass the colour sets it for its own thread only.
+        ImageLib::ScopedAlphaImageColor green(0x00FF00);
+        EXPECT_EQ(FirstPixel("ghost", true), 0xC000FF00u);
+    }
+    EXPECT_EQ(FirstPixel("ghost", true), 0xC0FFFFFFu);
+}
+
+TEST_F(ImageLibTest, AlphaImageColourBelongsToEachLoad)
+{
+    // A loading thread and the main thread decode alpha-only images at once, each with
+    // its own colour; neither may see the other's.
+    SavePng("_ghost.png", 8, 8, 0xFF000080u);
+    std::atomic<int> wrong{0};
+    auto load = [&](uint32_t colour, bool scoped) {
+        for (int i = 0; i < 40; ++i) {
+            std::optional<ImageLib::ScopedAlphaImageColor> scope;
+            if (scoped)
+                scope.emplace(colour);
+            ImagePtr image(scoped ? ImageLib::DecodeImageFile("ghost", true)
+                                  : ImageLib::DecodeImageFile("ghost", true, colour));
+            if (!image || image->GetPixels()[63] != (0x80000000u | colour))
+                ++wrong;
+        }
+    };
+    std::thread loader(load, 0x123456u, true);
+    std::thread other(load, 0x00FF00u, false);
+    load(0xFFFFFFu, false);
+    loader.join();
+    other.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST_F(ImageLibTest, TgaAcceptsOnlyTopLeft32BitTrueColour)

@@ -8,6 +8,8 @@
 #include "graphics/MemoryImage.h"
 #include "graphics/SysFont.h"
 
+#include "resources/ImageLib.h"
+
 #include "ImageFixtures.h"
 #include "ResourcesTestFolder.h"
 
@@ -31,7 +33,7 @@ public:
             delete record;
         }
     }
-    void AcquireSharedImage(const std::string& path, const std::string& variant, bool& created,
+    void AcquireSharedImage(const std::string& path, const std::string& variant, uint32_t, bool& created,
                             ImageHandle& handle) override
     {
         auto key = std::make_pair(path, variant);
@@ -524,6 +526,32 @@ TEST_F(ResourceManagerTest, ApplicationImagesAreSharedThroughItsTable)
     EXPECT_EQ(app.sharedImages.size(), 1u);
     one.Release();
     two.Release();
+}
+
+// A record's alpha colour reaches the decoder of an image found only as its alpha file,
+// through the application's table, and stays with that record.
+TEST_F(ResourceManagerTest, AlphaColourOfARecordReachesTheApplicationsDecoder)
+{
+    Lumo::LumoAppBase app;
+    WriteTga("pics/_ghost.tga", 2, 2, 0xFF000040u);
+    WriteTga("pics/_shade.tga", 2, 2, 0xFF000020u);
+    WriteFile("data.xml", "<ResourceManifest><Resources id=\"A\"><SetDefaults path=\"pics/\"/>"
+                          "<Image id=\"red\" path=\"ghost\" alphacolor=\"FF0000\" nopal=\"\"/>"
+                          "<Image id=\"white\" path=\"shade\" nopal=\"\"/></Resources></ResourceManifest>");
+    Lumo::ResourceManager& resources = *app.resourceManager;
+    ASSERT_TRUE(resources.ReadManifest("data.xml")) << resources.ErrorMessage();
+    ASSERT_TRUE(resources.LoadWholeGroup("A")) << resources.ErrorMessage();
+
+    ImageHandle red = resources.RequireImage("red");
+    ImageHandle white = resources.RequireImage("white");
+    auto* redImage = dynamic_cast<Lumo::MemoryImage*>(red.GetImage());
+    auto* whiteImage = dynamic_cast<Lumo::MemoryImage*>(white.GetImage());
+    ASSERT_TRUE(redImage && whiteImage);
+    EXPECT_EQ(redImage->GetPixels()[0], 0x40FF0000u);
+    EXPECT_EQ(whiteImage->GetPixels()[0], 0x20FFFFFFu);
+    EXPECT_EQ(ImageLib::CurrentAlphaImageColor(), ImageLib::kDefaultAlphaImageColor);
+    red.Release();
+    white.Release();
 }
 
 }  // namespace
