@@ -479,8 +479,18 @@ double LumoAppBase::GetMixerLevel() { return soundManager ? soundManager->ReadMi
 
 void LumoAppBase::ApplyCursor()
 {
-    // Cursor shapes and the software cursor belong to the display; without one there is
-    // nothing to change.
+    // The system's own cursor shapes are not offered by the platform layer here; the
+    // software cursor the display draws is chosen as the game asks.
+    if (!display)
+        return;
+    if (crashed || !mouseInWindow)
+        return;
+    Image* image = nullptr;
+    if (cursorKind >= 0 && cursorKind < 13 && cursorImages[cursorKind] &&
+        (playing || customCursors || cursorKind == 12))
+        image = cursorImages[cursorKind];
+    if (display->SetCursorImage(image))
+        forcePresent = true;
 }
 
 void LumoAppBase::SetCursorKind(int32_t kind)

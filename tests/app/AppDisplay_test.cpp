@@ -204,3 +204,40 @@ TEST_F(DisplayTest, LoadedClonedAndSharedImagesAreDisplayImages)
     EXPECT_EQ(app.sharedImages.size(), 1u);
     blank.Release();
 }
+
+TEST_F(DisplayTest, TheSoftwareCursorIsTheKindsImageAndFollowsTheMouseThroughThePresentRectangle)
+{
+    TestApp app;
+    ASSERT_TRUE(app.Init());
+    Lumo::MemoryImage arrow(&app), busy(&app);
+    arrow.Create(8, 8);
+    busy.Create(8, 8);
+    app.cursorImages[0] = &arrow;
+    app.cursorImages[12] = &busy;
+    app.mouseInWindow = true;
+
+    // Kind 12 shows its image even with custom cursors off; other kinds need them on.
+    app.forcePresent = false;
+    app.SetCursorKind(12);
+    EXPECT_EQ(app.display->cursorImage, &busy);
+    EXPECT_TRUE(app.forcePresent);
+    app.SetCursorKind(0);
+    EXPECT_EQ(app.display->cursorImage, nullptr);
+    app.SetCustomCursorsEnabled(true);
+    EXPECT_EQ(app.display->cursorImage, &arrow);
+
+    // A picture stretched to twice the width behind a 100-pixel bar: the window position
+    // maps back to the drawing surface.
+    app.display->presentRect = Lumo::Rect(100, 0, app.width * 2, app.height);
+    app.PlaceSoftwareCursor(100 + 300, 50);
+    EXPECT_EQ(app.display->cursorX, 150);
+    EXPECT_EQ(app.display->cursorY, 50);
+    app.display->presentRect = Lumo::Rect(0, 0, app.width, app.height);
+    app.PlaceSoftwareCursor(20, 30);
+    EXPECT_EQ(app.display->cursorX, 20);
+    EXPECT_EQ(app.display->cursorY, 30);
+
+    app.SetCustomCursorsEnabled(false);
+    app.cursorImages[0] = nullptr;
+    app.cursorImages[12] = nullptr;
+}

@@ -97,6 +97,7 @@ public:
 
     using Lumo::LumoAppBase::saverClosing;
     using Lumo::LumoAppBase::saverMonitorPowerTime;
+    using Lumo::LumoAppBase::PlaceSoftwareCursor;
 
     RecordingTree tree;
     static inline int instances = 0;
