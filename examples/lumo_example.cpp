@@ -1,7 +1,7 @@
 // The framework's example program: an application object whose one widget draws a
 // frame through the display (a coloured background, a moving shape, a line in a system
-// font and a line in an image font), follows the mouse and counts keys, run through the
-// framework's main loop.
+// font and a line in an image font), plays a tone and a song, follows the mouse and
+// counts keys, run through the framework's main loop.
 //
 // LUMO_EXIT_AFTER_UPDATES=N makes it stop itself after N updates, so that scripts and
 // tests can run it without anyone closing the window.
@@ -15,6 +15,9 @@
 #include "GeneratedFont.h"
 #include "app/Debug.h"
 #include "app/LumoAppBase.h"
+#include "audio/GeneratedSounds.h"
+#include "audio/MusicInterface.h"
+#include "audio/DSoundManager.h"
 #include "graphics/Color.h"
 #include "graphics/Graphics.h"
 #include "graphics/ImageFont.h"
@@ -135,7 +138,24 @@ public:
         }
         scene.Resize(0, 0, width, height);
         widgetManager->AddChild(&scene);
+        PlayGreeting();
         return 1;
+    }
+
+    // A short tone as a sound effect and a small generated tracker module as the song.
+    void PlayGreeting()
+    {
+        if (scratch.path.empty())
+            return;
+        const std::string beep = (scratch.path / "beep").string();
+        const std::string song = (scratch.path / "music.mo3").string();
+        if (soundManager && Lumo::WriteSineWave(beep + ".wav", 880.0, 0.3)) {
+            const int32_t id = soundManager->FindOrLoadSound(beep);
+            if (id >= 0)
+                PlaySoundById(id);
+        }
+        if (musicInterface && Lumo::WriteTrackerModule(song) && musicInterface->AddSong(0, song))
+            musicInterface->FadeSongIn(0, 0, 0.01, false);
     }
 
     void RunUpdate() override
