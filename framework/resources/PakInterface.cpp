@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 
 PakInterface* PakInterfaceInstance = nullptr;
 
@@ -141,9 +143,35 @@ bool NormalizePakPath(const char* name, char* out)
     return true;
 }
 
+bool PakDiskNameAllowed(const char* name)
+{
+    if (name == nullptr) {
+        return false;
+    }
+    std::string_view rest(name);
+    if (!rest.empty() && IsSeparator(rest[0])) {
+        return false;
+    }
+    if (rest.size() >= 2 && std::isalpha(static_cast<unsigned char>(rest[0])) && rest[1] == ':') {
+        return false;
+    }
+    size_t start = 0;
+    while (start <= rest.size()) {
+        size_t end = start;
+        while (end < rest.size() && !IsSeparator(rest[end])) {
+            ++end;
+        }
+        if (rest.substr(start, end - start) == "..") {
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
 FILE* PakOpenDiskStream(const char* name, const char* mode)
 {
-    if (name == nullptr || mode == nullptr) {
+    if (name == nullptr || mode == nullptr || !PakDiskNameAllowed(name)) {
         return nullptr;
     }
     return PlatformOpenFile(name, mode);
@@ -529,10 +557,13 @@ HANDLE PakInterface::FindFirstEntry(const char* pattern, WIN32_FIND_DATAA* findD
     char normal[kPakMaxPath];
     bool fits = NormalizePakPath(pattern, normal);
     search->pattern = fits ? normal : pattern;
+    search->diskAllowed = PakDiskNameAllowed(pattern);
     if (fits && NextPackMatch(search, findData)) {
         return reinterpret_cast<HANDLE>(search);
     }
-    search->disk = FindFirstFileA(search->pattern.c_str(), findData);
+    if (search->diskAllowed) {
+        search->disk = FindFirstFileA(search->pattern.c_str(), findData);
+    }
     if (search->disk == INVALID_HANDLE_VALUE) {
         delete search;
         return INVALID_HANDLE_VALUE;
@@ -552,6 +583,10 @@ bool PakInterface::FindNextEntry(HANDLE searchHandle, WIN32_FIND_DATAA* findData
     if (NextPackMatch(search, findData)) {
         return true;
     }
+    if (!search->diskAllowed) {
+        return false;
+    }
+    search->diskAllowed = false; // the disk listing starts once
     search->disk = FindFirstFileA(search->pattern.c_str(), findData);
     return search->disk != INVALID_HANDLE_VALUE;
 }

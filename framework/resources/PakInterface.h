@@ -52,6 +52,7 @@ struct PakEntry {
 // The state of one directory search: pack entries first, then the disk.
 struct PakSearch {
     HANDLE disk = INVALID_HANDLE_VALUE;
+    bool diskAllowed = false; // the pattern may be listed on the disk (see PakDiskNameAllowed)
     std::string lastKey;
     std::string pattern;
 };
@@ -135,5 +136,11 @@ std::string UpperCaseCopy(const std::string& text);
 // such a name is never found in a pack.
 bool NormalizePakPath(const char* name, char* out);
 
-// Opens a file on the disk for the layer's fallback (Windows-style names resolved).
+// Whether a requested name may reach the disk through this layer: it must be relative
+// (no leading separator, no drive letter) and hold no ".." component, so a name taken
+// from data can neither climb out of the working folder nor name any other place.
+bool PakDiskNameAllowed(const char* name);
+
+// Opens a file on the disk for the layer's fallback (Windows-style names resolved);
+// null for a name PakDiskNameAllowed refuses.
 FILE* PakOpenDiskStream(const char* name, const char* mode);

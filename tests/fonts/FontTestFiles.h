@@ -8,13 +8,15 @@
 
 namespace LumoTest {
 
-// The folder (made on first use) that holds this process's scratch files.
+// The folder (made on first use) that holds this process's scratch files, named
+// relative to the working folder, which moves to the temporary folder on first use:
+// the pack layer serves only relative names from the disk.
 inline std::string FontTestFolder() {
     static const std::string folder = [] {
-        std::filesystem::path p =
-            std::filesystem::temp_directory_path() / ("lumo-fonts-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(p);
-        return p.string();
+        std::filesystem::current_path(std::filesystem::temp_directory_path());
+        std::string name = "lumo-fonts-" + std::to_string(::getpid());
+        std::filesystem::create_directories(name);
+        return name;
     }();
     return folder;
 }

@@ -131,6 +131,53 @@ TEST_F(PakInterfaceTest, OtherModesAndUnlistedNamesGoToTheDisk)
     }
 }
 
+TEST_F(PakInterfaceTest, NamesThatLeaveTheWorkingFolderNeverReachTheDisk)
+{
+    struct Name {
+        const char* name;
+        bool allowed;
+    } names[] = {
+        {"data/x.png", true},     {"data\\x.png", true}, {"..name", true},        {"a/...", true},
+        {"a..b/c", true},         {"", true},             {"..", false},           {"../x", false},
+        {"a/../b", false},        {"a\\..\\b", false},   {"a/..", false},         {"/etc/passwd", false},
+        {"\\root\\x", false},    {"C:\\x", false},       {"c:x", false},          {"./../x", false},
+    };
+    for (const Name& n : names)
+        EXPECT_EQ(PakDiskNameAllowed(n.name), n.allowed) << n.name;
+    EXPECT_FALSE(PakDiskNameAllowed(nullptr));
+
+    // Files that exist: one beside the working folder, one named absolutely.
+    WriteFile("inner/here.txt", "here");
+    WriteFile("../pak-outside.txt", "outside");
+    std::string absolute = std::filesystem::current_path().string() + "/inner/here.txt";
+    MountStandardPack();
+    EXPECT_EQ(ReadEntry("inner/here.txt"), "here");
+    for (const std::string& name : {std::string("../pak-outside.txt"), std::string("inner/../../pak-outside.txt"),
+                                    std::string("inner\\..\\inner\\here.txt"), absolute}) {
+        for (const char* mode : {"rb", "r+", "w"})
+            EXPECT_EQ(mPak.FileOpen(name.c_str(), mode), nullptr) << name << " " << mode;
+        EXPECT_EQ(PakOpenDiskStream(name.c_str(), "rb"), nullptr) << name;
+    }
+    EXPECT_EQ(ReadEntry("inner/here.txt"), "here");  // "w" above wrote nothing
+    // A pack entry is still found by a name that climbs back into the pack's folders.
+    EXPECT_EQ(ReadEntry("data/../B"), "b");
+    EXPECT_EQ(ReadEntry((std::filesystem::current_path().string() + "/data/b.png").c_str()), "bb");
+
+    // Searches list the pack's entries but no disk folder outside.
+    WIN32_FIND_DATAA data{};
+    EXPECT_EQ(mPak.FindFirstEntry("../*", &data), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(mPak.FindFirstEntry((std::filesystem::current_path().string() + "/inner/*").c_str(), &data),
+              INVALID_HANDLE_VALUE);
+    HANDLE search = mPak.FindFirstEntry("data/img/../*.png", &data);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    size_t listed = 1;
+    while (mPak.FindNextEntry(search, &data))
+        ++listed;
+    EXPECT_TRUE(mPak.FindEntriesClose(search));
+    EXPECT_EQ(listed, 3u);  // a.PNG, b.png, img\Deep.png from the pack; nothing from the disk
+    std::filesystem::remove("../pak-outside.txt");
+}
+
 TEST_F(PakInterfaceTest, ReadsSeeksAndEndOfEntry)
 {
     MountStandardPack();
