@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/AppWidgetTree.h"
+#include "app/BuiltinCursors.h"
 #include "app/Buffer.h"
 #include "app/Common.h"
 #include "app/Debug.h"
@@ -143,6 +144,7 @@ LumoAppBase::~LumoAppBase()
         loadingThread.join();
     if (cursorThread.joinable())
         cursorThread.join();
+    DestroyBuiltinCursors(handCursor, dragCursor);
     if (gLumoApp == this)
         gLumoApp = nullptr;
     SaveDemoFile();
@@ -240,6 +242,7 @@ int32_t LumoAppBase::Init()
     hiddenWindow = CreateWindowExA(0, "InvisWindow", title.c_str(), 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
     if (hiddenWindow)
         SetWindowLongPtrA(hiddenWindow, GWLP_USERDATA, reinterpret_cast<intptr_t>(this));
+    CreateBuiltinCursors(handCursor, dragCursor);
 
     OnBeforeWindow();
 

@@ -51,3 +51,19 @@ extern "C" LUMO_PLATFORM_API void PlatformTestReloadRegistry();
 // Folders: redirect the program folder (where modules are looked up) for tests.
 // An empty or null path restores the real one.
 extern "C" LUMO_PLATFORM_API void PlatformTestSetProgramFolder(const char* path);
+
+// Cursors and caret. Headless, they only keep their state, which these calls read. The
+// reset forgets the current cursor, the display counter and the caret.
+extern "C" LUMO_PLATFORM_API void PlatformTestResetCursors();
+// Whether a cursor is on the screen: one is current and the display counter is 0 or more.
+extern "C" LUMO_PLATFORM_API BOOL PlatformTestCursorShown();
+// The hot spot and size of a cursor; FALSE for an unknown handle.
+extern "C" LUMO_PLATFORM_API BOOL PlatformTestCursorShape(HCURSOR cursor, int* hotX, int* hotY, int* width,
+                                                          int* height);
+// One pixel of a cursor made from masks: 0 transparent, 1 black, 2 white, 3 inverted;
+// -1 outside it, for a system cursor or for an unknown handle.
+extern "C" LUMO_PLATFORM_API int PlatformTestCursorPixel(HCURSOR cursor, int x, int y);
+// The caret: FALSE when there is none; otherwise its owner, position, size and hide
+// level (0 means shown). Any pointer may be null.
+extern "C" LUMO_PLATFORM_API BOOL PlatformTestCaretState(HWND* owner, POINT* position, int* width, int* height,
+                                                         int* hideLevel);
