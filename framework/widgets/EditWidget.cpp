@@ -7,6 +7,7 @@
 #include "app/LumoAppBase.h"
 #include "graphics/Font.h"
 #include "graphics/Graphics.h"
+#include "platform/cursor.h"
 #include "widgets/WidgetManager.h"
 #include "widgets/WidgetServices.h"
 
@@ -37,6 +38,10 @@ constexpr char kCharCopy = 3;
 constexpr char kCharPaste = 22;
 constexpr char kCharCut = 24;
 constexpr char kCharUndo = 26;
+
+// On a tablet PC the system caret follows the focused field, so that the input panel
+// opens beside it.
+bool TabletMode(const LumoAppBase* app) { return app != nullptr && app->tabletMode; }
 }  // namespace
 
 EditWidget::EditWidget(int id, EditListener* listener) : id(id), listener(listener) {
@@ -115,6 +120,12 @@ void EditWidget::Invalidate() {
 
 void EditWidget::OnFocusGained() {
     hasFocus = true;
+    LumoAppBase* app = WidgetApp(this);
+    if (TabletMode(app)) {
+        CreateCaret(app->mainWindow, nullptr, 0, 0);
+        PlaceSystemCaret();
+        ShowCaret(app->mainWindow);
+    }
     blinkOn = true;
     blinkCount = 0;
     Invalidate();
@@ -122,13 +133,29 @@ void EditWidget::OnFocusGained() {
 
 void EditWidget::OnFocusLost() {
     hasFocus = false;
+    LumoAppBase* app = WidgetApp(this);
+    if (TabletMode(app)) {
+        HideCaret(app->mainWindow);
+        DestroyCaret();
+    }
     blinkOn = false;
     Invalidate();
+}
+
+void EditWidget::PlaceSystemCaret() {
+    LumoAppBase* app = WidgetApp(this);
+    if (app == nullptr) return;
+    Position at = GetRootPosition();
+    // Kept 10 pixels inside the application's area (at 10 when the area is smaller).
+    int x = std::max(10, std::min(at.x, app->width - 10));
+    int y = std::max(10, std::min(at.y, app->height - 10));
+    SetCaretPos(x, y);
 }
 
 void EditWidget::Update() {
     Widget::Update();
     if (!hasFocus) return;
+    if (TabletMode(WidgetApp(this))) PlaceSystemCaret();
     if (++blinkCount > blinkPeriod) {
         Invalidate();
         blinkCount = 0;

@@ -53,6 +53,9 @@ public:
     // The text as shown: the mask of password characters when one is set.
     const std::string& VisibleText();
     void TrimToMaxWidth();
+    // Puts the system caret at the field's top-left corner, kept 10 pixels inside the
+    // application's area.
+    void PlaceSystemCaret();
 
     int32_t id;
     std::string text;

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "ToolkitTestKit.h"
+#include "platform/testing.h"
+#include "platform/window.h"
 
 namespace Lumo {
 namespace {
@@ -311,6 +313,62 @@ TEST_F(EditTest, AFieldWithoutAFontTakesTextBeforeItIsFirstDrawn) {
     Type("ab");
     EXPECT_EQ(plain.text, "ab");
     ASSERT_NE(plain.font, nullptr);
+}
+
+// On a tablet PC the focused field drives the system caret of the main window: made and
+// shown with the focus, kept on the field (10 pixels inside the application's area) at
+// every update, and gone with the focus.
+TEST_F(EditTest, OnATabletTheSystemCaretFollowsTheFocusedField) {
+    PlatformTestResetCursors();
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.lpszClassName = "EditCaretTest";
+    RegisterClassA(&windowClass);
+    app.mainWindow = CreateWindowExA(0, "EditCaretTest", "", 0, 0, 0, app.width, app.height, nullptr, nullptr,
+                                     nullptr, nullptr);
+    ASSERT_NE(app.mainWindow, nullptr);
+    EditWidget& other = *Make<EditWidget>(6, &listener);
+    other.SetFont(&font);
+    Add(&other, Rect(10, 100, 60, 16));
+    manager->GiveFocus(nullptr);
+
+    Click(20, 20);  // not a tablet: the caret is left alone
+    EXPECT_TRUE(edit.hasFocus);
+    EXPECT_FALSE(PlatformTestCaretState(nullptr, nullptr, nullptr, nullptr, nullptr));
+
+    app.tabletMode = true;
+    auto caret = [](POINT* at) {
+        HWND owner = nullptr;
+        int hideLevel = -1;
+        bool exists = PlatformTestCaretState(&owner, at, nullptr, nullptr, &hideLevel);
+        return exists ? (hideLevel == 0 ? "shown" : "hidden") : "none";
+    };
+    POINT at{};
+    Click(20, 105);  // the other field takes the focus and makes the caret
+    EXPECT_STREQ(caret(&at), "shown");
+    EXPECT_EQ(at.x, 10);
+    EXPECT_EQ(at.y, 100);
+
+    Click(20, 20);  // the focus comes back: the caret moves with it
+    EXPECT_STREQ(caret(&at), "shown");
+    EXPECT_EQ(at.y, 10);
+    struct Case {
+        int x, y;
+        int caretX, caretY;
+    };
+    const Case cases[] = {{50, 60, 50, 60}, {3, 1000, 10, app.height - 10}, {2000, -40, app.width - 10, 10}};
+    for (const Case& c : cases) {
+        edit.Resize(c.x, c.y, 120, 20);
+        Updates(1);
+        caret(&at);
+        EXPECT_EQ(at.x, c.caretX) << c.x << "," << c.y;
+        EXPECT_EQ(at.y, c.caretY) << c.x << "," << c.y;
+    }
+
+    manager->GiveFocus(nullptr);
+    EXPECT_STREQ(caret(&at), "none");
+    DestroyWindow(app.mainWindow);
+    app.mainWindow = nullptr;
 }
 
 // A focused field with a selection (highlighted text on the fill colour) and a field
