@@ -11,6 +11,8 @@
 
 #include <SDL.h>
 
+#include <string>
+
 namespace LumoPlatform {
 
 CursorState& Cursors()
@@ -77,7 +79,7 @@ int MaskPixel(const CursorRecord& c, int x, int y)
 // The host cursor of a record, made on first use; null when the host refuses it.
 SDL_Cursor* HostCursor(CursorRecord& c)
 {
-    if (c.host)
+    if (c.host || c.hostRefused)
         return c.host;
     if (c.systemId != 0) {
         const SystemShape* shape = FindSystemShape(c.systemId);
@@ -101,8 +103,12 @@ SDL_Cursor* HostCursor(CursorRecord& c)
         }
         c.host = SDL_CreateCursor(data.data(), mask.data(), hostStride * 8, c.height, c.hotX, c.hotY);
     }
-    if (!c.host)
-        OutputDebugStringA("platform: the host refused a cursor; its default cursor shows instead\n");
+    if (!c.host) {
+        c.hostRefused = true;
+        std::string text = std::string("platform: the host cannot make a cursor (") + SDL_GetError() +
+                           "); its default cursor shows instead\n";
+        OutputDebugStringA(text.c_str());
+    }
     return c.host;
 }
 

@@ -22,6 +22,7 @@ struct CursorRecord {
     std::vector<uint8_t> xorPlane;
     int stride = 0;
     SDL_Cursor* host = nullptr;  // made when first shown on the host
+    bool hostRefused = false;    // the host could not make it; not asked again
 };
 
 struct Caret {
