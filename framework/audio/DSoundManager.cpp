@@ -196,7 +196,7 @@ bool DSoundManager::LoadSoundSlot(int32_t id, const std::string& name)
     sounds[id].name = name;
     const std::string cache = CachePathFor(name);
     if (!cache.empty()) {
-        if (ReadWaveFile(id, cache))
+        if (ReadWaveFile(id, cache, true))
             return true;
         MakeDirectoryPath(DirectoryOfPath(cache));
     }

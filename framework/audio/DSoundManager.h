@@ -55,7 +55,9 @@ public:
     std::string CachePathFor(const std::string& sourceName) const;
 
     // Loaders (each fills the id's buffer from one file, true on success).
-    bool ReadWaveFile(int32_t id, const std::string& fileName);
+    // A data name is read through the pack layer; the cache file (a path of the
+    // program's own, often absolute) straight from the disk.
+    bool ReadWaveFile(int32_t id, const std::string& fileName, bool programFile = false);
     bool WriteCachedWave(const std::string& cachePath, int32_t id, const std::string& sourceFileName);
     bool LoadWithFmod(int32_t id, const std::string& fileName);
     bool LoadOgg(int32_t id, const std::string& fileName);

@@ -133,9 +133,9 @@ bool GetFileWriteTime(const std::string& fileName, FILETIME* time, uint64_t* siz
     return true;
 }
 
-bool DSoundManager::ReadWaveFile(int32_t id, const std::string& fileName)
+bool DSoundManager::ReadWaveFile(int32_t id, const std::string& fileName, bool programFile)
 {
-    PakFileCloser file{PakOpen(fileName.c_str(), "rb")};
+    PakFileCloser file{programFile ? PakOpenProgramFile(fileName.c_str(), "rb") : PakOpen(fileName.c_str(), "rb")};
     if (!file.file)
         return false;
     char tag[4];

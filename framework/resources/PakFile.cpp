@@ -4,18 +4,34 @@
 // served is always read through the interface that made it, which is published for the
 // rest of the process.
 
-PakHandle* PakOpen(const char* name, const char* mode)
+namespace {
+
+PakHandle* WrapStream(FILE* stream)
 {
-    if (PakInterfaceBase* pak = GetPakInterface()) {
-        return pak->FileOpen(name, mode);
-    }
-    FILE* stream = PakOpenDiskStream(name, mode);
     if (stream == nullptr) {
         return nullptr;
     }
     auto* handle = new PakHandle();
     handle->stream = stream;
     return handle;
+}
+
+} // namespace
+
+PakHandle* PakOpen(const char* name, const char* mode)
+{
+    if (PakInterfaceBase* pak = GetPakInterface()) {
+        return pak->FileOpen(name, mode);
+    }
+    return WrapStream(PakOpenDiskStream(name, mode));
+}
+
+PakHandle* PakOpenProgramFile(const char* path, const char* mode)
+{
+    if (path == nullptr || mode == nullptr) {
+        return nullptr;
+    }
+    return WrapStream(PlatformOpenFile(path, mode));
 }
 
 int PakClose(PakHandle* handle)

@@ -8,6 +8,10 @@
 #include <cstddef>
 
 PakHandle* PakOpen(const char* name, const char* mode);
+// Opens a file whose path the program made itself (its cache, a folder of the user's)
+// straight from the disk: no pack is searched and absolute paths are allowed, which the
+// data road refuses. The handle works with every function here.
+PakHandle* PakOpenProgramFile(const char* path, const char* mode);
 int PakClose(PakHandle* handle);
 int PakSeek(PakHandle* handle, int offset, int origin);
 int PakTell(PakHandle* handle);

@@ -2,6 +2,7 @@
 // display, the 3D switch, and the images it loads, clones and shares. Headless.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -153,7 +154,9 @@ TEST_F(DisplayTest, LoadedClonedAndSharedImagesAreDisplayImages)
 {
     TestApp app;
     ASSERT_TRUE(app.Init());
-    const std::string base = LumoTest::TestFolder() + "/picture";
+    // Images are data: the pack layer serves only relative names from the disk.
+    std::filesystem::current_path(LumoTest::TestFolder());
+    const std::string base = "picture";
     {
         ImageLib::Image picture(4, 3);
         for (int i = 0; i < 12; ++i)
@@ -184,7 +187,7 @@ TEST_F(DisplayTest, LoadedClonedAndSharedImagesAreDisplayImages)
     Lumo::ImageHandle first, second, blank;
     app.AcquireSharedImage(base, "", created, first);
     EXPECT_TRUE(created);
-    app.AcquireSharedImage(LumoTest::TestFolder() + "/PICTURE", "", created, second);
+    app.AcquireSharedImage("PICTURE", "", created, second);
     EXPECT_FALSE(created);
     EXPECT_EQ(first.shared, second.shared);
     ASSERT_NE(first.GetImage(), nullptr);

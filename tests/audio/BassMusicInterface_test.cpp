@@ -43,8 +43,11 @@ class MusicTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        folder = fs::temp_directory_path() / ("lumo-music-" + std::to_string(::getpid()) + "-" +
-                                              testing::UnitTest::GetInstance()->current_test_info()->name());
+        // Songs are data, which the pack layer serves from the disk by relative names
+        // only: the test works in the temporary folder.
+        fs::current_path(fs::temp_directory_path());
+        folder = fs::path("lumo-music-" + std::to_string(::getpid()) + "-" +
+                          testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         fs::create_directories(folder);
         music = std::make_unique<BassMusicInterface>(nullptr);
@@ -201,7 +204,9 @@ TEST_F(MusicTest, OggDecodesForEffectsAndForMusicInOneProcess)
 {
     DSoundManager sounds(reinterpret_cast<HWND>(0x40), false);
     sounds.SetCacheFolder("");
-    ASSERT_TRUE(sounds.LoadSoundSlot(0, std::string(LUMO_TEST_OGG_DIR) + "/tone-mono"));
+    // Sounds are data, named relative to the working folder.
+    fs::current_path(LUMO_TEST_OGG_DIR);
+    ASSERT_TRUE(sounds.LoadSoundSlot(0, "tone-mono"));
     EXPECT_EQ(sounds.GetSoundDataSize(0), 11025u * 2);
     void* data = nullptr;
     DWORD size = 0;
@@ -213,7 +218,8 @@ TEST_F(MusicTest, OggDecodesForEffectsAndForMusicInOneProcess)
     sounds.GetSoundBuffer(0)->Unlock(data, size, nullptr, 0);
     EXPECT_NEAR(peak, 16384, 2500);
 
-    ASSERT_TRUE(music->AddSong(0, std::string(LUMO_TEST_OGG_DIR) + "/tone-stereo.ogg"));
+    ASSERT_TRUE(music->AddSong(0, "tone-stereo.ogg"));
+    fs::current_path(fs::temp_directory_path());  // where TearDown finds the scratch folder
     music->StartSong(0, 0, true);
     EXPECT_NEAR(Peak(Render(4410)), 16384, 2500);
 }

@@ -43,12 +43,16 @@ class SoundTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        folder = fs::temp_directory_path() / ("lumo-audio-" + std::to_string(::getpid()) + "-" +
-                                              testing::UnitTest::GetInstance()->current_test_info()->name());
+        // Sound files are data: the pack layer serves only relative names from the disk,
+        // so the test works in the temporary folder. The cache is the program's own
+        // folder and keeps an absolute path.
+        fs::current_path(fs::temp_directory_path());
+        folder = fs::path("lumo-audio-" + std::to_string(::getpid()) + "-" +
+                          testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         fs::create_directories(folder);
         manager = std::make_unique<DSoundManager>(kWindow, false);
-        manager->SetCacheFolder((folder / "cache").string() + "/");
+        manager->SetCacheFolder((fs::absolute(folder) / "cache").string() + "/");
         ASSERT_TRUE(manager->HasDevice());
     }
     void TearDown() override
@@ -336,13 +340,9 @@ TEST_F(SoundTest, AuFilesDecode)
 TEST_F(SoundTest, DecodedSoundsAreCachedAndRefreshedWhenTheSourceChanges)
 {
     const std::string source = Write("blip.au", MakeAu(std::vector<uint8_t>(800, 0x10), 2));
-    const std::string cache = manager->CachePathFor(Name("blip").substr(1));
+    const std::string relative = Name("blip");
+    const std::string cache = manager->CachePathFor(relative);
     ASSERT_FALSE(cache.empty());
-    // The cache applies to relative names only: work from the root.
-    const std::string relative = Name("blip").substr(1);
-    ASSERT_EQ(std::string(fs::current_path().root_path()), "/");
-    const fs::path previous = fs::current_path();
-    fs::current_path("/");
     ASSERT_TRUE(manager->LoadSoundSlot(0, relative));
     ASSERT_TRUE(fs::exists(cache));
     // The second load reads the cache: a source rewritten with other bytes of the same
@@ -364,7 +364,6 @@ TEST_F(SoundTest, DecodedSoundsAreCachedAndRefreshedWhenTheSourceChanges)
     fs::last_write_time(source, fs::last_write_time(source) + std::chrono::seconds(5));
     ASSERT_TRUE(manager->LoadSoundSlot(0, relative));
     EXPECT_EQ(manager->GetSoundDataSize(0), 400u);
-    fs::current_path(previous);
 }
 
 TEST(SoundCachePath, OnlyPlainRelativeNamesAreCached)
