@@ -99,8 +99,7 @@ LumoAppBase::~LumoAppBase()
     // Step 2 and 3 of the shutdown (the hardware-acceleration questions) belong to the
     // display, which asks them when it exists.
 
-    dialogs.clear();
-    dialogOrder.clear();
+    DestroyDialogs();
 
     if (hiddenWindow) {
         SetWindowLongPtrA(hiddenWindow, GWLP_USERDATA, 0);
@@ -168,10 +167,10 @@ int32_t LumoAppBase::Init()
         return 0;
 
     if (!ddrawModule || !dsoundModule) {
-        std::string caption = LookupTextA("YOU_NEED_DIRECTX", "You need DirectX");
-        std::string text = LookupTextA("APP_REQUIRES_DIRECTX",
-                                       std::string("This application requires DirectX to run.  You can get DirectX at ") +
-                                           kDirectXAddress);
+        std::string caption = LookupText("YOU_NEED_DIRECTX", "You need DirectX");
+        std::string text = LookupText("APP_REQUIRES_DIRECTX",
+                                      std::string("This application requires DirectX to run.  You can get DirectX at ") +
+                                          kDirectXAddress);
         ShowSystemMessage(text, caption);
         ExitNow(0);
     }
@@ -571,34 +570,13 @@ void LumoAppBase::HandScreenImageToWidgets()
 
 void LumoAppBase::FailDisplay(int32_t result)
 {
-    std::string text = LookupTextA("FAILED_INIT_DIRECTDRAW", "Failed to initialize DirectDraw: ");
+    std::string text = LookupText("FAILED_INIT_DIRECTDRAW", "Failed to initialize DirectDraw: ");
     text += DDInterface::ResultName(result);
     text += " ";
     if (display)
         text += display->errorText;
     ShowError(text);
     ExitNow(1);
-}
-
-// ---- Texts and messages ----
-
-std::wstring LumoAppBase::LookupText(const std::string& id, const std::wstring& fallback)
-{
-    auto it = texts.find(id);
-    return it == texts.end() ? fallback : it->second;
-}
-
-std::string LumoAppBase::LookupTextA(const std::string& id, const std::string& fallback)
-{
-    auto it = texts.find(id);
-    return it == texts.end() ? fallback : NarrowString(it->second);
-}
-
-void LumoAppBase::StoreText(const std::string& id, const std::wstring& text) { texts[id] = text; }
-
-void LumoAppBase::ShowError(const std::string& text)
-{
-    ShowSystemMessage(text, LookupTextA("FATAL_ERROR", "FATAL ERROR"));
 }
 
 // ---- Images ----

@@ -180,10 +180,60 @@ public:
     bool ReadRegistryBool(const std::string& valueName, bool& value);
     int32_t FindNumberedDemo(const std::string& base, int32_t limit, bool deleteOldest);
 
-    // ---- Localisable texts (least form) ----
-    std::wstring LookupText(const std::string& id, const std::wstring& fallback);
-    std::string LookupTextA(const std::string& id, const std::string& fallback);
+    // ---- Dialogs ----
+    // The application keeps the dialogs on screen by an id its caller chooses; a dialog
+    // is in both dialogs and dialogOrder or in neither, and is deleted by the
+    // application after the step in which it was closed.
+    virtual Dialog* MakeDialog(int32_t id, bool modal, const std::string& dialogTitle, const std::string& body,
+                               const std::string& footer, int32_t buttonMode);
+    virtual Dialog* OpenDialog(int32_t id, bool modal, const std::string& dialogTitle, const std::string& body,
+                               const std::string& footer, int32_t buttonMode);
+    // A dialog of width 0 gets half the game width, the height it asks for at that
+    // width, and is centred horizontally at a fifth of the game height.
+    virtual void ShowDialogWithId(int32_t id, Dialog* dialog);
+    virtual void ShowDialog(Dialog* dialog);
+    virtual Dialog* FindDialog(int32_t id);
+    // False for an id no dialog has.
+    virtual bool CloseDialogEx(int32_t id, bool removeFromTree, bool deleteDialog);
+    virtual bool CloseDialog(int32_t id);
+    virtual bool CloseDialogObject(Dialog* dialog);
+    virtual int32_t DialogCount();
+    // Button 1000 of a dialog reaches OnButtonDown / OnButtonClick as dialog id + 2000,
+    // button 1001 as dialog id + 3000.
+    void OnDialogButtonDown(int dialogId, int buttonId) override;
+    void OnDialogButtonClick(int dialogId, int buttonId) override;
+
+    // ---- Message boxes and the error log ----
+    // In full screen the display shows the system's surface while a box is up.
+    virtual void PrepareSystemBox();
+    // Afterwards no key or button counts as held and the scheduler does not catch up
+    // the time the box was open.
+    virtual void FinishSystemBox();
+    // In screensaver mode nothing pops up: the text goes to the error log instead.
+    virtual int32_t ShowMessageBox(const std::string& text, const std::string& caption, UINT style);
+    virtual int32_t ShowMessageBoxW(const std::wstring& text, const std::wstring& caption, UINT style);
+    virtual void ShowErrorW(const std::wstring& text);
+    // One line of "ScrError.txt" in the working folder; the first line of a run
+    // empties the file.
+    virtual void LogErrorText(const std::string& text);
+
+    // ---- Localisable texts ----
+    // The stored text of the id (made narrow), or the fallback.
+    std::string LookupText(const std::string& id, const std::string& fallback);
     void StoreText(const std::string& id, const std::wstring& text);
+    // The texts every application starts with.
+    static std::map<std::string, std::wstring> DefaultTexts();
+
+    // ---- Browser ----
+    // Only http:// and https:// addresses are opened (scheme case-insensitive); any
+    // other target is refused as a failed open.
+    virtual bool OpenInBrowser(const std::string& url, bool stopAfter);
+
+    // ---- Resource manifest ----
+    // Reads the manifest; a failure shows the resource manager's error and ends the
+    // program.
+    void ReadResourceManifest(const std::string& path);
+    void ReportResourceError(bool exitAfter);
 
     // ---- Display ----
     int32_t ResetDisplay();
@@ -377,7 +427,7 @@ public:
     bool windowAspectOn = false;
     int32_t windowAspectNumerator = 4;
     int32_t windowAspectDenominator = 3;
-    std::map<std::string, std::wstring> texts;
+    std::map<std::string, std::wstring> texts = DefaultTexts();
     ResourceManager* resourceManager = nullptr;
 
     // Demo event commands.
@@ -409,6 +459,11 @@ protected:
     // the error log).
     void ShowSystemMessage(const std::string& text, const std::string& caption);
     void ChangeWorkingFolder(const std::string& folder);
+    // A dialog handed to DeleteWidgetLater without being closed leaves the dialog table
+    // (and the tree and its modal layer) first, so the table never holds a deleted one.
+    void ForgetDeletedDialog(Widget* widget);
+    // Takes every dialog out of the tree and deletes it (shut-down).
+    void DestroyDialogs();
     // A demo being played turned out to be damaged or cut short: playback ends with a
     // message instead of reading past what the file holds.
     void EndPlaybackOnBadDemo();
@@ -464,6 +519,8 @@ protected:
     uint32_t lastRepaintRetry = 0;
     uint32_t mainLoopStart = 0;
     std::string dataFolder;
+    // The error log was written in this run (later lines are appended).
+    bool errorLogStarted = false;
 };
 
 // The one application object, from the end of its constructor until its destructor.

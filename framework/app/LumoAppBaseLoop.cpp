@@ -302,7 +302,7 @@ void LumoAppBase::RepaintScreen(const Rect* area)
     if (windowed &&
         (width >= GetSystemMetrics(SM_CXFULLSCREEN) || height >= GetSystemMetrics(SM_CYFULLSCREEN))) {
         if (fullScreenFailed) {
-            ShowError(LookupTextA("PLEASE_SET_COLOR_DEPTH", "Please set your desktop color depth to 16 bit."));
+            ShowError(LookupText("PLEASE_SET_COLOR_DEPTH", "Please set your desktop color depth to 16 bit."));
             StopApp();
         } else {
             forcedFullScreen = true;
@@ -329,7 +329,11 @@ void LumoAppBase::RepaintScreen(const Rect* area)
     lastResetTime = timeGetTime();
 }
 
-void LumoAppBase::DeleteWidgetLater(Widget* widget) { deleteQueue.emplace_back(stepDepth, widget); }
+void LumoAppBase::DeleteWidgetLater(Widget* widget)
+{
+    ForgetDeletedDialog(widget);
+    deleteQueue.emplace_back(stepDepth, widget);
+}
 
 void LumoAppBase::FlushDeleteQueue()
 {

@@ -179,7 +179,7 @@ bool LumoAppBase::ReadRegistryBool(const std::string& valueName, bool& value)
 void LumoAppBase::LoadSettings()
 {
     settingsLoaded = true;
-    registryKey = LookupTextA("RegistryKey", registryKey);
+    registryKey = LookupText("RegistryKey", registryKey);
     if (registryKey.empty())
         return;
 
@@ -316,7 +316,7 @@ void LumoAppBase::ApplyOption(const std::string& name, const std::string& value)
     } else if (name == "-changedir") {
         programFolder = value;
     } else {
-        ShowError(LookupTextA("INVALID_COMMANDLINE_PARAM", "Invalid command line parameter: ") + name);
+        ShowError(LookupText("INVALID_COMMANDLINE_PARAM", "Invalid command line parameter: ") + name);
         ExitNow(0);
     }
 }
@@ -352,20 +352,7 @@ int32_t LumoAppBase::FindNumberedDemo(const std::string& base, int32_t limit, bo
     return numbers.back();
 }
 
-// ---- System messages and folders ----
-
-void LumoAppBase::ShowSystemMessage(const std::string& text, const std::string& caption)
-{
-    if (screenSaverMode) {
-        // In screensaver mode nothing may pop up: messages go to the error log.
-        if (FILE* log = std::fopen("ScrError.txt", "a")) {
-            std::fprintf(log, "%s\n", text.c_str());
-            std::fclose(log);
-        }
-        return;
-    }
-    MessageBoxA(nullptr, text.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
-}
+// ---- Folders ----
 
 void LumoAppBase::ChangeWorkingFolder(const std::string& folder) { SetCurrentDirectoryA(folder.c_str()); }
 

@@ -123,7 +123,7 @@ void LumoAppBase::CreateMainWindow()
     int32_t result = ResetDisplay();
     if (result == RESULT_INVALID_COLORDEPTH && windowed) {
         if (fullScreenFailed) {
-            ShowError(LookupTextA("PLEASE_SET_COLOR_DEPTH", "Please set your desktop color depth to 16 bit."));
+            ShowError(LookupText("PLEASE_SET_COLOR_DEPTH", "Please set your desktop color depth to 16 bit."));
             ExitNow(1);
         }
         forcedFullScreen = true;

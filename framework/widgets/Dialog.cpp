@@ -162,12 +162,18 @@ int Dialog::RunUntilAnswered(bool closeAfter) {
     }
     // The answer's handler may have closed and deleted the dialog.
     if (!waiting->alive) return waiting->result;
-    if (closeAfter && manager != nullptr) {
-        // Until the application keeps a table of shown dialogs, closing takes the
-        // dialog (and with it its buttons) out of the tree; the caller still owns it.
-        manager->RemoveChild(this);
+    const int32_t answered = result;
+    if (closeAfter) {
+        if (app != nullptr && app->FindDialog(id) == this) {
+            // The application closes it and deletes it after the current step.
+            app->CloseDialog(id);
+        } else if (manager != nullptr) {
+            // Not shown through the application (or another dialog holds its id now):
+            // only this dialog leaves the tree, and its owner keeps it.
+            manager->RemoveChild(this);
+        }
     }
-    return result;
+    return answered;
 }
 
 void Dialog::OnMouseButtonDown(int px, int py, int, int clickCount) {
