@@ -47,7 +47,8 @@ public:
     virtual int HeightForWidth(int w);
     virtual bool IsModal();
     // Runs the application's loop until a button answers, the dialog leaves the
-    // manager or the application stops; returns the answer or kNoResult.
+    // manager or the application stops; with closeAfter the application then closes
+    // the dialog (and deletes it after the step). Returns the answer or kNoResult.
     virtual int RunUntilAnswered(bool closeAfter);
 
     void OnButtonDown(int buttonId) override;
