@@ -638,9 +638,9 @@ MemoryImage* LumoAppBase::MakeDisplayImage()
     return new MemoryImage(this);
 }
 
-MemoryImage* LumoAppBase::LoadImageFile(const std::string& path, bool keepBits)
+MemoryImage* LumoAppBase::LoadImageFile(const std::string& path, bool keepBits, uint32_t alphaColor)
 {
-    std::unique_ptr<ImageLib::Image> decoded(ImageLib::DecodeImageFile(path, true));
+    std::unique_ptr<ImageLib::Image> decoded(ImageLib::DecodeImageFile(path, true, alphaColor));
     if (!decoded)
         return nullptr;
     MemoryImage* image = MakeDisplayImage();
@@ -672,7 +672,7 @@ MemoryImage* LumoAppBase::CloneImage(Image* image)
 }
 
 void LumoAppBase::AcquireSharedImage(const std::string& path, const std::string& variant, bool& created,
-                                     ImageHandle& handle)
+                                     ImageHandle& handle, uint32_t alphaColor)
 {
     CountedImage* record = nullptr;
     created = false;
@@ -692,7 +692,7 @@ void LumoAppBase::AcquireSharedImage(const std::string& path, const std::string&
     // The file is read outside the lock; a second request for the key meanwhile gets
     // the same record, whose image may still be missing.
     if (created) {
-        Image* image = (!variant.empty() && variant[0] == '!') ? MakeDisplayImage() : LoadImageFile(path, false);
+        Image* image = (!variant.empty() && variant[0] == '!') ? MakeDisplayImage() : LoadImageFile(path, false, alphaColor);
         std::lock_guard<std::recursive_mutex> lock(imageLock);
         record->image = image;
     }

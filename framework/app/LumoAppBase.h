@@ -122,11 +122,14 @@ public:
     virtual void SetScreenModeEx(bool windowedMode, bool use3D, bool force);
     virtual void ReapplyScreenMode();
     virtual void DisableAlpha(bool on);
-    virtual MemoryImage* LoadImageFile(const std::string& path, bool keepBits);
+    // An image found only as its alpha file takes `alphaColor` (RGB) as its colour.
+    virtual MemoryImage* LoadImageFile(const std::string& path, bool keepBits,
+                                       uint32_t alphaColor = kDefaultAlphaColor);
     // Puts into `handle` the shared image of (path, variant), adding the record when it
     // is new (created tells). An out handle, because copying a handle counts a share.
     virtual void AcquireSharedImage(const std::string& path, const std::string& variant, bool& created,
-                                    ImageHandle& handle);
+                                    ImageHandle& handle, uint32_t alphaColor = kDefaultAlphaColor);
+    static constexpr uint32_t kDefaultAlphaColor = 0xFFFFFF;
     virtual void OnModalOpened() {}
     virtual void OnModalClosed() {}
     virtual void OnFocusGained() {}

@@ -4,25 +4,6 @@
 
 namespace ImageLib {
 
-namespace {
-thread_local uint32_t tAlphaImageColor = kDefaultAlphaImageColor;
-} // namespace
-
-uint32_t CurrentAlphaImageColor()
-{
-    return tAlphaImageColor;
-}
-
-ScopedAlphaImageColor::ScopedAlphaImageColor(uint32_t rgb) : mPrevious(tAlphaImageColor)
-{
-    tAlphaImageColor = rgb & 0x00FFFFFFu;
-}
-
-ScopedAlphaImageColor::~ScopedAlphaImageColor()
-{
-    tAlphaImageColor = mPrevious;
-}
-
 Image::Image(int width, int height)
     : mWidth(width), mHeight(height),
       mPixels(new uint32_t[static_cast<size_t>(width) * static_cast<size_t>(height)]())

@@ -39,29 +39,12 @@ bool ImageSizeAcceptable(int64_t width, int64_t height);
 // unless the loader asks for another.
 constexpr uint32_t kDefaultAlphaImageColor = 0xFFFFFF;
 
-// The colour DecodeImageFile uses when its caller names none: the innermost
-// ScopedAlphaImageColor of the calling thread, else the default. Loaders that reach
-// DecodeImageFile through code that cannot carry the colour (the application's shared
-// image table) set it for the one call; each thread has its own, so the loading thread
-// and the main thread never see each other's colour.
-uint32_t CurrentAlphaImageColor();
-
-class ScopedAlphaImageColor {
-public:
-    explicit ScopedAlphaImageColor(uint32_t rgb);
-    ~ScopedAlphaImageColor();
-    ScopedAlphaImageColor(const ScopedAlphaImageColor&) = delete;
-    ScopedAlphaImageColor& operator=(const ScopedAlphaImageColor&) = delete;
-
-private:
-    uint32_t mPrevious;
-};
-
 // Decodes `path`, trying the formats in order when it has no extension; with
 // `lookForAlpha`, combines the result with a separate alpha image found by name. An
-// image found only as its alpha file takes `alphaImageColor` (RGB) as its colour.
+// image found only as its alpha file takes `alphaImageColor` (RGB) as its colour. The
+// colour travels with the call: the loading thread and the main thread decode at once.
 Image* DecodeImageFile(const std::string& path, bool lookForAlpha,
-                       uint32_t alphaImageColor = CurrentAlphaImageColor());
+                       uint32_t alphaImageColor = kDefaultAlphaImageColor);
 
 Image* LoadTga(const std::string& path);
 Image* LoadJpeg(const std::string& path);

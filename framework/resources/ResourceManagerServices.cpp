@@ -3,7 +3,6 @@
 #include "app/LumoAppBase.h"
 #include "audio/DSoundManager.h"
 #include "graphics/MemoryImage.h"
-#include "resources/ImageLib.h"
 
 namespace Lumo {
 
@@ -18,9 +17,7 @@ void AppResourceServices::AcquireSharedImage(const std::string& path, const std:
     created = false;
     if (!app)
         return;
-    // The application's table decodes on this thread without a colour of its own to pass.
-    ImageLib::ScopedAlphaImageColor colour(alphaColor);
-    app->AcquireSharedImage(path, variant, created, handle);
+    app->AcquireSharedImage(path, variant, created, handle, alphaColor);
 }
 
 bool AppResourceServices::Uses3D() { return app && app->Uses3D(); }

@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <fstream>
-#include <optional>
 #include <thread>
 #include <iterator>
 
@@ -97,12 +96,6 @@ TEST_F(ImageLibTest, AlphaImagesAreFoundByNameAndCombined)
     ASSERT_TRUE(red);
     EXPECT_EQ(red->GetPixels()[0], 0xC0FF0000u);
     EXPECT_EQ(FirstPixel("ghost", false), 0xDEADBEEFu);
-    {
-        // A caller that cannot pass the colour sets it for its own thread only.
-        ImageLib::ScopedAlphaImageColor green(0x00FF00);
-        EXPECT_EQ(FirstPixel("ghost", true), 0xC000FF00u);
-    }
-    EXPECT_EQ(FirstPixel("ghost", true), 0xC0FFFFFFu);
 }
 
 TEST_F(ImageLibTest, AlphaImageColourBelongsToEachLoad)
@@ -111,20 +104,16 @@ TEST_F(ImageLibTest, AlphaImageColourBelongsToEachLoad)
     // its own colour; neither may see the other's.
     SavePng("_ghost.png", 8, 8, 0xFF000080u);
     std::atomic<int> wrong{0};
-    auto load = [&](uint32_t colour, bool scoped) {
+    auto load = [&](uint32_t colour) {
         for (int i = 0; i < 40; ++i) {
-            std::optional<ImageLib::ScopedAlphaImageColor> scope;
-            if (scoped)
-                scope.emplace(colour);
-            ImagePtr image(scoped ? ImageLib::DecodeImageFile("ghost", true)
-                                  : ImageLib::DecodeImageFile("ghost", true, colour));
+            ImagePtr image(ImageLib::DecodeImageFile("ghost", true, colour));
             if (!image || image->GetPixels()[63] != (0x80000000u | colour))
                 ++wrong;
         }
     };
-    std::thread loader(load, 0x123456u, true);
-    std::thread other(load, 0x00FF00u, false);
-    load(0xFFFFFFu, false);
+    std::thread loader(load, 0x123456u);
+    std::thread other(load, 0x00FF00u);
+    load(0xFFFFFFu);
     loader.join();
     other.join();
     EXPECT_EQ(wrong.load(), 0);

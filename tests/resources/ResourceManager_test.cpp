@@ -549,7 +549,6 @@ TEST_F(ResourceManagerTest, AlphaColourOfARecordReachesTheApplicationsDecoder)
     ASSERT_TRUE(redImage && whiteImage);
     EXPECT_EQ(redImage->GetPixels()[0], 0x40FF0000u);
     EXPECT_EQ(whiteImage->GetPixels()[0], 0x20FFFFFFu);
-    EXPECT_EQ(ImageLib::CurrentAlphaImageColor(), ImageLib::kDefaultAlphaImageColor);
     red.Release();
     white.Release();
 }
