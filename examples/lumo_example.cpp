@@ -1,10 +1,13 @@
-// The framework's example program: an application object whose one widget draws a
+// The framework's example program: an application object whose scene widget draws a
 // frame through the display (a coloured background, a moving shape, a line in a system
 // font and a line in an image font), plays a tone and a song, follows the mouse and
-// counts keys, run through the framework's main loop.
+// counts keys; over it the application shows a dialog holding a sorted list, an edit
+// field, a slider and the dialog's OK and CANCEL buttons. All of it runs through the
+// framework's main loop.
 //
 // LUMO_EXIT_AFTER_UPDATES=N makes it stop itself after N updates, so that scripts and
-// tests can run it without anyone closing the window.
+// tests can run it without anyone closing the window. At the end it prints one line
+// saying what the widgets were left holding.
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +26,12 @@
 #include "graphics/ImageFont.h"
 #include "graphics/SysFont.h"
 #include "platform/version.h"
+#include "graphics/MemoryImage.h"
+#include "widgets/Dialog.h"
+#include "widgets/EditWidget.h"
+#include "widgets/ListWidget.h"
+#include "widgets/Listeners.h"
+#include "widgets/Slider.h"
 #include "widgets/Widget.h"
 #include "widgets/WidgetManager.h"
 
@@ -83,6 +92,87 @@ public:
     int keys = 0;
 };
 
+// The widgets' images are drawn here rather than loaded: a track of three equal cels
+// (left end, middle, right end) and a round-ish thumb.
+void PaintSliderImages(Lumo::MemoryImage* track, Lumo::MemoryImage* thumb)
+{
+    track->Create(24, 8);
+    uint32_t* pixels = track->GetPixels();
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 24; ++x) {
+            const bool edge = y == 0 || y == 7 || x == 0 || x == 23;
+            pixels[y * 24 + x] = edge ? 0xFF202020u : 0xFF8090A0u;
+        }
+    track->MarkBitsChanged();
+    thumb->Create(14, 20);
+    pixels = thumb->GetPixels();
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 14; ++x) {
+            const bool corner = (x == 0 || x == 13) && (y == 0 || y == 19);
+            const bool edge = x == 0 || x == 13 || y == 0 || y == 19;
+            pixels[y * 14 + x] = corner ? 0u : edge ? 0xFF202020u : 0xFFF0C040u;
+        }
+    thumb->MarkBitsChanged();
+}
+
+// The application's example dialog: a message-box dialog whose body area holds a list
+// of colours (sorted), a name field and a volume slider. The dialog owns them.
+class WidgetsDialog : public Lumo::Dialog {
+public:
+    static constexpr int kListId = 1;
+    static constexpr int kEditId = 2;
+    static constexpr int kSliderId = 3;
+
+    WidgetsDialog(int id, bool modal, const std::string& title, Lumo::Font* font, Lumo::Image* track,
+                  Lumo::Image* thumb, Lumo::ListListener* lists, Lumo::EditListener* edits,
+                  Lumo::SliderListener* sliders)
+        : Lumo::Dialog(nullptr, nullptr, id, modal, title, "", "", 2),
+          list(kListId, font, nullptr, nullptr, lists),
+          edit(kEditId, edits),
+          slider(track, thumb, kSliderId, sliders)
+    {
+        for (const char* colour : {"Crimson", "Amber", "Teal", "Indigo", "Olive", "Coral"})
+            list.AddRow(colour, true);
+        edit.SetFont(font);
+        edit.maxChars = 24;
+        slider.SetValue(0.5);
+        AddChild(&list);
+        AddChild(&edit);
+        AddChild(&slider);
+    }
+    ~WidgetsDialog() override
+    {
+        RemoveChild(&list);
+        RemoveChild(&edit);
+        RemoveChild(&slider);
+    }
+
+    void Resize(int32_t nx, int32_t ny, int32_t nwidth, int32_t nheight) override
+    {
+        Lumo::Dialog::Resize(nx, ny, nwidth, nheight);
+        const int inner = nwidth - 2 * kPad;
+        list.Resize(kPad, 56, inner, 6 * 16);
+        edit.Resize(kPad, 164, inner, 22);
+        slider.Resize(kPad, 198, inner, 20);
+    }
+
+    void Draw(Lumo::Graphics* g) override
+    {
+        Lumo::Dialog::Draw(g);
+        // The list and the field sit on frames of their own, so they read as boxes.
+        g->SetColor(Lumo::Color(40, 40, 40));
+        g->FillRect(kPad - 2, 54, width - 2 * kPad + 4, 6 * 16 + 4);
+        g->FillRect(kPad - 2, 162, width - 2 * kPad + 4, 26);
+    }
+
+    Lumo::ListWidget list;
+    Lumo::EditWidget edit;
+    Lumo::Slider slider;
+
+private:
+    static constexpr int kPad = 36;
+};
+
 // A folder of our own for the generated image font's files, removed again at the end.
 class ScratchFolder {
 public:
@@ -106,7 +196,10 @@ public:
     std::filesystem::path path;
 };
 
-class ExampleApp : public Lumo::LumoAppBase {
+class ExampleApp : public Lumo::LumoAppBase,
+                   public Lumo::ListListener,
+                   public Lumo::EditListener,
+                   public Lumo::SliderListener {
 public:
     ExampleApp()
     {
@@ -121,16 +214,59 @@ public:
 
     ~ExampleApp() override
     {
+        CloseDialogEx(kWidgetsDialog, true, false);
+        delete widgets;
         if (widgetManager)
             widgetManager->RemoveChild(&scene);
+    }
+
+    // Our dialog id gets the dialog with the widgets; every other id the plain one.
+    Lumo::Dialog* MakeDialog(int32_t id, bool modal, const std::string& dialogTitle, const std::string& body,
+                             const std::string& footer, int32_t buttonMode) override
+    {
+        if (id != kWidgetsDialog)
+            return LumoAppBase::MakeDialog(id, modal, dialogTitle, body, footer, buttonMode);
+        return new WidgetsDialog(id, modal, dialogTitle, systemFont.get(), sliderTrack.get(), sliderThumb.get(), this, this, this);
+    }
+
+    void OnListClick(int id, int row, int clickCount) override
+    {
+        if (widgets && row >= 0)
+            widgets->list.SelectRow(row);
+    }
+    void OnEditSubmit(int id, std::string& text) override { submitted = text; }
+    void OnSliderChange(int id, double value) override { SetSoundLevel(value); }
+
+    // The dialog's OK and CANCEL buttons arrive as the dialog id plus 2000 and 3000.
+    void OnButtonClick(int id) override
+    {
+        if (id != kWidgetsDialog + 2000 && id != kWidgetsDialog + 3000)
+            return;
+        answer = id == kWidgetsDialog + 2000 ? "OK" : "CANCEL";
+        RememberWidgets();
+        // Closed and kept: the widgets' last values stay readable until the end.
+        CloseDialogEx(kWidgetsDialog, true, false);
+    }
+
+    // The example's data are the files it generates, so it works in its scratch folder:
+    // data are named relative to the working folder.
+    bool OverrideChangeDir(const std::string& folder) override
+    {
+        if (scratch.path.empty())
+            return false;
+        std::error_code error;
+        std::filesystem::current_path(scratch.path, error);
+        return !error;
     }
 
     int32_t OnInitDone() override
     {
         systemFont = std::make_unique<Lumo::SysFont>("Arial", 14);
         scene.systemFont = systemFont.get();
-        if (!scratch.path.empty()) {
-            const std::string descriptor = LumoTest::WriteGeneratedFont(scratch.path.string());
+        std::error_code error;
+        if (!scratch.path.empty() && (std::filesystem::is_directory("fonts", error) ||
+                                      std::filesystem::create_directory("fonts", error))) {
+            const std::string descriptor = LumoTest::WriteGeneratedFont("fonts");
             if (!descriptor.empty()) {
                 imageFont = std::make_unique<Lumo::ImageFont>(this, descriptor);
                 scene.imageFont = imageFont.get();
@@ -139,7 +275,28 @@ public:
         scene.Resize(0, 0, width, height);
         widgetManager->AddChild(&scene);
         PlayGreeting();
+        OpenWidgetsDialog();
         return 1;
+    }
+
+    void OpenWidgetsDialog()
+    {
+        sliderTrack.reset(MakeDisplayImage());
+        sliderThumb.reset(MakeDisplayImage());
+        PaintSliderImages(sliderTrack.get(), sliderThumb.get());
+        widgets = static_cast<WidgetsDialog*>(MakeDialog(kWidgetsDialog, false, "Widgets", "", "", 2));
+        widgets->Resize((width - 360) / 2, 150, 360, 300);
+        ShowDialogWithId(kWidgetsDialog, widgets);
+    }
+
+    void RememberWidgets()
+    {
+        if (!widgets)
+            return;
+        const int row = widgets->list.selectedRow;
+        selectedRow = row >= 0 ? widgets->list.GetRow(row) : std::string("none");
+        editText = widgets->edit.text;
+        sliderValue = widgets->slider.value;
     }
 
     // A short tone as a sound effect and a small generated tracker module as the song.
@@ -147,8 +304,8 @@ public:
     {
         if (scratch.path.empty())
             return;
-        const std::string beep = (scratch.path / "beep").string();
-        const std::string song = (scratch.path / "music.mo3").string();
+        const std::string beep = "beep";
+        const std::string song = "music.mo3";
         if (soundManager && Lumo::WriteSineWave(beep + ".wav", 880.0, 0.3)) {
             const int32_t id = soundManager->FindOrLoadSound(beep);
             if (id >= 0)
@@ -167,8 +324,12 @@ public:
 
     void OnMainLoopDone() override
     {
+        if (FindDialog(kWidgetsDialog))
+            RememberWidgets();
         Lumo::DebugPrintf("lumo-example: %d updates, %d frames, mouse at (%d, %d), %d keys\r\n", updateCount,
                           drawCount.load(), scene.mouseX, scene.mouseY, scene.keys);
+        Lumo::DebugPrintf("lumo-example: list \"%s\", edit \"%s\", submitted \"%s\", slider %.2f, answer %s\r\n",
+                          selectedRow.c_str(), editText.c_str(), submitted.c_str(), sliderValue, answer.c_str());
     }
 
 private:
@@ -178,6 +339,16 @@ private:
     std::unique_ptr<Lumo::ImageFont> imageFont;
     SceneWidget scene;
     int32_t exitAfterUpdates = 0;
+
+    static constexpr int32_t kWidgetsDialog = 1;
+    std::unique_ptr<Lumo::MemoryImage> sliderTrack;
+    std::unique_ptr<Lumo::MemoryImage> sliderThumb;
+    WidgetsDialog* widgets = nullptr;  // owned by the application's dialog table until the end
+    std::string selectedRow = "none";
+    std::string editText;
+    std::string submitted;
+    double sliderValue = 0;
+    std::string answer = "none";
 };
 
 }  // namespace
