@@ -100,6 +100,9 @@ LumoAppBase::~LumoAppBase()
     // display, which asks them when it exists.
 
     DestroyDialogs();
+    // Widgets handed over for a later delete go now, whether or not a step ran since.
+    stepDepth = 0;
+    FlushDeleteQueue();
 
     if (hiddenWindow) {
         SetWindowLongPtrA(hiddenWindow, GWLP_USERDATA, 0);

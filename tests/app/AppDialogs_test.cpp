@@ -165,6 +165,17 @@ TEST_F(AppDialogsTest, ASecondDialogWithTheSameIdReplacesTheFirstWhichIsDeletedA
     EXPECT_FALSE(app.CloseDialog(5));
 }
 
+TEST_F(AppDialogsTest, ADialogClosedJustBeforeTheEndIsStillDeleted)
+{
+    {
+        DialogApp app(&deleted);
+        app.OpenDialog(8, false, "", "", "", 2);
+        EXPECT_TRUE(app.CloseDialog(8));
+        EXPECT_TRUE(deleted.empty());
+    }
+    EXPECT_EQ(deleted, (std::vector<int>{8}));
+}
+
 TEST_F(AppDialogsTest, ADialogOfWidthZeroTakesHalfTheGameWidthCentredAtAFifthOfTheHeight)
 {
     DialogApp app(&deleted);
