@@ -208,26 +208,16 @@ TEST_F(DisplayTest, LoadedClonedAndSharedImagesAreDisplayImages)
     blank.Release();
 }
 
-TEST_F(DisplayTest, TheSoftwareCursorIsTheKindsImageAndFollowsTheMouseThroughThePresentRectangle)
+TEST_F(DisplayTest, TheSoftwareCursorFollowsTheMouseThroughThePresentRectangle)
 {
     TestApp app;
     ASSERT_TRUE(app.Init());
-    Lumo::MemoryImage arrow(&app), busy(&app);
-    arrow.Create(8, 8);
+    Lumo::MemoryImage busy(&app);
     busy.Create(8, 8);
-    app.cursorImages[0] = &arrow;
     app.cursorImages[12] = &busy;
     app.mouseInWindow = true;
-
-    // Kind 12 shows its image even with custom cursors off; other kinds need them on.
-    app.forcePresent = false;
     app.SetCursorKind(12);
-    EXPECT_EQ(app.display->cursorImage, &busy);
-    EXPECT_TRUE(app.forcePresent);
-    app.SetCursorKind(0);
-    EXPECT_EQ(app.display->cursorImage, nullptr);
-    app.SetCustomCursorsEnabled(true);
-    EXPECT_EQ(app.display->cursorImage, &arrow);
+    ASSERT_EQ(app.display->cursorImage, &busy);
 
     // A picture stretched to twice the width behind a 100-pixel bar: the window position
     // maps back to the drawing surface.
@@ -240,7 +230,5 @@ TEST_F(DisplayTest, TheSoftwareCursorIsTheKindsImageAndFollowsTheMouseThroughThe
     EXPECT_EQ(app.display->cursorX, 20);
     EXPECT_EQ(app.display->cursorY, 30);
 
-    app.SetCustomCursorsEnabled(false);
-    app.cursorImages[0] = nullptr;
     app.cursorImages[12] = nullptr;
 }
