@@ -6,6 +6,7 @@
 
 #include "app/Common.h"
 #include "app/Debug.h"
+#include "audio/CacheFolder.h"
 #include "audio/DSoundInstance.h"
 #include "audio/FmodInstance.h"
 #include "platform/dsound.h"
@@ -18,18 +19,6 @@ namespace Lumo {
 namespace {
 
 bool ValidId(int32_t id) { return static_cast<uint32_t>(id) < static_cast<uint32_t>(DSoundManager::kSoundCount); }
-
-std::string DefaultCacheFolder()
-{
-    std::string data = GetDataFolder();
-    if (!data.empty())
-        return EnsureTrailingSlash(data) + "cached/";
-    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache == '/')
-        return std::string(cache) + "/lumo/cached/";
-    if (const char* home = std::getenv("HOME"); home && *home == '/')
-        return std::string(home) + "/.cache/lumo/cached/";
-    return {};
-}
 
 // The wave-out volume control of mixer device 0; failures leave *value alone.
 bool WaveOutVolume(bool write, DWORD* value)
@@ -72,7 +61,7 @@ bool WaveOutVolume(bool write, DWORD* value)
 
 }  // namespace
 
-DSoundManager::DSoundManager(HWND window, bool useFmod) : useFmod(useFmod), cacheFolder(DefaultCacheFolder())
+DSoundManager::DSoundManager(HWND window, bool useFmod) : useFmod(useFmod), cacheFolder(DefaultSoundCacheFolder())
 {
     if (window == nullptr)
         return;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/Common.h"
+#include "audio/CacheFolder.h"
 #include "audio/FmodInstance.h"
 #include "platform/files.h"
 
@@ -20,21 +21,9 @@ void PutLE(std::vector<uint8_t>& out, uint32_t value, int bytes)
         out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
-std::string DefaultCacheFolder()
-{
-    std::string data = GetDataFolder();
-    if (!data.empty())
-        return EnsureTrailingSlash(data) + "cached/";
-    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache == '/')
-        return std::string(cache) + "/lumo/cached/";
-    if (const char* home = std::getenv("HOME"); home && *home == '/')
-        return std::string(home) + "/.cache/lumo/cached/";
-    return {};
-}
-
 }  // namespace
 
-FModMusicInterface::FModMusicInterface() : cacheFolder(DefaultCacheFolder()) { fmod = AcquireFmod(); }
+FModMusicInterface::FModMusicInterface() : cacheFolder(DefaultSoundCacheFolder()) { fmod = AcquireFmod(); }
 
 FModMusicInterface::~FModMusicInterface() { ReleaseFmod(); }
 
