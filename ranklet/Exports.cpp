@@ -2,7 +2,7 @@
 // Nothing but integers and 8-bit strings crosses this boundary.
 #include "ranklet/RankletLibrary.h"
 
-#include "platform/hooks.h"
+#include "platform/modules.h"
 
 #define RANKLET_EXPORT extern "C" __attribute__((visibility("default")))
 

@@ -44,8 +44,3 @@ extern "C" LUMO_PLATFORM_API LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM
 // Returns TRUE when a hook asked to discard the event (the pump then drops it).
 extern "C" LUMO_PLATFORM_API BOOL PlatformDispatchInputHooks(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
                                                              POINT screenPoint);
-
-// The file of the module (the program or a shared library) whose code or data holds
-// `address`, e.g. a hook procedure's module. Returns the length copied without the
-// terminator; 0 when the address is in no module or the buffer is too small.
-extern "C" LUMO_PLATFORM_API DWORD PlatformModuleFileOfAddress(const void* address, char* fileName, DWORD size);

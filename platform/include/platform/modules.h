@@ -29,6 +29,11 @@ extern "C" LUMO_PLATFORM_API BOOL FreeLibrary(HMODULE module);
 // with ERROR_INSUFFICIENT_BUFFER.
 extern "C" LUMO_PLATFORM_API DWORD GetModuleFileNameA(HMODULE module, char* fileName, DWORD size);
 
+// The file of the module (the program or a shared library) whose code or data holds
+// `address`, e.g. a library's own file. Returns the length copied without the
+// terminator; 0 when the address is in no module or the buffer is too small.
+extern "C" LUMO_PLATFORM_API DWORD PlatformModuleFileOfAddress(const void* address, char* fileName, DWORD size);
+
 // For areas of the layer: makes the built-in module `moduleName` (e.g. "ddraw.dll",
 // compared without case) exist, and `procName` of it resolve to `address`. Call them
 // from a static initialiser of the area.

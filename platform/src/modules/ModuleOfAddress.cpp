@@ -1,4 +1,4 @@
-#include "platform/hooks.h"
+#include "platform/modules.h"
 
 #include <climits>
 #include <cstdlib>
