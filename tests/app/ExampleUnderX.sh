@@ -28,11 +28,27 @@ trap 'rm -f "$log"' EXIT
 "$example" >"$log" 2>&1 &
 pid=$!
 
-window=$(timeout 60 xdotool search --sync --onlyvisible --name "Lumo Example" | head -n 1)
+# The program may make its window more than once while it starts (a display reset
+# builds a new one): wait until one visible window has stayed for two seconds.
+settled_window() {
+  local last="" seen=0 now
+  for _ in $(seq 1 120); do
+    now=$(xdotool search --onlyvisible --name '^Lumo Example$' 2>/dev/null | tail -n 1)
+    if [ -n "$now" ] && [ "$now" = "$last" ]; then
+      seen=$((seen + 1))
+      [ "$seen" -ge 4 ] && { echo "$now"; return 0; }
+    else
+      seen=0
+    fi
+    last=$now
+    sleep 0.5
+  done
+  return 1
+}
+window=$(settled_window)
 if [ -z "$window" ]; then
   echo "the example's window never showed"; cat "$log"; kill "$pid" 2>/dev/null; exit 1
 fi
-sleep 1
 # Window geometry: the dialog is 360 x 300 at (220, 150) in the 800 x 600 game.
 at() { xdotool mousemove --window "$window" "$1" "$2"; sleep 0.2; }
 click() { at "$1" "$2"; xdotool click 1; sleep 0.3; }
