@@ -31,6 +31,7 @@
 #include "widgets/EditWidget.h"
 #include "widgets/ListWidget.h"
 #include "widgets/Listeners.h"
+#include "widgets/ScrollbarWidget.h"
 #include "widgets/Slider.h"
 #include "widgets/Widget.h"
 #include "widgets/WidgetManager.h"
@@ -116,32 +117,38 @@ void PaintSliderImages(Lumo::MemoryImage* track, Lumo::MemoryImage* thumb)
 }
 
 // The application's example dialog: a message-box dialog whose body area holds a list
-// of colours (sorted), a name field and a volume slider. The dialog owns them.
+// of colours (sorted, with a scroll bar and the wheel), a name field and a volume
+// slider. The dialog owns them.
 class WidgetsDialog : public Lumo::Dialog {
 public:
     static constexpr int kListId = 1;
     static constexpr int kEditId = 2;
     static constexpr int kSliderId = 3;
+    static constexpr int kScrollId = 4;
 
     WidgetsDialog(int id, bool modal, const std::string& title, Lumo::Font* font, Lumo::Image* track,
                   Lumo::Image* thumb, Lumo::ListListener* lists, Lumo::EditListener* edits,
                   Lumo::SliderListener* sliders)
         : Lumo::Dialog(nullptr, nullptr, id, modal, title, "", "", 2),
           list(kListId, font, nullptr, nullptr, lists),
+          scroll(kScrollId, nullptr, nullptr, &list),
           edit(kEditId, edits),
           slider(track, thumb, kSliderId, sliders)
     {
-        for (const char* colour : {"Crimson", "Amber", "Teal", "Indigo", "Olive", "Coral"})
+        list.scrollbar = &scroll;
+        for (const char* colour : {"Crimson", "Amber", "Teal", "Indigo", "Olive", "Coral", "Ivory", "Plum"})
             list.AddRow(colour, true);
         edit.SetFont(font);
         edit.maxChars = 24;
         slider.SetValue(0.5);
         AddChild(&list);
+        AddChild(&scroll);
         AddChild(&edit);
         AddChild(&slider);
     }
     ~WidgetsDialog() override
     {
+        RemoveChild(&scroll);
         RemoveChild(&list);
         RemoveChild(&edit);
         RemoveChild(&slider);
@@ -151,7 +158,8 @@ public:
     {
         Lumo::Dialog::Resize(nx, ny, nwidth, nheight);
         const int inner = nwidth - 2 * kPad;
-        list.Resize(kPad, 56, inner, 6 * 16);
+        list.Resize(kPad, 56, inner - kScrollWidth, 6 * 16);
+        scroll.Resize(kPad + inner - kScrollWidth, 56, kScrollWidth, 6 * 16);
         edit.Resize(kPad, 164, inner, 22);
         slider.Resize(kPad, 198, inner, 20);
     }
@@ -166,11 +174,13 @@ public:
     }
 
     Lumo::ListWidget list;
+    Lumo::ScrollbarWidget scroll;
     Lumo::EditWidget edit;
     Lumo::Slider slider;
 
 private:
     static constexpr int kPad = 36;
+    static constexpr int kScrollWidth = 16;
 };
 
 // A folder of our own for the generated image font's files, removed again at the end.
