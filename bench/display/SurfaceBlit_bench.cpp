@@ -2,13 +2,10 @@
 // beside pixman on the same pixels and formats (OVER, ADD, SRC, solid OVER). The
 // destination stays locked for the whole run, as the screen image is during a frame.
 // The summary at the end prints Mpixel/s and our throughput as a ratio of pixman's.
-#include <benchmark/benchmark.h>
 #include <pixman.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "app/LumoAppBase.h"
@@ -17,31 +14,17 @@
 #include "platform/ddraw.h"
 #include "platform/testing.h"
 #include "platform/window.h"
+#include "support/BlitBench.h"
 
 using namespace Lumo;
+using namespace LumoBench;
 
 namespace {
-
-constexpr int kWidth = 800;
-constexpr int kHeight = 600;
-constexpr int64_t kPixels = int64_t{kWidth} * kHeight;
 
 enum class Format { k565, k8888 };
 
 LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcA(hwnd, message, wParam, lParam);
-}
-
-std::vector<uint32_t> SourcePixels(bool partial) {
-    std::vector<uint32_t> px(static_cast<size_t>(kPixels));
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            const uint32_t a = partial ? 1u + static_cast<uint32_t>((x + y) % 254) : 255u;
-            px[static_cast<size_t>(y * kWidth + x)] = a << 24 | static_cast<uint32_t>(x & 0xFF) << 16 |
-                                                      static_cast<uint32_t>(y & 0xFF) << 8 |
-                                                      static_cast<uint32_t>((x ^ y) & 0x7F);
-        }
-    return px;
 }
 
 // A display over a headless window, a locked destination surface image and a source.
@@ -77,8 +60,7 @@ struct Fixture {
         display = std::make_unique<DDInterface>(app.get());
         if (display->Init(window, true) != RESULT_OK) std::fprintf(stderr, "display: %s\n", display->errorText.c_str());
 
-        std::vector<uint32_t> bg(static_cast<size_t>(kPixels));
-        for (size_t i = 0; i < bg.size(); ++i) bg[i] = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
+        const std::vector<uint32_t> bg = OpaqueBackground();
         dest = std::make_unique<DDImage>(display.get());
         dest->SetPixels(bg.data(), kWidth, kHeight, true);
         dest->Lock();
@@ -116,84 +98,52 @@ struct Fixture {
         DestroyWindow(window);
         app.reset();
     }
+    void Composite(pixman_op_t op, pixman_image_t* from) {
+        pixman_image_composite32(op, from, nullptr, pDest, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
+    }
 };
-
-void Rate(benchmark::State& state) {
-    state.counters["Mpix/s"] =
-        benchmark::Counter(static_cast<double>(kPixels) * static_cast<double>(state.iterations()) / 1e6,
-                           benchmark::Counter::kIsRate);
-}
 
 template <Format F>
 void BM_AlphaBlit_Lumo(benchmark::State& state) {
     Fixture f(F, true);
-    for (auto _ : state) {
-        f.dest->BlitNormal(f.src.get(), 0, 0, Rect(0, 0, kWidth, kHeight), Color::White);
-        benchmark::ClobberMemory();
-    }
-    Rate(state);
+    MeasurePixels(state, [&] { f.dest->BlitNormal(f.src.get(), 0, 0, Rect(0, 0, kWidth, kHeight), Color::White); });
 }
 
 template <Format F>
 void BM_AlphaBlit_PixmanOver(benchmark::State& state) {
     Fixture f(F, true);
-    for (auto _ : state) {
-        pixman_image_composite32(PIXMAN_OP_OVER, f.pSrc, nullptr, f.pDest, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
-        benchmark::ClobberMemory();
-    }
-    Rate(state);
+    MeasurePixels(state, [&] { f.Composite(PIXMAN_OP_OVER, f.pSrc); });
 }
 
 template <Format F>
 void BM_AdditiveBlit_Lumo(benchmark::State& state) {
     Fixture f(F, false);
-    for (auto _ : state) {
-        f.dest->BlitAdditive(f.src.get(), 0, 0, Rect(0, 0, kWidth, kHeight), Color::White);
-        benchmark::ClobberMemory();
-    }
-    Rate(state);
+    MeasurePixels(state, [&] { f.dest->BlitAdditive(f.src.get(), 0, 0, Rect(0, 0, kWidth, kHeight), Color::White); });
 }
 
 template <Format F>
 void BM_AdditiveBlit_PixmanAdd(benchmark::State& state) {
     Fixture f(F, false);
-    for (auto _ : state) {
-        pixman_image_composite32(PIXMAN_OP_ADD, f.pSrc, nullptr, f.pDest, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
-        benchmark::ClobberMemory();
-    }
-    Rate(state);
+    MeasurePixels(state, [&] { f.Composite(PIXMAN_OP_ADD, f.pSrc); });
 }
 
 template <Format F>
 void BM_OpaqueBlit_Lumo(benchmark::State& state) {
     Fixture f(F, false);
-    for (auto _ : state) {
-        f.dest->BlitNormal(f.src.get(), 0, 0, Rect(0, 0, kWidth, kHeight), Color::White);
-        benchmark::ClobberMemory();
-    }
-    Rate(state);
+    MeasurePixels(state, [&] { f.dest->BlitNormal(f.src.get(), 0, 0, Rect(0, 0, kWidth, kHeight), Color::White); });
 }
 
 template <Format F>
 void BM_OpaqueBlit_PixmanSrc(benchmark::State& state) {
     Fixture f(F, false);
-    for (auto _ : state) {
-        pixman_image_composite32(PIXMAN_OP_SRC, f.pSrcInFormat, nullptr, f.pDest, 0, 0, 0, 0, 0, 0, kWidth,
-                                 kHeight);
-        benchmark::ClobberMemory();
-    }
-    Rate(state);
+    MeasurePixels(state, [&] { f.Composite(PIXMAN_OP_SRC, f.pSrcInFormat); });
 }
 
 template <Format F>
 void BM_AlphaFill_Lumo(benchmark::State& state) {
     Fixture f(F, false);
     const Color colour(200, 100, 50, 128);
-    for (auto _ : state) {
-        f.dest->FillRectNormal(Rect(0, 0, kWidth, kHeight), colour);
-        benchmark::ClobberMemory();
-    }
-    Rate(state);
+    MeasurePixels(state, [&] { f.dest->FillRectNormal(Rect(0, 0, kWidth, kHeight), colour); });
 }
 
 template <Format F>
@@ -202,12 +152,8 @@ void BM_AlphaFill_PixmanSolidOver(benchmark::State& state) {
     const pixman_color_t colour = {static_cast<uint16_t>(100 * 257), static_cast<uint16_t>(50 * 257),
                                    static_cast<uint16_t>(25 * 257), static_cast<uint16_t>(128 * 257)};
     pixman_image_t* solid = pixman_image_create_solid_fill(&colour);
-    for (auto _ : state) {
-        pixman_image_composite32(PIXMAN_OP_OVER, solid, nullptr, f.pDest, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
-        benchmark::ClobberMemory();
-    }
+    MeasurePixels(state, [&] { f.Composite(PIXMAN_OP_OVER, solid); });
     pixman_image_unref(solid);
-    Rate(state);
 }
 
 #define LUMO_BENCH_BOTH(name)                                   \
@@ -223,42 +169,14 @@ LUMO_BENCH_BOTH(BM_OpaqueBlit_PixmanSrc);
 LUMO_BENCH_BOTH(BM_AlphaFill_Lumo);
 LUMO_BENCH_BOTH(BM_AlphaFill_PixmanSolidOver);
 
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> rates;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            auto it = run.counters.find("Mpix/s");
-            if (it != run.counters.end()) rates[run.benchmark_name()] = it->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-void PrintSummary(const std::map<std::string, double>& rates) {
-    const std::pair<const char*, const char*> pairs[] = {{"BM_AlphaBlit_Lumo", "BM_AlphaBlit_PixmanOver"},
-                                                         {"BM_AdditiveBlit_Lumo", "BM_AdditiveBlit_PixmanAdd"},
-                                                         {"BM_OpaqueBlit_Lumo", "BM_OpaqueBlit_PixmanSrc"},
-                                                         {"BM_AlphaFill_Lumo", "BM_AlphaFill_PixmanSolidOver"}};
-    std::printf("\n%-30s %10s   %-36s %10s   %s\n", "ours", "Mpixel/s", "pixman", "Mpixel/s", "ratio");
-    for (const char* format : {"/565", "/8888"})
-        for (const auto& [ours, peer] : pairs) {
-            const auto a = rates.find(std::string(ours) + format), b = rates.find(std::string(peer) + format);
-            if (a == rates.end() || b == rates.end()) continue;
-            std::printf("%-30s %10.1f   %-36s %10.1f   %.2f\n", a->first.c_str(), a->second, b->first.c_str(),
-                        b->second, a->second / b->second);
-        }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     PlatformTestSetHeadless(TRUE);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    PrintSummary(reporter.rates);
-    return 0;
+    return RunWithPeerSummary(argc, argv,
+                              {{"BM_AlphaBlit_Lumo", "BM_AlphaBlit_PixmanOver"},
+                               {"BM_AdditiveBlit_Lumo", "BM_AdditiveBlit_PixmanAdd"},
+                               {"BM_OpaqueBlit_Lumo", "BM_OpaqueBlit_PixmanSrc"},
+                               {"BM_AlphaFill_Lumo", "BM_AlphaFill_PixmanSolidOver"}},
+                              {"/565", "/8888"});
 }
