@@ -7,6 +7,7 @@
 // images are kept in a table keyed by (path, variant); both are guarded by ImageLock(),
 // which stands for the display's critical section.
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -461,6 +462,10 @@ protected:
     // A message box of the system with no owner (or, in screensaver mode, a line of
     // the error log).
     void ShowSystemMessage(const std::string& text, const std::string& caption);
+    // The frame of every box the main window owns: in screensaver mode only the log
+    // line (logText) and the answer 1; otherwise show() between PrepareSystemBox and
+    // FinishSystemBox, and its answer.
+    int32_t InSystemBox(const std::string& logText, const std::function<int32_t()>& show);
     void ChangeWorkingFolder(const std::string& folder);
     // A dialog handed to DeleteWidgetLater without being closed leaves the dialog table
     // (and the tree and its modal layer) first, so the table never holds a deleted one.

@@ -1,7 +1,6 @@
 // The application's dialogs, system message boxes, error log, localisable texts,
 // browser opening and the resource-manifest helpers.
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <ctime>
 
@@ -28,16 +27,8 @@ constexpr int32_t kSecondButtonOffset = 3000;
 // (files, other schemes) could start a program of the outside input's choosing.
 bool IsWebAddress(const std::string& url)
 {
-    auto hasScheme = [&url](const char* scheme) {
-        const size_t length = std::char_traits<char>::length(scheme);
-        if (url.size() < length)
-            return false;
-        for (size_t i = 0; i < length; ++i)
-            if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i])
-                return false;
-        return true;
-    };
-    return hasScheme("http://") || hasScheme("https://");
+    const std::string start = ToLowerCase(url.substr(0, 8));
+    return start.rfind("http://", 0) == 0 || start.rfind("https://", 0) == 0;
 }
 
 }  // namespace
@@ -178,55 +169,48 @@ void LumoAppBase::FinishSystemBox()
     }
 }
 
-int32_t LumoAppBase::ShowMessageBox(const std::string& text, const std::string& caption, UINT style)
+int32_t LumoAppBase::InSystemBox(const std::string& logText, const std::function<int32_t()>& show)
 {
     if (screenSaverMode) {
-        LogErrorText(text);
+        LogErrorText(logText);
         return 1;
     }
     PrepareSystemBox();
-    const int32_t answer = MessageBoxA(mainWindow, text.c_str(), caption.c_str(), style);
+    const int32_t answer = show();
     FinishSystemBox();
     return answer;
+}
+
+int32_t LumoAppBase::ShowMessageBox(const std::string& text, const std::string& caption, UINT style)
+{
+    return InSystemBox(text, [&] { return MessageBoxA(mainWindow, text.c_str(), caption.c_str(), style); });
 }
 
 int32_t LumoAppBase::ShowMessageBoxW(const std::wstring& text, const std::wstring& caption, UINT style)
 {
-    if (screenSaverMode) {
-        LogErrorText(NarrowString(text));
-        return 1;
-    }
-    PrepareSystemBox();
-    const int32_t answer = MessageBoxW(mainWindow, text.c_str(), caption.c_str(), style);
-    FinishSystemBox();
-    return answer;
+    return InSystemBox(NarrowString(text),
+                       [&] { return MessageBoxW(mainWindow, text.c_str(), caption.c_str(), style); });
 }
 
 void LumoAppBase::ShowError(const std::string& text)
 {
-    if (screenSaverMode) {
-        LogErrorText(text);
-        return;
-    }
-    PrepareSystemBox();
-    if (!shuttingDown)
-        MessageBoxA(mainWindow, text.c_str(), LookupText("FATAL_ERROR", "FATAL ERROR").c_str(), MB_OK | MB_ICONERROR);
-    FinishSystemBox();
+    InSystemBox(text, [&] {
+        if (shuttingDown)
+            return 0;
+        return MessageBoxA(mainWindow, text.c_str(), LookupText("FATAL_ERROR", "FATAL ERROR").c_str(),
+                           MB_OK | MB_ICONERROR);
+    });
 }
 
 void LumoAppBase::ShowErrorW(const std::wstring& text)
 {
-    if (screenSaverMode) {
-        LogErrorText(NarrowString(text));
-        return;
-    }
-    PrepareSystemBox();
-    if (!shuttingDown) {
+    InSystemBox(NarrowString(text), [&] {
+        if (shuttingDown)
+            return 0;
         auto stored = texts.find("FATAL_ERROR");
         const std::wstring caption = stored == texts.end() ? std::wstring(L"FATAL ERROR") : stored->second;
-        MessageBoxW(mainWindow, text.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
-    }
-    FinishSystemBox();
+        return MessageBoxW(mainWindow, text.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
+    });
 }
 
 void LumoAppBase::LogErrorText(const std::string& text)
