@@ -12,75 +12,6 @@ namespace Lumo {
 
 using namespace SurfacePixels;
 
-namespace {
-
-int Trunc(double v) { return static_cast<int>(v); }
-
-// The Bresenham walk of the plain line: along the major axis from the truncated start,
-// its error starting from the start's fraction, stopping when the minor coordinate
-// leaves the box of the end points.
-template <typename Plot>
-void WalkLine(double x1, double y1, double x2, double y2, Plot plot) {
-    const double minX = std::min(x1, x2), maxX = std::max(x1, x2);
-    const double minY = std::min(y1, y2), maxY = std::max(y1, y2);
-    double dx = x2 - x1, dy = y2 - y1;
-    if (std::fabs(dy) >= std::fabs(dx)) {
-        if (dy < 0) {
-            std::swap(x1, x2);
-            std::swap(y1, y2);
-            dx = -dx;
-            dy = -dy;
-        }
-        int xstep = 1;
-        if (dx < 0) {
-            xstep = -1;
-            dx = -dx;
-        }
-        int x = Trunc(x1);
-        plot(x, Trunc(y1));
-        int err = Trunc((x1 - Trunc(x1)) * Trunc(2 * dx) + Trunc(2 * dx - dy));
-        const int errMinor = Trunc(2 * dx), errBoth = Trunc(2 * (dx - dy));
-        for (int r = Trunc(y1 + 1); r <= y2; ++r) {
-            if (err < 1) {
-                err += errMinor;
-            } else {
-                x += xstep;
-                if (x < minX || x > maxX || r < minY || r > maxY) return;
-                err += errBoth;
-            }
-            plot(x, r);
-        }
-    } else {
-        if (dx < 0) {
-            std::swap(x1, x2);
-            std::swap(y1, y2);
-            dx = -dx;
-            dy = -dy;
-        }
-        int ystep = 1;
-        if (dy < 0) {
-            ystep = -1;
-            dy = -dy;
-        }
-        int y = Trunc(y1);
-        plot(Trunc(x1), y);
-        int err = Trunc((y1 - Trunc(y1)) * Trunc(2 * dy) + Trunc(2 * dy - dx));
-        const int errMinor = Trunc(2 * dy), errBoth = Trunc(2 * (dy - dx));
-        for (int c = Trunc(x1 + 1); c <= x2; ++c) {
-            if (err < 1) {
-                err += errMinor;
-            } else {
-                y += ystep;
-                if (y < minY || y > maxY || c < minX || c > maxX) return;
-                err += errBoth;
-            }
-            plot(c, y);
-        }
-    }
-}
-
-}  // namespace
-
 void DDImage::DrawLineNormal(double x1, double y1, double x2, double y2, const Color& color) {
     if (noSoftwareAccess || !GetSurface() || !Lock()) return;
     Target t(lockDesc);
@@ -92,14 +23,14 @@ void DDImage::DrawLineNormal(double x1, double y1, double x2, double y2, const C
             uint32_t value = 0;
             for (int c = 0; c < 3; ++c)
                 value |= ((ColorChannel(color, c) * t.m[c] + (t.m[c] >> 1)) >> 8) & t.m[c];
-            WalkLine(x1, y1, x2, y2, [&](int x, int y) {
+            WalkLine(x1, y1, x2, y2, true, [&](int x, int y) {
                 if (inside(x, y)) t.Put(x, y, value);
             });
         } else {
             uint32_t s = 0;
             for (int c = 0; c < 3; ++c)
                 s += ((((a * ColorChannel(color, c) + 128) >> 8) * t.m[c] + (t.m[c] >> 1)) >> 8) & t.m[c];
-            WalkLine(x1, y1, x2, y2, [&](int x, int y) {
+            WalkLine(x1, y1, x2, y2, true, [&](int x, int y) {
                 if (!inside(x, y)) return;
                 const uint32_t d = t.Get(x, y);
                 uint32_t out = s;
@@ -119,7 +50,7 @@ void DDImage::DrawLineAdditive(double x1, double y1, double x2, double y2, const
         const uint32_t a = Channel(color.alpha);
         uint32_t add[3];
         for (int c = 0; c < 3; ++c) add[c] = ((a * ColorChannel(color, c)) / 255) >> ch.Drop(c);
-        WalkLine(x1, y1, x2, y2, [&](int x, int y) {
+        WalkLine(x1, y1, x2, y2, true, [&](int x, int y) {
             if (x < 0 || y < 0 || x >= width || y >= height) return;
             const uint32_t p = t.Get(x, y);
             uint32_t out = 0;
