@@ -15,8 +15,6 @@ using namespace SurfacePixels;
 
 namespace {
 
-bool IsWhite(const Color& c) { return !c.Differs(Color::White); }
-
 // The source's words of the premultiplied display copy for one row: per pixel, or
 // through the colour indices in palette form.
 struct SourceWords {
@@ -125,7 +123,7 @@ void DDImage::BlitNormal(Image* sourceImage, int x, int y, const Rect& sourceRec
     source->UpdateAlphaFlags();
     auto* ddSource = dynamic_cast<DDImage*>(source);
     const bool sourceHasSurface = ddSource && ddSource->surface;
-    const bool white = IsWhite(color);
+    const bool white = color.IsWhite();
 
     if (source->blitHint && !sourceHasSurface && !noSoftwareAccess && white) {
         BlitWithHint(source, x, y, sourceRect);
@@ -258,7 +256,7 @@ void DDImage::BlitRuns(MemoryImage* source, int x, int y, const Rect& sr, const 
     if (t.Drawable() && words.words && table) {
         const uint32_t K = t.SpreadMask();
         const uint32_t m0 = t.m[0], m1 = t.m[1], m2 = t.m[2];
-        const bool white = IsWhite(color);
+        const bool white = color.IsWhite();
         const uint32_t TA = Channel(color.alpha);
         uint32_t tc[3];
         for (int c = 0; c < 3; ++c) tc[c] = (TA * ColorChannel(color, c)) / 255;
@@ -335,7 +333,7 @@ void DDImage::BlitAdditiveRuns(MemoryImage* source, int x, int y, const Rect& sr
     const SourceWords words = PremultipliedOf(source, *display);
     const uint8_t* table = source->GetAdditiveRunTable(*display);
     if (t.Drawable() && ch.Ready() && words.words && table) {
-        const bool white = IsWhite(color);
+        const bool white = color.IsWhite();
         const uint32_t TA = Channel(color.alpha);
         uint32_t tc[3];
         for (int c = 0; c < 3; ++c) tc[c] = (TA * ColorChannel(color, c)) / 255;

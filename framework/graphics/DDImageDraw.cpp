@@ -12,20 +12,9 @@
 
 namespace Lumo {
 
+using SurfacePixels::No3DRoad;
+
 namespace {
-
-// The Direct3D renderer arrives later; until then the 3D screen road draws nothing
-// and says so once per operation.
-void No3DRoad(std::atomic<bool>& said, const char* operation) {
-    if (!said.exchange(true)) {
-        std::string text = "DDImage::";
-        text += operation;
-        text += ": no Direct3D renderer in this build; nothing drawn on the 3D screen\n";
-        OutputDebugStringA(text.c_str());
-    }
-}
-
-bool IsWhite(const Color& c) { return !c.Differs(Color::White); }
 
 // A horizontal or vertical line as the rectangle of pixels it covers.
 Rect LineRect(double x1, double y1, double x2, double y2) {
@@ -174,7 +163,7 @@ void DDImage::Blit(Image* source, int x, int y, const Rect& sourceRect, const Co
     source->drawn = true;
     if (IsScreen3D()) {
         auto* dd = dynamic_cast<DDImage*>(source);
-        if (dd && dd->surface && mode == kDrawModeNormal && IsWhite(color)) {
+        if (dd && dd->surface && mode == kDrawModeNormal && color.IsWhite()) {
             dd->UpdateAlphaFlags();
             if (!dd->hasPartialAlpha) {
                 DirectBlit(dd, RECT{x, y, x + sourceRect.width, y + sourceRect.height},

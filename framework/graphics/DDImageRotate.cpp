@@ -16,8 +16,6 @@ using namespace SurfacePixels;
 
 namespace {
 
-bool IsWhite(const Color& c) { return !c.Differs(Color::White); }
-
 // The box of the turned source rectangle, cut by the clip; false when empty.
 bool RotatedBounds(const Rect& sourceRect, const Rect& clip, float x, float y, double angle, float cx, float cy,
                    RectD& out) {
@@ -79,8 +77,7 @@ void DDImage::BlitWithRotation(Image* sourceImage, float x, float y, const Rect&
     UpdateAlphaFlags();
     if (IsScreen3D()) {
         static std::atomic<bool> said{false};
-        if (!said.exchange(true))
-            OutputDebugStringA("DDImage::BlitWithRotation: no Direct3D renderer in this build; nothing drawn\n");
+        No3DRoad(said, "BlitWithRotation");
         return;
     }
     if (!SurfaceRoadAllowed()) {
@@ -122,7 +119,7 @@ void DDImage::RotateLocked(MemoryImage* source, float x, float y, const Rect& sr
     const int32_t N = static_cast<int32_t>(box.width - 1.0);
     const float tx = static_cast<float>(X0 - centreX - x);
 
-    const bool white = IsWhite(color);
+    const bool white = color.IsWhite();
     const uint32_t A = Channel(color.alpha);
     const uint32_t v[3] = {ColorChannel(color, 0), ColorChannel(color, 1), ColorChannel(color, 2)};
     uint32_t tAdd[3];

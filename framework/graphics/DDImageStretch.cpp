@@ -16,8 +16,6 @@ using namespace SurfacePixels;
 
 namespace {
 
-bool IsWhite(const Color& c) { return !c.Differs(Color::White); }
-
 // The destination cut by the clip, and the part of the source that lands in it (the
 // mirrored form takes what is cut on the right from the left of the source).
 bool MapStretch(const Rect& dest, const Rect& sourceRect, const Rect& clip, bool mirrored, Rect& clipped,
@@ -42,8 +40,7 @@ void DDImage::BlitStretched(Image* sourceImage, const Rect& destRect, const Rect
     UpdateAlphaFlags();
     if (IsScreen3D()) {
         static std::atomic<bool> said{false};
-        if (!said.exchange(true))
-            OutputDebugStringA("DDImage::BlitStretched: no Direct3D renderer in this build; nothing drawn\n");
+        No3DRoad(said, "BlitStretched");
         return;
     }
     Rect clipped;
@@ -54,7 +51,7 @@ void DDImage::BlitStretched(Image* sourceImage, const Rect& destRect, const Rect
 
     if (quick) {
         auto* dd = dynamic_cast<DDImage*>(sourceImage);
-        if (dd && IsWhite(color) && mode == kDrawModeNormal) {
+        if (dd && color.IsWhite() && mode == kDrawModeNormal) {
             dd->UpdateAlphaFlags();
             if (!dd->hasPartialAlpha && dd->GetSurface() && GetSurface()) {
                 if (lockCount > 0) surface->Unlock(nullptr);
@@ -96,8 +93,7 @@ void DDImage::BlitStretchedMirrored(Image* sourceImage, const Rect& destRect, co
     UpdateAlphaFlags();
     if (IsScreen3D()) {
         static std::atomic<bool> said{false};
-        if (!said.exchange(true))
-            OutputDebugStringA("DDImage::BlitStretchedMirrored: no Direct3D renderer in this build; nothing drawn\n");
+        No3DRoad(said, "BlitStretchedMirrored");
         return;
     }
     Rect clipped;
@@ -120,7 +116,7 @@ void DDImage::StretchLocked(MemoryImage* source, const Rect& dest, const RectD& 
         const int32_t x0 = static_cast<int32_t>(sr.x * 65536), y0 = static_cast<int32_t>(sr.y * 65536);
         const int32_t xstep = static_cast<int32_t>(sr.width * 65536 / dest.width);
         const int32_t ystep = static_cast<int32_t>(sr.height * 65536 / dest.height);
-        const bool white = IsWhite(color);
+        const bool white = color.IsWhite();
         const uint32_t ta = Channel(color.alpha);
         uint32_t tc[3];
         for (int c = 0; c < 3; ++c) tc[c] = ColorChannel(color, c) * ta / 255;
