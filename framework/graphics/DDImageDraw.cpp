@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <string>
 
 #include "graphics/DDImage.h"
 #include "graphics/DDImagePixels.h"
 #include "graphics/DDInterface.h"
-#include "platform/debug.h"
 
 namespace Lumo {
 
