@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "audio/BassInstance.h"
-#include "platform/mixer.h"
+#include "audio/WaveOutVolume.h"
 #include "resources/PakFile.h"
 
 namespace Lumo {
@@ -22,53 +22,6 @@ constexpr DWORD kBassMusicPosReset = 0x8000;
 constexpr DWORD kBassActivePlaying = 1;
 constexpr DWORD kBassActivePaused = 3;
 
-// The wave-out volume control of mixer device 0.
-struct WaveOutControl {
-    HMIXER mixer = nullptr;
-    MIXERCONTROLA control{};
-    bool found = false;
-
-    WaveOutControl()
-    {
-        if (mixerOpen(&mixer, 0, 0, 0, 0) != MMSYSERR_NOERROR) {
-            mixer = nullptr;
-            return;
-        }
-        MIXERLINEA line{};
-        line.cbStruct = sizeof(line);
-        line.dwComponentType = MIXERLINE_COMPONENTTYPE_SRC_WAVEOUT;
-        MIXERLINECONTROLSA controls{};
-        controls.cbStruct = sizeof(controls);
-        controls.dwControlType = MIXERCONTROL_CONTROLTYPE_VOLUME;
-        controls.cControls = 1;
-        controls.cbmxctrl = sizeof(control);
-        controls.pamxctrl = &control;
-        if (mixerGetLineInfoA(mixer, &line, MIXER_GETLINEINFOF_COMPONENTTYPE) == MMSYSERR_NOERROR) {
-            controls.dwLineID = line.dwLineID;
-            found = mixerGetLineControlsA(mixer, &controls, MIXER_GETLINECONTROLSF_ONEBYTYPE) == MMSYSERR_NOERROR;
-        }
-    }
-    ~WaveOutControl()
-    {
-        if (mixer)
-            mixerClose(mixer);
-    }
-    void Transfer(MIXERCONTROLDETAILS_UNSIGNED* value, bool write)
-    {
-        if (!found)
-            return;
-        MIXERCONTROLDETAILS details{};
-        details.cbStruct = sizeof(details);
-        details.dwControlID = control.dwControlID;
-        details.cChannels = 1;
-        details.cbDetails = sizeof(*value);
-        details.paDetails = value;
-        if (write)
-            mixerSetControlDetails(mixer, &details, MIXER_SETCONTROLDETAILSF_VALUE);
-        else
-            mixerGetControlDetailsA(mixer, &details, MIXER_GETCONTROLDETAILSF_VALUE);
-    }
-};
 
 }  // namespace
 
@@ -76,16 +29,16 @@ BassMusicInterface::BassMusicInterface(HWND window)
 {
     bass = AcquireBass();
     // Starting the library must not change the system's wave volume.
-    WaveOutControl waveOut;
-    MIXERCONTROLDETAILS_UNSIGNED saved{0xFFFF};
-    waveOut.Transfer(&saved, false);
+    DWORD saved = 0xFFFF;
+    const bool volumeKnown = WaveOutVolume(false, &saved);
     if (bass->version2) {
         bass->BASS_Init(1, 44100, 0, window, nullptr);
         bass->BASS_SetConfig(kBassConfigBuffer, 2000);
     } else {
         bass->BASS_Init1(-1, 44100, 0, window);
     }
-    waveOut.Transfer(&saved, true);
+    if (volumeKnown)
+        WaveOutVolume(true, &saved);
     bass->BASS_Start();
     fullVolume1 = 40;
 }

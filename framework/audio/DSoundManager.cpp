@@ -7,10 +7,10 @@
 #include "app/Common.h"
 #include "app/Debug.h"
 #include "audio/CacheFolder.h"
+#include "audio/WaveOutVolume.h"
 #include "audio/DSoundInstance.h"
 #include "audio/FmodInstance.h"
 #include "platform/dsound.h"
-#include "platform/mixer.h"
 #include "platform/modules.h"
 #include "platform/time.h"
 
@@ -20,44 +20,6 @@ namespace {
 
 bool ValidId(int32_t id) { return static_cast<uint32_t>(id) < static_cast<uint32_t>(DSoundManager::kSoundCount); }
 
-// The wave-out volume control of mixer device 0; failures leave *value alone.
-bool WaveOutVolume(bool write, DWORD* value)
-{
-    HMIXER mixer = nullptr;
-    if (mixerOpen(&mixer, 0, 0, 0, 0) != MMSYSERR_NOERROR)
-        return false;
-    MIXERLINEA line{};
-    line.cbStruct = sizeof(line);
-    line.dwComponentType = MIXERLINE_COMPONENTTYPE_SRC_WAVEOUT;
-    MIXERCONTROLA control{};
-    control.cbStruct = sizeof(control);
-    MIXERLINECONTROLSA controls{};
-    controls.cbStruct = sizeof(controls);
-    controls.dwControlType = MIXERCONTROL_CONTROLTYPE_VOLUME;
-    controls.cControls = 1;
-    controls.cbmxctrl = sizeof(control);
-    controls.pamxctrl = &control;
-    MIXERCONTROLDETAILS_UNSIGNED detail{*value};
-    MIXERCONTROLDETAILS details{};
-    details.cbStruct = sizeof(details);
-    details.cChannels = 1;
-    details.cbDetails = sizeof(detail);
-    details.paDetails = &detail;
-    bool ok = mixerGetLineInfoA(mixer, &line, MIXER_GETLINEINFOF_COMPONENTTYPE) == MMSYSERR_NOERROR;
-    if (ok) {
-        controls.dwLineID = line.dwLineID;
-        ok = mixerGetLineControlsA(mixer, &controls, MIXER_GETLINECONTROLSF_ONEBYTYPE) == MMSYSERR_NOERROR;
-    }
-    if (ok) {
-        details.dwControlID = control.dwControlID;
-        if (write)
-            ok = mixerSetControlDetails(mixer, &details, MIXER_SETCONTROLDETAILSF_VALUE) == MMSYSERR_NOERROR;
-        else if ((ok = mixerGetControlDetailsA(mixer, &details, MIXER_GETCONTROLDETAILSF_VALUE) == MMSYSERR_NOERROR))
-            *value = detail.dwValue;
-    }
-    mixerClose(mixer);
-    return ok;
-}
 
 }  // namespace
 
