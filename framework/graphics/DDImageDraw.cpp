@@ -7,24 +7,11 @@
 #include "graphics/DDImage.h"
 #include "graphics/DDImagePixels.h"
 #include "graphics/DDInterface.h"
+#include "graphics/LineWalk.h"
 
 namespace Lumo {
 
 using SurfacePixels::No3DRoad;
-
-namespace {
-
-// A horizontal or vertical line as the rectangle of pixels it covers.
-Rect LineRect(double x1, double y1, double x2, double y2) {
-    if (y1 == y2) {
-        const int a = static_cast<int>(std::min(x1, x2)), b = static_cast<int>(std::max(x1, x2));
-        return Rect(a, static_cast<int>(y1), b - a + 1, 1);
-    }
-    const int a = static_cast<int>(std::min(y1, y2)), b = static_cast<int>(std::max(y1, y2));
-    return Rect(static_cast<int>(x1), a, 1, b - a + 1);
-}
-
-}  // namespace
 
 bool DDImage::TryFillPolygon(const PolygonPoint*, int, const Rect&, const Color&, DrawMode, int, int, bool) {
     if (IsScreen3D()) {
@@ -62,7 +49,7 @@ void DDImage::DrawLine(double x1, double y1, double x2, double y2, const Color& 
     if (SurfaceRoadOpaque()) {
         if (y1 == y2 || x1 == x2) {
             // Horizontal and vertical lines are rectangle fills over the pixels they cover.
-            FillRect(LineRect(x1, y1, x2, y2), color, mode);
+            FillRect(StraightLineRect(x1, y1, x2, y2), color, mode);
             return;
         }
         UpdateAlphaFlags();
@@ -85,7 +72,7 @@ void DDImage::DrawLineSmooth(double x1, double y1, double x2, double y2, const C
     }
     if (SurfaceRoadOpaque()) {
         if (y1 == y2 || x1 == x2) {
-            FillRect(LineRect(x1, y1, x2, y2), color, mode);
+            FillRect(StraightLineRect(x1, y1, x2, y2), color, mode);
             return;
         }
         const int32_t before = writeSerial;

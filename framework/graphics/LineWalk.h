@@ -9,9 +9,22 @@
 #include <cstdlib>
 #include <utility>
 
+#include "widgets/Rect.h"
+
 namespace Lumo {
 
 inline int LineTrunc(double v) { return static_cast<int>(v); }
+
+// A horizontal or vertical line (y1 == y2 or x1 == x2) as the rectangle of pixels it
+// covers, end points included; such lines are filled, not walked.
+inline Rect StraightLineRect(double x1, double y1, double x2, double y2) {
+    if (y1 == y2) {
+        const int a = LineTrunc(std::min(x1, x2)), b = LineTrunc(std::max(x1, x2));
+        return Rect(a, LineTrunc(y1), b - a + 1, 1);
+    }
+    const int a = LineTrunc(std::min(y1, y2)), b = LineTrunc(std::max(y1, y2));
+    return Rect(LineTrunc(x1), a, 1, b - a + 1);
+}
 
 // The Bresenham walk of the plain and additive lines, calling plot(x, y) for
 // every pixel. withFraction selects the error start of the plain line.

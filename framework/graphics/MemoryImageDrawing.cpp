@@ -109,12 +109,8 @@ void MemoryImage::ClearRect(const Rect& rect) {
 }
 
 void MemoryImage::DrawLine(double x1, double y1, double x2, double y2, const Color& color, DrawMode mode) {
-    if (y1 == y2) {
-        const int a = Trunc(std::min(x1, x2)), b = Trunc(std::max(x1, x2));
-        FillRect(Rect(a, Trunc(y1), b - a + 1, 1), color, mode);
-    } else if (x1 == x2) {
-        const int a = Trunc(std::min(y1, y2)), b = Trunc(std::max(y1, y2));
-        FillRect(Rect(Trunc(x1), a, 1, b - a + 1), color, mode);
+    if (y1 == y2 || x1 == x2) {
+        FillRect(StraightLineRect(x1, y1, x2, y2), color, mode);
     } else if (mode == kDrawModeNormal) {
         DrawLineNormal(x1, y1, x2, y2, color, mode);
     } else if (mode == kDrawModeAdditive) {
@@ -123,12 +119,8 @@ void MemoryImage::DrawLine(double x1, double y1, double x2, double y2, const Col
 }
 
 void MemoryImage::DrawLineSmooth(double x1, double y1, double x2, double y2, const Color& color, DrawMode mode) {
-    if (y1 == y2) {
-        const int a = Trunc(std::min(x1, x2)), b = Trunc(std::max(x1, x2));
-        FillRect(Rect(a, Trunc(y1), b - a + 1, 1), color, mode);
-    } else if (x1 == x2) {
-        const int a = Trunc(std::min(y1, y2)), b = Trunc(std::max(y1, y2));
-        FillRect(Rect(Trunc(x1), a, 1, b - a + 1), color, mode);
+    if (y1 == y2 || x1 == x2) {
+        FillRect(StraightLineRect(x1, y1, x2, y2), color, mode);
     } else if (mode == kDrawModeNormal) {
         DrawLineSmoothNormal(x1, y1, x2, y2, color, mode);
     }
