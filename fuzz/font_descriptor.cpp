@@ -5,7 +5,7 @@
 
 #include "FuzzInputFile.h"
 #include "graphics/Graphics.h"
-#include "graphics/ImageFont.h"
+#include "fonts/ImageFont.h"
 #include "graphics/MemoryImage.h"
 #include "resources/ImageLib.h"
 

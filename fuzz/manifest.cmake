@@ -1,3 +1,3 @@
 if(TARGET lumo_resources)
-  lumo_fuzz_target(manifest LIBS lumo_resources)
+  lumo_fuzz_target(manifest LIBS lumo_app)
 endif()

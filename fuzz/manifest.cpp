@@ -1,6 +1,6 @@
 // Resource manifests read into records: the section and entry grammar, defaults, ids,
 // attributes, animations; then every lookup of a declared id (none is loaded).
-#include "resources/ResourceManager.h"
+#include "app/ResourceManager.h"
 
 #include "FuzzInputFile.h"
 

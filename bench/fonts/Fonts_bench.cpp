@@ -8,11 +8,11 @@
 #include <string>
 #include <unistd.h>
 
-#include "graphics/FontData.h"
+#include "fonts/FontData.h"
 #include "graphics/Graphics.h"
-#include "graphics/ImageFont.h"
+#include "fonts/ImageFont.h"
 #include "graphics/MemoryImage.h"
-#include "graphics/SysFont.h"
+#include "fonts/SysFont.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 
 #include "platform/types.h"
 #include "widgets/Listeners.h"
-#include "widgets/Rect.h"
+#include "core/Rect.h"
 
 namespace Lumo {
 

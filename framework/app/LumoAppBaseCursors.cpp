@@ -1,7 +1,7 @@
 // The mouse cursor: which cursor the kind asks for, system or drawn by the display.
 #include "app/LumoAppBase.h"
 
-#include "graphics/DDInterface.h"
+#include "display/DDInterface.h"
 #include "graphics/Image.h"
 #include "platform/cursor.h"
 #include "platform/input.h"

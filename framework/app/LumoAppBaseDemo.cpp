@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "app/AppWidgetTree.h"
-#include "app/Buffer.h"
-#include "app/Common.h"
-#include "app/Debug.h"
+#include "core/Buffer.h"
+#include "core/Common.h"
+#include "core/Debug.h"
 #include "app/LumoAppBase.h"
-#include "app/MersenneTwister.h"
+#include "core/MersenneTwister.h"
 #include "platform/files.h"
 
 namespace Lumo {

@@ -5,14 +5,14 @@
 #include <ctime>
 
 #include "app/AppWidgetTree.h"
-#include "app/Common.h"
+#include "core/Common.h"
 #include "app/LumoAppBase.h"
-#include "graphics/DDInterface.h"
+#include "display/DDInterface.h"
 #include "platform/input.h"
 #include "platform/msgbox.h"
 #include "platform/shell.h"
 #include "platform/time.h"
-#include "resources/ResourceManager.h"
+#include "app/ResourceManager.h"
 #include "widgets/Dialog.h"
 #include "widgets/WidgetManager.h"
 

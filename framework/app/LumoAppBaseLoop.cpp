@@ -5,11 +5,11 @@
 #include <cmath>
 
 #include "app/AppWidgetTree.h"
-#include "app/Debug.h"
+#include "core/Debug.h"
 #include "app/LumoAppBase.h"
 #include "audio/DSoundManager.h"
 #include "audio/MusicInterface.h"
-#include "graphics/DDInterface.h"
+#include "display/DDInterface.h"
 #include "platform/input.h"
 #include "platform/messages.h"
 #include "platform/threads.h"

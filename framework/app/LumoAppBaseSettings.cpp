@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/Buffer.h"
-#include "app/Common.h"
+#include "core/Buffer.h"
+#include "core/Common.h"
 #include "app/LumoAppBase.h"
 #include "platform/cmdline.h"
 #include "platform/errors.h"

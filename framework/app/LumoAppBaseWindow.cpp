@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "app/AppWidgetTree.h"
-#include "app/Buffer.h"
-#include "app/Debug.h"
+#include "core/Buffer.h"
+#include "core/Debug.h"
 #include "app/LumoAppBase.h"
 #include "audio/DSoundManager.h"
-#include "graphics/DDInterface.h"
+#include "display/DDInterface.h"
 #include "platform/clipboard.h"
 #include "platform/input.h"
 #include "platform/messages.h"

@@ -1,4 +1,4 @@
-#include "resources/ResourceManager.h"
+#include "app/ResourceManager.h"
 
 #include <strings.h>
 
@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/Common.h"
+#include "core/Common.h"
 #include "audio/SoundManager.h"
-#include "graphics/DDImage.h"
+#include "display/DDImage.h"
 #include "graphics/Font.h"
-#include "graphics/ImageFont.h"
+#include "fonts/ImageFont.h"
 #include "graphics/MemoryImage.h"
-#include "graphics/SysFont.h"
+#include "fonts/SysFont.h"
 #include "resources/ImageLib.h"
 
 namespace Lumo {

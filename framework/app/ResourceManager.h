@@ -18,7 +18,7 @@
 
 #include "graphics/ImageAnimation.h"
 #include "graphics/ImageHandle.h"
-#include "resources/ResourceManagerServices.h"
+#include "app/ResourceManagerServices.h"
 #include "resources/XMLParser.h"
 
 namespace Lumo {

@@ -1,4 +1,4 @@
-#include "resources/ResourceManagerServices.h"
+#include "app/ResourceManagerServices.h"
 
 #include "app/LumoAppBase.h"
 #include "audio/DSoundManager.h"

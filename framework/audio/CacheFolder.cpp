@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "app/Common.h"
+#include "core/Common.h"
 
 namespace Lumo {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/Common.h"
-#include "app/Debug.h"
+#include "core/Common.h"
+#include "core/Debug.h"
 #include "audio/CacheFolder.h"
 #include "audio/WaveOutVolume.h"
 #include "audio/DSoundInstance.h"

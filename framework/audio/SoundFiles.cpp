@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "app/Common.h"
-#include "app/Debug.h"
+#include "core/Common.h"
+#include "core/Debug.h"
 #include "audio/DSoundManager.h"
 #include "audio/FmodInstance.h"
 #include "platform/dsound.h"

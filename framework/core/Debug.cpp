@@ -1,8 +1,8 @@
-#include "app/Debug.h"
+#include "core/Debug.h"
 
 #include <cstdarg>
 
-#include "app/Common.h"
+#include "core/Common.h"
 #include "platform/debug.h"
 
 namespace Lumo {

@@ -1,4 +1,4 @@
-#include "app/HiResTimer.h"
+#include "core/HiResTimer.h"
 
 #include "platform/threads.h"
 #include "platform/time.h"

@@ -1,10 +1,10 @@
-#include "app/LeakTracker.h"
+#include "core/LeakTracker.h"
 
 #include <cstdio>
 #include <ctime>
 #include <string>
 
-#include "app/Common.h"
+#include "core/Common.h"
 #include "platform/debug.h"
 
 namespace Lumo {

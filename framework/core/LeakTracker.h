@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <map>
 
-#include "app/SectionLock.h"
+#include "core/SectionLock.h"
 
 namespace Lumo {
 

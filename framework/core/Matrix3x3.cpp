@@ -1,4 +1,4 @@
-#include "graphics/Matrix3x3.h"
+#include "core/Matrix3x3.h"
 
 #include <cmath>
 

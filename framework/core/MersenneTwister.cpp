@@ -1,4 +1,4 @@
-#include "app/MersenneTwister.h"
+#include "core/MersenneTwister.h"
 
 namespace Lumo {
 

@@ -1,7 +1,7 @@
-#include "app/Profiler.h"
+#include "core/Profiler.h"
 
-#include "app/Common.h"
-#include "app/HiResTimer.h"
+#include "core/Common.h"
+#include "core/HiResTimer.h"
 #include "platform/time.h"
 
 namespace Lumo {

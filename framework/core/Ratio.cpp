@@ -1,4 +1,4 @@
-#include "app/Ratio.h"
+#include "core/Ratio.h"
 
 namespace Lumo {
 

@@ -1,4 +1,4 @@
-#include "graphics/RectD.h"
+#include "core/RectD.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "app/SectionLock.h"
+#include "core/SectionLock.h"
 
 namespace Lumo {
 

@@ -1,14 +1,14 @@
 // The surface image: its surface made from the bits (with a colour key for the
 // transparent pixels), read back into bits, locked with a nesting count, and the
 // storage operations that keep the two forms apart.
-#include "graphics/DDImage.h"
+#include "display/DDImage.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "app/LumoAppBase.h"
-#include "graphics/DDImagePixels.h"
-#include "graphics/DDInterface.h"
+#include "display/DDImagePixels.h"
+#include "display/DDInterface.h"
 
 namespace Lumo {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphics/DDImage.h"
-#include "graphics/DDImagePixels.h"
-#include "graphics/DDInterface.h"
+#include "display/DDImage.h"
+#include "display/DDImagePixels.h"
+#include "display/DDInterface.h"
 #include "graphics/LineWalk.h"
 
 namespace Lumo {

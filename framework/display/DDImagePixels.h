@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "graphics/Color.h"
-#include "graphics/DDInterface.h"
+#include "core/Color.h"
+#include "display/DDInterface.h"
 #include "platform/ddraw.h"
 #include "platform/debug.h"
 

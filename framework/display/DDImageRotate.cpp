@@ -5,9 +5,9 @@
 #include <atomic>
 #include <cmath>
 
-#include "graphics/DDImage.h"
-#include "graphics/DDImagePixels.h"
-#include "graphics/DDInterface.h"
+#include "display/DDImage.h"
+#include "display/DDImagePixels.h"
+#include "display/DDInterface.h"
 #include "platform/debug.h"
 
 namespace Lumo {

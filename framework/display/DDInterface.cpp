@@ -1,14 +1,14 @@
 // Display set-up: DirectDraw objects, windowed and full-screen modes with their aspect
 // correction, the primary, back buffer, drawing and cursor surfaces, and the pixel
 // format every surface image converts to.
-#include "graphics/DDInterface.h"
+#include "display/DDInterface.h"
 
 #include <algorithm>
 
-#include "app/Debug.h"
+#include "core/Debug.h"
 #include "app/LumoAppBase.h"
-#include "graphics/DDImage.h"
-#include "graphics/DirectXErrorName.h"
+#include "display/DDImage.h"
+#include "display/DirectXErrorName.h"
 #include "platform/modules.h"
 #include "platform/window.h"
 

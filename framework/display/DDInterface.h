@@ -7,11 +7,11 @@
 #include <set>
 #include <string>
 
-#include "app/Ratio.h"
+#include "core/Ratio.h"
 #include "graphics/NativeDisplay.h"
 #include "platform/ddraw.h"
 #include "platform/types.h"
-#include "widgets/Rect.h"
+#include "core/Rect.h"
 
 namespace Lumo {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "app/LumoAppBase.h"
-#include "graphics/DDImage.h"
-#include "graphics/DDInterface.h"
+#include "display/DDImage.h"
+#include "display/DDInterface.h"
 #include "graphics/Graphics.h"
 #include "platform/window.h"
 

@@ -1,4 +1,4 @@
-#include "graphics/DirectXErrorName.h"
+#include "display/DirectXErrorName.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "graphics/DataElement.h"
+#include "fonts/DataElement.h"
 
 namespace Lumo {
 

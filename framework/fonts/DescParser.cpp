@@ -1,6 +1,6 @@
-#include "graphics/DescParser.h"
+#include "fonts/DescParser.h"
 
-#include "app/Common.h"
+#include "core/Common.h"
 #include "resources/PakFile.h"
 #include "resources/PakInterface.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/DataElement.h"
+#include "fonts/DataElement.h"
 
 namespace Lumo {
 

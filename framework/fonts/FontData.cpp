@@ -1,4 +1,4 @@
-#include "graphics/FontData.h"
+#include "fonts/FontData.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <functional>
 #include <limits>
 
-#include "app/Common.h"
+#include "core/Common.h"
 #include "app/LumoAppBase.h"
 #include "graphics/MemoryImage.h"
 #include "resources/ImageLib.h"

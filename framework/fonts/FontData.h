@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "graphics/Color.h"
-#include "graphics/DescParser.h"
+#include "core/Color.h"
+#include "fonts/DescParser.h"
 #include "graphics/ImageHandle.h"
-#include "widgets/Rect.h"
+#include "core/Rect.h"
 
 namespace Lumo {
 

@@ -1,12 +1,12 @@
-#include "graphics/ImageFont.h"
+#include "fonts/ImageFont.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "app/LumoAppBase.h"
-#include "app/SectionLock.h"
-#include "graphics/FontData.h"
+#include "core/SectionLock.h"
+#include "fonts/FontData.h"
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
 #include "resources/PakInterface.h"

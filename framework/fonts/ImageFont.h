@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "graphics/Font.h"
-#include "widgets/Rect.h"
+#include "core/Rect.h"
 
 namespace Lumo {
 

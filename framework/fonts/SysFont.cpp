@@ -1,4 +1,4 @@
-#include "graphics/SysFont.h"
+#include "fonts/SysFont.h"
 
 #include <algorithm>
 #include <cstring>

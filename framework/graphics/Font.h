@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "graphics/Color.h"
-#include "widgets/Rect.h"
+#include "core/Color.h"
+#include "core/Rect.h"
 
 namespace Lumo {
 

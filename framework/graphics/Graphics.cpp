@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphics/DDImage.h"
+#include "display/DDImage.h"
 #include "graphics/Font.h"
 
 namespace Lumo {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "graphics/Color.h"
+#include "core/Color.h"
 #include "graphics/Image.h"
-#include "widgets/Rect.h"
+#include "core/Rect.h"
 
 namespace Lumo {
 

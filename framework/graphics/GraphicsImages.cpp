@@ -4,8 +4,8 @@
 
 #include "graphics/Graphics.h"
 #include "graphics/LazyTransform.h"
-#include "graphics/Matrix3x3.h"
-#include "graphics/TexVertex.h"
+#include "core/Matrix3x3.h"
+#include "core/TexVertex.h"
 
 namespace Lumo {
 

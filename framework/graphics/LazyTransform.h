@@ -1,6 +1,6 @@
 #pragma once
 
-#include "graphics/Matrix3x3.h"
+#include "core/Matrix3x3.h"
 
 namespace Lumo {
 

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "widgets/Rect.h"
+#include "core/Rect.h"
 
 namespace Lumo {
 

@@ -4,8 +4,8 @@
 
 #include "graphics/Image.h"
 #include "graphics/NativeDisplay.h"
-#include "graphics/RectD.h"
-#include "graphics/TexVertex.h"
+#include "core/RectD.h"
+#include "core/TexVertex.h"
 
 namespace Lumo {
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "graphics/Matrix3x3.h"
+#include "core/Matrix3x3.h"
 #include "graphics/MemoryImage.h"
 #include "graphics/PixelBlend.h"
 #include "raster/RasterizeTriangleStrip.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 // TexVertex and PixelFormatCode, shared with the image model.
-#include "graphics/TexVertex.h"
+#include "core/TexVertex.h"
 
 namespace Lumo {
 

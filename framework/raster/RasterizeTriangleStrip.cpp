@@ -4,9 +4,9 @@
 #include <cmath>
 #include <utility>
 
-#include "graphics/Color.h"
+#include "core/Color.h"
 #include "graphics/MemoryImage.h"
-#include "widgets/Rect.h"
+#include "core/Rect.h"
 #include "raster/TriangleClip.h"
 #include "raster/TriangleFillerTable.h"
 

@@ -1,6 +1,6 @@
 #include "resources/XMLParser.h"
 
-#include "app/Common.h"
+#include "core/Common.h"
 #include "resources/PakFile.h"
 
 #include <cwctype>

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "graphics/Color.h"
+#include "core/Color.h"
 #include "widgets/Listeners.h"
 #include "widgets/Widget.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "graphics/Color.h"
+#include "core/Color.h"
 #include "widgets/Listeners.h"
 #include "widgets/Widget.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/Color.h"
+#include "core/Color.h"
 #include "widgets/Listeners.h"
 #include "widgets/Widget.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "graphics/Color.h"
+#include "core/Color.h"
 #include "widgets/ButtonWidget.h"
 
 namespace Lumo {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/Color.h"
+#include "core/Color.h"
 #include "widgets/WidgetContainer.h"
 
 namespace Lumo {

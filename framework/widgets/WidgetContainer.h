@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <list>
 
-#include "widgets/Rect.h"
+#include "core/Rect.h"
 #include "widgets/WidgetFlags.h"
 
 namespace Lumo {

@@ -1,7 +1,7 @@
 #include "widgets/WidgetManager.h"
 
 #include "app/LumoAppBase.h"
-#include "graphics/DDImage.h"
+#include "display/DDImage.h"
 #include "graphics/Graphics.h"
 #include "widgets/Widget.h"
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "widgets/Rect.h"
+#include "core/Rect.h"
 #include "widgets/WidgetContainer.h"
 
 namespace Lumo {

@@ -1,7 +1,7 @@
 #include "widgets/WidgetServices.h"
 
 #include "app/LumoAppBase.h"
-#include "graphics/SysFont.h"
+#include "fonts/SysFont.h"
 #include "widgets/WidgetManager.h"
 
 namespace Lumo {

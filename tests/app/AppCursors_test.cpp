@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
-#include "graphics/DDInterface.h"
+#include "display/DDInterface.h"
 #include "graphics/MemoryImage.h"
 #include "platform/cmdline.h"
 #include "platform/cursor.h"

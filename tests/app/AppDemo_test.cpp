@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "AppTestSupport.h"
-#include "app/Buffer.h"
-#include "app/Common.h"
-#include "app/MersenneTwister.h"
+#include "core/Buffer.h"
+#include "core/Common.h"
+#include "core/MersenneTwister.h"
 #include "platform/cmdline.h"
 #include "platform/messages.h"
 #include "platform/registry.h"

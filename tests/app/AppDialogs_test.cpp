@@ -18,7 +18,7 @@
 #include "platform/shell.h"
 #include "platform/testing.h"
 #include "platform/time.h"
-#include "resources/ResourceManager.h"
+#include "app/ResourceManager.h"
 #include "widgets/Dialog.h"
 #include "widgets/DialogButton.h"
 #include "widgets/WidgetManager.h"

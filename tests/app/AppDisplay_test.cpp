@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "AppTestSupport.h"
-#include "graphics/Color.h"
-#include "graphics/DDImage.h"
-#include "graphics/DDInterface.h"
+#include "core/Color.h"
+#include "display/DDImage.h"
+#include "display/DDInterface.h"
 #include "graphics/Graphics.h"
 #include "graphics/ImageHandle.h"
 #include "graphics/MemoryImage.h"

@@ -10,7 +10,7 @@
 #include "app/AppWidgetTree.h"
 #include "app/LumoAppBase.h"
 #include "platform/threads.h"
-#include "widgets/Rect.h"
+#include "core/Rect.h"
 
 namespace LumoTest {
 

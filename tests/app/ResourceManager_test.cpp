@@ -1,17 +1,17 @@
 // The resource manager over a manifest in a temporary folder, with the application's
 // images and the sound manager replaced by small in-memory stand-ins.
-#include "resources/ResourceManager.h"
+#include "app/ResourceManager.h"
 
 #include "app/LumoAppBase.h"
 #include "audio/SoundManager.h"
-#include "graphics/ImageFont.h"
+#include "fonts/ImageFont.h"
 #include "graphics/MemoryImage.h"
-#include "graphics/SysFont.h"
+#include "fonts/SysFont.h"
 
 #include "resources/ImageLib.h"
 
-#include "ImageFixtures.h"
-#include "ResourcesTestFolder.h"
+#include "resources/ImageFixtures.h"
+#include "resources/ResourcesTestFolder.h"
 
 #include <map>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "app/Buffer.h"
+#include "core/Buffer.h"
 
 #include <gtest/gtest.h>
 

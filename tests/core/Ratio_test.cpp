@@ -1,4 +1,4 @@
-#include "app/Ratio.h"
+#include "core/Ratio.h"
 
 #include <gtest/gtest.h>
 

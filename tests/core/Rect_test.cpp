@@ -1,4 +1,4 @@
-#include "widgets/Rect.h"
+#include "core/Rect.h"
 
 #include <gtest/gtest.h>
 

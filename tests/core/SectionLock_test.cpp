@@ -1,5 +1,5 @@
-#include "app/Debug.h"
-#include "app/SectionLock.h"
+#include "core/Debug.h"
+#include "core/SectionLock.h"
 
 #include <gtest/gtest.h>
 

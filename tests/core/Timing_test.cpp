@@ -1,5 +1,5 @@
-#include "app/HiResTimer.h"
-#include "app/Profiler.h"
+#include "core/HiResTimer.h"
+#include "core/Profiler.h"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "app/LumoAppBase.h"
-#include "graphics/DDImage.h"
-#include "graphics/DDInterface.h"
+#include "display/DDImage.h"
+#include "display/DDInterface.h"
 #include "platform/ddraw.h"
 #include "platform/testing.h"
 #include "platform/window.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "FontTestFiles.h"
-#include "graphics/DescParser.h"
+#include "fonts/DescParser.h"
 
 using namespace Lumo;
 

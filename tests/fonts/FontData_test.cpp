@@ -6,7 +6,7 @@
 
 #include "FontTestFiles.h"
 #include "app/LumoAppBase.h"
-#include "graphics/FontData.h"
+#include "fonts/FontData.h"
 #include "graphics/Image.h"
 #include "graphics/MemoryImage.h"
 #include "support/Golden.h"

@@ -9,9 +9,9 @@
 
 #include "FontTestFiles.h"
 #include "GeneratedFont.h"
-#include "graphics/FontData.h"
+#include "fonts/FontData.h"
 #include "graphics/Graphics.h"
-#include "graphics/ImageFont.h"
+#include "fonts/ImageFont.h"
 #include "graphics/MemoryImage.h"
 #include "support/Golden.h"
 

@@ -6,7 +6,7 @@
 
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
-#include "graphics/SysFont.h"
+#include "fonts/SysFont.h"
 #include "support/Golden.h"
 
 using namespace Lumo;

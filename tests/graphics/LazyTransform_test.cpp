@@ -6,7 +6,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "graphics/RectD.h"
+#include "core/RectD.h"
 
 using namespace Lumo;
 

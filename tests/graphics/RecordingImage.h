@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "graphics/Image.h"
-#include "graphics/Matrix3x3.h"
-#include "graphics/TexVertex.h"
+#include "core/Matrix3x3.h"
+#include "core/TexVertex.h"
 
 namespace LumoTest {
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "graphics/Color.h"
-#include "graphics/Matrix3x3.h"
+#include "core/Color.h"
+#include "core/Matrix3x3.h"
 #include "graphics/MemoryImage.h"
 #include "raster/RasterizeTriangleStrip.h"
 #include "raster/TriangleFillerTable.h"

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "graphics/Color.h"
+#include "core/Color.h"
 #include "graphics/MemoryImage.h"
 #include "FillerMembers.h"
 #include "RasterReference.h"
