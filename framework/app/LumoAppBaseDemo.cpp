@@ -6,7 +6,7 @@
 
 #include "app/AppWidgetTree.h"
 #include "core/Buffer.h"
-#include "core/Common.h"
+#include "core/Paths.h"
 #include "core/Debug.h"
 #include "app/LumoAppBase.h"
 #include "core/MersenneTwister.h"

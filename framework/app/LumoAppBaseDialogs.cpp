@@ -5,7 +5,7 @@
 #include <ctime>
 
 #include "app/AppWidgetTree.h"
-#include "core/Common.h"
+#include "core/Strings.h"
 #include "app/LumoAppBase.h"
 #include "display/DDInterface.h"
 #include "platform/input.h"

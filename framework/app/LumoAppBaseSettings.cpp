@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/Buffer.h"
-#include "core/Common.h"
+#include "core/Paths.h"
 #include "app/LumoAppBase.h"
 #include "platform/cmdline.h"
 #include "platform/errors.h"

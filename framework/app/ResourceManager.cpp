@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/Common.h"
+#include "core/Paths.h"
+#include "core/Strings.h"
+#include "core/SystemVersion.h"
 #include "audio/SoundManager.h"
 #include "display/DDImage.h"
 #include "graphics/Font.h"

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "core/Common.h"
+#include "core/Paths.h"
 
 namespace Lumo {
 

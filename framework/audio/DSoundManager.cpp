@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "core/Common.h"
+#include "core/Paths.h"
 #include "core/Debug.h"
 #include "audio/CacheFolder.h"
 #include "audio/WaveOutVolume.h"

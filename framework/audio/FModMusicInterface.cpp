@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/Common.h"
+#include "core/Paths.h"
 #include "audio/CacheFolder.h"
 #include "audio/FmodInstance.h"
 #include "platform/files.h"

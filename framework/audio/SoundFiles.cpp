@@ -6,7 +6,6 @@
 #include <cstring>
 #include <vector>
 
-#include "core/Common.h"
 #include "core/Debug.h"
 #include "audio/DSoundManager.h"
 #include "audio/FmodInstance.h"

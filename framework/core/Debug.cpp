@@ -2,7 +2,7 @@
 
 #include <cstdarg>
 
-#include "core/Common.h"
+#include "core/Strings.h"
 #include "platform/debug.h"
 
 namespace Lumo {

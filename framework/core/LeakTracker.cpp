@@ -4,7 +4,7 @@
 #include <ctime>
 #include <string>
 
-#include "core/Common.h"
+#include "core/Strings.h"
 #include "platform/debug.h"
 
 namespace Lumo {

@@ -1,6 +1,6 @@
 #include "core/Profiler.h"
 
-#include "core/Common.h"
+#include "core/Strings.h"
 #include "core/HiResTimer.h"
 #include "platform/time.h"
 

@@ -1,6 +1,6 @@
 #include "fonts/DescParser.h"
 
-#include "core/Common.h"
+#include "core/Parse.h"
 #include "resources/PakFile.h"
 #include "resources/PakInterface.h"
 

@@ -6,7 +6,9 @@
 #include <functional>
 #include <limits>
 
-#include "core/Common.h"
+#include "core/Parse.h"
+#include "core/Paths.h"
+#include "core/Strings.h"
 #include "app/LumoAppBase.h"
 #include "graphics/MemoryImage.h"
 #include "resources/ImageLib.h"

@@ -1,6 +1,6 @@
 #include "resources/XMLParser.h"
 
-#include "core/Common.h"
+#include "core/Strings.h"
 #include "resources/PakFile.h"
 
 #include <cwctype>

@@ -7,7 +7,7 @@
 
 #include "AppTestSupport.h"
 #include "core/Buffer.h"
-#include "core/Common.h"
+#include "core/Paths.h"
 #include "core/MersenneTwister.h"
 #include "platform/cmdline.h"
 #include "platform/messages.h"

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "AppTestSupport.h"
-#include "core/Common.h"
+#include "core/Paths.h"
 #include "platform/cmdline.h"
 #include "platform/registry.h"
 #include "platform/testing.h"

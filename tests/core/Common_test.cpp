@@ -1,4 +1,7 @@
-#include "core/Common.h"
+#include "core/Parse.h"
+#include "core/Paths.h"
+#include "core/Strings.h"
+#include "core/SystemVersion.h"
 
 #include <gtest/gtest.h>
 
