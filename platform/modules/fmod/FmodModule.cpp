@@ -10,7 +10,7 @@
 #include <mutex>
 #include <vector>
 
-#include "BassDecoders.h"
+#include "StreamDecoder.h"
 #include "platform/files.h"
 #include "platform/mixer.h"
 #include "platform/types.h"

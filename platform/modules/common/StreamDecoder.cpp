@@ -1,4 +1,4 @@
-#include "BassDecoders.h"
+#include "StreamDecoder.h"
 
 #include <mpg123.h>
 #include <vorbis/vorbisfile.h>
