@@ -15,7 +15,7 @@
 #include <string>
 #include <system_error>
 
-#include "GeneratedFont.h"
+#include "tools/fonts/GeneratedFont.h"
 #include "core/Debug.h"
 #include "app/LumoAppBase.h"
 #include "audio/GeneratedSounds.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "FontTestFiles.h"
-#include "GeneratedFont.h"
+#include "tools/fonts/GeneratedFont.h"
 #include "fonts/FontData.h"
 #include "graphics/Graphics.h"
 #include "fonts/ImageFont.h"
