@@ -15,7 +15,7 @@
 #include <string>
 #include <system_error>
 
-#include "GeneratedFont.h"
+#include "tools/fonts/GeneratedFont.h"
 #include "core/Debug.h"
 #include "app/LumoAppBase.h"
 #include "audio/GeneratedSounds.h"
@@ -276,7 +276,7 @@ public:
         std::error_code error;
         if (!scratch.path.empty() && (std::filesystem::is_directory("fonts", error) ||
                                       std::filesystem::create_directory("fonts", error))) {
-            const std::string descriptor = LumoTest::WriteGeneratedFont("fonts");
+            const std::string descriptor = LumoTools::WriteGeneratedFont("fonts");
             if (!descriptor.empty()) {
                 imageFont = std::make_unique<Lumo::ImageFont>(this, descriptor);
                 scene.imageFont = imageFont.get();

@@ -6,5 +6,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static bool loaded = (ImageLib::LoadJpeg2000Codec(), true);
     (void)loaded;
-    return FuzzImageDecoder(data, size, ".j2k", &ImageLib::LoadJpeg2000);
+    return FuzzImageDecoder(data, size, &ImageLib::LoadJpeg2000);
 }

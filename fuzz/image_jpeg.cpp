@@ -3,5 +3,5 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    return FuzzImageDecoder(data, size, ".jpg", &ImageLib::LoadJpeg);
+    return FuzzImageDecoder(data, size, &ImageLib::LoadJpeg);
 }

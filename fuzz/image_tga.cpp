@@ -3,5 +3,5 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    return FuzzImageDecoder(data, size, ".tga", &ImageLib::LoadTga);
+    return FuzzImageDecoder(data, size, &ImageLib::LoadTga);
 }

@@ -1,8 +1,7 @@
 #include "audio/CacheFolder.h"
 
-#include <cstdlib>
-
 #include "core/Paths.h"
+#include "platform/folders.h"
 
 namespace Lumo {
 
@@ -11,10 +10,8 @@ std::string DefaultSoundCacheFolder()
     std::string data = GetDataFolder();
     if (!data.empty())
         return EnsureTrailingSlash(data) + "cached/";
-    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache == '/')
-        return std::string(cache) + "/lumo/cached/";
-    if (const char* home = std::getenv("HOME"); home && *home == '/')
-        return std::string(home) + "/.cache/lumo/cached/";
+    if (std::string cache = PlatformUserCacheFolder(); !cache.empty())
+        return cache + "/lumo/cached/";
     return {};
 }
 

@@ -1,7 +1,6 @@
 #include "resources/ImageLib.h"
 
-#include "resources/PakFile.h"
-
+#include <algorithm>
 #include <vector>
 
 namespace ImageLib {
@@ -11,15 +10,15 @@ namespace {
 // The whole file in memory, so that every read below is checked against its end.
 class GifReader {
 public:
-    explicit GifReader(std::vector<uint8_t> bytes) : mBytes(std::move(bytes)) {}
+    GifReader(const uint8_t* data, size_t size) : mData(data), mSize(data != nullptr ? size : 0) {}
 
-    bool AtEnd() const { return mPos >= mBytes.size(); }
+    bool AtEnd() const { return mPos >= mSize; }
     bool Byte(uint8_t& value)
     {
-        if (mPos >= mBytes.size()) {
+        if (mPos >= mSize) {
             return false;
         }
-        value = mBytes[mPos++];
+        value = mData[mPos++];
         return true;
     }
     bool Word(uint16_t& value)
@@ -33,10 +32,10 @@ public:
     }
     bool Bytes(uint8_t* out, size_t count)
     {
-        if (mBytes.size() - mPos < count) {
+        if (mSize - mPos < count) {
             return false;
         }
-        std::copy(mBytes.begin() + static_cast<ptrdiff_t>(mPos), mBytes.begin() + static_cast<ptrdiff_t>(mPos + count), out);
+        std::copy(mData + mPos, mData + mPos + count, out);
         mPos += count;
         return true;
     }
@@ -45,12 +44,11 @@ public:
     int ReadGifBlock(std::vector<uint8_t>* out)
     {
         uint8_t count = 0;
-        if (!Byte(count) || mBytes.size() - mPos < count) {
+        if (!Byte(count) || mSize - mPos < count) {
             return -1;
         }
         if (out != nullptr) {
-            out->insert(out->end(), mBytes.begin() + static_cast<ptrdiff_t>(mPos),
-                        mBytes.begin() + static_cast<ptrdiff_t>(mPos + count));
+            out->insert(out->end(), mData + mPos, mData + mPos + count);
         }
         mPos += count;
         return count;
@@ -70,24 +68,10 @@ public:
     }
 
 private:
-    std::vector<uint8_t> mBytes;
+    const uint8_t* mData;
+    size_t mSize;
     size_t mPos = 0;
 };
-
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes)
-{
-    PakHandle* file = PakOpen(path.c_str(), "rb");
-    if (file == nullptr) {
-        return false;
-    }
-    uint8_t chunk[4096];
-    size_t got = 0;
-    while ((got = PakRead(chunk, 1, sizeof(chunk), file)) > 0) {
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    }
-    PakClose(file);
-    return true;
-}
 
 bool ReadColourTable(GifReader& reader, uint8_t flags, uint32_t (&table)[256])
 {
@@ -191,13 +175,9 @@ size_t DecodeLzw(const std::vector<uint8_t>& data, int minimumCodeSize, uint8_t*
 
 } // namespace
 
-Image* LoadGif(const std::string& path)
+Image* LoadGif(const uint8_t* data, size_t size)
 {
-    std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes)) {
-        return nullptr;
-    }
-    GifReader reader(std::move(bytes));
+    GifReader reader(data, size);
     uint8_t signature[6];
     if (!reader.Bytes(signature, 6) || signature[0] != 'G' || signature[1] != 'I' || signature[2] != 'F' ||
         signature[3] != '8' || (signature[4] != '7' && signature[4] != '9')) {

@@ -1,7 +1,6 @@
 #include "resources/ImageLib.h"
 
 #include "platform/files.h"
-#include "resources/PakFile.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -27,13 +26,14 @@ void JpegErrorExit(j_common_ptr info)
     std::longjmp(reinterpret_cast<JpegErrorManager*>(info->err)->jump, 1);
 }
 
-constexpr size_t kJpegBufferSize = 4096;
-
+// The file's bytes, handed to the library whole; past their end, an end-of-image marker.
 struct JpegSource {
     jpeg_source_mgr base;
-    PakHandle* file;
+    const uint8_t* data;
+    size_t size;
+    bool consumed;
     bool startOfFile;
-    JOCTET buffer[kJpegBufferSize];
+    JOCTET endOfImage[2];
 };
 
 void JpegInitSource(j_decompress_ptr info)
@@ -44,19 +44,21 @@ void JpegInitSource(j_decompress_ptr info)
 boolean JpegFillInput(j_decompress_ptr info)
 {
     auto* source = reinterpret_cast<JpegSource*>(info->src);
-    size_t got = PakRead(source->buffer, 1, kJpegBufferSize, source->file);
-    if (got == 0) {
+    if (source->consumed || source->size == 0) {
         if (source->startOfFile) {
             ERREXIT(info, JERR_INPUT_EMPTY);
         }
         // A cut file ends as if its end-of-image marker were there.
         WARNMS(info, JWRN_JPEG_EOF);
-        source->buffer[0] = 0xFF;
-        source->buffer[1] = JPEG_EOI;
-        got = 2;
+        source->endOfImage[0] = 0xFF;
+        source->endOfImage[1] = JPEG_EOI;
+        source->base.next_input_byte = source->endOfImage;
+        source->base.bytes_in_buffer = 2;
+    } else {
+        source->base.next_input_byte = source->data;
+        source->base.bytes_in_buffer = source->size;
+        source->consumed = true;
     }
-    source->base.next_input_byte = source->buffer;
-    source->base.bytes_in_buffer = got;
     source->startOfFile = false;
     return TRUE;
 }
@@ -77,7 +79,7 @@ void JpegSkipInput(j_decompress_ptr info, long count)
 
 void JpegTermSource(j_decompress_ptr) {}
 
-void JpegSourceAttach(j_decompress_ptr info, JpegSource* source, PakHandle* file)
+void JpegSourceAttach(j_decompress_ptr info, JpegSource* source, const uint8_t* data, size_t size)
 {
     source->base.init_source = &JpegInitSource;
     source->base.fill_input_buffer = &JpegFillInput;
@@ -86,7 +88,9 @@ void JpegSourceAttach(j_decompress_ptr info, JpegSource* source, PakHandle* file
     source->base.term_source = &JpegTermSource;
     source->base.bytes_in_buffer = 0;
     source->base.next_input_byte = nullptr;
-    source->file = file;
+    source->data = data;
+    source->size = data != nullptr ? size : 0;
+    source->consumed = false;
     source->startOfFile = true;
     info->src = &source->base;
 }
@@ -155,20 +159,15 @@ bool DecodeJpeg(JpegReadState& state)
 
 } // namespace
 
-Image* LoadJpeg(const std::string& path)
+Image* LoadJpeg(const uint8_t* data, size_t size)
 {
-    PakHandle* file = PakOpen(path.c_str(), "rb");
-    if (file == nullptr) {
-        return nullptr;
-    }
     auto state = std::make_unique<JpegReadState>();
     state->info.err = jpeg_std_error(&state->error.base);
     state->error.base.error_exit = &JpegErrorExit;
     jpeg_create_decompress(&state->info);
-    JpegSourceAttach(&state->info, &state->source, file);
+    JpegSourceAttach(&state->info, &state->source, data, size);
     bool decoded = DecodeJpeg(*state);
     jpeg_destroy_decompress(&state->info);
-    PakClose(file);
     if (!decoded) {
         delete state->image;
         return nullptr;

@@ -1,8 +1,9 @@
 #include "resources/ImageLib.h"
 
 #include "platform/modules.h"
-#include "resources/PakFile.h"
 
+#include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -91,17 +92,33 @@ bool Ready(Codec& codec)
     return true;
 }
 
+// The file the codec reads through the callbacks: bytes in memory and a position.
+struct MemoryFile {
+    const uint8_t* data;
+    size_t size;
+    size_t position;
+};
+
 int ReadCallback(void* buffer, int count, void* file)
 {
-    if (count <= 0) {
+    auto* memory = static_cast<MemoryFile*>(file);
+    if (count <= 0 || memory->position >= memory->size) {
         return 0;
     }
-    return static_cast<int>(PakRead(buffer, 1, static_cast<size_t>(count), static_cast<PakHandle*>(file)));
+    size_t n = std::min(static_cast<size_t>(count), memory->size - memory->position);
+    std::memcpy(buffer, memory->data + memory->position, n);
+    memory->position += n;
+    return static_cast<int>(n);
 }
 
+// Like a file's, a position past the end is taken and reads nothing there.
 int SeekCallback(void* file, int position)
 {
-    return PakSeek(static_cast<PakHandle*>(file), position, SEEK_SET);
+    if (position < 0) {
+        return -1;
+    }
+    static_cast<MemoryFile*>(file)->position = static_cast<size_t>(position);
+    return 0;
 }
 
 void CloseCallback(void*) {}
@@ -129,7 +146,7 @@ void FreeJpeg2000Codec()
     codec.resolved = false;
 }
 
-Image* LoadJpeg2000(const std::string& path)
+Image* LoadJpeg2000(const uint8_t* data, size_t size)
 {
     Codec& codec = TheCodec();
     OpenCustomFn openCustom;
@@ -153,15 +170,11 @@ Image* LoadJpeg2000(const std::string& path)
         getErrorStr = codec.getErrorStr;
     }
 
-    PakHandle* file = PakOpen(path.c_str(), "rb");
-    if (file == nullptr) {
-        return nullptr;
-    }
+    MemoryFile file{data, data != nullptr ? size : 0, 0};
     J2KCallbacks callbacks{&ReadCallback, &SeekCallback, &CloseCallback};
-    void* j2k = openCustom(&callbacks, file);
+    void* j2k = openCustom(&callbacks, &file);
     if (j2k == nullptr) {
         (void)getErrorStr(getLastError()); // nobody shows it here; the caller reports
-        PakClose(file);
         return nullptr;
     }
     Image* result = nullptr;
@@ -182,7 +195,6 @@ Image* LoadJpeg2000(const std::string& path)
         }
     }
     close(j2k);
-    PakClose(file);
     return result;
 }
 

@@ -1,6 +1,9 @@
 #include "resources/ImageLib.h"
 
+#include "resources/PakFile.h"
+
 #include <algorithm>
+#include <vector>
 
 namespace ImageLib {
 
@@ -18,16 +21,52 @@ bool ImageSizeAcceptable(int64_t width, int64_t height)
 
 namespace {
 
+// The whole file, through the pack-aware file functions; false when it cannot be opened.
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes)
+{
+    PakHandle* file = PakOpen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    uint8_t chunk[4096];
+    size_t got = 0;
+    while ((got = PakRead(chunk, 1, sizeof(chunk), file)) > 0) {
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    PakClose(file);
+    return true;
+}
+
+using BytesLoader = Image* (*)(const uint8_t*, size_t);
+
+Image* LoadFile(const std::string& path, BytesLoader decode)
+{
+    std::vector<uint8_t> bytes;
+    return ReadWholeFile(path, bytes) ? decode(bytes.data(), bytes.size()) : nullptr;
+}
+
+} // namespace
+
+Image* LoadTga(const std::string& path) { return LoadFile(path, &LoadTga); }
+Image* LoadJpeg(const std::string& path) { return LoadFile(path, &LoadJpeg); }
+Image* LoadPng(const std::string& path) { return LoadFile(path, &LoadPng); }
+Image* LoadGif(const std::string& path) { return LoadFile(path, &LoadGif); }
+Image* LoadJpeg2000(const std::string& path) { return LoadFile(path, &LoadJpeg2000); }
+
+namespace {
+
 using Loader = Image* (*)(const std::string&);
 
 struct Format {
     const char* extension;
     Loader load;
+    BytesLoader decode;
 };
 
 const Format kFormats[] = {
-    {".tga", &LoadTga}, {".jpg", &LoadJpeg}, {".png", &LoadPng},
-    {".gif", &LoadGif}, {".j2k", &LoadJpeg2000}, {".jp2", &LoadJpeg2000},
+    {".tga", &LoadTga, &LoadTga},          {".jpg", &LoadJpeg, &LoadJpeg},
+    {".png", &LoadPng, &LoadPng},          {".gif", &LoadGif, &LoadGif},
+    {".j2k", &LoadJpeg2000, &LoadJpeg2000}, {".jp2", &LoadJpeg2000, &LoadJpeg2000},
 };
 
 bool SameNoCase(const std::string& a, const char* b)
@@ -81,6 +120,22 @@ Image* DecodeColour(const std::string& path)
 }
 
 } // namespace
+
+Image* DecodeImageFile(const uint8_t* data, size_t size, const std::string& extension)
+{
+    BytesLoader tried = nullptr;
+    for (const Format& format : kFormats) {
+        // Two extensions name JPEG 2000; its decoder need not see the same bytes twice.
+        if ((!extension.empty() && !SameNoCase(extension, format.extension)) || format.decode == tried) {
+            continue;
+        }
+        tried = format.decode;
+        if (Image* image = format.decode(data, size)) {
+            return image;
+        }
+    }
+    return nullptr;
+}
 
 Image* DecodeImageFile(const std::string& path, bool lookForAlpha, uint32_t alphaImageColor)
 {

@@ -3,6 +3,7 @@
 // (every file read through the pack-aware file functions, so images may lie in a pack),
 // PNG and JPEG writing. PNG and JPEG go through libpng and libjpeg; GIF and TGA are
 // decoded here; JPEG 2000 through a codec module loaded at run time.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -45,12 +46,23 @@ constexpr uint32_t kDefaultAlphaImageColor = 0xFFFFFF;
 // colour travels with the call: the loading thread and the main thread decode at once.
 Image* DecodeImageFile(const std::string& path, bool lookForAlpha,
                        uint32_t alphaImageColor = kDefaultAlphaImageColor);
+// Decodes the `size` bytes at `data` of a file whose name ends in `extension` (".png",
+// any letter case), which chooses the format; an empty one tries the formats in order.
+// There is no name to find an alpha image by.
+Image* DecodeImageFile(const uint8_t* data, size_t size, const std::string& extension);
 
+// One format each: a file by its path, or a file's bytes in memory. The path forms read
+// the whole file and decode its bytes.
 Image* LoadTga(const std::string& path);
+Image* LoadTga(const uint8_t* data, size_t size);
 Image* LoadJpeg(const std::string& path);
+Image* LoadJpeg(const uint8_t* data, size_t size);
 Image* LoadPng(const std::string& path);
+Image* LoadPng(const uint8_t* data, size_t size);
 Image* LoadGif(const std::string& path);
+Image* LoadGif(const uint8_t* data, size_t size);
 Image* LoadJpeg2000(const std::string& path);
+Image* LoadJpeg2000(const uint8_t* data, size_t size);
 
 // Plain files (not through the pack layer).
 bool SavePng(const std::string& path, const Image* image);

@@ -1,9 +1,9 @@
 #include "resources/ImageLib.h"
 
 #include "platform/files.h"
-#include "resources/PakFile.h"
 
 #include <csetjmp>
+#include <cstring>
 #include <png.h>
 #include <vector>
 
@@ -13,7 +13,9 @@ namespace {
 
 // Everything that must outlive a longjmp lives here, outside the setjmp frame's locals.
 struct PngReadState {
-    PakHandle* file = nullptr;
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    size_t position = 0;
     png_structp png = nullptr;
     png_infop info = nullptr;
     Image* image = nullptr;
@@ -23,9 +25,11 @@ struct PngReadState {
 void PngReadData(png_structp png, png_bytep data, png_size_t length)
 {
     auto* state = static_cast<PngReadState*>(png_get_io_ptr(png));
-    if (PakRead(data, 1, length, state->file) != length) {
+    if (state->size - state->position < length) {
         png_error(png, "Read Error");
     }
+    std::memcpy(data, state->data + state->position, length);
+    state->position += length;
 }
 
 void PngError(png_structp png, png_const_charp)
@@ -78,20 +82,17 @@ bool DecodePng(PngReadState& state)
 
 } // namespace
 
-Image* LoadPng(const std::string& path)
+Image* LoadPng(const uint8_t* data, size_t size)
 {
     PngReadState state;
-    state.file = PakOpen(path.c_str(), "rb");
-    if (state.file == nullptr) {
-        return nullptr;
-    }
+    state.data = data;
+    state.size = data != nullptr ? size : 0;
     state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, &PngError, &PngWarning);
     if (state.png != nullptr) {
         state.info = png_create_info_struct(state.png);
     }
     bool decoded = state.info != nullptr && DecodePng(state);
     png_destroy_read_struct(&state.png, &state.info, nullptr);
-    PakClose(state.file);
     if (!decoded) {
         delete state.image;
         return nullptr;

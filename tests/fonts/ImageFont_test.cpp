@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "FontTestFiles.h"
-#include "GeneratedFont.h"
+#include "tools/fonts/GeneratedFont.h"
 #include "fonts/FontData.h"
 #include "graphics/Graphics.h"
 #include "fonts/ImageFont.h"
@@ -70,7 +70,7 @@ std::vector<std::string> Names(const ImageFont& font) {
 }  // namespace
 
 TEST(ImageFontTest, GeneratedFontDrawsLikeItsGolden) {
-    std::string path = LumoTest::WriteGeneratedFont(LumoTest::FontTestFolder());
+    std::string path = LumoTools::WriteGeneratedFont(LumoTest::FontTestFolder());
     ASSERT_FALSE(path.empty());
     ImageFont font(static_cast<LumoAppBase*>(nullptr), path);
     ASSERT_TRUE(font.IsLoaded());
@@ -106,7 +106,7 @@ TEST(ImageFontTest, GeneratedFontDrawsLikeItsGolden) {
 }
 
 TEST(ImageFontTest, ShadowLayerIsDrawnUnderTheWholeString) {
-    ImageFont font(static_cast<LumoAppBase*>(nullptr), LumoTest::WriteGeneratedFont(LumoTest::FontTestFolder()));
+    ImageFont font(static_cast<LumoAppBase*>(nullptr), LumoTools::WriteGeneratedFont(LumoTest::FontTestFolder()));
     BlitLog log(60, 20);
     Graphics g(&log);
     g.Translate(3, 0);

@@ -58,4 +58,40 @@ TEST(Folders, WorkingFolderGetAndSet)
     EXPECT_EQ(PlatformProgramFolder(), std::filesystem::path(program).parent_path().string());
 }
 
+TEST(Folders, UserCacheFolderIsTheXdgCacheHomeOrUnderHome)
+{
+    struct Case {
+        const char* cache;  // null: unset
+        const char* home;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/var/cache/me", "/home/me", "/var/cache/me"},
+        {"/var/cache/me/", "/home/me", "/var/cache/me/"},
+        {"relative/cache", "/home/me", "/home/me/.cache"},
+        {"", "/home/me", "/home/me/.cache"},
+        {nullptr, "/home/me", "/home/me/.cache"},
+        {nullptr, "home/me", ""},
+        {nullptr, nullptr, ""},
+    };
+    const char* savedCache = std::getenv("XDG_CACHE_HOME");
+    const char* savedHome = std::getenv("HOME");
+    const std::string cacheBefore = savedCache ? savedCache : "", homeBefore = savedHome ? savedHome : "";
+    auto set = [](const char* name, const char* value) {
+        if (value) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    };
+    for (const Case& c : cases) {
+        set("XDG_CACHE_HOME", c.cache);
+        set("HOME", c.home);
+        EXPECT_EQ(PlatformUserCacheFolder(), c.expected) << (c.cache ? c.cache : "(unset)") << " "
+                                                         << (c.home ? c.home : "(unset)");
+    }
+    set("XDG_CACHE_HOME", savedCache ? cacheBefore.c_str() : nullptr);
+    set("HOME", savedHome ? homeBefore.c_str() : nullptr);
+}
+
 } // namespace

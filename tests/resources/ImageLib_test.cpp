@@ -348,6 +348,70 @@ TEST_F(ImageLibTest, Jpeg2000DecodesThroughTheCodecModule)
     ImageLib::FreeJpeg2000Codec();
 }
 
+TEST_F(ImageLibTest, BytesDecodeLikeTheFilesTheyCameFrom)
+{
+    const int w = 6, h = 4;
+    Image picture(w, h);
+    std::vector<uint8_t> rgb, indices;
+    for (int i = 0; i < w * h; ++i) {
+        const uint8_t r = static_cast<uint8_t>(i * 10), g = static_cast<uint8_t>(200 - i), b = static_cast<uint8_t>(i * 3);
+        picture.GetPixels()[i] = 0xFF000000u | (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;
+        rgb.insert(rgb.end(), {r, g, b});
+        indices.push_back(static_cast<uint8_t>(i % 4));
+    }
+    ASSERT_TRUE(ImageFixtures::Save("pic.tga", ImageFixtures::Tga(w, h, PixelsOf(picture))));
+    ASSERT_TRUE(ImageFixtures::Save("pic.gif", ImageFixtures::Gif(w, h, {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF}, indices)));
+    ASSERT_TRUE(ImageLib::SavePng("pic.png", &picture));
+    ASSERT_TRUE(ImageLib::SaveJpeg("pic.jpg", &picture));
+    ASSERT_TRUE(ImageFixtures::Jpeg2000("pic.j2k", w, h, rgb, false));
+    ImageLib::LoadJpeg2000Codec();
+
+    using PathLoader = Image* (*)(const std::string&);
+    using BytesLoader = Image* (*)(const uint8_t*, size_t);
+    struct Format {
+        const char* extension;
+        PathLoader fromPath;
+        BytesLoader fromBytes;
+    } formats[] = {
+        {".tga", &ImageLib::LoadTga, &ImageLib::LoadTga},
+        {".gif", &ImageLib::LoadGif, &ImageLib::LoadGif},
+        {".png", &ImageLib::LoadPng, &ImageLib::LoadPng},
+        {".jpg", &ImageLib::LoadJpeg, &ImageLib::LoadJpeg},
+        {".j2k", &ImageLib::LoadJpeg2000, &ImageLib::LoadJpeg2000},
+    };
+    for (const Format& f : formats) {
+        const std::string path = std::string("pic") + f.extension;
+        const std::vector<uint8_t> bytes = ReadFileBytes(path);
+        ImagePtr fromPath(f.fromPath(path));
+        ASSERT_TRUE(fromPath) << path;
+        // The format's own decoder, the one its extension chooses, and, without an
+        // extension, the first of all that decodes (as for a path without one).
+        ImagePtr fromBytes[] = {
+            ImagePtr(f.fromBytes(bytes.data(), bytes.size())),
+            ImagePtr(ImageLib::DecodeImageFile(bytes.data(), bytes.size(), f.extension)),
+            ImagePtr(ImageLib::DecodeImageFile(bytes.data(), bytes.size(), "")),
+        };
+        for (const ImagePtr& image : fromBytes) {
+            ASSERT_TRUE(image) << path;
+            EXPECT_EQ(image->mWidth, w);
+            EXPECT_EQ(image->mHeight, h);
+            EXPECT_EQ(PixelsOf(*image), PixelsOf(*fromPath)) << path;
+        }
+
+        // A cut file decodes, or fails, the same way from its bytes.
+        const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(bytes.size() / 2));
+        ASSERT_TRUE(ImageFixtures::Save(std::string("cut") + f.extension, cut));
+        ImagePtr cutPath(f.fromPath(std::string("cut") + f.extension));
+        ImagePtr cutBytes(f.fromBytes(cut.data(), cut.size()));
+        ASSERT_EQ(cutPath == nullptr, cutBytes == nullptr) << path;
+        if (cutPath) {
+            EXPECT_EQ(PixelsOf(*cutBytes), PixelsOf(*cutPath)) << path;
+        }
+        EXPECT_EQ(f.fromBytes(nullptr, 0), nullptr) << path;
+    }
+    ImageLib::FreeJpeg2000Codec();
+}
+
 TEST_F(ImageLibTest, ImagesAreReadFromThePack)
 {
     ImageFixtures::Save("pic.tga", ImageFixtures::Tga(1, 1, {0x7F010203u}));

@@ -24,3 +24,7 @@ extern "C" LUMO_PLATFORM_API BOOL SetCurrentDirectoryA(const char* path);
 
 // The folder of the running program, without a trailing separator.
 LUMO_PLATFORM_API std::string PlatformProgramFolder();
+
+// The user's cache folder: "$XDG_CACHE_HOME" as given when it is an absolute path, else
+// "$HOME/.cache" when HOME is absolute; empty when neither is known.
+LUMO_PLATFORM_API std::string PlatformUserCacheFolder();

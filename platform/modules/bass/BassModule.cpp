@@ -1,7 +1,5 @@
 // The music library: channels of streams and tracker music, mixed into the layer's
 // mixer at 44100 Hz. Handles are small numbers; 0 is never a channel.
-#include <libopenmpt/libopenmpt.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -11,8 +9,9 @@
 #include <mutex>
 #include <vector>
 
-#include "BassDecoders.h"
-#include "platform/files.h"
+#include "ModuleFiles.h"
+#include "StreamDecoder.h"
+#include "TrackerMusic.h"
 #include "platform/mixer.h"
 #include "platform/types.h"
 
@@ -22,18 +21,19 @@ using QWORD = uint64_t;
 
 namespace LumoBass {
 
+using namespace LumoModules;
+
 namespace {
 
 constexpr DWORD kSampleLoop = 4;  // BASS_SAMPLE_LOOP and BASS_MUSIC_LOOP
 constexpr DWORD kConfigVolumeStream = 5;
 constexpr DWORD kConfigVolumeMusic = 6;
 constexpr DWORD kActiveStopped = 0, kActivePlaying = 1, kActivePaused = 3;
-constexpr int kMixRate = 44100;
 
 struct Channel {
     bool music = false;
     std::unique_ptr<StreamDecoder> stream;
-    openmpt_module* module = nullptr;
+    std::unique_ptr<TrackerModule> module;
     DWORD state = kActiveStopped;
     DWORD flags = 0;
     float volume = 1.0f;
@@ -42,12 +42,6 @@ struct Channel {
     long pendingFrames = 0;
     double pendingPosition = 0.0;
     uint64_t framesDecoded = 0;
-
-    ~Channel()
-    {
-        if (module)
-            openmpt_module_destroy(module);
-    }
 };
 
 struct Library {
@@ -113,16 +107,6 @@ void RenderStream(Channel& c, float* mix, int frames, float gain)
     }
 }
 
-void RenderMusic(Channel& c, float* mix, int frames, float gain, std::vector<float>& scratch)
-{
-    scratch.resize(size_t(frames) * 2);
-    const size_t got = openmpt_module_read_interleaved_float_stereo(c.module, kMixRate, size_t(frames), scratch.data());
-    for (size_t i = 0; i < got * 2; ++i)
-        mix[i] += scratch[i] * gain;
-    if (got < size_t(frames))
-        c.state = kActiveStopped;
-}
-
 void Render(void*, float* mix, int frames)
 {
     Library& lib = Lib();
@@ -132,9 +116,10 @@ void Render(void*, float* mix, int frames)
     for (auto& [handle, channel] : lib.channels) {
         if (channel->state != kActivePlaying)
             continue;
-        if (channel->music)
-            RenderMusic(*channel, mix, frames, channel->volume * lib.musicVolume, lib.scratch);
-        else
+        if (channel->music) {
+            if (!channel->module->MixInto(mix, frames, channel->volume * lib.musicVolume, lib.scratch))
+                channel->state = kActiveStopped;
+        } else
             RenderStream(*channel, mix, frames, channel->volume * lib.streamVolume);
     }
 }
@@ -151,7 +136,7 @@ DWORD AddChannel(std::unique_ptr<Channel> channel)
 void Restart(Channel& c)
 {
     if (c.music) {
-        openmpt_module_set_position_order_row(c.module, 0, 0);
+        c.module->SetOrderRow(0, 0);
     } else {
         c.stream->SeekFrame(0);
         c.pendingFrames = 0;
@@ -278,26 +263,17 @@ BASS_EXPORT DWORD BASS_MusicLoad(BOOL memory, const void* file, QWORD offset, DW
             return 0;
         const auto* start = static_cast<const uint8_t*>(file) + offset;
         bytes.assign(start, start + length);
-    } else {
-        FILE* f = file ? PlatformOpenFile(static_cast<const char*>(file), "rb") : nullptr;
-        if (!f)
-            return 0;
-        uint8_t block[65536];
-        size_t n;
-        while ((n = std::fread(block, 1, sizeof(block), f)) > 0)
-            bytes.insert(bytes.end(), block, block + n);
-        std::fclose(f);
+    } else if (!ReadWholeFile(static_cast<const char*>(file), bytes)) {
+        return 0;
     }
-    // The format is told by the content, whatever the file's name says.
-    openmpt_module* module = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), nullptr, nullptr, nullptr,
-                                                                nullptr, nullptr, nullptr, nullptr);
+    std::unique_ptr<TrackerModule> module = TrackerModule::Load(bytes.data(), bytes.size());
     if (!module)
         return 0;
+    module->SetLooping((flags & kSampleLoop) != 0);
     auto channel = std::make_unique<Channel>();
     channel->music = true;
-    channel->module = module;
+    channel->module = std::move(module);
     channel->flags = flags;
-    openmpt_module_set_repeat_count(module, (flags & kSampleLoop) ? -1 : 0);
     return AddChannel(std::move(channel));
 }
 
@@ -395,7 +371,7 @@ BASS_EXPORT BOOL BASS_ChannelSetPosition(DWORD handle, QWORD position)
     if (c->music) {
         if (!(position & 0x80000000u))
             return 0;
-        openmpt_module_set_position_order_row(c->module, int32_t(position & 0xFFFF), int32_t((position >> 16) & 0x7FFF));
+        c->module->SetOrderRow(int32_t(position & 0xFFFF), int32_t((position >> 16) & 0x7FFF));
         return 1;
     }
     // Stream positions count bytes of 16-bit samples.
@@ -415,8 +391,8 @@ BASS_EXPORT QWORD BASS_ChannelGetPosition(DWORD handle)
     if (!c)
         return QWORD(-1);
     if (c->music)
-        return DWORD(openmpt_module_get_current_order(c->module)) |
-               (DWORD(openmpt_module_get_current_row(c->module)) << 16);
+        return DWORD(openmpt_module_get_current_order(c->module->Get())) |
+               (DWORD(openmpt_module_get_current_row(c->module->Get())) << 16);
     const uint64_t played = c->framesDecoded - uint64_t(c->pendingFrames) + uint64_t(c->pendingPosition);
     return played * c->stream->Channels() * 2;
 }
@@ -429,7 +405,7 @@ BASS_EXPORT DWORD BASS_ChannelSetFlags(DWORD handle, DWORD flags)
         return DWORD(-1);
     c->flags = flags;
     if (c->music)
-        openmpt_module_set_repeat_count(c->module, (flags & kSampleLoop) ? -1 : 0);
+        c->module->SetLooping((flags & kSampleLoop) != 0);
     return flags;
 }
 
@@ -442,7 +418,7 @@ BASS_EXPORT BOOL BASS_MusicSetAttribute(DWORD handle, DWORD attribute, DWORD val
     // Amplification 50 is unity gain, 0 to 100.
     const double amplify = std::min<DWORD>(value, 100);
     const int32_t millibel = amplify <= 0 ? -10000 : int32_t(std::lround(2000.0 * std::log10(amplify / 50.0)));
-    openmpt_module_set_render_param(c->module, OPENMPT_MODULE_RENDER_MASTERGAIN_MILLIBEL, millibel);
+    openmpt_module_set_render_param(c->module->Get(), OPENMPT_MODULE_RENDER_MASTERGAIN_MILLIBEL, millibel);
     return 1;
 }
 
@@ -456,7 +432,7 @@ BASS_EXPORT DWORD BASS_MusicGetOrders(DWORD handle)
 {
     std::lock_guard<std::mutex> guard(Lib().mutex);
     Channel* c = Find(handle);
-    return c && c->music ? DWORD(openmpt_module_get_num_orders(c->module)) : DWORD(-1);
+    return c && c->music ? DWORD(openmpt_module_get_num_orders(c->module->Get())) : DWORD(-1);
 }
 
 // Entry points the program looks up but does not call: present, and failing loudly.

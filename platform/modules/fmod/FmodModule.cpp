@@ -1,7 +1,5 @@
 // The FMOD library of the FSOUND/FMUSIC generation: whole decoded samples played on
 // numbered channels and tracker music, mixed into the layer's mixer at 44100 Hz.
-#include <libopenmpt/libopenmpt.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -10,18 +8,20 @@
 #include <mutex>
 #include <vector>
 
-#include "BassDecoders.h"
-#include "platform/files.h"
+#include "ModuleFiles.h"
+#include "StreamDecoder.h"
+#include "TrackerMusic.h"
 #include "platform/mixer.h"
 #include "platform/types.h"
 
 #define FMOD_EXPORT extern "C" __attribute__((visibility("default")))
 
+using namespace LumoModules;
+
 namespace {
 
 constexpr unsigned kLoopOff = 1, kLoopNormal = 2, kMode8Bits = 0x8, kMode16Bits = 0x10, kModeMono = 0x20,
                    kModeStereo = 0x40, kModeSigned = 0x100;
-constexpr int kMixRate = 44100;
 constexpr int kChannels = 256;
 
 struct Sample {
@@ -50,14 +50,9 @@ struct Voice {
 };
 
 struct Song {
-    openmpt_module* module = nullptr;
+    std::unique_ptr<TrackerModule> module;
     bool playing = false, paused = false, looping = true;
     float volume = 1.0f;
-    ~Song()
-    {
-        if (module)
-            openmpt_module_destroy(module);
-    }
 };
 
 struct Library {
@@ -121,12 +116,7 @@ void Render(void*, float* mix, int frames)
     for (auto& [handle, song] : lib.songs) {
         if (!song->playing || song->paused)
             continue;
-        lib.scratch.resize(size_t(frames) * 2);
-        const size_t got = openmpt_module_read_interleaved_float_stereo(song->module, kMixRate, size_t(frames),
-                                                                         lib.scratch.data());
-        for (size_t i = 0; i < got * 2; ++i)
-            mix[i] += lib.scratch[i] * song->volume;
-        if (got < size_t(frames))
+        if (!song->module->MixInto(mix, frames, song->volume, lib.scratch))
             song->playing = false;
     }
 }
@@ -142,8 +132,6 @@ uintptr_t AddSample(std::unique_ptr<Sample> sample)
 bool ValidChannel(int channel) { return channel >= 0 && channel < kChannels; }
 
 }  // namespace
-
-using namespace LumoBass;
 
 FMOD_EXPORT int FSOUND_SetBufferSize(int) { return 1; }
 FMOD_EXPORT int FSOUND_SetHWND(void*) { return 1; }
@@ -372,22 +360,15 @@ FMOD_EXPORT int FSOUND_Stream_Play(int, void*)
 
 FMOD_EXPORT void* FMUSIC_LoadSong(const char* name)
 {
-    FILE* f = name ? PlatformOpenFile(name, "rb") : nullptr;
-    if (!f)
-        return nullptr;
     std::vector<uint8_t> bytes;
-    uint8_t block[65536];
-    size_t n;
-    while ((n = std::fread(block, 1, sizeof(block), f)) > 0)
-        bytes.insert(bytes.end(), block, block + n);
-    std::fclose(f);
-    openmpt_module* module = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), nullptr, nullptr, nullptr,
-                                                                nullptr, nullptr, nullptr, nullptr);
+    if (!ReadWholeFile(name, bytes))
+        return nullptr;
+    std::unique_ptr<TrackerModule> module = TrackerModule::Load(bytes.data(), bytes.size());
     if (!module)
         return nullptr;
+    module->SetLooping(true);
     auto song = std::make_unique<Song>();
-    song->module = module;
-    openmpt_module_set_repeat_count(module, -1);
+    song->module = std::move(module);
     std::lock_guard<std::mutex> guard(Lib().mutex);
     const uintptr_t handle = Lib().next++;
     Lib().songs[handle] = std::move(song);
@@ -400,7 +381,7 @@ FMOD_EXPORT int FMUSIC_PlaySong(void* handle)
     Song* s = FindSong(uintptr_t(handle));
     if (!s)
         return 0;
-    openmpt_module_set_position_order_row(s->module, 0, 0);
+    s->module->SetOrderRow(0, 0);
     s->playing = true;
     s->paused = false;
     return 1;
@@ -423,7 +404,7 @@ FMOD_EXPORT int FMUSIC_SetLooping(void* handle, int looping)
     if (!s)
         return 0;
     s->looping = looping != 0;
-    openmpt_module_set_repeat_count(s->module, s->looping ? -1 : 0);
+    s->module->SetLooping(s->looping);
     return 1;
 }
 
@@ -433,7 +414,7 @@ FMOD_EXPORT int FMUSIC_SetOrder(void* handle, int order)
     Song* s = FindSong(uintptr_t(handle));
     if (!s || order < 0)
         return 0;
-    openmpt_module_set_position_order_row(s->module, order, 0);
+    s->module->SetOrderRow(order, 0);
     return 1;
 }
 

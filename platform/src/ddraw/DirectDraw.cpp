@@ -224,7 +224,7 @@ public:
             return DDERR_INVALIDPARAMS;
         std::lock_guard<std::recursive_mutex> guard(data->lock);
         if (!data->hasSourceKey)
-            return static_cast<HRESULT>(0x887600D7u);  // DDERR_NOCOLORKEY
+            return DDERR_NOCOLORKEY;
         *key = data->sourceKey;
         return DD_OK;
     }
@@ -314,7 +314,7 @@ HRESULT CreateSurfaceCommon(const std::shared_ptr<Device>& device, DWORD flags, 
     int w, h;
     if (primary) {
         if (device->primary.lock())
-            return static_cast<HRESULT>(0x887600B6u);  // DDERR_PRIMARYSURFACEALREADYEXISTS stands in
+            return DDERR_NOSURFACELEFT;  // stands in for "a primary surface already exists"
         device->CurrentSize(w, h);
         if ((caps & DDSCAPS_FLIP) && (!(flags & DDSD_BACKBUFFERCOUNT) || backBuffers != 1 || !device->exclusive))
             return (device->exclusive ? DDERR_INVALIDPARAMS : DDERR_NOEXCLUSIVEMODE);

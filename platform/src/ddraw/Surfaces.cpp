@@ -338,7 +338,7 @@ HRESULT BlitSurfaces(SurfaceData& dest, RECT* destRect, SurfaceData* source, REC
 
     const bool keyed = (flags & DDBLT_KEYSRC) != 0;
     if (keyed && !source->hasSourceKey)
-        return static_cast<HRESULT>(0x887600D7u);  // DDERR_NOCOLORKEY
+        return DDERR_NOCOLORKEY;
     const uint32_t keyLow = source->sourceKey.dwColorSpaceLowValue, keyHigh = source->sourceKey.dwColorSpaceHighValue;
     const bool same = SameFormat(dest.format, source->format);
     const int dw = d.right - d.left, dh = d.bottom - d.top, sw = s.right - s.left, sh = s.bottom - s.top;

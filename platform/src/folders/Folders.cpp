@@ -108,6 +108,17 @@ std::string PlatformProgramFolder()
     return ProgramFolder();
 }
 
+std::string PlatformUserCacheFolder()
+{
+    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache != nullptr && cache[0] == '/') {
+        return cache;
+    }
+    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
+        return std::string(home) + "/.cache";
+    }
+    return {};
+}
+
 namespace {
 const bool kShellFoldersRegistered = [] {
     PlatformRegisterBuiltinProc("shell32.dll", "SHGetFolderPathA", reinterpret_cast<void*>(&SHGetFolderPathA));

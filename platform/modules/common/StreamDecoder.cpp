@@ -1,4 +1,4 @@
-#include "BassDecoders.h"
+#include "StreamDecoder.h"
 
 #include <mpg123.h>
 #include <vorbis/vorbisfile.h>
@@ -7,9 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#include "ModuleFiles.h"
 #include "platform/files.h"
 
-namespace LumoBass {
+namespace LumoModules {
 
 namespace {
 
@@ -188,12 +189,8 @@ std::unique_ptr<StreamDecoder> OpenStreamDecoder(const std::string& path)
     uint8_t head[12] = {};
     const size_t got = std::fread(head, 1, sizeof(head), f);
     if (got >= 12 && std::memcmp(head, "RIFF", 4) == 0) {
-        std::vector<uint8_t> file;
         std::fseek(f, 0, SEEK_SET);
-        uint8_t block[65536];
-        size_t n;
-        while ((n = std::fread(block, 1, sizeof(block), f)) > 0)
-            file.insert(file.end(), block, block + n);
+        const std::vector<uint8_t> file = ReadToEnd(f);
         std::fclose(f);
         return WaveDecoder::Open(file);
     }
@@ -203,4 +200,4 @@ std::unique_ptr<StreamDecoder> OpenStreamDecoder(const std::string& path)
     return Mp3Decoder::Open(path);
 }
 
-}  // namespace LumoBass
+}  // namespace LumoModules

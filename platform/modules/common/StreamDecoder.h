@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-namespace LumoBass {
+namespace LumoModules {
 
 class StreamDecoder {
 public:
@@ -19,4 +19,4 @@ public:
 // By the file's content: RIFF/WAVE PCM, Ogg Vorbis, else MP3. Null when none decodes.
 std::unique_ptr<StreamDecoder> OpenStreamDecoder(const std::string& path);
 
-}  // namespace LumoBass
+}  // namespace LumoModules

@@ -10,7 +10,7 @@
 
 #include "resources/ImageLib.h"
 
-namespace LumoTest {
+namespace LumoTools {
 
 constexpr int kGeneratedGlyphWidth = 6;
 constexpr int kGeneratedGlyphHeight = 10;
@@ -69,4 +69,4 @@ inline std::string WriteGeneratedFont(const std::string& folder) {
     return out ? folder + "/font.txt" : std::string();
 }
 
-}  // namespace LumoTest
+}  // namespace LumoTools
