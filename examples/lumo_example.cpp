@@ -1,6 +1,6 @@
 // The framework's example program: an application object whose scene widget draws a
-// frame through the display (a coloured background, a moving shape, a line in a system
-// font and a line in an image font), plays a tone and a song, follows the mouse and
+// frame through the display (a coloured background, a moving shape, a turning image, a
+// line in a system font and a line in an image font), plays a tone and a song, follows the mouse and
 // counts keys; over it the application shows a dialog holding a sorted list, an edit
 // field, a slider and the dialog's OK and CANCEL buttons. All of it runs through the
 // framework's main loop.
@@ -22,6 +22,7 @@
 #include "audio/MusicInterface.h"
 #include "audio/DSoundManager.h"
 #include "core/Color.h"
+#include "core/Matrix3x3.h"
 #include "graphics/Graphics.h"
 #include "fonts/ImageFont.h"
 #include "fonts/SysFont.h"
@@ -65,6 +66,14 @@ public:
         g->SetColor(Lumo::Color(80, 220, 120));
         g->FillPolygon(diamond, 4, false);
 
+        // A small image turning in the top right corner, drawn through a matrix.
+        if (badge) {
+            Lumo::AffineMatrix turn;
+            turn.RotateRadians(static_cast<float>(ticks) * 0.05f);
+            g->DrawImageThroughMatrix(badge, turn, Lumo::Rect(0, 0, badge->GetWidth(), badge->GetHeight()),
+                                      static_cast<float>(width - 80), 80.0f);
+        }
+
         if (systemFont) {
             g->SetFont(systemFont);
             g->SetColor(Lumo::Color(255, 255, 255));
@@ -85,6 +94,7 @@ public:
     void OnKeyDown(int key) override { ++keys; }
 
     static constexpr int kShapeRadius = 40;
+    Lumo::Image* badge = nullptr;
     Lumo::Font* systemFont = nullptr;
     Lumo::Font* imageFont = nullptr;
     int ticks = 0;
@@ -114,6 +124,22 @@ void PaintSliderImages(Lumo::MemoryImage* track, Lumo::MemoryImage* thumb)
             pixels[y * 14 + x] = corner ? 0u : edge ? 0xFF202020u : 0xFFF0C040u;
         }
     thumb->MarkBitsChanged();
+}
+
+// The turning image: a square of four coloured quarters with a light frame.
+void PaintBadge(Lumo::MemoryImage* badge)
+{
+    constexpr int kSize = 40;
+    badge->Create(kSize, kSize);
+    uint32_t* pixels = badge->GetPixels();
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const bool edge = x < 2 || y < 2 || x >= kSize - 2 || y >= kSize - 2;
+            const int quarter = (y < kSize / 2 ? 0 : 2) + (x < kSize / 2 ? 0 : 1);
+            const uint32_t colours[4] = {0xFFE04040u, 0xFF40A0E0u, 0xFFF0C040u, 0xFF60C060u};
+            pixels[y * kSize + x] = edge ? 0xFFF0F0F0u : colours[quarter];
+        }
+    badge->MarkBitsChanged();
 }
 
 // The application's example dialog: a message-box dialog whose body area holds a list
@@ -282,6 +308,9 @@ public:
                 scene.imageFont = imageFont.get();
             }
         }
+        badge = std::make_unique<Lumo::MemoryImage>();
+        PaintBadge(badge.get());
+        scene.badge = badge.get();
         scene.Resize(0, 0, width, height);
         widgetManager->AddChild(&scene);
         PlayGreeting();
@@ -347,6 +376,7 @@ private:
     ScratchFolder scratch;
     std::unique_ptr<Lumo::SysFont> systemFont;
     std::unique_ptr<Lumo::ImageFont> imageFont;
+    std::unique_ptr<Lumo::MemoryImage> badge;
     SceneWidget scene;
     int32_t exitAfterUpdates = 0;
 

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "raster/RasterizeTriangleStrip.h"
-#include "raster/TriangleFillerTable.h"
 
 using namespace Lumo;
 
@@ -80,9 +79,9 @@ struct Scene {
     std::vector<uint32_t> particleTexels = MakeTexture(kParticleTexture, true);
     std::vector<uint32_t> particleOpaque = MakeTexture(kParticleTexture, false);
     std::vector<uint8_t> dest = std::vector<uint8_t>(static_cast<size_t>(kWidth) * kHeight * 4);
-    TexVertex quad[4];
+    StripVertex quad[4];
     int quadPixels = 0;
-    std::vector<TexVertex> particles;  // three vertices each
+    std::vector<StripVertex> particles;  // three vertices each
 
     Scene()
     {
@@ -111,7 +110,6 @@ struct Scene {
             }
         }
         // Pixels of the quad: draw it opaque once and count.
-        InitTriangleFillers();
         std::vector<uint32_t> count(static_cast<size_t>(kWidth) * kHeight, 0);
         PixelTexture tex(opaque.data(), kTexture, kTexture);
         RasterizeStrip({0, 0, kWidth, kHeight}, kWhite, false, quad, 4, &tex, count.data(), kWidth * 4, 0x8888, false,
@@ -175,7 +173,7 @@ void Particles(benchmark::State& state, const Family& family, const Format& form
 }
 
 // pixman's transform maps destination positions to source positions.
-pixman_transform_t InverseTransform(const TexVertex* tri, int size)
+pixman_transform_t InverseTransform(const StripVertex* tri, int size)
 {
     // Destination = origin + u * (right - origin) + v * (down - origin), u and v in texels / size.
     const double ox = tri[0].x, oy = tri[0].y;
@@ -203,12 +201,12 @@ void PixmanQuad(benchmark::State& state, bool bilinear, bool alpha, const Format
     Background(scene, format);
     pixman_image_t* dst = pixman_image_create_bits(format.pixman, kWidth, kHeight,
                                                    reinterpret_cast<uint32_t*>(scene.dest.data()), kWidth * format.bytes);
-    const TexVertex tri[3] = {scene.quad[0], scene.quad[1], scene.quad[2]};
+    const StripVertex tri[3] = {scene.quad[0], scene.quad[1], scene.quad[2]};
     pixman_transform_t t = InverseTransform(tri, kTexture);
     pixman_image_set_transform(src, &t);
     pixman_image_set_filter(src, bilinear ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST, nullptr, 0);
     float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
-    for (const TexVertex& v : scene.quad) {
+    for (const StripVertex& v : scene.quad) {
         minX = std::min(minX, v.x), maxX = std::max(maxX, v.x);
         minY = std::min(minY, v.y), maxY = std::max(maxY, v.y);
     }
@@ -239,9 +237,9 @@ void PixmanParticles(benchmark::State& state, bool bilinear, bool alpha, const F
     };
     std::vector<Job> jobs;
     for (size_t i = 0; i < scene.particles.size(); i += 3) {
-        const TexVertex* p = &scene.particles[i];
+        const StripVertex* p = &scene.particles[i];
         // The particle's image turned as its triangle is, over the triangle's bounds.
-        const TexVertex frame[3] = {{p[0].x, p[0].y, p[0].u, p[0].v, 0},
+        const StripVertex frame[3] = {{p[0].x, p[0].y, p[0].u, p[0].v, 0},
                                     {p[1].x, p[1].y, p[1].u, p[0].v, 0},
                                     {p[2].x, p[2].y, p[0].u, p[2].v, 0}};
         Job j{InverseTransform(frame, kParticleTexture), 0, 0, 0, 0};

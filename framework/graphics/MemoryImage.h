@@ -137,4 +137,12 @@ private:
 // tableOut (256 entries) and indicesOut; false at the 257th distinct colour.
 bool BuildPalette(const uint32_t* pixels, uint8_t* indicesOut, int width, int height, uint32_t* tableOut);
 
+// Hands a strip to the software triangle rasterizer: clip rectangle (inside the
+// destination), draw colour (tints unless Color::White), the strip, the texture image or
+// null, and the destination's row 0, pitch in bytes and format. Brings the texture's
+// alpha flags up to date and reads its 32-bit pixels.
+void RasterizeTriangleStrip(const Rect& clip, const Color& colour, const TexVertex* vertices, int count,
+                            MemoryImage* texture, void* pixels, int pitch, PixelFormatCode format, bool bilinear,
+                            bool vertexColours);
+
 }  // namespace Lumo

@@ -14,6 +14,7 @@
 #include "core/Matrix3x3.h"
 #include "graphics/MemoryImage.h"
 #include "graphics/PixelBlend.h"
+#include "raster/RasterTextureSource.h"
 #include "raster/RasterizeTriangleStrip.h"
 
 namespace Lumo {
@@ -520,6 +521,48 @@ void MemoryImage::BlitTriangles(Image* source, const TexVertex (*triangles)[3], 
     RasterizeTriangles(src, triangles, count, clip, color, offsetX, offsetY, bilinear, pixels, width * 4,
                        GetPixelFormatCode());
     MarkBitsChanged();
+}
+
+namespace {
+
+// A memory image as the rasterizer's texture.
+class MemoryImageTexture final : public RasterTextureSource {
+public:
+    explicit MemoryImageTexture(MemoryImage* image) : image(image) {}
+    void UpdateAlphaFlags() override { image->UpdateAlphaFlags(); }
+    bool HasTransparent() const override { return image->hasTransparent; }
+    bool HasPartialAlpha() const override { return image->hasPartialAlpha; }
+    int32_t Width() const override { return image->GetWidth(); }
+    int32_t Height() const override { return image->GetHeight(); }
+    const uint32_t* GetPixels() override { return image->GetPixels(); }
+
+private:
+    MemoryImage* image;
+};
+
+// Strips up to this long are converted on the stack: the quads and triangles drawn here.
+constexpr int kShortStrip = 4;
+
+}  // namespace
+
+void RasterizeTriangleStrip(const Rect& clip, const Color& colour, const TexVertex* vertices, int count,
+                            MemoryImage* texture, void* pixels, int pitch, PixelFormatCode format, bool bilinear,
+                            bool vertexColours) {
+    const RasterClip rasterClip{clip.x, clip.y, clip.width, clip.height};
+    const RasterColor rasterColour{colour.alpha, colour.red, colour.green, colour.blue};
+    const bool modulate = colour.Differs(Color::White);
+    StripVertex shortStrip[kShortStrip];
+    std::vector<StripVertex> longStrip;
+    StripVertex* strip = nullptr;
+    if (vertices) {
+        if (count > kShortStrip) longStrip.resize(static_cast<size_t>(count));
+        strip = count > kShortStrip ? longStrip.data() : shortStrip;
+        for (int i = 0; i < count; ++i)
+            strip[i] = {vertices[i].x, vertices[i].y, vertices[i].u, vertices[i].v, vertices[i].color};
+    }
+    MemoryImageTexture source(texture);
+    RasterizeStrip(rasterClip, rasterColour, modulate, strip, count, texture ? &source : nullptr, pixels, pitch,
+                   format, bilinear, vertexColours);
 }
 
 void MemoryImage::RasterizeTransformed(MemoryImage* source, float x, float y, const Matrix3x3& matrix,

@@ -3,10 +3,21 @@
 
 #include <cstdint>
 
-// TexVertex and PixelFormatCode, shared with the image model.
+// PixelFormatCode, shared with the image model.
 #include "core/TexVertex.h"
 
 namespace Lumo {
+
+// A vertex as the strip driver takes it: position in destination pixels, texture
+// coordinates running from 0 to 1 over the whole texture, packed ARGB colour (read only
+// when vertex colours are asked for). The image model converts its own vertices to it.
+struct StripVertex {
+    float x = 0;
+    float y = 0;
+    float u = 0;
+    float v = 0;
+    uint32_t color = 0;
+};
 
 // A vertex in the fillers' fixed point: x, y, u and v are 16.16, the colour channels
 // hold 0..255 in their integer part.

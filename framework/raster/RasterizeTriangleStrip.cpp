@@ -4,9 +4,6 @@
 #include <cmath>
 #include <utility>
 
-#include "core/Color.h"
-#include "graphics/MemoryImage.h"
-#include "core/Rect.h"
 #include "raster/TriangleClip.h"
 #include "raster/TriangleFillerTable.h"
 
@@ -35,29 +32,14 @@ int32_t WidthShift(int32_t width)
     return 16 - log;
 }
 
-// A memory image as the strip driver's texture.
-class MemoryImageTexture final : public RasterTextureSource {
-public:
-    explicit MemoryImageTexture(MemoryImage* image) : image(image) {}
-    void UpdateAlphaFlags() override { image->UpdateAlphaFlags(); }
-    bool HasTransparent() const override { return image->hasTransparent; }
-    bool HasPartialAlpha() const override { return image->hasPartialAlpha; }
-    int32_t Width() const override { return image->GetWidth(); }
-    int32_t Height() const override { return image->GetHeight(); }
-    const uint32_t* GetPixels() override { return image->GetPixels(); }
-
-private:
-    MemoryImage* image;
-};
-
-bool IsFinite(const TexVertex& v, bool textured)
+bool IsFinite(const StripVertex& v, bool textured)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && (!textured || (std::isfinite(v.u) && std::isfinite(v.v)));
 }
 
 } // namespace
 
-void RasterizeStrip(const RasterClip& clip, const RasterColor& colour, bool modulate, const TexVertex* vertices,
+void RasterizeStrip(const RasterClip& clip, const RasterColor& colour, bool modulate, const StripVertex* vertices,
                     int32_t count, RasterTextureSource* texture, void* pixels, int32_t pitch,
                     PixelFormatCode format, bool bilinear, bool vertexColours)
 {
@@ -85,11 +67,11 @@ void RasterizeStrip(const RasterClip& clip, const RasterColor& colour, bool modu
     const int32_t maxY = TruncateToInt(static_cast<double>(bottom) * 65536.0);
 
     RasterTexture rasterTexture{};
-    const TexVertex* polygon[ClipListCapacity];
+    const StripVertex* polygon[ClipListCapacity];
     RasterVertex fixed[ClipListCapacity];
 
     for (int32_t k = 0; k + 2 < count; ++k) {
-        const TexVertex* triangle[3] = {&vertices[k], &vertices[k + 1], &vertices[k + 2]};
+        const StripVertex* triangle[3] = {&vertices[k], &vertices[k + 1], &vertices[k + 2]};
         if (k % 2 != 0)
             std::swap(triangle[1], triangle[2]);
         if (!IsFinite(*triangle[0], textured) || !IsFinite(*triangle[1], textured) ||
@@ -120,7 +102,7 @@ void RasterizeStrip(const RasterClip& clip, const RasterColor& colour, bool modu
         }
 
         for (int i = 0; i < n; ++i) {
-            const TexVertex& in = *polygon[i];
+            const StripVertex& in = *polygon[i];
             RasterVertex& out = fixed[i];
             out.x = std::clamp(TruncateToInt(static_cast<double>(in.x) * 65536.0), minX, maxX);
             out.y = std::clamp(TruncateToInt(static_cast<double>(in.y) * 65536.0), minY, maxY);
@@ -149,18 +131,6 @@ void RasterizeStrip(const RasterClip& clip, const RasterColor& colour, bool modu
                                  &rasterTexture, &colour, format);
         }
     }
-}
-
-void RasterizeTriangleStrip(const Rect& clip, const Color& colour, const TexVertex* vertices, int count,
-                            MemoryImage* texture, void* pixels, int pitch, PixelFormatCode format, bool bilinear,
-                            bool vertexColours)
-{
-    const RasterClip rasterClip{clip.x, clip.y, clip.width, clip.height};
-    const RasterColor rasterColour{colour.alpha, colour.red, colour.green, colour.blue};
-    const bool modulate = colour.Differs(Color::White);
-    MemoryImageTexture source(texture);
-    RasterizeStrip(rasterClip, rasterColour, modulate, vertices, count, texture != nullptr ? &source : nullptr, pixels,
-                   pitch, format, bilinear, vertexColours);
 }
 
 } // namespace Lumo

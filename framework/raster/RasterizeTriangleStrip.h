@@ -1,7 +1,7 @@
 #pragma once
 // The entry of the software rasterizer: a strip of vertices, clipped to a rectangle and
 // filled through the filler table into 32-bit or 16-bit destination pixels.
-// Not re-entrant on one thread; the table must have been filled (InitTriangleFillers).
+// Not re-entrant on one thread.
 
 #include <cstdint>
 
@@ -9,10 +9,6 @@
 #include "raster/RasterTypes.h"
 
 namespace Lumo {
-
-class Color;
-class MemoryImage;
-struct Rect;
 
 // The clip rectangle: drawable pixels are columns x .. x + width - 1 and rows
 // y .. y + height - 1; it must lie inside the destination.
@@ -27,15 +23,8 @@ struct RasterClip {
 // swapped so every triangle keeps the winding of the first. The texture may be null
 // (untextured); modulate says whether the draw colour tints, i.e. differs from opaque white.
 // pixels points at row 0; rows lie pitch bytes apart.
-void RasterizeStrip(const RasterClip& clip, const RasterColor& colour, bool modulate, const TexVertex* vertices,
+void RasterizeStrip(const RasterClip& clip, const RasterColor& colour, bool modulate, const StripVertex* vertices,
                     int32_t count, RasterTextureSource* texture, void* pixels, int32_t pitch,
                     PixelFormatCode format, bool bilinear, bool vertexColours);
-
-// The image model's entry: clip rectangle, draw colour (tints unless Color::White), the
-// strip, the texture image or null, and the destination. Brings the texture's alpha
-// flags up to date and reads its 32-bit pixels.
-void RasterizeTriangleStrip(const Rect& clip, const Color& colour, const TexVertex* vertices, int count,
-                            MemoryImage* texture, void* pixels, int pitch, PixelFormatCode format, bool bilinear,
-                            bool vertexColours);
 
 } // namespace Lumo

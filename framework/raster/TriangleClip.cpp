@@ -33,7 +33,7 @@ uint32_t LerpColour(uint32_t a, uint32_t b, float t)
     return packed;
 }
 
-void LerpAll(const TexVertex& a, const TexVertex& b, TexVertex& out, float t)
+void LerpAll(const StripVertex& a, const StripVertex& b, StripVertex& out, float t)
 {
     out.x = Lerp(a.x, b.x, t);
     out.y = Lerp(a.y, b.y, t);
@@ -48,7 +48,7 @@ float CrossingT(float limit, float from, float to)
                               (static_cast<double>(to) - static_cast<double>(from)));
 }
 
-TexVertex* NewPoolVertex()
+StripVertex* NewPoolVertex()
 {
     ClipScratchPool& pool = ClipScratchPool::ForThisThread();
     // A triangle needs at most 8 new vertices (45 even for a polygon made non-convex by
@@ -59,24 +59,24 @@ TexVertex* NewPoolVertex()
 // One side clip. IsOut tells whether a vertex lies outside the side; Lerp places the
 // crossing from an outside vertex to an inside one.
 template <class IsOut, class LerpFn>
-int ClipSide(const TexVertex** out, const TexVertex* const* in, float limit, IsOut isOut, LerpFn lerp)
+int ClipSide(const StripVertex** out, const StripVertex* const* in, float limit, IsOut isOut, LerpFn lerp)
 {
     int written = 0;
     if (in[0] != nullptr) {
         for (int i = 0; in[i] != nullptr; ++i) {
-            const TexVertex* s = in[i];
-            const TexVertex* p = in[i + 1] != nullptr ? in[i + 1] : in[0];
+            const StripVertex* s = in[i];
+            const StripVertex* p = in[i + 1] != nullptr ? in[i + 1] : in[0];
             const bool sOut = isOut(*s, limit);
             const bool pOut = isOut(*p, limit);
             if (!sOut) {
                 out[written++] = s;
                 if (pOut) {
-                    TexVertex* n = NewPoolVertex();
+                    StripVertex* n = NewPoolVertex();
                     lerp(*p, *s, *n, limit);
                     out[written++] = n;
                 }
             } else if (!pOut) {
-                TexVertex* n = NewPoolVertex();
+                StripVertex* n = NewPoolVertex();
                 lerp(*s, *p, *n, limit);
                 out[written++] = n;
             }
@@ -88,42 +88,42 @@ int ClipSide(const TexVertex** out, const TexVertex* const* in, float limit, IsO
 
 } // namespace
 
-void LerpClipVertexX(const TexVertex& a, const TexVertex& b, TexVertex& out, float limit)
+void LerpClipVertexX(const StripVertex& a, const StripVertex& b, StripVertex& out, float limit)
 {
     LerpAll(a, b, out, CrossingT(limit, a.x, b.x));
 }
 
-void LerpClipVertexY(const TexVertex& a, const TexVertex& b, TexVertex& out, float limit)
+void LerpClipVertexY(const StripVertex& a, const StripVertex& b, StripVertex& out, float limit)
 {
     LerpAll(a, b, out, CrossingT(limit, a.y, b.y));
 }
 
 // A NaN coordinate fails every comparison and so counts as inside.
-int ClipPolygonMinX(const TexVertex** out, const TexVertex* const* in, float limit)
+int ClipPolygonMinX(const StripVertex** out, const StripVertex* const* in, float limit)
 {
-    return ClipSide(out, in, limit, [](const TexVertex& v, float l) { return v.x < l; }, LerpClipVertexX);
+    return ClipSide(out, in, limit, [](const StripVertex& v, float l) { return v.x < l; }, LerpClipVertexX);
 }
 
-int ClipPolygonMaxX(const TexVertex** out, const TexVertex* const* in, float limit)
+int ClipPolygonMaxX(const StripVertex** out, const StripVertex* const* in, float limit)
 {
-    return ClipSide(out, in, limit, [](const TexVertex& v, float l) { return v.x > l; }, LerpClipVertexX);
+    return ClipSide(out, in, limit, [](const StripVertex& v, float l) { return v.x > l; }, LerpClipVertexX);
 }
 
-int ClipPolygonMinY(const TexVertex** out, const TexVertex* const* in, float limit)
+int ClipPolygonMinY(const StripVertex** out, const StripVertex* const* in, float limit)
 {
-    return ClipSide(out, in, limit, [](const TexVertex& v, float l) { return v.y < l; }, LerpClipVertexY);
+    return ClipSide(out, in, limit, [](const StripVertex& v, float l) { return v.y < l; }, LerpClipVertexY);
 }
 
-int ClipPolygonMaxY(const TexVertex** out, const TexVertex* const* in, float limit)
+int ClipPolygonMaxY(const StripVertex** out, const StripVertex* const* in, float limit)
 {
-    return ClipSide(out, in, limit, [](const TexVertex& v, float l) { return v.y > l; }, LerpClipVertexY);
+    return ClipSide(out, in, limit, [](const StripVertex& v, float l) { return v.y > l; }, LerpClipVertexY);
 }
 
-int ClipPolygonToRect(const TexVertex* const in[3], const TexVertex** out, float left,
+int ClipPolygonToRect(const StripVertex* const in[3], const StripVertex** out, float left,
                       float right, float top, float bottom)
 {
-    const TexVertex* triangle[4] = {in[0], in[1], in[2], nullptr};
-    const TexVertex* between[ClipListCapacity];
+    const StripVertex* triangle[4] = {in[0], in[1], in[2], nullptr};
+    const StripVertex* between[ClipListCapacity];
     ClipScratchPool::ForThisThread().count = 0;
 
     if (ClipPolygonMinX(between, triangle, left) < 3)

@@ -14,7 +14,7 @@ inline constexpr int ClipListCapacity = 64;
 // two threads at once never shares it.
 struct ClipScratchPool {
     static constexpr int Capacity = 64;
-    TexVertex vertices[Capacity];
+    StripVertex vertices[Capacity];
     int count = 0;
 
     // The pool of the calling thread.
@@ -25,18 +25,18 @@ struct ClipScratchPool {
 // and writes the polygon into out (room for ClipListCapacity pointers, null-ended).
 // Returns its vertex count: 0 or at least 3. Pool vertices stay valid until the next call
 // on the same thread.
-int ClipPolygonToRect(const TexVertex* const in[3], const TexVertex** out, float left,
+int ClipPolygonToRect(const StripVertex* const in[3], const StripVertex** out, float left,
                       float right, float top, float bottom);
 
 // One side each: keep x >= limit, x <= limit, y >= limit, y <= limit. Input and output are
 // null-ended lists; the result is the number of vertices written before the null end.
-int ClipPolygonMinX(const TexVertex** out, const TexVertex* const* in, float limit);
-int ClipPolygonMaxX(const TexVertex** out, const TexVertex* const* in, float limit);
-int ClipPolygonMinY(const TexVertex** out, const TexVertex* const* in, float limit);
-int ClipPolygonMaxY(const TexVertex** out, const TexVertex* const* in, float limit);
+int ClipPolygonMinX(const StripVertex** out, const StripVertex* const* in, float limit);
+int ClipPolygonMaxX(const StripVertex** out, const StripVertex* const* in, float limit);
+int ClipPolygonMinY(const StripVertex** out, const StripVertex* const* in, float limit);
+int ClipPolygonMaxY(const StripVertex** out, const StripVertex* const* in, float limit);
 
 // The point of edge a-b (a outside, b inside) where x (or y) equals the limit.
-void LerpClipVertexX(const TexVertex& a, const TexVertex& b, TexVertex& out, float limit);
-void LerpClipVertexY(const TexVertex& a, const TexVertex& b, TexVertex& out, float limit);
+void LerpClipVertexX(const StripVertex& a, const StripVertex& b, StripVertex& out, float limit);
+void LerpClipVertexY(const StripVertex& a, const StripVertex& b, StripVertex& out, float limit);
 
 } // namespace Lumo

@@ -4,8 +4,6 @@
 
 namespace Lumo {
 
-TriangleFiller TriangleFillerTable[TriangleFillerCount] = {};
-
 int FormatGroup(PixelFormatCode format)
 {
     switch (format) {
@@ -37,9 +35,9 @@ struct GroupFillers {
     TriangleFiller textured[16];
 };
 
-void StoreGroup(int group, const GroupFillers& f)
+constexpr void StoreGroup(TriangleFillerEntries& table, int group, const GroupFillers& f)
 {
-    TriangleFiller* entry = &TriangleFillerTable[group * 32];
+    TriangleFiller* entry = &table[group * 32];
     for (int offset = 0; offset < 16; ++offset) {
         const bool vertexColours = (offset & 4) != 0;
         const bool modulate = (offset & 2) != 0;
@@ -48,8 +46,6 @@ void StoreGroup(int group, const GroupFillers& f)
     for (int offset = 0; offset < 16; ++offset)
         entry[16 + offset] = f.textured[offset];
 }
-
-} // namespace
 
 #define LUMO_TEXTURED_GROUP(F, Plain, PlainBilinear)                                                        \
     {                                                                                                       \
@@ -62,19 +58,28 @@ void StoreGroup(int group, const GroupFillers& f)
             FillTriangle##F##TexBlendGouraudModulateBilinear                                                \
     }
 
-void InitTriangleFillers()
+constexpr TriangleFillerEntries BuildTriangleFillers()
 {
-    StoreGroup(0, {FillTriangle8888Gouraud, FillTriangle8888GouraudModulate,
-                   LUMO_TEXTURED_GROUP(8888, FillTriangle32Tex, FillTriangle32TexBilinear)});
-    StoreGroup(1, {FillTriangle888Gouraud, FillTriangle888GouraudModulate,
-                   LUMO_TEXTURED_GROUP(888, FillTriangle32Tex, FillTriangle32TexBilinear)});
-    StoreGroup(2, {FillTriangle565Gouraud, FillTriangle565GouraudModulate,
-                   LUMO_TEXTURED_GROUP(565, FillTriangle565Tex, FillTriangle565TexBilinear)});
-    StoreGroup(3, {FillTriangle555Gouraud, FillTriangle555GouraudModulate,
-                   LUMO_TEXTURED_GROUP(555, FillTriangle555Tex, FillTriangle555TexBilinear)});
+    TriangleFillerEntries table{};
+    StoreGroup(table, 0, {FillTriangle8888Gouraud, FillTriangle8888GouraudModulate,
+                          LUMO_TEXTURED_GROUP(8888, FillTriangle32Tex, FillTriangle32TexBilinear)});
+    StoreGroup(table, 1, {FillTriangle888Gouraud, FillTriangle888GouraudModulate,
+                          LUMO_TEXTURED_GROUP(888, FillTriangle32Tex, FillTriangle32TexBilinear)});
+    StoreGroup(table, 2, {FillTriangle565Gouraud, FillTriangle565GouraudModulate,
+                          LUMO_TEXTURED_GROUP(565, FillTriangle565Tex, FillTriangle565TexBilinear)});
+    StoreGroup(table, 3, {FillTriangle555Gouraud, FillTriangle555GouraudModulate,
+                          LUMO_TEXTURED_GROUP(555, FillTriangle555Tex, FillTriangle555TexBilinear)});
+    return table;
 }
 
 #undef LUMO_TEXTURED_GROUP
+
+} // namespace
+
+constexpr TriangleFillerEntries DefaultTriangleFillers = BuildTriangleFillers();
+
+// constinit: filled by the compiler and loader, never by code that someone must call.
+constinit TriangleFillerEntries TriangleFillerTable = DefaultTriangleFillers;
 
 void DispatchTriangleFill(bool textured, bool blended, bool vertexColours, bool modulate, bool bilinear,
                           const RasterVertex* vertices, void* pixels, uint32_t pitch,

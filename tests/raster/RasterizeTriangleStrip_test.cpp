@@ -10,8 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/Color.h"
-#include "graphics/MemoryImage.h"
 #include "FillerMembers.h"
 #include "RasterReference.h"
 #include "raster/RasterizeTriangleStrip.h"
@@ -62,7 +60,7 @@ void Count(const RasterVertex* v, void* pixels, uint32_t pitch, const RasterText
 class StripTest : public ::testing::Test {
 protected:
     void SetUp() override { calls.clear(); }
-    void TearDown() override { InitTriangleFillers(); }
+    void TearDown() override { TriangleFillerTable = DefaultTriangleFillers; }
     void Recording() { InstallRecorders(std::make_integer_sequence<int, TriangleFillerCount>()); }
     void Counting() { std::fill(std::begin(TriangleFillerTable), std::end(TriangleFillerTable), Count); }
 };
@@ -70,7 +68,7 @@ protected:
 constexpr RasterColor White{255, 255, 255, 255};
 const RasterClip BigClip{0, 0, 100, 100};
 
-TexVertex P(float x, float y, float u = 0, float v = 0, uint32_t colour = 0xFFFFFFFF) { return {x, y, u, v, colour}; }
+StripVertex P(float x, float y, float u = 0, float v = 0, uint32_t colour = 0xFFFFFFFF) { return {x, y, u, v, colour}; }
 
 // A texture source that counts what the driver asks of it.
 class CountingTexture final : public RasterTextureSource {
@@ -99,7 +97,7 @@ int32_t Fx(float f) { return static_cast<int32_t>(static_cast<double>(f) * 65536
 TEST_F(StripTest, StripOrderAndAlternation)
 {
     Recording();
-    const TexVertex strip[5] = {P(1, 1), P(20, 1), P(1, 20), P(20, 20), P(1, 40)};
+    const StripVertex strip[5] = {P(1, 1), P(20, 1), P(1, 20), P(20, 20), P(1, 40)};
     uint32_t dest[4];
     for (int count = 0; count <= 5; ++count) {
         calls.clear();
@@ -119,7 +117,7 @@ TEST_F(StripTest, ClippedPolygonIsDrawnAsAFan)
 {
     Recording();
     // One corner of the clip rectangle cuts the triangle into a pentagon.
-    const TexVertex t[3] = {P(5, 5), P(30, 5), P(5, 30)};
+    const StripVertex t[3] = {P(5, 5), P(30, 5), P(5, 30)};
     uint32_t dest[4];
     RasterizeStrip(RasterClip{0, 0, 21, 21}, White, false, t, 3, nullptr, dest, 400, 0x8888, false, true);
     ASSERT_EQ(calls.size(), 3u);
@@ -135,7 +133,7 @@ TEST_F(StripTest, FixedPointConversion)
 {
     Recording();
     CountingTexture narrow({0xFF000000, 0xFF000000, 0xFF000000}, 3, 1);
-    const TexVertex t[3] = {P(10.75f, 10.3f, 0.5f, 1.0f, 0x80FF4000), P(30, 10, 1, 0), P(10, 30, 0, 1)};
+    const StripVertex t[3] = {P(10.75f, 10.3f, 0.5f, 1.0f, 0x80FF4000), P(30, 10, 1, 0), P(10, 30, 0, 1)};
     uint32_t dest[4];
     RasterizeStrip(BigClip, White, false, t, 3, &narrow, dest, 400, 0x8888, false, true);
     ASSERT_EQ(calls.size(), 1u);
@@ -170,7 +168,7 @@ TEST_F(StripTest, FixedPointConversion)
 TEST_F(StripTest, OptionsSelectTheEntry)
 {
     Recording();
-    const TexVertex t[3] = {P(1, 1, 0, 0), P(20, 1, 1, 0), P(1, 20, 0, 1)};
+    const StripVertex t[3] = {P(1, 1, 0, 0), P(20, 1, 1, 0), P(1, 20, 0, 1)};
     uint32_t dest[4];
     CountingTexture opaque({0xFF102030}, 1, 1);
     CountingTexture clear({0x00102030}, 1, 1);
@@ -204,7 +202,7 @@ TEST_F(StripTest, OptionsSelectTheEntry)
 TEST_F(StripTest, EveryReachableEntryIsSelected)
 {
     Recording();
-    const TexVertex t[3] = {P(1, 1, 0, 0), P(20, 1, 1, 0), P(1, 20, 0, 1)};
+    const StripVertex t[3] = {P(1, 1, 0, 0), P(20, 1, 1, 0), P(1, 20, 0, 1)};
     uint32_t dest[4];
     CountingTexture opaque({0xFF102030}, 1, 1);
     CountingTexture clear({0x00102030}, 1, 1);
@@ -236,7 +234,7 @@ TEST_F(StripTest, TextureIsAskedOncePerDrawAndPerSurvivingTriangle)
 {
     Recording();
     CountingTexture tex({0xFF000000}, 1, 1);
-    const TexVertex strip[4] = {P(1, 1), P(20, 1), P(1, 20), P(-50, -50)};
+    const StripVertex strip[4] = {P(1, 1), P(20, 1), P(1, 20), P(-50, -50)};
     uint32_t dest[4];
     RasterizeStrip(BigClip, White, false, strip, 2, &tex, dest, 400, 0x8888, false, false);
     EXPECT_EQ(tex.updates, 1);  // flags are brought up to date even when nothing is drawn
@@ -257,12 +255,12 @@ TEST_F(StripTest, NonFiniteVerticesDrawNothing)
     Recording();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    const TexVertex strip[5] = {P(1, 1), P(nan, 1), P(1, 20), P(20, 20), P(40, inf)};
+    const StripVertex strip[5] = {P(1, 1), P(nan, 1), P(1, 20), P(20, 20), P(40, inf)};
     uint32_t dest[4];
     RasterizeStrip(BigClip, White, false, strip, 5, nullptr, dest, 400, 0x8888, false, true);
     EXPECT_TRUE(calls.empty());
 
-    const TexVertex strip2[5] = {P(1, 1), P(nan, 1), P(1, 20), P(20, 20), P(1, 40)};
+    const StripVertex strip2[5] = {P(1, 1), P(nan, 1), P(1, 20), P(20, 20), P(1, 40)};
     RasterizeStrip(BigClip, White, false, strip2, 5, nullptr, dest, 400, 0x8888, false, true);
     ASSERT_EQ(calls.size(), 1u);  // only the third triangle, still in alternated order
     EXPECT_EQ(calls[0].v[0].x, Fx(1));
@@ -271,18 +269,17 @@ TEST_F(StripTest, NonFiniteVerticesDrawNothing)
     // Non-finite texture coordinates too, when textured.
     calls.clear();
     CountingTexture tex({0xFF000000}, 1, 1);
-    const TexVertex t[3] = {P(1, 1, nan, 0), P(20, 1), P(1, 20)};
+    const StripVertex t[3] = {P(1, 1, nan, 0), P(20, 1), P(1, 20)};
     RasterizeStrip(BigClip, White, false, t, 3, &tex, dest, 400, 0x8888, false, false);
     EXPECT_TRUE(calls.empty());
 }
 
 TEST_F(StripTest, WholeClipRectangleLeavesItsLastRowAndColumn)
 {
-    InitTriangleFillers();
     const int W = 16, H = 12;
     std::vector<uint32_t> dest(W * H, 0);
     const RasterClip clip{3, 2, 9, 7};
-    const TexVertex strip[4] = {P(-5, -5, 0, 0, 0xFF00FF00), P(50, -5, 0, 0, 0xFF00FF00),
+    const StripVertex strip[4] = {P(-5, -5, 0, 0, 0xFF00FF00), P(50, -5, 0, 0, 0xFF00FF00),
                                 P(-5, 50, 0, 0, 0xFF00FF00), P(50, 50, 0, 0, 0xFF00FF00)};
     RasterizeStrip(clip, White, false, strip, 4, nullptr, dest.data(), W * 4, 0x8888, false, true);
     int drawn = 0;
@@ -306,7 +303,7 @@ TEST_F(StripTest, SharedEdgesAndFansCoverEachPixelOnce)
                               static_cast<int32_t>(10 + rng() % 30), static_cast<int32_t>(10 + rng() % 25)};
         auto coord = [&](int size) { return static_cast<float>(static_cast<int>(rng() % (size * 64)) - size * 8) / 32.0f; };
         // A grid row of quads: a convex band, so the strip's triangles never overlap.
-        std::vector<TexVertex> strip;
+        std::vector<StripVertex> strip;
         const float y0 = coord(H), y1 = y0 + 5 + static_cast<float>(rng() % 30);
         float x = coord(W) - 20;
         for (int i = 0; i < 6; ++i) {
@@ -335,7 +332,7 @@ TEST_F(StripTest, VertexOrderDoesNotChangeCoverage)
     const int W = 40, H = 40;
     for (int round = 0; round < 200; ++round) {
         auto c = [&] { return static_cast<float>(static_cast<int>(rng() % 3000) - 500) / 50.0f; };
-        TexVertex t[3] = {P(c(), c()), P(c(), c()), P(c(), c())};
+        StripVertex t[3] = {P(c(), c()), P(c(), c()), P(c(), c())};
         const RasterClip clip{2, 3, 30, 28};
         std::set<int> first;
         int permutations = 0;
@@ -360,7 +357,6 @@ TEST_F(StripTest, VertexOrderDoesNotChangeCoverage)
 
 TEST_F(StripTest, NothingOutsideTheClipEvenForSlivers)
 {
-    InitTriangleFillers();
     std::mt19937 rng(3);
     const int W = 1100, H = 8;
     const RasterClip clip{40, 2, 1000, 5};
@@ -370,7 +366,7 @@ TEST_F(StripTest, NothingOutsideTheClipEvenForSlivers)
         const float y = 2.0f + static_cast<float>(rng() % 4000) / 1000.0f;
         const float e = static_cast<float>(1 + rng() % 40) / 65536.0f;
         auto x = [&] { return static_cast<float>(rng() % 1400) - 150.0f; };
-        const TexVertex t[3] = {P(x(), y, 0, 0, 0xFFFFFFFF), P(x(), y + e, 1, 1, 0xFFFFFFFF),
+        const StripVertex t[3] = {P(x(), y, 0, 0, 0xFFFFFFFF), P(x(), y + e, 1, 1, 0xFFFFFFFF),
                                 P(x(), y + e * static_cast<float>(rng() % 100) / 100.0f, 0, 1, 0xFFFFFFFF)};
         std::fill(dest.begin(), dest.end(), 0);
         RasterizeStrip(clip, White, false, t, 3, nullptr, dest.data(), W * 4, 0x8888, false, true);
@@ -383,39 +379,8 @@ TEST_F(StripTest, NothingOutsideTheClipEvenForSlivers)
     }
 }
 
-TEST(RasterizeTriangleStrip, DrawsAMemoryImage)
-{
-    InitTriangleFillers();
-    const TexVertex quad[4] = {P(0, 0, 0, 0), P(8, 0, 1, 0), P(0, 8, 0, 1), P(8, 8, 1, 1)};
-    const struct {
-        uint32_t texel;
-        Color colour;
-        uint32_t after;
-    } cases[] = {
-        {0xFF123456, Color::White, 0xFF123456},           // opaque: copied
-        {0x80FF0000, Color::White, 0xFFFE7F7F},           // partial alpha: blended over white
-        {0xFFFFFFFF, Color(200, 100, 50, 241), 0xFFC76331},  // tinted
-    };
-    for (const auto& c : cases) {
-        MemoryImage image(nullptr);
-        const uint32_t texels[4] = {c.texel, c.texel, c.texel, c.texel};
-        image.SetPixels(texels, 2, 2, false);
-        std::vector<uint32_t> dest(64, 0xFFFFFFFF);
-        RasterizeTriangleStrip(Rect(0, 0, 8, 8), c.colour, quad, 4, &image, dest.data(), 32, 0x8888, false, false);
-        EXPECT_EQ(dest[9], c.after) << std::hex << c.texel;
-        EXPECT_EQ(dest[63], 0xFFFFFFFFu);  // the clip's last row and column stay
-    }
-
-    // Untextured, vertex colours only.
-    std::vector<uint16_t> dest(64, 0);
-    const TexVertex red[3] = {P(0, 0, 0, 0, 0xFFFF0000), P(8, 0, 0, 0, 0xFFFF0000), P(0, 8, 0, 0, 0xFFFF0000)};
-    RasterizeTriangleStrip(Rect(0, 0, 8, 8), Color::White, red, 3, nullptr, dest.data(), 16, 0x565, false, true);
-    EXPECT_EQ(dest[9], 0xF800u);
-}
-
 TEST(RasterizeTriangleStrip, ExtremeInputsStayInsideTheClip)
 {
-    InitTriangleFillers();
     std::mt19937 rng(17);
     const int W = 64, H = 48;
     std::vector<uint32_t> texels(9 * 7);
@@ -434,7 +399,7 @@ TEST(RasterizeTriangleStrip, ExtremeInputsStayInsideTheClip)
     for (int round = 0; round < 3000; ++round) {
         const RasterClip clip{static_cast<int32_t>(rng() % 20), static_cast<int32_t>(rng() % 20),
                               static_cast<int32_t>(rng() % 50) - 4, static_cast<int32_t>(rng() % 30) - 4};
-        TexVertex strip[5];
+        StripVertex strip[5];
         for (auto& v : strip)
             v = {wild(), wild(), wild(), wild(), static_cast<uint32_t>(rng())};
         const PixelFormatCode format = (rng() % 2) ? 0x8888 : 0x565;
@@ -467,7 +432,6 @@ TEST(RasterizeTriangleStrip, ExtremeInputsStayInsideTheClip)
 TEST(RasterizeTriangleStrip, StripsMatchTheReference)
 {
     using namespace RasterReference;
-    InitTriangleFillers();
     std::mt19937 rng(4242);
     const int W = 40, H = 32;
     int reachedEntries = 0;
@@ -497,7 +461,7 @@ TEST(RasterizeTriangleStrip, StripsMatchTheReference)
         const int32_t cx = static_cast<int32_t>(rng() % 8), cy = static_cast<int32_t>(rng() % 8);
         const RasterClip clip{cx, cy, static_cast<int32_t>(8 + rng() % (W - 8 - cx + 1)),
                               static_cast<int32_t>(8 + rng() % (H - 8 - cy + 1))};
-        std::vector<TexVertex> strip(3 + rng() % 4);
+        std::vector<StripVertex> strip(3 + rng() % 4);
         for (auto& v : strip)
             v = {static_cast<float>(static_cast<int>(rng() % 6000) - 1000) / 100.0f,
                  static_cast<float>(static_cast<int>(rng() % 5000) - 1000) / 100.0f,
@@ -527,14 +491,14 @@ TEST(RasterizeTriangleStrip, StripsMatchTheReference)
         const float left = static_cast<float>(clip.x), right = static_cast<float>(clip.x + clip.width - 1);
         const float top = static_cast<float>(clip.y), bottom = static_cast<float>(clip.y + clip.height - 1);
         for (size_t k = 0; k + 2 < strip.size(); ++k) {
-            const TexVertex* tri[3] = {&strip[k], &strip[k + 1], &strip[k + 2]};
+            const StripVertex* tri[3] = {&strip[k], &strip[k + 1], &strip[k + 2]};
             if (k % 2)
                 std::swap(tri[1], tri[2]);
-            const TexVertex* polygon[ClipListCapacity];
+            const StripVertex* polygon[ClipListCapacity];
             const int n = ClipPolygonToRect(tri, polygon, left, right, top, bottom);
             std::vector<RasterVertex> fixed(static_cast<size_t>(std::max(n, 0)));
             for (int i = 0; i < n; ++i) {
-                const TexVertex& v = *polygon[i];
+                const StripVertex& v = *polygon[i];
                 RasterVertex& f = fixed[static_cast<size_t>(i)];
                 f.x = std::clamp(static_cast<int32_t>(static_cast<double>(v.x) * 65536), clip.x * 65536,
                                  (clip.x + clip.width - 1) * 65536);

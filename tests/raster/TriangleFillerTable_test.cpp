@@ -33,16 +33,15 @@ std::string ExpectedMember(int index)
 
 TEST(TriangleFillerTable, EveryEntryHoldsItsMember)
 {
-    InitTriangleFillers();
+    // The table the dispatch reads holds its fillers with no set-up call, as do the defaults.
     std::map<TriangleFiller, std::string> names;
     for (const auto& m : RasterReference::AllMembers())
         names[m.fill] = m.name;
     ASSERT_EQ(names.size(), 71u);
     for (int i = 0; i < TriangleFillerCount; ++i)
         EXPECT_EQ(names[TriangleFillerTable[i]], ExpectedMember(i)) << "entry " << i;
-    InitTriangleFillers();  // a second call stores the same
     for (int i = 0; i < TriangleFillerCount; ++i)
-        EXPECT_EQ(names[TriangleFillerTable[i]], ExpectedMember(i)) << "entry " << i;
+        EXPECT_EQ(names[DefaultTriangleFillers[i]], ExpectedMember(i)) << "entry " << i;
 }
 
 TEST(TriangleFillerTable, IndexAndGroup)
@@ -75,20 +74,17 @@ TEST(TriangleFillerTable, DispatchDrawsThroughTheTableOnly)
     const RasterColor white{255, 255, 255, 255};
     uint32_t dest[16] = {};
 
-    // Before the table is filled nothing is drawn.
-    TriangleFiller saved[TriangleFillerCount];
-    std::copy(std::begin(TriangleFillerTable), std::end(TriangleFillerTable), saved);
+    // With empty entries nothing is drawn.
     std::fill(std::begin(TriangleFillerTable), std::end(TriangleFillerTable), nullptr);
     DispatchTriangleFill(false, false, true, false, false, t, dest, 16, nullptr, &white, 0x8888);
     for (uint32_t p : dest)
         EXPECT_EQ(p, 0u);
 
-    InitTriangleFillers();
+    TriangleFillerTable = DefaultTriangleFillers;
     // Untextured without vertex colours draws nothing, whatever the colour.
     DispatchTriangleFill(false, false, false, true, false, t, dest, 16, nullptr, &white, 0x8888);
     for (uint32_t p : dest)
         EXPECT_EQ(p, 0u);
     DispatchTriangleFill(false, false, true, false, false, t, dest, 16, nullptr, &white, 0x8888);
     EXPECT_EQ(dest[0], 0xFFFF0000u);
-    std::copy(std::begin(saved), std::end(saved), TriangleFillerTable);
 }

@@ -11,8 +11,6 @@
 #include "core/Color.h"
 #include "core/Matrix3x3.h"
 #include "graphics/MemoryImage.h"
-#include "raster/RasterizeTriangleStrip.h"
-#include "raster/TriangleFillerTable.h"
 #include "support/Golden.h"
 
 using namespace Lumo;
@@ -55,6 +53,8 @@ uint32_t At(MemoryImage& image, int x, int y) { return image.GetPixels()[y * ima
         }
     return ::testing::AssertionSuccess();
 }
+
+TexVertex P(float x, float y, float u = 0, float v = 0, uint32_t colour = 0xFFFFFFFF) { return {x, y, u, v, colour}; }
 
 }  // namespace
 
@@ -324,7 +324,6 @@ TEST(MemoryImageTransform, FormatCodeFollowsForcedTransparencyFlags)
 
 TEST(MemoryImageTransform, MatrixDrawingMatchesTheStripAboutTheCentre)
 {
-    InitTriangleFillers();
     MemoryImage source(nullptr);
     Pattern(source, 16, 12);
     AffineMatrix m;
@@ -361,7 +360,6 @@ TEST(MemoryImageTransform, MatrixDrawingMatchesTheStripAboutTheCentre)
 
 TEST(MemoryImageTransform, IdentityMatrixCopiesAnOpaqueSource)
 {
-    InitTriangleFillers();
     MemoryImage source(nullptr);
     std::vector<uint32_t> px(6 * 4);
     for (size_t i = 0; i < px.size(); ++i) px[i] = 0xFF000000u | static_cast<uint32_t>(i * 0x0A0B0C);
@@ -378,7 +376,6 @@ TEST(MemoryImageTransform, IdentityMatrixCopiesAnOpaqueSource)
 
 TEST(MemoryImageTransform, TrianglesUseVertexColoursOnlyWhenAnyIsSet)
 {
-    InitTriangleFillers();
     MemoryImage source(nullptr);
     Pattern(source, 16, 12);
     const struct {
@@ -418,7 +415,6 @@ TEST(MemoryImageTransform, TrianglesUseVertexColoursOnlyWhenAnyIsSet)
 
 TEST(MemoryImageTransform, SourcesThatAreNotMemoryImagesDrawNothing)
 {
-    InitTriangleFillers();
     Image plain;
     MemoryImage dest(nullptr);
     Fill(dest, 8, 8, kSentinel);
@@ -434,7 +430,6 @@ TEST(MemoryImageTransform, SourcesThatAreNotMemoryImagesDrawNothing)
 
 TEST(MemoryImageTransform, PaletteSourcesDrawLikeTheirBits)
 {
-    InitTriangleFillers();
     MemoryImage bits(nullptr), palette(nullptr);
     Pattern(bits, 16, 12);
     Pattern(palette, 16, 12);
@@ -467,4 +462,33 @@ TEST(MemoryImageTransform, PaletteSourcesDrawLikeTheirBits)
         EXPECT_EQ(draw(palette, which), draw(bits, which)) << which;
         EXPECT_TRUE(palette.InPaletteForm()) << which;  // read through its table, not converted back
     }
+}
+
+TEST(RasterizeTriangleStrip, DrawsAMemoryImage)
+{
+    const TexVertex quad[4] = {P(0, 0, 0, 0), P(8, 0, 1, 0), P(0, 8, 0, 1), P(8, 8, 1, 1)};
+    const struct {
+        uint32_t texel;
+        Color colour;
+        uint32_t after;
+    } cases[] = {
+        {0xFF123456, Color::White, 0xFF123456},           // opaque: copied
+        {0x80FF0000, Color::White, 0xFFFE7F7F},           // partial alpha: blended over white
+        {0xFFFFFFFF, Color(200, 100, 50, 241), 0xFFC76331},  // tinted
+    };
+    for (const auto& c : cases) {
+        MemoryImage image(nullptr);
+        const uint32_t texels[4] = {c.texel, c.texel, c.texel, c.texel};
+        image.SetPixels(texels, 2, 2, false);
+        std::vector<uint32_t> dest(64, 0xFFFFFFFF);
+        RasterizeTriangleStrip(Rect(0, 0, 8, 8), c.colour, quad, 4, &image, dest.data(), 32, 0x8888, false, false);
+        EXPECT_EQ(dest[9], c.after) << std::hex << c.texel;
+        EXPECT_EQ(dest[63], 0xFFFFFFFFu);  // the clip's last row and column stay
+    }
+
+    // Untextured, vertex colours only.
+    std::vector<uint16_t> dest(64, 0);
+    const TexVertex red[3] = {P(0, 0, 0, 0, 0xFFFF0000), P(8, 0, 0, 0, 0xFFFF0000), P(0, 8, 0, 0, 0xFFFF0000)};
+    RasterizeTriangleStrip(Rect(0, 0, 8, 8), Color::White, red, 3, nullptr, dest.data(), 16, 0x565, false, true);
+    EXPECT_EQ(dest[9], 0xF800u);
 }
