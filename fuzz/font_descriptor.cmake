@@ -1,3 +1,3 @@
 if(TARGET lumo_graphics)
-  lumo_fuzz_target(font_descriptor LIBS lumo_app)
+  lumo_fuzz_target(font_descriptor LIBS lumo_fonts)
 endif()

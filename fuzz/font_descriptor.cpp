@@ -28,13 +28,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string path = WriteFuzzInput(data, size, ".font.txt");
     if (path.empty()) return 0;
     WriteSheet(path);
-    Lumo::ImageFont font(static_cast<Lumo::LumoAppBase*>(nullptr), path);
+    Lumo::ImageFont font(static_cast<Lumo::FontHost*>(nullptr), path);
     if (!font.IsLoaded()) return 0;
     std::string text;
     for (int c = 1; c < 256; c += 7) text += static_cast<char>(c);
     text += "Hello, world";
     font.StringWidth(text);
-    Lumo::MemoryImage image(static_cast<Lumo::LumoAppBase*>(nullptr));
+    Lumo::MemoryImage image(static_cast<Lumo::ImageRegistry*>(nullptr));
     image.Create(64, 32);
     Lumo::Graphics g(&image);
     font.DrawString(&g, 2, 20, text, Lumo::Color(200, 100, 50, 255), Lumo::Rect(0, 0, 64, 32));

@@ -6,11 +6,12 @@
 
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <vector>
 
-#include "app/LumoAppBase.h"
 #include "display/DDImage.h"
 #include "display/DDInterface.h"
+#include "display/DisplayHost.h"
 #include "platform/ddraw.h"
 #include "platform/testing.h"
 #include "platform/window.h"
@@ -27,9 +28,33 @@ LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
+// The application's side of the display: the bench's game size, no 3D, and a
+// registry that keeps no list of the images.
+struct BenchHost : DisplayHost {
+    DisplayRequest RequestedDisplay() const override {
+        DisplayRequest request;
+        request.width = kWidth;
+        request.height = kHeight;
+        request.bitDepth = 16;
+        return request;
+    }
+    bool SystemBoxShown() const override { return false; }
+    std::recursive_mutex& ImageLock() override { return imageLock; }
+    void OnDisplayInitHook() override {}
+    void SetGameRect(const Rect&) override {}
+    void RegisterImage(MemoryImage*) override {}
+    void UnregisterImage(MemoryImage*) override {}
+    void ReleaseImageDisplayData(MemoryImage*) override {}
+    bool Uses3D() const override { return false; }
+    const NativeDisplay* DisplayFormat() const override { return nullptr; }
+    void MarkSharedImagesReleasable() override {}
+
+    std::recursive_mutex imageLock;
+};
+
 // A display over a headless window, a locked destination surface image and a source.
 struct Fixture {
-    std::unique_ptr<LumoAppBase> app;
+    std::unique_ptr<BenchHost> app;
     HWND window = nullptr;
     std::unique_ptr<DDInterface> display;
     std::unique_ptr<DDImage> dest;
@@ -52,9 +77,7 @@ struct Fixture {
             return RegisterClassA(&windowClass) != 0;
         }();
         (void)registered;
-        app = std::make_unique<LumoAppBase>();
-        app->width = kWidth;
-        app->height = kHeight;
+        app = std::make_unique<BenchHost>();
         window = CreateWindowExA(0, "DisplayBench", "bench", 0, 0, 0, kWidth, kHeight, nullptr, nullptr, nullptr,
                                  nullptr);
         display = std::make_unique<DDInterface>(app.get());

@@ -19,8 +19,8 @@ namespace {
 const std::string kLine = "The quick brown fox jumps over the lazy dog";
 
 // Every glyph image of the bench font is this 8 x 10 cell sheet of 96 cells.
-bool SheetLoader(Lumo::LumoAppBase*, const std::string&, Lumo::ImageHandle& out, bool& created) {
-    auto* image = new Lumo::MemoryImage(static_cast<Lumo::LumoAppBase*>(nullptr));
+bool SheetLoader(Lumo::FontHost*, const std::string&, Lumo::ImageHandle& out, bool& created) {
+    auto* image = new Lumo::MemoryImage(static_cast<Lumo::ImageRegistry*>(nullptr));
     image->Create(96 * 8, 10);
     uint32_t* p = image->GetPixels();
     for (int i = 0; i < 96 * 8 * 10; ++i) p[i] = (i % 3) ? 0xFFFFFFFFu : 0x80FFFFFFu;
@@ -53,7 +53,7 @@ struct ImageFontFixture {
     ImageFontFixture() {
         Lumo::FontData::imageLoader = &SheetLoader;
         path = WriteDescriptor();
-        font = new Lumo::ImageFont(static_cast<Lumo::LumoAppBase*>(nullptr), path);
+        font = new Lumo::ImageFont(static_cast<Lumo::FontHost*>(nullptr), path);
         std::remove(path.c_str());
     }
     ~ImageFontFixture() { delete font; }
@@ -70,7 +70,7 @@ BENCHMARK(BM_ImageFontStringWidth);
 
 void BM_ImageFontDrawString(benchmark::State& state) {
     ImageFontFixture f;
-    Lumo::MemoryImage dest(static_cast<Lumo::LumoAppBase*>(nullptr));
+    Lumo::MemoryImage dest(static_cast<Lumo::ImageRegistry*>(nullptr));
     dest.Create(512, 32);
     Lumo::Graphics g(&dest);
     for (auto _ : state) f.font->DrawString(&g, 2, 20, kLine, Lumo::Color(255, 200, 40), Lumo::Rect(0, 0, 512, 32));
@@ -85,7 +85,7 @@ BENCHMARK(BM_SysFontStringWidth);
 
 void BM_SysFontDrawString(benchmark::State& state) {
     Lumo::SysFont font("DejaVu Sans", 12);
-    Lumo::MemoryImage dest(static_cast<Lumo::LumoAppBase*>(nullptr));
+    Lumo::MemoryImage dest(static_cast<Lumo::ImageRegistry*>(nullptr));
     dest.Create(512, 32);
     Lumo::Graphics g(&dest);
     for (auto _ : state) font.DrawString(&g, 2, 20, kLine, Lumo::Color(255, 200, 40), Lumo::Rect(0, 0, 512, 32));

@@ -16,7 +16,7 @@ using namespace LumoBench;
 namespace {
 
 struct Image : MemoryImage {
-    Image() : MemoryImage(static_cast<LumoAppBase*>(nullptr)) {}
+    Image() : MemoryImage(static_cast<ImageRegistry*>(nullptr)) {}
 };
 
 struct Fixture {

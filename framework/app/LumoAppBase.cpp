@@ -92,6 +92,8 @@ LumoAppBase::LumoAppBase()
     productVersion = ReadProductVersion(program);
 
     gLumoApp = this;
+    ImageRegistry::SetDefault(this);
+    FontHost::SetDefault(this);
 }
 
 LumoAppBase::~LumoAppBase()
@@ -151,6 +153,10 @@ LumoAppBase::~LumoAppBase()
     DestroyBuiltinCursors(handCursor, dragCursor);
     if (gLumoApp == this)
         gLumoApp = nullptr;
+    if (ImageRegistry::Default() == this)
+        ImageRegistry::SetDefault(nullptr);
+    if (FontHost::Default() == this)
+        FontHost::SetDefault(nullptr);
     SaveDemoFile();
     if (instanceMutex) {
         CloseHandle(instanceMutex);
@@ -530,6 +536,22 @@ void LumoAppBase::SetUse3D(bool on, bool reinitialise)
 }
 
 bool LumoAppBase::Uses3D() const { return display && display->use3D; }
+
+DisplayRequest LumoAppBase::RequestedDisplay() const
+{
+    DisplayRequest request;
+    request.width = width;
+    request.height = height;
+    request.bitDepth = bitDepth;
+    request.use3DChosen = use3DChosen;
+    request.auto3D = auto3D;
+    request.widenToAspect = widenToAspect;
+    request.windowAspectOn = windowAspectOn;
+    request.windowAspectNumerator = windowAspectNumerator;
+    request.windowAspectDenominator = windowAspectDenominator;
+    request.allowFlip = allowFlip;
+    return request;
+}
 
 // The 3D capability test comes with the Direct3D renderer; until a display has a test
 // result there is nothing that supports or recommends 3D.

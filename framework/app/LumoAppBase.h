@@ -22,6 +22,8 @@
 #include "platform/types.h"
 #include "widgets/Listeners.h"
 #include "core/Rect.h"
+#include "display/DisplayHost.h"
+#include "fonts/FontHost.h"
 
 namespace Lumo {
 
@@ -57,8 +59,10 @@ struct DemoMarker {
 // Key of the shared-image table: upper-cased path and variant.
 using SharedImageKey = std::pair<std::string, std::string>;
 
-// Buttons and dialogs may report to the application: it is a listener of both.
-class LumoAppBase : public ButtonListener, public DialogListener {
+// Buttons and dialogs may report to the application: it is a listener of both. It is
+// also the host of its display and of the fonts, and through them the registry of
+// the images.
+class LumoAppBase : public ButtonListener, public DialogListener, public DisplayHost, public FontHost {
 public:
     LumoAppBase();
     LumoAppBase(const LumoAppBase&) = delete;
@@ -84,7 +88,7 @@ public:
     virtual void SaveSettings();
     virtual void LoadSettings();
     virtual void OnBeforeWindow() {}
-    virtual void ShowError(const std::string& text);
+    void ShowError(const std::string& text) override;
     virtual void DeleteWidgetLater(Widget* widget);
     virtual void OnUrlOpenFailed(const std::string& url) { urlOpenPending = false; }
     virtual void OnUrlOpened(const std::string& url)
@@ -139,7 +143,7 @@ public:
     virtual bool OnDebugKey(int key) { return false; }
     virtual bool InterceptKeyDown(int key, bool ctrl, bool alt) { return false; }
     virtual void OnCloseRequested() {}
-    virtual void OnDisplayInitHook() {}
+    void OnDisplayInitHook() override {}
     virtual std::string CrashAttachmentPath() { return std::string(); }
     virtual bool QueryHookFalse() { return false; }
     virtual bool DrawFrame();
@@ -263,13 +267,13 @@ public:
     void DemoPutShortHeader(int subKind);
 
     // ---- Images ----
-    void RegisterImage(MemoryImage* image);
-    void UnregisterImage(MemoryImage* image);
-    void ReleaseImageDisplayData(MemoryImage* image);
-    bool Uses3D() const;
+    void RegisterImage(MemoryImage* image) override;
+    void UnregisterImage(MemoryImage* image) override;
+    void ReleaseImageDisplayData(MemoryImage* image) override;
+    bool Uses3D() const override;
     // Marks the shared-image table for a sweep after the next update (a shared image
     // lost its last handle). Safe from any thread.
-    void MarkSharedImagesReleasable() { sharedImagesReleasable = true; }
+    void MarkSharedImagesReleasable() override { sharedImagesReleasable = true; }
     void FreeUnusedSharedImages();
     // A new display image holding the rectangle of the image (or all of it), with the
     // image's cel layout and animation.
@@ -278,9 +282,15 @@ public:
     // An empty image of the display (a plain memory image while there is no display).
     MemoryImage* MakeDisplayImage();
     // The lock that guards liveImages and sharedImages (the display's critical section).
-    std::recursive_mutex& ImageLock() { return imageLock; }
+    std::recursive_mutex& ImageLock() override { return imageLock; }
     // The pixel format of the display, or null while there is no display.
-    const NativeDisplay* DisplayFormat() const { return displayFormat; }
+    const NativeDisplay* DisplayFormat() const override { return displayFormat; }
+
+    // ---- What the display and the fonts ask of their host ----
+    DisplayRequest RequestedDisplay() const override;
+    bool SystemBoxShown() const override { return systemBoxShown; }
+    void SetGameRect(const Rect& rect) override { gameRect = rect; }
+    HWND MainWindow() const override { return mainWindow; }
 
     // ---- Seams for parts that arrive later ----
     // The widget tree the application drives; not owned. The widget manager's adapter

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/LumoAppBase.h"
 #include "core/Paths.h"
 #include "core/Strings.h"
 #include "core/SystemVersion.h"

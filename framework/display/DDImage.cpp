@@ -6,13 +6,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/LumoAppBase.h"
 #include "display/DDImagePixels.h"
 #include "display/DDInterface.h"
 
 namespace Lumo {
 
-DDImage::DDImage(DDInterface* owner) : MemoryImage(owner ? owner->app : nullptr), display(owner) {
+DDImage::DDImage(DDInterface* owner) : MemoryImage(owner ? owner->host : nullptr), display(owner) {
     if (display) display->TrackImage(this);
 }
 
@@ -56,7 +55,7 @@ void DDImage::DiscardBits() {
     if (surfaceAdopted) return;
     purgeBits = true;
     UpdateAlphaFlags();
-    if (app && app->Uses3D()) {
+    if (registry && registry->Uses3D()) {
         if (surface) {
             GetPixels();
             ReleaseSurface();

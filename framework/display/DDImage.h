@@ -18,7 +18,7 @@ public:
     DDImage& operator=(const DDImage&) = delete;
     ~DDImage() override;
 
-    bool IsScreen3D() const;
+    bool IsScreen3D() const override;
 
     // ---- Image slots ----
     bool TryFillPolygon(const PolygonPoint* points, int count, const Rect& clip, const Color& color, DrawMode mode,

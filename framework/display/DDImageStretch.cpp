@@ -75,7 +75,7 @@ void DDImage::BlitStretched(Image* sourceImage, const Rect& destRect, const Rect
     }
 
     if (SurfaceRoadOpaque()) {
-        auto temporary = std::make_unique<MemoryImage>(app);
+        auto temporary = std::make_unique<MemoryImage>(registry);
         temporary->Create(clipped.width, clipped.height);
         temporary->BlitStretchedFiltered(mem, Rect(0, 0, clipped.width, clipped.height), source);
         Blit(temporary.get(), clipped.x, clipped.y, Rect(0, 0, clipped.width, clipped.height), color, mode);

@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "core/Debug.h"
-#include "app/LumoAppBase.h"
 #include "display/DDImage.h"
 #include "display/DirectXErrorName.h"
 #include "platform/modules.h"
@@ -58,8 +57,8 @@ bool AspectIsWider(const Ratio& a, const Ratio& b) {
     return bn * ad / bd < an || bn < an * bd / ad;
 }
 
-DDInterface::DDInterface(LumoAppBase* owner) : app(owner) {
-    if (app) lock = &app->ImageLock();
+DDInterface::DDInterface(DisplayHost* owner) : host(owner) {
+    if (host) lock = &host->ImageLock();
     module = LoadLibraryA("ddraw.dll");
     if (module) {
         // The version-7 entry first: a build whose module lacks it still finds the
@@ -108,7 +107,9 @@ bool DDInterface::Decide3D(HWND) {
     // decision is made here: use3D keeps the value the application gave it, and a
     // 3D start then fails loudly in Init (result 7) so that the application falls
     // back to 2D.
-    if (!app || (!app->use3DChosen && !app->auto3D)) return false;
+    if (!host) return false;
+    const DisplayRequest request = host->RequestedDisplay();
+    if (!request.use3DChosen && !request.auto3D) return false;
     return false;
 }
 
@@ -160,11 +161,12 @@ DisplayResult DDInterface::InitSteps(HWND theWindow, bool isWindowed) {
         createResult = kNoDirectDrawSupport;
     }
 
-    if (Decide3D(theWindow) && app) app->OnDisplayInitHook();
+    if (Decide3D(theWindow) && host) host->OnDisplayInitHook();
+    const DisplayRequest request = host ? host->RequestedDisplay() : DisplayRequest();
 
     window = theWindow;
-    drawWidth = app ? app->width : 640;
-    drawHeight = app ? app->height : 480;
+    drawWidth = request.width;
+    drawHeight = request.height;
     drawAspect.Set(drawWidth, drawHeight);
     desktopWidth = GetSystemMetrics(SM_CXSCREEN);
     desktopHeight = GetSystemMetrics(SM_CYSCREEN);
@@ -173,8 +175,8 @@ DisplayResult DDInterface::InitSteps(HWND theWindow, bool isWindowed) {
     displayHeight = drawHeight;
     displayAspect = drawAspect;
     presentRect = Rect(0, 0, drawWidth, drawHeight);
-    if (app) app->gameRect = presentRect;
-    bitDepth = app ? app->bitDepth : 32;
+    if (host) host->SetGameRect(presentRect);
+    bitDepth = request.bitDepth;
     windowed = isWindowed;
     cursorDrawn = false;
 
@@ -195,7 +197,7 @@ DisplayResult DDInterface::InitSteps(HWND theWindow, bool isWindowed) {
             displayWidth = desktopWidth;
             displayHeight = desktopHeight;
             displayAspect = desktopAspect;
-            if (app && app->widenToAspect) {
+            if (request.widenToAspect) {
                 drawAspect = desktopAspect;
                 drawWidth = desktopAspect.numerator * drawHeight / desktopAspect.denominator;
                 presentRect = Rect(0, 0, desktopWidth, desktopHeight);
@@ -235,11 +237,11 @@ DisplayResult DDInterface::InitSteps(HWND theWindow, bool isWindowed) {
         if (SUCCEEDED(clipper->SetHWnd(0, window))) primary->SetClipper(clipper);
         clipper->Release();
 
-        if (app && !app->allowFlip) directDraw->FlipToGDISurface();
+        if (!request.allowFlip) directDraw->FlipToGDISurface();
     } else {
-        const Ratio windowAspect(app ? app->windowAspectNumerator : 4, app ? app->windowAspectDenominator : 3);
+        const Ratio windowAspect(request.windowAspectNumerator, request.windowAspectDenominator);
         DebugPrintf("Hack aspect is                   [%2d:%2d]\n", windowAspect.numerator, windowAspect.denominator);
-        if (app && app->windowAspectOn && AspectIsWider(windowAspect, drawAspect)) {
+        if (request.windowAspectOn && AspectIsWider(windowAspect, drawAspect)) {
             aspectCorrected = true;
             displayWidth = windowAspect.numerator * drawHeight / windowAspect.denominator;
             displayHeight = drawHeight;
@@ -254,7 +256,7 @@ DisplayResult DDInterface::InitSteps(HWND theWindow, bool isWindowed) {
             AdjustWindowRect(&outer, 0, FALSE);
             MoveWindow(window, std::max<LONG>(outer.left, 0), std::max<LONG>(outer.top, 0), outer.right - outer.left,
                        outer.bottom - outer.top, FALSE);
-            if (app->widenToAspect) {
+            if (request.widenToAspect) {
                 drawWidth = displayWidth;
                 drawAspect = displayAspect;
                 presentRect = Rect(0, 0, displayWidth, displayHeight);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/Ratio.h"
+#include "display/DisplayHost.h"
 #include "graphics/NativeDisplay.h"
 #include "platform/ddraw.h"
 #include "platform/types.h"
@@ -15,7 +16,6 @@
 
 namespace Lumo {
 
-class LumoAppBase;
 class DDImage;
 class Image;
 class MemoryImage;
@@ -38,7 +38,7 @@ bool AspectIsWider(const Ratio& a, const Ratio& b);
 
 class DDInterface : public NativeDisplay {
 public:
-    explicit DDInterface(LumoAppBase* app);
+    explicit DDInterface(DisplayHost* host);
     DDInterface(const DDInterface&) = delete;
     DDInterface& operator=(const DDInterface&) = delete;
     ~DDInterface() override;
@@ -68,12 +68,12 @@ public:
     // The 3D renderer's textures of an image; there is no renderer yet.
     void DropTextures(MemoryImage* image);
 
-    // The display's critical section (the application's image lock when there is an
-    // application, so that both guard the same structures).
+    // The display's critical section (the host's image lock when there is a host, so
+    // that both guard the same structures).
     std::recursive_mutex& Lock() { return *lock; }
 
     // ---- Fields ----
-    LumoAppBase* app = nullptr;
+    DisplayHost* host = nullptr;
     bool use3D = false;
     std::atomic<bool> presenting{false};
     IDirectDraw* directDraw = nullptr;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/LumoAppBase.h"
 #include "display/DDImage.h"
 #include "display/DDInterface.h"
 #include "graphics/Graphics.h"
@@ -92,7 +91,7 @@ bool DDInterface::Present(const Rect* area) {
             hr = primary->Blt(&destination, secondSurface, &source, DDBLT_WAIT, &fx);
         }
         operation = "Redraw Windowed";
-    } else if (app && app->allowFlip && !app->systemBoxShown) {
+    } else if (host && host->RequestedDisplay().allowFlip && !host->SystemBoxShown()) {
         if (!videoMemoryDraw) secondSurface->Blt(&destination, drawSurface, &source, DDBLT_WAIT, &fx);
         drawnX = cursorX;
         drawnY = cursorY;

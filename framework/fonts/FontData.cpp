@@ -9,7 +9,6 @@
 #include "core/Parse.h"
 #include "core/Paths.h"
 #include "core/Strings.h"
-#include "app/LumoAppBase.h"
 #include "graphics/MemoryImage.h"
 #include "resources/ImageLib.h"
 #include "resources/PakInterface.h"
@@ -41,11 +40,10 @@ bool FractionToChannel(double value, int& channel) {
 
 FontData::ImageLoader FontData::imageLoader = &FontData::LoadImageFromFile;
 
-bool FontData::LoadImageFromFile(LumoAppBase* application, const std::string& file, ImageHandle& out,
-                                 bool& created) {
+bool FontData::LoadImageFromFile(FontHost* fontHost, const std::string& file, ImageHandle& out, bool& created) {
     std::unique_ptr<ImageLib::Image> decoded(ImageLib::DecodeImageFile(file, true));
     if (!decoded || !decoded->GetPixels()) return false;
-    auto* image = new MemoryImage(application);
+    auto* image = new MemoryImage(fontHost);
     image->SetPixels(decoded->GetPixels(), decoded->GetWidth(), decoded->GetHeight(), true);
     image->path = file;
     out.Release();
@@ -66,16 +64,16 @@ void FontData::Release() {
 }
 
 bool FontData::Error(const std::string& text) {
-    if (!app) return false;
+    if (!host) return false;
     std::string message = errorPrefix + text;
     if (!commandText.empty()) message += FormatString(" on Line %d:\r\n\r\n", commandLine) + commandText;
-    app->ShowError(message);
+    host->ShowError(message);
     return false;
 }
 
-bool FontData::Load(const std::string& descriptorPath, LumoAppBase* application) {
+bool FontData::Load(const std::string& descriptorPath, FontHost* fontHost) {
     if (loaded) return false;
-    app = application;
+    host = fontHost;
     commandText.clear();
     errorPrefix = "Font Descriptor Error in " + descriptorPath + "\r\n";
     path = descriptorPath;
@@ -286,7 +284,7 @@ bool FontData::ExecuteCommand(ListDataElement& command) {
         std::string full = ResolveRelativePath(file, DirectoryOfPath(path));
         ImageHandle acquired;
         bool created = false;
-        if (!imageLoader || !imageLoader(app, full, acquired, created) || !acquired.GetImage()) {
+        if (!imageLoader || !imageLoader(host, full, acquired, created) || !acquired.GetImage()) {
             acquired.Release();
             return Error("Failed to Load Image");
         }

@@ -13,6 +13,7 @@
 
 #include "core/Color.h"
 #include "fonts/DescParser.h"
+#include "fonts/FontHost.h"
 #include "graphics/ImageHandle.h"
 #include "core/Rect.h"
 
@@ -20,7 +21,6 @@ namespace Lumo {
 
 class FontData;
 class Image;
-class LumoAppBase;
 
 struct FontGlyph {
     Rect imageRect;  // where the glyph lies in the layer's image
@@ -69,9 +69,9 @@ public:
     // tells whether the image was made for this call (and may be converted to its
     // palette form). Stands in until the application offers shared images; the
     // default decodes the file into a memory image owned by the handle.
-    using ImageLoader = bool (*)(LumoAppBase* app, const std::string& path, ImageHandle& out, bool& created);
+    using ImageLoader = bool (*)(FontHost* host, const std::string& path, ImageHandle& out, bool& created);
     static ImageLoader imageLoader;
-    static bool LoadImageFromFile(LumoAppBase* app, const std::string& path, ImageHandle& out, bool& created);
+    static bool LoadImageFromFile(FontHost* host, const std::string& path, ImageHandle& out, bool& created);
 
     FontData();
     ~FontData() override;
@@ -84,7 +84,7 @@ public:
 
     // False when already loaded; otherwise parses the file and returns true: the
     // outcome is the loaded flag.
-    bool Load(const std::string& path, LumoAppBase* application);
+    bool Load(const std::string& path, FontHost* fontHost);
     // The legacy pair: a glyph strip (referenced, not owned) and a widths file.
     bool LoadFromWidths(Image* image, const std::string& widthsPath);
 
@@ -93,7 +93,7 @@ public:
 
     bool loaded = false;
     int32_t refCount = 0;
-    LumoAppBase* app = nullptr;
+    FontHost* host = nullptr;
     int32_t defaultPointSize = 0;
     uint8_t charMap[256];
     std::vector<std::unique_ptr<GlyphLayer>> layers;  // never move once created

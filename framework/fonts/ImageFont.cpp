@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#include "app/LumoAppBase.h"
 #include "core/SectionLock.h"
 #include "fonts/FontData.h"
 #include "graphics/Graphics.h"
@@ -68,10 +67,10 @@ ActiveFontLayer::~ActiveFontLayer() {
 
 // ---- ImageFont ----
 
-ImageFont::ImageFont(LumoAppBase* application, const std::string& descriptorPath) {
+ImageFont::ImageFont(FontHost* host, const std::string& descriptorPath) {
     fontData = new FontData();
     fontData->AddRef();
-    fontData->Load(descriptorPath, application);
+    fontData->Load(descriptorPath, host);
     pointSize = fontData->defaultPointSize;
     SelectLayers();
     layersCurrent = true;
@@ -112,9 +111,10 @@ void ImageFont::ClearActiveLayers() {
     activeLayers.clear();
 }
 
-LumoAppBase* ImageFont::StripApplication() const {
-    // A widths font has no application of its own: its strips join the process's.
-    return fontData->app ? fontData->app : gLumoApp;
+ImageRegistry* ImageFont::StripRegistry() const {
+    // A widths font has no host of its own: its strips join the default registry.
+    if (fontData->host) return fontData->host;
+    return ImageRegistry::Default();
 }
 
 void ImageFont::SetPointSize(int size) {
@@ -209,7 +209,7 @@ void ImageFont::SelectLayers() {
                 stripHeight = std::max(stripHeight, h);
             }
             if (stripWidth * stripHeight <= kMaxStripPixels) {
-                auto* strip = new MemoryImage(StripApplication());
+                auto* strip = new MemoryImage(StripRegistry());
                 strip->Create(static_cast<int>(stripWidth), stripHeight);
                 active->image = strip;
                 active->ownsImage = true;

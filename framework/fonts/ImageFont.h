@@ -15,7 +15,8 @@ namespace Lumo {
 class FontData;
 class GlyphLayer;
 class Image;
-class LumoAppBase;
+class FontHost;
+class ImageRegistry;
 class MemoryImage;
 
 class ActiveFontLayer {
@@ -46,7 +47,7 @@ class ImageFont : public Font {
 public:
     static constexpr int kMaxGlyphDrawCommands = 4096;
 
-    ImageFont(LumoAppBase* application, const std::string& descriptorPath);
+    ImageFont(FontHost* host, const std::string& descriptorPath);
     // The legacy glyph strip (not owned) with its widths file.
     ImageFont(Image* image, const std::string& widthsPath);
     ImageFont(const ImageFont& other);
@@ -92,7 +93,7 @@ public:
 
 private:
     void ClearActiveLayers();
-    LumoAppBase* StripApplication() const;
+    ImageRegistry* StripRegistry() const;
 };
 
 }  // namespace Lumo

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "app/LumoAppBase.h"
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
 #include "platform/gdi.h"
@@ -13,19 +12,19 @@ namespace Lumo {
 
 namespace {
 
-HWND MainWindowOf(LumoAppBase* app) { return app ? app->mainWindow : nullptr; }
+HWND MainWindowOf(const FontHost* host) { return host ? host->MainWindow() : nullptr; }
 
 }  // namespace
 
 SysFont::SysFont(const std::string& face, int pointSize, bool bold, bool italic, bool underline) {
-    MakeFont(gLumoApp, face, pointSize, bold, italic, underline, static_cast<int>(ANSI_CHARSET), false);
+    MakeFont(FontHost::Default(), face, pointSize, bold, italic, underline, static_cast<int>(ANSI_CHARSET), false);
 }
 
-SysFont::SysFont(LumoAppBase* application, const std::string& face, int pointSize, int charSet) {
-    MakeFont(application, face, pointSize, false, false, false, charSet, true);
+SysFont::SysFont(FontHost* fontHost, const std::string& face, int pointSize, int charSet) {
+    MakeFont(fontHost, face, pointSize, false, false, false, charSet, true);
 }
 
-SysFont::SysFont(const SysFont& other) : Font(other), app(other.app) {
+SysFont::SysFont(const SysFont& other) : Font(other), host(other.host) {
     LOGFONTA log{};
     GetObjectA(other.fontHandle, static_cast<int>(sizeof(LOGFONTA)), &log);
     fontHandle = CreateFontIndirectA(&log);
@@ -37,10 +36,10 @@ SysFont::~SysFont() {
 
 Font* SysFont::Clone() const { return new SysFont(*this); }
 
-void SysFont::MakeFont(LumoAppBase* application, const std::string& face, int pointSize, bool bold, bool italic,
+void SysFont::MakeFont(FontHost* fontHost, const std::string& face, int pointSize, bool bold, bool italic,
                        bool underline, int charSet, bool screenDpi) {
-    app = application;
-    HWND window = MainWindowOf(app);
+    host = fontHost;
+    HWND window = MainWindowOf(host);
     HDC dc = GetDC(window);
     const int dpi = screenDpi ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
     const int pixels = MulDiv(pointSize, dpi, 72);
@@ -60,7 +59,7 @@ void SysFont::MakeFont(LumoAppBase* application, const std::string& face, int po
 }
 
 int SysFont::StringWidth(const std::string& text) const {
-    HWND window = MainWindowOf(app);
+    HWND window = MainWindowOf(host);
     HDC dc = GetDC(window);
     HGDIOBJ previous = SelectObject(dc, fontHandle);
     // DrawTextEx takes a writable buffer.
@@ -150,7 +149,7 @@ void SysFont::DrawString(Graphics* g, int x, int y, const std::string& text, con
         std::vector<uint32_t> pixels(count);
         RecoverAlpha(static_cast<const uint32_t*>(whiteBits), static_cast<const uint32_t*>(blackBits),
                      pixels.data(), count);
-        MemoryImage image(app);
+        MemoryImage image(host);
         image.SetPixels(pixels.data(), w, h, true);
         g->DrawImage(&image, x, y - ascent);
     }

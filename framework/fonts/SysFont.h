@@ -4,19 +4,18 @@
 // coverage are recovered into an image drawn through the drawing context.
 #include <string>
 
+#include "fonts/FontHost.h"
 #include "graphics/Font.h"
 #include "platform/types.h"
 
 namespace Lumo {
 
-class LumoAppBase;
-
 class SysFont : public Font {
 public:
-    // The process's application, 96 dots per inch, the ANSI character set.
+    // The default host, 96 dots per inch, the ANSI character set.
     SysFont(const std::string& face, int pointSize, bool bold = false, bool italic = false, bool underline = false);
     // Not bold, italic or underlined; dots per inch read from the screen.
-    SysFont(LumoAppBase* app, const std::string& face, int pointSize, int charSet);
+    SysFont(FontHost* host, const std::string& face, int pointSize, int charSet);
     SysFont(const SysFont& other);
     SysFont& operator=(const SysFont&) = delete;
     ~SysFont() override;
@@ -31,12 +30,12 @@ public:
     static void RecoverAlpha(const uint32_t* overWhite, const uint32_t* overBlack, uint32_t* out, size_t count);
 
     HFONT fontHandle = nullptr;  // owned
-    LumoAppBase* app = nullptr;
+    FontHost* host = nullptr;
     bool drawShadow = false;
     bool simulateBold = false;
 
 private:
-    void MakeFont(LumoAppBase* application, const std::string& face, int pointSize, bool bold, bool italic,
+    void MakeFont(FontHost* fontHost, const std::string& face, int pointSize, bool bold, bool italic,
                   bool underline, int charSet, bool screenDpi);
 };
 

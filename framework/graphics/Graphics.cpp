@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "display/DDImage.h"
 #include "graphics/Font.h"
 
 namespace Lumo {
@@ -23,7 +22,7 @@ Image* Graphics::EmptyImage() {
 Graphics::Graphics(Image* dest) {
     destination = dest ? dest : EmptyImage();
     clip = Rect(0, 0, destination->GetWidth(), destination->GetHeight());
-    destinationIs3D = dest ? IsDDImage3D(dest) : false;
+    destinationIs3D = dest ? dest->IsScreen3D() : false;
 }
 
 Graphics::Graphics(const Graphics& other) : GraphicsState() { AssignState(other); }

@@ -43,6 +43,9 @@ public:
     int GetWidth() const { return width; }
     int GetHeight() const { return height; }
     void CopyAnimationFrom(const Image& other);
+    // True for the display's 3D screen: drawing into it goes to the renderer. Only
+    // the display's surface images can be that screen.
+    virtual bool IsScreen3D() const { return false; }
 
     virtual bool TryFillPolygon(const PolygonPoint* points, int count, const Rect& clip, const Color& color,
                                 DrawMode mode, int offsetX, int offsetY, bool allow);

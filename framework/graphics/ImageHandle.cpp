@@ -1,11 +1,11 @@
 #include "graphics/ImageHandle.h"
 
-#include "app/LumoAppBase.h"
+#include "graphics/ImageRegistry.h"
 #include "graphics/MemoryImage.h"
 
 namespace Lumo {
 
-LumoAppBase* ImageHandle::SweepTarget() { return gLumoApp; }
+ImageRegistry* ImageHandle::SweepTarget() { return ImageRegistry::Default(); }
 
 ImageHandle::ImageHandle(const ImageHandle& other)
     : shared(other.shared), unshared(other.unshared), ownsUnshared(false) {
@@ -17,7 +17,7 @@ void ImageHandle::Release() {
     unshared = nullptr;
     if (shared) {
         if (--shared->refCount == 0) {
-            if (LumoAppBase* app = SweepTarget()) app->MarkSharedImagesReleasable();
+            if (ImageRegistry* registry = SweepTarget()) registry->MarkSharedImagesReleasable();
         }
         shared = nullptr;
     }
@@ -29,7 +29,7 @@ ImageHandle& ImageHandle::operator=(const ImageHandle& other) {
         // handle carries stays alive and owned.
         if (shared) {
             if (--shared->refCount == 0) {
-                if (LumoAppBase* app = SweepTarget()) app->MarkSharedImagesReleasable();
+                if (ImageRegistry* registry = SweepTarget()) registry->MarkSharedImagesReleasable();
             }
             ++shared->refCount;
         }

@@ -6,7 +6,7 @@ namespace Lumo {
 
 class Image;
 class MemoryImage;
-class LumoAppBase;
+class ImageRegistry;
 
 // An entry of the application's shared-image table; the table owns the image.
 struct CountedImage {
@@ -35,9 +35,9 @@ public:
     MemoryImage* AsMemoryImage() const;
     Image* SharedImage() const;
 
-    // The application told when a shared image loses its last handle; the
-    // process's application object unless a test or tool sets another.
-    static LumoAppBase* SweepTarget();
+    // The registry told when a shared image loses its last handle: the default
+    // registry (the process's application object while there is one).
+    static ImageRegistry* SweepTarget();
 
     CountedImage* shared = nullptr;
     Image* unshared = nullptr;

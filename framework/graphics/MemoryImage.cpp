@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/LumoAppBase.h"
+#include "graphics/ImageRegistry.h"
 
 namespace Lumo {
 
@@ -51,10 +51,10 @@ inline int AlphaClass(uint32_t word) {
 
 }  // namespace
 
-MemoryImage::MemoryImage() : MemoryImage(gLumoApp) {}
+MemoryImage::MemoryImage() : MemoryImage(ImageRegistry::Default()) {}
 
-MemoryImage::MemoryImage(LumoAppBase* owner) : app(owner) {
-    if (app) app->RegisterImage(this);
+MemoryImage::MemoryImage(ImageRegistry* owner) : registry(owner) {
+    if (registry) registry->RegisterImage(this);
 }
 
 MemoryImage::MemoryImage(const MemoryImage& other)
@@ -68,7 +68,7 @@ MemoryImage::MemoryImage(const MemoryImage& other)
       purgeBits(other.purgeBits),
       keepPalettized(other.keepPalettized),
       alphaDirty(other.alphaDirty),
-      app(other.app),
+      registry(other.registry),
       displayCopyFormat(other.displayCopyFormat) {
     MemoryImage& source = const_cast<MemoryImage&>(other);
     const bool madeBits = !source.bits && !source.InPaletteForm();
@@ -84,11 +84,11 @@ MemoryImage::MemoryImage(const MemoryImage& other)
     alphaRunTable = CopyArray(source.alphaRunTable, n);
     additiveRunTable = CopyArray(source.additiveRunTable, n);
     if (madeBits) FreeArray(source.bits);
-    if (app) app->RegisterImage(this);
+    if (registry) registry->RegisterImage(this);
 }
 
 MemoryImage::~MemoryImage() {
-    if (app) app->UnregisterImage(this);
+    if (registry) registry->UnregisterImage(this);
     FreeBits();
     FreeArray(displayCopy);
     FreeArray(alphaRunTable);
@@ -185,7 +185,7 @@ uint8_t* MemoryImage::GetAdditiveRunTable(const NativeDisplay& display) {
 
 void MemoryImage::DiscardBits() {
     purgeBits = true;
-    if (app && app->Uses3D()) {
+    if (registry && registry->Uses3D()) {
         if (hardwareData) {
             FreeBits();
             FreePaletteForm();
@@ -195,7 +195,7 @@ void MemoryImage::DiscardBits() {
     if (!bits && !colorIndices) return;
     // Without a display there is no copy to keep the pixels in; dropping the bits
     // then would lose the image.
-    const NativeDisplay* display = app ? app->DisplayFormat() : nullptr;
+    const NativeDisplay* display = registry ? registry->DisplayFormat() : nullptr;
     if (!display) return;
     GetPremultipliedCopy(*display);
     FreeBits();
@@ -207,7 +207,7 @@ void MemoryImage::FreeSoftwareTables() {
 }
 
 void MemoryImage::FreeHardwareCopy() {
-    if (app) app->ReleaseImageDisplayData(this);
+    if (registry) registry->ReleaseImageDisplayData(this);
 }
 
 void MemoryImage::FreeDerivedData() {

@@ -9,7 +9,7 @@
 
 namespace Lumo {
 
-class LumoAppBase;
+class ImageRegistry;
 
 // Word written after the last pixel of every bits array.
 inline constexpr uint32_t kBitsGuardWord = 0x4BEEFADE;
@@ -18,13 +18,13 @@ inline constexpr uint32_t kBitsGuardWord = 0x4BEEFADE;
 // authoritative form it keeps forms made on demand and dropped when the pixels
 // change: a 256-colour palette form, a premultiplied copy in the display's
 // format, two run tables for the blitters, and the display side's texture data.
-// It registers with its application object while it lives.
+// It registers with its image registry (the application object) while it lives.
 class MemoryImage : public Image {
 public:
-    // Registers with the process's application object (when there is one).
+    // Registers with the default registry (when there is one).
     MemoryImage();
-    // Registers with the given application object (may be null: unregistered).
-    explicit MemoryImage(LumoAppBase* app);
+    // Registers with the given registry (may be null: unregistered).
+    explicit MemoryImage(ImageRegistry* registry);
     MemoryImage(const MemoryImage& other);
     MemoryImage& operator=(const MemoryImage&) = delete;
     ~MemoryImage() override;
@@ -118,7 +118,7 @@ public:
     uint8_t* alphaRunTable = nullptr;
     uint8_t* additiveRunTable = nullptr;
     bool alphaDirty = false;
-    LumoAppBase* app = nullptr;
+    ImageRegistry* registry = nullptr;
 
 private:
     size_t PixelCount() const;

@@ -6,13 +6,15 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "app/LumoAppBase.h"
 #include "display/DDImage.h"
 #include "display/DDInterface.h"
+#include "display/DisplayHost.h"
+#include "graphics/TestImageRegistry.h"
 #include "platform/ddraw.h"
 #include "platform/testing.h"
 #include "platform/window.h"
@@ -36,6 +38,45 @@ inline constexpr Format k8888{"8888", 32, 0xFF0000, 0xFF00, 0xFF};
 inline constexpr Format kBGR32{"bgr32", 32, 0xFF, 0xFF00, 0xFF0000};
 inline constexpr Format kAllFormats[] = {k565, k555, kBGR16, k8888, kBGR32};
 
+// The application's side of the display: the mode it asks for (with the application
+// object's defaults), the game rectangle the display reports back, the shared lock,
+// and the registry of the images.
+class TestDisplayHost : public Lumo::DisplayHost, public LumoTest::TestImageRegistry {
+public:
+    Lumo::DisplayRequest RequestedDisplay() const override {
+        Lumo::DisplayRequest request;
+        request.width = width;
+        request.height = height;
+        request.bitDepth = bitDepth;
+        request.use3DChosen = use3DChosen;
+        request.auto3D = auto3D;
+        request.widenToAspect = widenToAspect;
+        request.windowAspectOn = windowAspectOn;
+        request.windowAspectNumerator = windowAspectNumerator;
+        request.windowAspectDenominator = windowAspectDenominator;
+        request.allowFlip = allowFlip;
+        return request;
+    }
+    bool SystemBoxShown() const override { return systemBoxShown; }
+    std::recursive_mutex& ImageLock() override { return imageLock; }
+    void OnDisplayInitHook() override {}
+    void SetGameRect(const Lumo::Rect& rect) override { gameRect = rect; }
+
+    int32_t width = 640;
+    int32_t height = 480;
+    int32_t bitDepth = 16;
+    bool use3DChosen = false;
+    bool auto3D = false;
+    bool widenToAspect = false;
+    bool windowAspectOn = false;
+    int32_t windowAspectNumerator = 4;
+    int32_t windowAspectDenominator = 3;
+    bool allowFlip = true;
+    bool systemBoxShown = false;
+    Lumo::Rect gameRect;
+    std::recursive_mutex imageLock;
+};
+
 inline LRESULT TestWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
@@ -52,14 +93,14 @@ inline HWND MakeWindow(int x, int y, int width, int height) {
                            nullptr);
 }
 
-// An application object with a small game size, a window and a display over it.
+// A display host with a small game size, a window and a display over it.
 class DisplayFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         PlatformTestClearFailures();
         PlatformTestResetDirectDraw();
         PlatformTestSetDesktopSize(1024, 768);
-        app = std::make_unique<Lumo::LumoAppBase>();
+        app = std::make_unique<TestDisplayHost>();
         app->width = 160;
         app->height = 120;
         window = MakeWindow(100, 50, 160, 120);
@@ -136,7 +177,7 @@ protected:
         return pixels;
     }
 
-    std::unique_ptr<Lumo::LumoAppBase> app;
+    std::unique_ptr<TestDisplayHost> app;
     HWND window = nullptr;
     std::unique_ptr<Lumo::DDInterface> display;
 };

@@ -5,19 +5,22 @@
 #include <vector>
 
 #include "FontTestFiles.h"
-#include "app/LumoAppBase.h"
 #include "fonts/FontData.h"
+#include "fonts/FontHost.h"
 #include "graphics/Image.h"
 #include "graphics/MemoryImage.h"
+#include "graphics/TestImageRegistry.h"
 #include "support/Golden.h"
 
 using namespace Lumo;
 
 namespace {
 
-class RecordingApp : public LumoAppBase {
+// The application's side of the fonts: it keeps the error texts shown.
+class RecordingHost : public FontHost, public LumoTest::TestImageRegistry {
 public:
     void ShowError(const std::string& text) override { errors.push_back(text); }
+    HWND MainWindow() const override { return nullptr; }
     std::vector<std::string> errors;
 };
 
@@ -34,7 +37,7 @@ protected:
     void SetUp() override {
         data = new FontData();
         data->AddRef();
-        data->app = &app;
+        data->host = &app;
         data->path = LumoTest::FontTestFolder() + "/font.txt";
     }
     void TearDown() override { data->Release(); }
@@ -47,7 +50,7 @@ protected:
     const std::vector<std::string>& errors() const { return app.errors; }
     GlyphLayer& Layer(const std::string& name) { return *data->layerIndex.at(name); }
 
-    RecordingApp app;
+    RecordingHost app;
     FontData* data = nullptr;
 };
 
@@ -249,7 +252,7 @@ TEST_F(FontDataTest, LoadShowsFileAndLineAndRefusesSecondLoad) {
 }
 
 TEST(FontDataWidths, LegacyWidthsFiles) {
-    MemoryImage strip(static_cast<LumoAppBase*>(nullptr));
+    MemoryImage strip(static_cast<ImageRegistry*>(nullptr));
     strip.Create(30, 9);
     {
         FontData data;

@@ -23,7 +23,7 @@ namespace {
 // colour and mode.
 class BlitLog : public MemoryImage {
 public:
-    BlitLog(int w, int h) : MemoryImage(static_cast<LumoAppBase*>(nullptr)) { Create(w, h); }
+    BlitLog(int w, int h) : MemoryImage(static_cast<ImageRegistry*>(nullptr)) { Create(w, h); }
     void Blit(Image* source, int x, int y, const Rect& s, const Color& c, DrawMode mode) override {
         std::ostringstream o;
         o << x << "," << y << " " << s.x << "," << s.width << " " << c.red << "," << c.green << "," << c.blue << ","
@@ -72,7 +72,7 @@ std::vector<std::string> Names(const ImageFont& font) {
 TEST(ImageFontTest, GeneratedFontDrawsLikeItsGolden) {
     std::string path = LumoTools::WriteGeneratedFont(LumoTest::FontTestFolder());
     ASSERT_FALSE(path.empty());
-    ImageFont font(static_cast<LumoAppBase*>(nullptr), path);
+    ImageFont font(static_cast<FontHost*>(nullptr), path);
     ASSERT_TRUE(font.IsLoaded());
     EXPECT_EQ(font.GetPointSize(), 10);
     EXPECT_EQ(font.Ascent(), 10);
@@ -83,7 +83,7 @@ TEST(ImageFontTest, GeneratedFontDrawsLikeItsGolden) {
     EXPECT_EQ(font.StringWidth("LT"), 14);
     EXPECT_EQ(font.KernedCharWidth('t', 'l'), 6);
 
-    MemoryImage image(static_cast<LumoAppBase*>(nullptr));
+    MemoryImage image(static_cast<ImageRegistry*>(nullptr));
     image.Create(100, 14);
     Graphics g(&image);
     g.SetFont(&font);
@@ -106,7 +106,7 @@ TEST(ImageFontTest, GeneratedFontDrawsLikeItsGolden) {
 }
 
 TEST(ImageFontTest, ShadowLayerIsDrawnUnderTheWholeString) {
-    ImageFont font(static_cast<LumoAppBase*>(nullptr), LumoTools::WriteGeneratedFont(LumoTest::FontTestFolder()));
+    ImageFont font(static_cast<FontHost*>(nullptr), LumoTools::WriteGeneratedFont(LumoTest::FontTestFolder()));
     BlitLog log(60, 20);
     Graphics g(&log);
     g.Translate(3, 0);
@@ -122,7 +122,7 @@ TEST(ImageFontTest, OrdersColoursAndDrawModes) {
                                                    "LayerSetColorAdd Main (1, 0, 0, 0);"
                                                    "LayerSetColorMult Main (0.5, 1, 1, 1);"
                                                    "LayerSetDrawMode Main 1;");
-    ImageFont font(static_cast<LumoAppBase*>(nullptr), path);
+    ImageFont font(static_cast<FontHost*>(nullptr), path);
     ASSERT_TRUE(font.IsLoaded());
     BlitLog log(40, 10);
     Graphics g(&log);
@@ -139,7 +139,7 @@ TEST(ImageFontTest, LayersByPointSizeAndTags) {
                                                    Layer("Plain") + "Define Italic 'x';" +
                                                    "LayerPointRange Big 10 -1; LayerPointRange Mid 10 12;"
                                                    "LayerRequireTags Bold ('bold'); LayerExcludeTags Plain (Italic);");
-    ImageFont font(static_cast<LumoAppBase*>(nullptr), path);
+    ImageFont font(static_cast<FontHost*>(nullptr), path);
     ASSERT_TRUE(font.IsLoaded());
     EXPECT_EQ(Names(font), (std::vector<std::string>{"ANY", "PLAIN"}));
     struct Case {
@@ -178,7 +178,7 @@ TEST(ImageFontTest, ScaledStripsAndMetrics) {
                                                    "LayerSetPointSize Main 20; SetDefaultPointSize 20;"
                                                    "LayerSetHeight Main 6; LayerSetAscentPadding Main 2;"
                                                    "LayerSetKerningPairs Main ('ab') (2); LayerSetSpacing Main 1;");
-    ImageFont font(static_cast<LumoAppBase*>(nullptr), path);
+    ImageFont font(static_cast<FontHost*>(nullptr), path);
     ASSERT_TRUE(font.IsLoaded());
     ASSERT_EQ(font.ActiveLayers().size(), 1u);
     const ActiveFontLayer* active = font.ActiveLayers()[0];
@@ -234,7 +234,7 @@ TEST(ImageFontTest, ScaledStripsAndMetrics) {
 
 TEST(ImageFontTest, EmptyTextUnloadedFontsAndThePoolLimit) {
     std::string path = SmallFont("pool.txt", Layer("Main"));
-    ImageFont font(static_cast<LumoAppBase*>(nullptr), path);
+    ImageFont font(static_cast<FontHost*>(nullptr), path);
     BlitLog log(40, 10);
     Graphics g(&log);
     int width = -1;
@@ -244,7 +244,7 @@ TEST(ImageFontTest, EmptyTextUnloadedFontsAndThePoolLimit) {
     EXPECT_TRUE(rects.empty());
     EXPECT_TRUE(log.calls.empty());
 
-    ImageFont missing(static_cast<LumoAppBase*>(nullptr), LumoTest::FontTestFolder() + "/missing.txt");
+    ImageFont missing(static_cast<FontHost*>(nullptr), LumoTest::FontTestFolder() + "/missing.txt");
     EXPECT_FALSE(missing.IsLoaded());
     EXPECT_EQ(missing.StringWidth("abc"), 0);
     width = -1;
@@ -260,7 +260,7 @@ TEST(ImageFontTest, EmptyTextUnloadedFontsAndThePoolLimit) {
 }
 
 TEST(ImageFontTest, WidthsFileFont) {
-    MemoryImage strip(static_cast<LumoAppBase*>(nullptr));
+    MemoryImage strip(static_cast<ImageRegistry*>(nullptr));
     strip.Create(12, 8);
     std::string widths = LumoTest::WriteFontTestFile("font-widths.txt", "3 6\na 4\nb 5\nc 3\n");
     ImageFont font(&strip, widths);
@@ -281,7 +281,7 @@ TEST(ImageFontTest, HighBytesIndexTablesAsUnsigned) {
                                                  "LayerSetCharWidths Main ('\xE9' '\xFF') (6 3);"
                                                  "LayerSetKerningPairs Main ('\xE9\xFF' '\xFF\xE9') (-2 1);"
                                                  "SetCharMap ('\xC9') ('\xE9');");
-    ImageFont font(static_cast<LumoAppBase*>(nullptr), path);
+    ImageFont font(static_cast<FontHost*>(nullptr), path);
     ASSERT_TRUE(font.IsLoaded());
     EXPECT_EQ(font.StringWidth("\xC9\xFF"), 6 + 3 - 2);
     EXPECT_EQ(font.KernedCharWidth('\xE9', '\xFF'), 6 + 1);

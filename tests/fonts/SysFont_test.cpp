@@ -85,7 +85,7 @@ TEST(SysFontTest, AlphaRecoveryTable) {
 
 TEST(SysFontTest, DrawsThroughTheContext) {
     SysFont font("DejaVu Sans", 12);
-    MemoryImage image(static_cast<LumoAppBase*>(nullptr));
+    MemoryImage image(static_cast<ImageRegistry*>(nullptr));
     image.Create(80, 24);
     Graphics g(&image);
     g.SetColor(Color(200, 40, 0));
@@ -95,7 +95,7 @@ TEST(SysFontTest, DrawsThroughTheContext) {
     EXPECT_TRUE(LumoTest::MatchesGolden("fonts/sysfont_line", image.GetPixels(), 80, 24));
 
     // Empty text and a context without a destination draw nothing.
-    MemoryImage empty(static_cast<LumoAppBase*>(nullptr));
+    MemoryImage empty(static_cast<ImageRegistry*>(nullptr));
     empty.Create(20, 20);
     Graphics ge(&empty);
     font.DrawString(&ge, 0, 15, "", Color(255, 255, 255), Rect(0, 0, 20, 20));
@@ -120,7 +120,7 @@ TEST(SysFontTest, ShadowAndBoldStayInsideTheBitmap) {
         SCOPED_TRACE(testing::Message() << "shadow " << c.shadow << " bold " << c.bold);
         font.drawShadow = c.shadow;
         font.simulateBold = c.bold;
-        MemoryImage image(static_cast<LumoAppBase*>(nullptr));
+        MemoryImage image(static_cast<ImageRegistry*>(nullptr));
         image.Create(60, 24);
         Graphics g(&image);
         font.DrawString(&g, 0, font.Ascent(), "Wg", Color(255, 255, 0), Rect(0, 0, 60, 24));

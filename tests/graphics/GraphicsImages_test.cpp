@@ -203,7 +203,7 @@ TEST_F(GraphicsImagesTest, NineSliceCutsTheLastTileAtTheEdge) {
 namespace {
 
 struct Mem : MemoryImage {
-    Mem(int w, int h, uint32_t fill) : MemoryImage(static_cast<LumoAppBase*>(nullptr)) {
+    Mem(int w, int h, uint32_t fill) : MemoryImage(static_cast<ImageRegistry*>(nullptr)) {
         std::vector<uint32_t> px(static_cast<size_t>(w) * static_cast<size_t>(h), fill);
         SetPixels(px.data(), w, h, true);
     }

@@ -160,7 +160,7 @@ TEST(GraphicsTextNoFont, DrawsNothing) {
 
 TEST(GraphicsTextScene, GoldenWrappedColouredText) {
     struct Mem : MemoryImage {
-        Mem() : MemoryImage(static_cast<LumoAppBase*>(nullptr)) {
+        Mem() : MemoryImage(static_cast<ImageRegistry*>(nullptr)) {
             std::vector<uint32_t> px(96 * 64, 0xFF101010);
             SetPixels(px.data(), 96, 64, true);
         }

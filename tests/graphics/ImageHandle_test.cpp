@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/LumoAppBase.h"
+#include "TestImageRegistry.h"
 #include "graphics/MemoryImage.h"
 
 using namespace Lumo;
@@ -11,7 +11,7 @@ using namespace Lumo;
 namespace {
 
 struct ImageHandleTest : ::testing::Test {
-    LumoAppBase app;  // receives the sweep flag
+    LumoTest::TestImageRegistry app;  // receives the sweep flag
     Image shared;
     CountedImage record;
     void SetUp() override {
@@ -51,12 +51,12 @@ TEST_F(ImageHandleTest, SelfAssignmentCountsDownAndUpAgain) {
 
 TEST_F(ImageHandleTest, CopiesNeverOwnThePlainImage) {
     ImageHandle owner;
-    owner = static_cast<Image*>(new MemoryImage(static_cast<LumoAppBase*>(nullptr)));
+    owner = static_cast<Image*>(new MemoryImage(static_cast<ImageRegistry*>(nullptr)));
     owner.ownsUnshared = true;
     owner = &record;  // a record besides the plain image: the plain one is released
     EXPECT_EQ(owner.unshared, nullptr);
 
-    Image* plain = new MemoryImage(static_cast<LumoAppBase*>(nullptr));
+    Image* plain = new MemoryImage(static_cast<ImageRegistry*>(nullptr));
     owner = plain;
     ImageHandle copy(owner);
     EXPECT_EQ(copy.GetImage(), plain);
@@ -70,7 +70,7 @@ TEST_F(ImageHandleTest, CopiesNeverOwnThePlainImage) {
 
 TEST_F(ImageHandleTest, AssigningTheCarriedImageAgainKeepsIt) {
     ImageHandle h;
-    Image* plain = new MemoryImage(static_cast<LumoAppBase*>(nullptr));
+    Image* plain = new MemoryImage(static_cast<ImageRegistry*>(nullptr));
     h = plain;
     h.ownsUnshared = true;
     h = plain;

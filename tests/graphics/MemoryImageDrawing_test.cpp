@@ -14,7 +14,7 @@ using namespace Lumo;
 namespace {
 
 struct Img : MemoryImage {
-    Img() : MemoryImage(static_cast<LumoAppBase*>(nullptr)) {}
+    Img() : MemoryImage(static_cast<ImageRegistry*>(nullptr)) {}
     Img(int w, int h, uint32_t fill) : Img() {
         std::vector<uint32_t> px(static_cast<size_t>(w) * static_cast<size_t>(h), fill);
         SetPixels(px.data(), w, h, true);

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "app/LumoAppBase.h"
+#include "TestImageRegistry.h"
 #include "graphics/ImageAnimation.h"
 
 using namespace Lumo;
@@ -43,7 +43,7 @@ NativeDisplay Display565() {
 
 // A memory image not registered with any application.
 struct Img : MemoryImage {
-    Img() : MemoryImage(static_cast<LumoAppBase*>(nullptr)) {}
+    Img() : MemoryImage(static_cast<ImageRegistry*>(nullptr)) {}
     Img(int w, int h, std::vector<uint32_t> px) : Img() { SetPixels(px.data(), w, h, true); }
 };
 
@@ -248,7 +248,7 @@ TEST(MemoryImage, CopyDuplicatesEveryFormAndLeavesThePathEmpty) {
     src.GetAlphaRunTable();
     src.GetPremultipliedCopy(Display32());
     MemoryImage copy(src);
-    EXPECT_EQ(copy.app, nullptr);
+    EXPECT_EQ(copy.registry, nullptr);
     EXPECT_TRUE(copy.path.empty());
     EXPECT_EQ(copy.columns, 2);
     ASSERT_NE(copy.animation, nullptr);
@@ -281,13 +281,13 @@ TEST(MemoryImage, DiscardBitsWithoutADisplayKeepsThePixels) {
 }
 
 TEST(MemoryImage, RegistersWithItsApplicationWhileItLives) {
-    LumoAppBase app;
+    LumoTest::TestImageRegistry app;
     NativeDisplay display = Display32();
     app.displayFormat = &display;
     {
         MemoryImage a(&app);
-        MemoryImage b;  // the process's application object
-        EXPECT_EQ(b.app, &app);
+        MemoryImage b;  // the default registry
+        EXPECT_EQ(b.registry, &app);
         EXPECT_EQ(app.liveImages.size(), 2u);
         {
             MemoryImage c(a);
