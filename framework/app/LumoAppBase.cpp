@@ -20,6 +20,7 @@
 #include "audio/SoundInstance.h"
 #include "display/DDImage.h"
 #include "display/DDInterface.h"
+#include "fonts/SysFont.h"
 #include "graphics/Graphics.h"
 #include "graphics/Image.h"
 #include "graphics/ImageAnimation.h"
@@ -92,6 +93,7 @@ LumoAppBase::LumoAppBase()
     productVersion = ReadProductVersion(program);
 
     gLumoApp = this;
+    SetDefaultWidgetHost(this);
 }
 
 LumoAppBase::~LumoAppBase()
@@ -151,6 +153,8 @@ LumoAppBase::~LumoAppBase()
     DestroyBuiltinCursors(handCursor, dragCursor);
     if (gLumoApp == this)
         gLumoApp = nullptr;
+    if (DefaultWidgetHost() == this)
+        SetDefaultWidgetHost(nullptr);
     SaveDemoFile();
     if (instanceMutex) {
         CloseHandle(instanceMutex);
@@ -530,6 +534,11 @@ void LumoAppBase::SetUse3D(bool on, bool reinitialise)
 }
 
 bool LumoAppBase::Uses3D() const { return display && display->use3D; }
+
+Font* LumoAppBase::MakeToolkitFont(int pointSize, int charset)
+{
+    return new SysFont(this, kToolkitFontFace, pointSize, charset);
+}
 
 // The 3D capability test comes with the Direct3D renderer; until a display has a test
 // result there is nothing that supports or recommends 3D.

@@ -21,6 +21,7 @@
 
 #include "platform/types.h"
 #include "widgets/Listeners.h"
+#include "widgets/WidgetHost.h"
 #include "core/Rect.h"
 
 namespace Lumo {
@@ -58,7 +59,7 @@ struct DemoMarker {
 using SharedImageKey = std::pair<std::string, std::string>;
 
 // Buttons and dialogs may report to the application: it is a listener of both.
-class LumoAppBase : public ButtonListener, public DialogListener {
+class LumoAppBase : public ButtonListener, public DialogListener, public WidgetHost {
 public:
     LumoAppBase();
     LumoAppBase(const LumoAppBase&) = delete;
@@ -146,7 +147,7 @@ public:
     virtual void RepaintScreen(const Rect* area);
     virtual void OnInitStart() {}
     virtual void RunMainLoop();
-    virtual bool StepOnce(bool& updated);
+    bool StepOnce(bool& updated) override;
     virtual bool StepUntilUpdate();
     virtual bool CanRestoreWindow() { return !windowDisabled; }
 
@@ -167,10 +168,10 @@ public:
     void UpdateActiveState();
     void ReleaseAllKeys();
     bool InScreenSaverMode() const { return screenSaverMode; }
-    void PutClipboardText(const std::string& text);
-    std::string TakeClipboardText();
+    void PutClipboardText(const std::string& text) override;
+    std::string TakeClipboardText() override;
     void SetWindowIcon(HICON icon);
-    void SetCursorKind(int32_t kind);
+    void SetCursorKind(int32_t kind) override;
     void SetCustomCursorsEnabled(bool on);
 
     // ---- Settings ----
@@ -196,10 +197,10 @@ public:
     // width, and is centred horizontally at a fifth of the game height.
     virtual void ShowDialogWithId(int32_t id, Dialog* dialog);
     virtual void ShowDialog(Dialog* dialog);
-    virtual Dialog* FindDialog(int32_t id);
+    Dialog* FindDialog(int32_t id) override;
     // False for an id no dialog has.
     virtual bool CloseDialogEx(int32_t id, bool removeFromTree, bool deleteDialog);
-    virtual bool CloseDialog(int32_t id);
+    bool CloseDialog(int32_t id) override;
     virtual bool CloseDialogObject(Dialog* dialog);
     virtual int32_t DialogCount();
     // Button 1000 of a dialog reaches OnButtonDown / OnButtonClick as dialog id + 2000,
@@ -266,7 +267,7 @@ public:
     void RegisterImage(MemoryImage* image);
     void UnregisterImage(MemoryImage* image);
     void ReleaseImageDisplayData(MemoryImage* image);
-    bool Uses3D() const;
+    bool Uses3D() const override;
     // Marks the shared-image table for a sweep after the next update (a shared image
     // lost its last handle). Safe from any thread.
     void MarkSharedImagesReleasable() { sharedImagesReleasable = true; }
@@ -287,6 +288,15 @@ public:
     // or a test tree is installed here.
     void SetWidgetTree(AppWidgetTree* tree) { widgetTree = tree; }
     AppWidgetTree* GetWidgetTree() const { return widgetTree; }
+
+    // ---- What the widgets ask of their host ----
+    HWND MainWindow() const override { return mainWindow; }
+    int32_t AreaWidth() const override { return width; }
+    int32_t AreaHeight() const override { return height; }
+    bool TabletMode() const override { return tabletMode; }
+    Font* MakeToolkitFont(int pointSize, int charset) override;
+    DialogListener* DefaultDialogListener() override { return this; }
+    WidgetManager* GetWidgetManager() override { return widgetManager; }
 
     // ---- Fields (public, as the parts of the framework read them directly) ----
     uint32_t randomSeed = 0;
