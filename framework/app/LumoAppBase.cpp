@@ -20,6 +20,7 @@
 #include "audio/SoundInstance.h"
 #include "display/DDImage.h"
 #include "display/DDInterface.h"
+#include "fonts/SysFont.h"
 #include "graphics/Graphics.h"
 #include "graphics/Image.h"
 #include "graphics/ImageAnimation.h"
@@ -94,6 +95,7 @@ LumoAppBase::LumoAppBase()
     gLumoApp = this;
     ImageRegistry::SetDefault(this);
     FontHost::SetDefault(this);
+    SetDefaultWidgetHost(this);
 }
 
 LumoAppBase::~LumoAppBase()
@@ -157,6 +159,8 @@ LumoAppBase::~LumoAppBase()
         ImageRegistry::SetDefault(nullptr);
     if (FontHost::Default() == this)
         FontHost::SetDefault(nullptr);
+    if (DefaultWidgetHost() == this)
+        SetDefaultWidgetHost(nullptr);
     SaveDemoFile();
     if (instanceMutex) {
         CloseHandle(instanceMutex);
@@ -551,6 +555,11 @@ DisplayRequest LumoAppBase::RequestedDisplay() const
     request.windowAspectDenominator = windowAspectDenominator;
     request.allowFlip = allowFlip;
     return request;
+}
+
+Font* LumoAppBase::MakeToolkitFont(int pointSize, int charset)
+{
+    return new SysFont(this, kToolkitFontFace, pointSize, charset);
 }
 
 // The 3D capability test comes with the Direct3D renderer; until a display has a test

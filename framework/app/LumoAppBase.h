@@ -21,6 +21,7 @@
 
 #include "platform/types.h"
 #include "widgets/Listeners.h"
+#include "widgets/WidgetHost.h"
 #include "core/Rect.h"
 #include "display/DisplayHost.h"
 #include "fonts/FontHost.h"
@@ -60,9 +61,13 @@ struct DemoMarker {
 using SharedImageKey = std::pair<std::string, std::string>;
 
 // Buttons and dialogs may report to the application: it is a listener of both. It is
-// also the host of its display and of the fonts, and through them the registry of
-// the images.
-class LumoAppBase : public ButtonListener, public DialogListener, public DisplayHost, public FontHost {
+// also the host of its display, of the fonts and of the widgets, and through them the
+// registry of the images.
+class LumoAppBase : public ButtonListener,
+                    public DialogListener,
+                    public DisplayHost,
+                    public FontHost,
+                    public WidgetHost {
 public:
     LumoAppBase();
     LumoAppBase(const LumoAppBase&) = delete;
@@ -150,7 +155,7 @@ public:
     virtual void RepaintScreen(const Rect* area);
     virtual void OnInitStart() {}
     virtual void RunMainLoop();
-    virtual bool StepOnce(bool& updated);
+    bool StepOnce(bool& updated) override;
     virtual bool StepUntilUpdate();
     virtual bool CanRestoreWindow() { return !windowDisabled; }
 
@@ -171,10 +176,10 @@ public:
     void UpdateActiveState();
     void ReleaseAllKeys();
     bool InScreenSaverMode() const { return screenSaverMode; }
-    void PutClipboardText(const std::string& text);
-    std::string TakeClipboardText();
+    void PutClipboardText(const std::string& text) override;
+    std::string TakeClipboardText() override;
     void SetWindowIcon(HICON icon);
-    void SetCursorKind(int32_t kind);
+    void SetCursorKind(int32_t kind) override;
     void SetCustomCursorsEnabled(bool on);
 
     // ---- Settings ----
@@ -200,10 +205,10 @@ public:
     // width, and is centred horizontally at a fifth of the game height.
     virtual void ShowDialogWithId(int32_t id, Dialog* dialog);
     virtual void ShowDialog(Dialog* dialog);
-    virtual Dialog* FindDialog(int32_t id);
+    Dialog* FindDialog(int32_t id) override;
     // False for an id no dialog has.
     virtual bool CloseDialogEx(int32_t id, bool removeFromTree, bool deleteDialog);
-    virtual bool CloseDialog(int32_t id);
+    bool CloseDialog(int32_t id) override;
     virtual bool CloseDialogObject(Dialog* dialog);
     virtual int32_t DialogCount();
     // Button 1000 of a dialog reaches OnButtonDown / OnButtonClick as dialog id + 2000,
@@ -286,7 +291,7 @@ public:
     // The pixel format of the display, or null while there is no display.
     const NativeDisplay* DisplayFormat() const override { return displayFormat; }
 
-    // ---- What the display and the fonts ask of their host ----
+    // ---- What the display, the fonts and the widgets ask of their host ----
     DisplayRequest RequestedDisplay() const override;
     bool SystemBoxShown() const override { return systemBoxShown; }
     void SetGameRect(const Rect& rect) override { gameRect = rect; }
@@ -297,6 +302,14 @@ public:
     // or a test tree is installed here.
     void SetWidgetTree(AppWidgetTree* tree) { widgetTree = tree; }
     AppWidgetTree* GetWidgetTree() const { return widgetTree; }
+
+    // ---- What the widgets alone ask of their host ----
+    int32_t AreaWidth() const override { return width; }
+    int32_t AreaHeight() const override { return height; }
+    bool TabletMode() const override { return tabletMode; }
+    Font* MakeToolkitFont(int pointSize, int charset) override;
+    DialogListener* DefaultDialogListener() override { return this; }
+    WidgetManager* GetWidgetManager() override { return widgetManager; }
 
     // ---- Fields (public, as the parts of the framework read them directly) ----
     uint32_t randomSeed = 0;

@@ -97,7 +97,7 @@ void ButtonWidget::Update() {
 
 void ButtonWidget::Draw(Graphics* g) {
     if (drawsNothing) return;
-    if (font == nullptr && !label.empty()) font = MakeWidgetFont(WidgetApp(this), 10, WidgetCharset::Ansi);
+    if (font == nullptr && !label.empty()) font = MakeWidgetFont(WidgetHostOf(this), 10, WidgetCharset::Ansi);
     const bool pressedLook = IsHeldDown() != invertPressedLook;
 
     int textX = 0;

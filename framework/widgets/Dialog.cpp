@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "app/LumoAppBase.h"
 #include "graphics/Font.h"
 #include "graphics/Graphics.h"
 #include "graphics/Image.h"
 #include "widgets/DialogButton.h"
+#include "widgets/WidgetHost.h"
 #include "widgets/WidgetManager.h"
 #include "widgets/WidgetServices.h"
 
@@ -47,7 +47,7 @@ Dialog::Dialog(Image* componentImage, Image* buttonImage, int id, bool isModal, 
       buttonMode(buttonMode),
       id(id),
       isModal(isModal) {
-    if (gLumoApp != nullptr) dialogListener = dynamic_cast<DialogListener*>(gLumoApp);
+    if (WidgetHost* host = DefaultWidgetHost()) dialogListener = host->DefaultDialogListener();
     if (buttonImage != nullptr) buttonHeight = buttonImage->height;
     translucent = true;
     seeThrough = true;
@@ -99,8 +99,8 @@ void Dialog::SetBodyFont(Font* f) {
 }
 
 void Dialog::MakeDefaultFonts() {
-    if (headerFont == nullptr) headerFont = MakeWidgetFont(WidgetApp(this), 14, WidgetCharset::Ansi);
-    if (bodyFont == nullptr) bodyFont = MakeWidgetFont(WidgetApp(this), 12, WidgetCharset::Ansi);
+    if (headerFont == nullptr) headerFont = MakeWidgetFont(WidgetHostOf(this), 14, WidgetCharset::Ansi);
+    if (bodyFont == nullptr) bodyFont = MakeWidgetFont(WidgetHostOf(this), 12, WidgetCharset::Ansi);
 }
 
 void Dialog::SetColor(int index, const Color& color) {
@@ -153,20 +153,20 @@ void Dialog::OnButtonClick(int buttonId) {
 }
 
 int Dialog::RunUntilAnswered(bool closeAfter) {
-    LumoAppBase* app = WidgetApp(this);
+    WidgetHost* host = WidgetHostOf(this);
     const std::shared_ptr<Answer> waiting = answer;
-    if (app != nullptr) {
+    if (host != nullptr) {
         bool updated = false;
-        while (manager != nullptr && result == kNoResult && app->StepOnce(updated) && waiting->alive) {
+        while (manager != nullptr && result == kNoResult && host->StepOnce(updated) && waiting->alive) {
         }
     }
     // The answer's handler may have closed and deleted the dialog.
     if (!waiting->alive) return waiting->result;
     const int32_t answered = result;
     if (closeAfter) {
-        if (app != nullptr && app->FindDialog(id) == this) {
+        if (host != nullptr && host->FindDialog(id) == this) {
             // The application closes it and deletes it after the current step.
-            app->CloseDialog(id);
+            host->CloseDialog(id);
         } else if (manager != nullptr) {
             // Not shown through the application (or another dialog holds its id now):
             // only this dialog leaves the tree, and its owner keeps it.

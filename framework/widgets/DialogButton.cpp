@@ -24,7 +24,7 @@ void DialogButton::Draw(Graphics* g) {
         ButtonWidget::Draw(g);
         return;
     }
-    if (font == nullptr && !label.empty()) font = MakeWidgetFont(WidgetApp(this), 12, WidgetCharset::Default);
+    if (font == nullptr && !label.empty()) font = MakeWidgetFont(WidgetHostOf(this), 12, WidgetCharset::Default);
     const bool held = IsHeldDown();
     const Rect area(0, 0, width, height);
 

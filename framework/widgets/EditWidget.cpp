@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/LumoAppBase.h"
 #include "graphics/Font.h"
 #include "graphics/Graphics.h"
 #include "platform/cursor.h"
+#include "widgets/WidgetHost.h"
 #include "widgets/WidgetManager.h"
 #include "widgets/WidgetServices.h"
 
@@ -41,7 +41,7 @@ constexpr char kCharUndo = 26;
 
 // On a tablet PC the system caret follows the focused field, so that the input panel
 // opens beside it.
-bool TabletMode(const LumoAppBase* app) { return app != nullptr && app->tabletMode; }
+bool TabletMode(const WidgetHost* host) { return host != nullptr && host->TabletMode(); }
 }  // namespace
 
 EditWidget::EditWidget(int id, EditListener* listener) : id(id), listener(listener) {
@@ -54,7 +54,7 @@ EditWidget::~EditWidget() {
 }
 
 Font* EditWidget::EnsureFont() {
-    if (font == nullptr) font = MakeWidgetFont(WidgetApp(this), 10, WidgetCharset::Ansi);
+    if (font == nullptr) font = MakeWidgetFont(WidgetHostOf(this), 10, WidgetCharset::Ansi);
     return font;
 }
 
@@ -120,11 +120,11 @@ void EditWidget::Invalidate() {
 
 void EditWidget::OnFocusGained() {
     hasFocus = true;
-    LumoAppBase* app = WidgetApp(this);
-    if (TabletMode(app)) {
-        CreateCaret(app->mainWindow, nullptr, 0, 0);
+    WidgetHost* host = WidgetHostOf(this);
+    if (TabletMode(host)) {
+        CreateCaret(host->MainWindow(), nullptr, 0, 0);
         PlaceSystemCaret();
-        ShowCaret(app->mainWindow);
+        ShowCaret(host->MainWindow());
     }
     blinkOn = true;
     blinkCount = 0;
@@ -133,9 +133,9 @@ void EditWidget::OnFocusGained() {
 
 void EditWidget::OnFocusLost() {
     hasFocus = false;
-    LumoAppBase* app = WidgetApp(this);
-    if (TabletMode(app)) {
-        HideCaret(app->mainWindow);
+    WidgetHost* host = WidgetHostOf(this);
+    if (TabletMode(host)) {
+        HideCaret(host->MainWindow());
         DestroyCaret();
     }
     blinkOn = false;
@@ -143,19 +143,19 @@ void EditWidget::OnFocusLost() {
 }
 
 void EditWidget::PlaceSystemCaret() {
-    LumoAppBase* app = WidgetApp(this);
-    if (app == nullptr) return;
+    WidgetHost* host = WidgetHostOf(this);
+    if (host == nullptr) return;
     Position at = GetRootPosition();
     // Kept 10 pixels inside the application's area (at 10 when the area is smaller).
-    int x = std::max(10, std::min(at.x, app->width - 10));
-    int y = std::max(10, std::min(at.y, app->height - 10));
+    int x = std::max(10, std::min(at.x, host->AreaWidth() - 10));
+    int y = std::max(10, std::min(at.y, host->AreaHeight() - 10));
     SetCaretPos(x, y);
 }
 
 void EditWidget::Update() {
     Widget::Update();
     if (!hasFocus) return;
-    if (TabletMode(WidgetApp(this))) PlaceSystemCaret();
+    if (TabletMode(WidgetHostOf(this))) PlaceSystemCaret();
     if (++blinkCount > blinkPeriod) {
         Invalidate();
         blinkCount = 0;
@@ -259,7 +259,7 @@ void EditWidget::HandleEditKey(int key, char ch) {
     if (ch == kCharCopy || ch == kCharCut) {
         if (hasSelection) {
             const std::string part = VisibleText().substr(static_cast<size_t>(lo), static_cast<size_t>(hi - lo));
-            if (LumoAppBase* app = WidgetApp(this)) app->PutClipboardText(part);
+            if (WidgetHost* host = WidgetHostOf(this)) host->PutClipboardText(part);
             if (ch == kCharCopy)
                 collapse = false;
             else
@@ -267,7 +267,7 @@ void EditWidget::HandleEditKey(int key, char ch) {
         }
     } else if (ch == kCharPaste) {
         std::string pasted;
-        if (LumoAppBase* app = WidgetApp(this)) pasted = app->TakeClipboardText();
+        if (WidgetHost* host = WidgetHostOf(this)) pasted = host->TakeClipboardText();
         std::string kept;
         for (char c : pasted) {
             if (c == '\r' || c == '\n') break;

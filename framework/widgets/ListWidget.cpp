@@ -4,10 +4,10 @@
 #include <cstring>
 #include <memory>
 
-#include "app/LumoAppBase.h"
 #include "graphics/Font.h"
 #include "graphics/Graphics.h"
 #include "widgets/ScrollbarWidget.h"
+#include "widgets/WidgetHost.h"
 #include "widgets/WidgetManager.h"
 #include "widgets/WidgetServices.h"
 
@@ -262,7 +262,7 @@ void ListWidget::OnDetach(WidgetManager* m) {
 
 void ListWidget::OnZOrderChanged() {
     WidgetManager* m = manager;
-    if (m == nullptr && gLumoApp != nullptr) m = gLumoApp->widgetManager;
+    if (m == nullptr && DefaultWidgetHost() != nullptr) m = DefaultWidgetHost()->GetWidgetManager();
     if (m == nullptr) return;
     if (nextList != nullptr) m->MoveInFront(nextList, this);
     if (scrollbar != nullptr) m->MoveInFront(scrollbar, this);

@@ -1,9 +1,9 @@
 #include "widgets/WidgetManager.h"
 
-#include "app/LumoAppBase.h"
 #include "display/DDImage.h"
 #include "graphics/Graphics.h"
 #include "widgets/Widget.h"
+#include "widgets/WidgetHost.h"
 
 namespace Lumo {
 
@@ -23,7 +23,7 @@ void UnlockScreenImage(Image* image) {
 
 }  // namespace
 
-WidgetManager::WidgetManager(LumoAppBase* application) : app(application) {
+WidgetManager::WidgetManager(WidgetHost* host) : host(host) {
     manager = this;
     keyDown.fill(false);
 }
@@ -392,13 +392,13 @@ void WidgetManager::MapWindowToGame(int& px, int& py) const {
     py = MapAxis(py, windowRect.y, windowRect.height, viewRect.height, viewRect.y);
 }
 
-// ---- The application ----
+// ---- The host ----
 
 void WidgetManager::SetCursorKind(int kind) {
-    if (app != nullptr) app->SetCursorKind(kind);
+    if (host != nullptr) host->SetCursorKind(kind);
 }
 
-bool WidgetManager::Uses3D() const { return app != nullptr && app->Uses3D(); }
+bool WidgetManager::Uses3D() const { return host != nullptr && host->Uses3D(); }
 
 // ---- Passes ----
 

@@ -12,8 +12,8 @@ namespace Lumo {
 
 class Graphics;
 class Image;
-class LumoAppBase;
 class Widget;
+class WidgetHost;
 
 // The int that comes with a mouse press or release.
 namespace ClickCode {
@@ -55,7 +55,7 @@ public:
     static constexpr int kKeyShift = 16;
     static constexpr int kKeyControl = 17;
 
-    explicit WidgetManager(LumoAppBase* app);
+    explicit WidgetManager(WidgetHost* host);
     ~WidgetManager() override;
 
     void ForgetWidget(Widget* widget) override;
@@ -106,7 +106,7 @@ public:
     void QueueTopDraw(Widget* widget, int priority);
     void DrawQueuedTops(int limit);
 
-    // The two calls the manager makes into the application.
+    // The two calls the manager makes into its host.
     void SetCursorKind(int kind);
     bool Uses3D() const;
 
@@ -114,7 +114,7 @@ public:
 
     Widget* ctrlTabWidget = nullptr;
     Graphics* currentGraphics = nullptr;
-    LumoAppBase* app = nullptr;
+    WidgetHost* host = nullptr;
     Image* screenImage = nullptr;
     Widget* popupWidget = nullptr;
     std::vector<std::pair<Widget*, int32_t>> topDraws;
