@@ -65,7 +65,7 @@ TEST_F(RankletLibraryTest, RunningGameScoresLivesAndTable)
     EXPECT_EQ(library.runningGame.livesLog.size(), 1u);
     EXPECT_EQ(library.runningGame.libraryHash, RotXorHash(std::string_view("library bytes")));
     EXPECT_EQ(library.runningGame.gameIdHash, RotXorHash(std::string_view("skerrow")));
-    EXPECT_EQ(library.runningGame.configHash, 0u);  // no Ranklet.ini in the working folder
+    EXPECT_EQ(library.runningGame.configHash, 0u);  // no configuration was read
 
     library.ScoreSet(300);
     Advance(250);
@@ -321,6 +321,42 @@ TEST_F(RankletLibraryTest, ConfigurationNeedsItsChecksum)
     WriteConfig("HScoreUrl=t\n", root / "work");
     EXPECT_FALSE(library.ReadConfig());
     EXPECT_EQ(PlatformTestMessageBoxCount(), 2);  // disabled silently
+}
+
+TEST_F(RankletLibraryTest, TheConfigurationFingerprintIsOfTheFileThatWasRead)
+{
+    const std::string inLibrary = "HScoreUrl=t\nHScorePostUrl=p\nGName=Library\n";
+    const std::string inWork = "HScoreUrl=t\nHScorePostUrl=p\nGName=Work\n";
+    struct Case {
+        const char* what;
+        bool library;
+        bool work;
+        bool workChecksumGood;
+        uint32_t fingerprint;
+    };
+    const Case cases[] = {
+        {"only the library folder's", true, false, false, RotXorHash(inLibrary)},
+        {"the working folder's comes first", true, true, true, RotXorHash(inWork)},
+        {"a working copy with a wrong checksum is passed over", true, true, false, RotXorHash(inLibrary)},
+        {"none read", false, false, false, 0},
+    };
+    library.Init(1, 1, "EMPTY");
+    for (const Case& c : cases) {
+        for (const auto& folder : {root / "lib", root / "work"}) {
+            std::filesystem::remove(folder / "Ranklet.ini");
+            std::filesystem::remove(folder / "Ranklet.ini.crc");
+        }
+        if (c.library)
+            WriteConfig(inLibrary);
+        if (c.work) {
+            WriteConfig(inWork, root / "work");
+            if (!c.workChecksumGood)
+                WriteFile(root / "work" / "Ranklet.ini.crc", "bad!");
+        }
+        library.ReadConfig();
+        library.GameNew("g", 1, 0);
+        EXPECT_EQ(library.runningGame.configHash, c.fingerprint) << c.what;
+    }
 }
 
 TEST_F(RankletLibraryTest, DistributionMarkComesFromTheSettings)
