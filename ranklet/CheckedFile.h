@@ -22,7 +22,10 @@ bool CheckCheckedBytes(const uint8_t* file, size_t size, const char* magic, int3
 
 // Reads the whole file; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes);
-// Writes beside the target and renames into place.
+// The temporary file is "<target>.tmp" followed by six random letters or digits.
+inline constexpr size_t kTemporarySuffixSize = 10;
+// Writes a temporary file made anew beside the target, flushes it to the disk and
+// renames it into place; the temporary file is removed when any step fails.
 bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes);
 
 // "Ranklet_%s.sav" with every byte other than an ASCII letter or digit made "_", kept

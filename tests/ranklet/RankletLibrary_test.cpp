@@ -209,6 +209,66 @@ TEST_F(RankletLibraryTest, AFailedWriteKeepsTheTablesAndTheOldFile)
     EXPECT_FALSE(std::filesystem::exists(root / "missing"));
 }
 
+TEST_F(RankletLibraryTest, SavesNeverFollowAPlantedLink)
+{
+    library.Init(2, 1, "EMPTY");
+    const std::filesystem::path victim = root / "victim";
+    WriteFile(victim, "keep me");
+    // Links under the fixed temporary names an earlier version wrote through.
+    for (const char* planted : {"Ranklet.sav.tmp", "Ranklet_p.sav.tmp"})
+        std::filesystem::create_symlink(victim, root / "lib" / planted);
+
+    ASSERT_TRUE(library.SetName(0, "Ann", 0));
+    library.GameNew("g", 3, 0);
+    library.ScoreSet(77);
+    ASSERT_TRUE(library.GameSave("p"));
+
+    EXPECT_EQ(ReadFile(victim), "keep me");
+    for (const char* saved : {"Ranklet.sav", "Ranklet_p.sav"}) {
+        EXPECT_FALSE(std::filesystem::is_symlink(root / "lib" / saved)) << saved;
+        EXPECT_TRUE(std::filesystem::is_regular_file(root / "lib" / saved)) << saved;
+    }
+    EXPECT_EQ(NamesIn(root / "lib"), (std::set<std::string>{"Ranklet.sav", "Ranklet.sav.tmp", "Ranklet_p.sav",
+                                                            "Ranklet_p.sav.tmp", "libRanklet.so"}));
+    library.GameNew("other", 1, 0);
+    ASSERT_TRUE(library.GameLoad(0, "p"));
+    EXPECT_EQ(library.Score(), 77);
+}
+
+TEST_F(RankletLibraryTest, AFailedSaveKeepsTheOldFileAndLeavesNoTemporary)
+{
+    struct Case {
+        const char* what;
+        void (*breakSave)(const std::filesystem::path& target);
+    };
+    const Case cases[] = {
+        {"the flush to the disk fails", [](const std::filesystem::path&) {
+             PlatformTestFailCall("PlatformFlushFile", 1, ERROR_GEN_FAILURE);
+         }},
+        {"the rename fails", [](const std::filesystem::path& target) {
+             std::filesystem::remove(target);
+             std::filesystem::create_directories(target / "inside");
+         }},
+    };
+    library.Init(1, 1, "EMPTY");
+    for (const Case& c : cases) {
+        const std::filesystem::path target = root / "lib" / "Ranklet_p.sav";
+        std::filesystem::remove_all(target);
+        ASSERT_TRUE(library.GameSave("p")) << c.what;
+        c.breakSave(target);
+        const std::set<std::string> before = NamesIn(root / "lib");
+        const bool wasFile = std::filesystem::is_regular_file(target);
+        const std::string old = wasFile ? ReadFile(target) : std::string();
+        library.ScoreSet(5);
+        EXPECT_FALSE(library.GameSave("p")) << c.what;
+        EXPECT_EQ(NamesIn(root / "lib"), before) << c.what;
+        if (wasFile) {
+            EXPECT_EQ(ReadFile(target), old) << c.what;
+        }
+        PlatformTestClearFailures();
+    }
+}
+
 TEST_F(RankletLibraryTest, ClearEmptiesEveryTable)
 {
     library.Init(3, 2, "EMPTY");
