@@ -111,10 +111,10 @@ std::string GameFileName(const char* profileName)
 {
     if (profileName == nullptr || profileName[0] == '\0')
         return "Ranklet_null.sav";
-    static constexpr size_t kMaxName = 259;
     static constexpr size_t kSuffix = 4; // ".sav"
+    static constexpr size_t kMaxName = kMaxFileNameSize - kTemporarySuffixSize - kSuffix;
     std::string name = "Ranklet_";
-    for (const char* p = profileName; *p != '\0' && name.size() < kMaxName - kSuffix; ++p) {
+    for (const char* p = profileName; *p != '\0' && name.size() < kMaxName; ++p) {
         const char c = *p;
         const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
         name += keep ? c : '_';

@@ -269,6 +269,23 @@ TEST_F(RankletLibraryTest, AFailedSaveKeepsTheOldFileAndLeavesNoTemporary)
     }
 }
 
+TEST_F(RankletLibraryTest, LongProfileNamesAreCutToFitTheFileSystem)
+{
+    library.Init(1, 1, "EMPTY");
+    for (const size_t length : {239u, 240u, 300u}) {
+        const std::string profile(length, 'p');
+        const std::string name = GameFileName(profile.c_str());
+        EXPECT_LE(name.size() + kTemporarySuffixSize, 255u) << length;
+        library.GameNew("g", 3, 0);
+        library.ScoreSet(int(length));
+        ASSERT_TRUE(library.GameSave(profile.c_str())) << length;
+        EXPECT_TRUE(std::filesystem::is_regular_file(root / "lib" / name)) << length;
+        library.GameNew("other", 1, 0);
+        ASSERT_TRUE(library.GameLoad(0, profile.c_str())) << length;
+        EXPECT_EQ(library.Score(), int(length)) << length;
+    }
+}
+
 TEST_F(RankletLibraryTest, ClearEmptiesEveryTable)
 {
     library.Init(3, 2, "EMPTY");

@@ -194,7 +194,7 @@ TEST(CheckedFile, GameFileNames)
     EXPECT_EQ(GameFileName(""), "Ranklet_null.sav");
     EXPECT_EQ(GameFileName(nullptr), "Ranklet_null.sav");
     EXPECT_EQ(GameFileName("../x\\y"), "Ranklet____x_y.sav");
-    EXPECT_EQ(GameFileName(std::string(400, 'a').c_str()).size(), 259u);
+    EXPECT_EQ(GameFileName(std::string(400, 'a').c_str()).size(), 255u - kTemporarySuffixSize);
 }
 
 } // namespace
