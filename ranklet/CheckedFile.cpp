@@ -2,10 +2,14 @@
 
 #include "ranklet/RotXorHash.h"
 
+#include "platform/files.h"
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <system_error>
 
 namespace Lumo {
@@ -19,6 +23,28 @@ void Put32At(uint8_t* p, uint32_t v)
 }
 
 uint32_t Get32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+
+// A new file under a name nobody else chose: created exclusively, so a link or a file
+// planted under that name makes the attempt fail instead of being written through.
+// Null when no name could be had.
+std::FILE* CreateTemporaryBeside(const std::string& path, std::string& temporary)
+{
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static constexpr int kAttempts = 100;
+    std::random_device random;
+    std::uniform_int_distribution<size_t> pick(0, sizeof(kLetters) - 2);
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        temporary = path + ".tmp";
+        while (temporary.size() < path.size() + kTemporarySuffixSize)
+            temporary += kLetters[pick(random)];
+        errno = 0;
+        if (std::FILE* file = std::fopen(temporary.c_str(), "wbx"))
+            return file;
+        if (errno != EEXIST)
+            return nullptr;
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -62,37 +88,33 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes)
 
 bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return false;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
+    std::string temporary;
+    std::FILE* file = CreateTemporaryBeside(path, temporary);
+    if (file == nullptr)
         return false;
+    bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    // On the disk before the rename: after a crash the name holds the old file or the
+    // whole new one, never an empty one.
+    written = PlatformFlushFile(file) && written;
+    written = std::fclose(file) == 0 && written;
+    std::error_code error;
+    if (written) {
+        std::filesystem::rename(temporary, path, error);
+        if (!error)
+            return true;
     }
-    return true;
+    std::filesystem::remove(temporary, error);
+    return false;
 }
 
 std::string GameFileName(const char* profileName)
 {
     if (profileName == nullptr || profileName[0] == '\0')
         return "Ranklet_null.sav";
-    static constexpr size_t kMaxName = 259;
     static constexpr size_t kSuffix = 4; // ".sav"
+    static constexpr size_t kMaxName = kMaxFileNameSize - kTemporarySuffixSize - kSuffix;
     std::string name = "Ranklet_";
-    for (const char* p = profileName; *p != '\0' && name.size() < kMaxName - kSuffix; ++p) {
+    for (const char* p = profileName; *p != '\0' && name.size() < kMaxName; ++p) {
         const char c = *p;
         const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
         name += keep ? c : '_';

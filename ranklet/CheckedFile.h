@@ -22,11 +22,17 @@ bool CheckCheckedBytes(const uint8_t* file, size_t size, const char* magic, int3
 
 // Reads the whole file; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes);
-// Writes beside the target and renames into place.
+// The temporary file is "<target>.tmp" followed by six random letters or digits.
+inline constexpr size_t kTemporarySuffixSize = 10;
+// The longest file name the file systems we run on accept, in bytes.
+inline constexpr size_t kMaxFileNameSize = 255;
+// Writes a temporary file made anew beside the target, flushes it to the disk and
+// renames it into place; the temporary file is removed when any step fails.
 bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes);
 
-// "Ranklet_%s.sav" with every byte other than an ASCII letter or digit made "_", kept
-// within 259 characters; a null or empty profile gives "Ranklet_null.sav".
+// "Ranklet_%s.sav" with every byte other than an ASCII letter or digit made "_", the
+// profile cut so that the name with a temporary suffix stays within kMaxFileNameSize;
+// a null or empty profile gives "Ranklet_null.sav".
 std::string GameFileName(const char* profileName);
 
 // "<folder>/<name>", or the bare name when there is no folder.

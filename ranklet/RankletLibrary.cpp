@@ -81,9 +81,13 @@ bool RankletLibrary::ReadConfig()
 {
     config = LibraryConfig();
     config.GameVer.clear();
+    configFile.clear();
     std::vector<uint8_t> text;
-    if (!ReadFileWithCrc(kConfigFile, text) &&
-        (libraryFolder.empty() || !ReadFileWithCrc(JoinPath(libraryFolder, kConfigFile), text))) {
+    if (ReadFileWithCrc(kConfigFile, text)) {
+        configFile = kConfigFile;
+    } else if (!libraryFolder.empty() && ReadFileWithCrc(JoinPath(libraryFolder, kConfigFile), text)) {
+        configFile = JoinPath(libraryFolder, kConfigFile);
+    } else {
         ShowErrorBox("Can't open config - missed \"ranklet.ini\" file", kErrorCaption);
         return false;
     }
@@ -144,7 +148,7 @@ void RankletLibrary::ResetRunningGame(uint32_t table, const char* gameId, bool f
     runningGame.tableNo = table;
     if (fingerprints) {
         runningGame.libraryHash = FileFingerprint(libraryFile);
-        runningGame.configHash = FileFingerprint(kConfigFile);
+        runningGame.configHash = FileFingerprint(configFile);
         runningGame.programHash = FileFingerprint(ProgramFile());
         runningGame.gameIdHash = gameId != nullptr && gameId[0] != '\0' ? RotXorHash(gameId) : 0;
         runningGame.SetGameId(gameId);

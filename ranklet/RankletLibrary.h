@@ -26,6 +26,7 @@ public:
     InputStats input;
     std::string libraryFile;    // the library's own file
     std::string libraryFolder;  // without its last component
+    std::string configFile;     // the configuration last read, for its fingerprint; empty when none
 
     // Process attach: remembers the module file and reads the configuration.
     void OnProcessAttach(const std::string& moduleFile);

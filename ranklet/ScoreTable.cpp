@@ -64,7 +64,9 @@ int ScoreTable::Enter(const GameRecord& game, const SystemTime& now)
     int place = -1;
     for (int64_t e = int64_t(entriesPerTable) - 1; e >= 0; --e) {
         GameRecord& entry = *Cell(table, uint32_t(e));
-        if (static_cast<uint32_t>(score) < static_cast<uint32_t>(entry.Score()))
+        // Compared as signed numbers: a negative score ranks below every other one
+        // rather than above them all.
+        if (score < entry.Score())
             break;
         if (uint32_t(e) + 1 < entriesPerTable)
             *Cell(table, uint32_t(e) + 1) = entry;

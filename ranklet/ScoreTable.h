@@ -27,7 +27,8 @@ public:
     void ResetAll(const char* defaultName, uint32_t tick);
     bool AnyScore() const;
 
-    // Enters a finished game into the table of its tableNo, above equal scores.
+    // Enters a finished game into the table of its tableNo, above equal scores; a
+    // negative score ranks below every other, empty entries (0) included.
     // Returns the 0-based place, or -1 when the game did not reach the table.
     int Enter(const GameRecord& game, const SystemTime& now);
 

@@ -57,6 +57,23 @@ TEST(Files, PathResolutionMapsSeparatorsAndCaseToTheDisk)
     EXPECT_EQ(PlatformOpenFile((base + "/Data/Images/Title.PNG").c_str(), "rb"), nullptr);
 }
 
+TEST(Files, FlushWritesTheBufferOut)
+{
+    TempFolder root;
+    FILE* file = PlatformOpenFile((root / "Flushed.bin").c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    ASSERT_GE(std::fputs("saved", file), 0);
+    EXPECT_TRUE(PlatformFlushFile(file));
+    struct stat st{};
+    ASSERT_EQ(stat((root / "Flushed.bin").c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 5);  // on disk while the stream is still open
+    PlatformTestFailCall("PlatformFlushFile", 1, 0);
+    EXPECT_FALSE(PlatformFlushFile(file));
+    EXPECT_TRUE(PlatformFlushFile(file));
+    std::fclose(file);
+    EXPECT_FALSE(PlatformFlushFile(nullptr));
+}
+
 TEST(Files, FindListsMatchesWithAttributesSizesAndTimes)
 {
     TempFolder root;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <unistd.h>
 
@@ -68,6 +69,15 @@ protected:
         WriteFile(where / "Ranklet.ini", text);
         const uint32_t h = RotXorHash(text);
         WriteFile(where / "Ranklet.ini.crc", std::string{char(h), char(h >> 8), char(h >> 16), char(h >> 24)});
+    }
+
+    // Every name in a folder, links included.
+    static std::set<std::string> NamesIn(const std::filesystem::path& folder)
+    {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            names.insert(entry.path().filename().string());
+        return names;
     }
 
     static void Advance(uint32_t ms) { PlatformTestAdvanceClock(uint64_t{ms} * 1000); }

@@ -65,7 +65,7 @@ TEST_F(RankletLibraryTest, RunningGameScoresLivesAndTable)
     EXPECT_EQ(library.runningGame.livesLog.size(), 1u);
     EXPECT_EQ(library.runningGame.libraryHash, RotXorHash(std::string_view("library bytes")));
     EXPECT_EQ(library.runningGame.gameIdHash, RotXorHash(std::string_view("skerrow")));
-    EXPECT_EQ(library.runningGame.configHash, 0u);  // no Ranklet.ini in the working folder
+    EXPECT_EQ(library.runningGame.configHash, 0u);  // no configuration was read
 
     library.ScoreSet(300);
     Advance(250);
@@ -209,6 +209,83 @@ TEST_F(RankletLibraryTest, AFailedWriteKeepsTheTablesAndTheOldFile)
     EXPECT_FALSE(std::filesystem::exists(root / "missing"));
 }
 
+TEST_F(RankletLibraryTest, SavesNeverFollowAPlantedLink)
+{
+    library.Init(2, 1, "EMPTY");
+    const std::filesystem::path victim = root / "victim";
+    WriteFile(victim, "keep me");
+    // Links under the fixed temporary names an earlier version wrote through.
+    for (const char* planted : {"Ranklet.sav.tmp", "Ranklet_p.sav.tmp"})
+        std::filesystem::create_symlink(victim, root / "lib" / planted);
+
+    ASSERT_TRUE(library.SetName(0, "Ann", 0));
+    library.GameNew("g", 3, 0);
+    library.ScoreSet(77);
+    ASSERT_TRUE(library.GameSave("p"));
+
+    EXPECT_EQ(ReadFile(victim), "keep me");
+    for (const char* saved : {"Ranklet.sav", "Ranklet_p.sav"}) {
+        EXPECT_FALSE(std::filesystem::is_symlink(root / "lib" / saved)) << saved;
+        EXPECT_TRUE(std::filesystem::is_regular_file(root / "lib" / saved)) << saved;
+    }
+    EXPECT_EQ(NamesIn(root / "lib"), (std::set<std::string>{"Ranklet.sav", "Ranklet.sav.tmp", "Ranklet_p.sav",
+                                                            "Ranklet_p.sav.tmp", "libRanklet.so"}));
+    library.GameNew("other", 1, 0);
+    ASSERT_TRUE(library.GameLoad(0, "p"));
+    EXPECT_EQ(library.Score(), 77);
+}
+
+TEST_F(RankletLibraryTest, AFailedSaveKeepsTheOldFileAndLeavesNoTemporary)
+{
+    struct Case {
+        const char* what;
+        void (*breakSave)(const std::filesystem::path& target);
+    };
+    const Case cases[] = {
+        {"the flush to the disk fails", [](const std::filesystem::path&) {
+             PlatformTestFailCall("PlatformFlushFile", 1, ERROR_GEN_FAILURE);
+         }},
+        {"the rename fails", [](const std::filesystem::path& target) {
+             std::filesystem::remove(target);
+             std::filesystem::create_directories(target / "inside");
+         }},
+    };
+    library.Init(1, 1, "EMPTY");
+    for (const Case& c : cases) {
+        const std::filesystem::path target = root / "lib" / "Ranklet_p.sav";
+        std::filesystem::remove_all(target);
+        ASSERT_TRUE(library.GameSave("p")) << c.what;
+        c.breakSave(target);
+        const std::set<std::string> before = NamesIn(root / "lib");
+        const bool wasFile = std::filesystem::is_regular_file(target);
+        const std::string old = wasFile ? ReadFile(target) : std::string();
+        library.ScoreSet(5);
+        EXPECT_FALSE(library.GameSave("p")) << c.what;
+        EXPECT_EQ(NamesIn(root / "lib"), before) << c.what;
+        if (wasFile) {
+            EXPECT_EQ(ReadFile(target), old) << c.what;
+        }
+        PlatformTestClearFailures();
+    }
+}
+
+TEST_F(RankletLibraryTest, LongProfileNamesAreCutToFitTheFileSystem)
+{
+    library.Init(1, 1, "EMPTY");
+    for (const size_t length : {239u, 240u, 300u}) {
+        const std::string profile(length, 'p');
+        const std::string name = GameFileName(profile.c_str());
+        EXPECT_LE(name.size() + kTemporarySuffixSize, 255u) << length;
+        library.GameNew("g", 3, 0);
+        library.ScoreSet(int(length));
+        ASSERT_TRUE(library.GameSave(profile.c_str())) << length;
+        EXPECT_TRUE(std::filesystem::is_regular_file(root / "lib" / name)) << length;
+        library.GameNew("other", 1, 0);
+        ASSERT_TRUE(library.GameLoad(0, profile.c_str())) << length;
+        EXPECT_EQ(library.Score(), int(length)) << length;
+    }
+}
+
 TEST_F(RankletLibraryTest, ClearEmptiesEveryTable)
 {
     library.Init(3, 2, "EMPTY");
@@ -321,6 +398,42 @@ TEST_F(RankletLibraryTest, ConfigurationNeedsItsChecksum)
     WriteConfig("HScoreUrl=t\n", root / "work");
     EXPECT_FALSE(library.ReadConfig());
     EXPECT_EQ(PlatformTestMessageBoxCount(), 2);  // disabled silently
+}
+
+TEST_F(RankletLibraryTest, TheConfigurationFingerprintIsOfTheFileThatWasRead)
+{
+    const std::string inLibrary = "HScoreUrl=t\nHScorePostUrl=p\nGName=Library\n";
+    const std::string inWork = "HScoreUrl=t\nHScorePostUrl=p\nGName=Work\n";
+    struct Case {
+        const char* what;
+        bool library;
+        bool work;
+        bool workChecksumGood;
+        uint32_t fingerprint;
+    };
+    const Case cases[] = {
+        {"only the library folder's", true, false, false, RotXorHash(inLibrary)},
+        {"the working folder's comes first", true, true, true, RotXorHash(inWork)},
+        {"a working copy with a wrong checksum is passed over", true, true, false, RotXorHash(inLibrary)},
+        {"none read", false, false, false, 0},
+    };
+    library.Init(1, 1, "EMPTY");
+    for (const Case& c : cases) {
+        for (const auto& folder : {root / "lib", root / "work"}) {
+            std::filesystem::remove(folder / "Ranklet.ini");
+            std::filesystem::remove(folder / "Ranklet.ini.crc");
+        }
+        if (c.library)
+            WriteConfig(inLibrary);
+        if (c.work) {
+            WriteConfig(inWork, root / "work");
+            if (!c.workChecksumGood)
+                WriteFile(root / "work" / "Ranklet.ini.crc", "bad!");
+        }
+        library.ReadConfig();
+        library.GameNew("g", 1, 0);
+        EXPECT_EQ(library.runningGame.configHash, c.fingerprint) << c.what;
+    }
 }
 
 TEST_F(RankletLibraryTest, DistributionMarkComesFromTheSettings)

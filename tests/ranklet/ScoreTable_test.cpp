@@ -75,6 +75,33 @@ TEST(ScoreTable, AFullTableDropsItsLastEntryAndRefusesLowerScores)
     EXPECT_EQ(table.Enter(Finished(10, 5), SystemTime{}), -1);  // no such table
 }
 
+TEST(ScoreTable, NegativeScoresRankBelowEveryOther)
+{
+    struct Case {
+        const char* what;
+        std::vector<int32_t> held;  // stored straight into the cells, best first
+        int32_t score;
+        int place;
+        std::vector<int32_t> after;
+    };
+    const Case cases[] = {
+        {"below the empty cells of a new table", {}, -5, -1, {0, 0, 0}},
+        {"below a real score and the empty cells", {500}, -5, -1, {500, 0, 0}},
+        {"below a table of 0s", {0, 0, 0}, -1, -1, {0, 0, 0}},
+        {"among negative cells by value", {-3, -10, -20}, -5, 1, {-3, -5, -10}},
+        {"0 above negative cells", {-3, -10, -20}, 0, 0, {0, -3, -10}},
+        {"the largest score still on top", {500}, INT32_MAX, 0, {INT32_MAX, 500, 0}},
+    };
+    for (const Case& c : cases) {
+        ScoreTable table;
+        table.Create(3, 1, "EMPTY", 1);
+        for (size_t e = 0; e < c.held.size(); ++e)
+            table.Cell(0, uint32_t(e))->StoreScore(c.held[e]);
+        EXPECT_EQ(table.Enter(Finished(c.score), SystemTime{}), c.place) << c.what;
+        EXPECT_EQ(Scores(table, 0), c.after) << c.what;
+    }
+}
+
 TEST(ScoreTable, EnteredEntryIsReKeyedButKeepsTheGame)
 {
     ScoreTable table;
@@ -167,7 +194,7 @@ TEST(CheckedFile, GameFileNames)
     EXPECT_EQ(GameFileName(""), "Ranklet_null.sav");
     EXPECT_EQ(GameFileName(nullptr), "Ranklet_null.sav");
     EXPECT_EQ(GameFileName("../x\\y"), "Ranklet____x_y.sav");
-    EXPECT_EQ(GameFileName(std::string(400, 'a').c_str()).size(), 259u);
+    EXPECT_EQ(GameFileName(std::string(400, 'a').c_str()).size(), 255u - kTemporarySuffixSize);
 }
 
 } // namespace

@@ -67,3 +67,9 @@ LUMO_PLATFORM_API std::string PlatformResolvePath(const char* path);
 // fopen on the resolved name, for code above the layer that reads and writes files
 // with the C library.
 LUMO_PLATFORM_API FILE* PlatformOpenFile(const char* path, const char* mode);
+
+// Writes a stream's buffer out and waits until the disk holds its bytes, so that a file
+// renamed into place afterwards is never found empty or half written after a crash.
+// FALSE for a null stream or when either step fails; takes part in failure injection
+// (platform/testing.h) under its own name.
+LUMO_PLATFORM_API BOOL PlatformFlushFile(FILE* file);

@@ -366,3 +366,17 @@ FILE* PlatformOpenFile(const char* path, const char* mode)
     }
     return std::fopen(ResolvePath(path).c_str(), hostMode.c_str());
 }
+
+BOOL PlatformFlushFile(FILE* file)
+{
+    if (file == nullptr) {
+        errno = EINVAL;
+        return FALSE;
+    }
+    DWORD error = 0;
+    if (ShouldFail("PlatformFlushFile", &error)) {
+        errno = EIO;
+        return FALSE;
+    }
+    return std::fflush(file) == 0 && fsync(fileno(file)) == 0 ? TRUE : FALSE;
+}
