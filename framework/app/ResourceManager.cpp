@@ -1,6 +1,5 @@
 #include "app/ResourceManager.h"
 
-#include <strings.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -43,7 +42,7 @@ bool StartsWith(const std::string& text, const char* prefix)
 
 }  // namespace
 
-bool StringLessNoCase(const std::string& a, const std::string& b) { return ::strcasecmp(a.c_str(), b.c_str()) < 0; }
+bool StringLessNoCase(const std::string& a, const std::string& b) { return CompareNoCase(a, b) < 0; }
 
 // ---- Records ----
 
@@ -295,13 +294,13 @@ bool ResourceManager::ReadImageEntry(const XMLItem& element)
 
     ImageAnimation& anim = record->animation;
     if (const std::string* type = FindAttribute(element, "anim")) {
-        if (::strcasecmp(type->c_str(), "none") == 0)
+        if (CompareNoCase(*type, "none") == 0)
             anim.type = ImageAnimation::kNone;
-        else if (::strcasecmp(type->c_str(), "once") == 0)
+        else if (CompareNoCase(*type, "once") == 0)
             anim.type = ImageAnimation::kOnce;
-        else if (::strcasecmp(type->c_str(), "pingpong") == 0)
+        else if (CompareNoCase(*type, "pingpong") == 0)
             anim.type = ImageAnimation::kPingPong;
-        else if (::strcasecmp(type->c_str(), "loop") == 0)
+        else if (CompareNoCase(*type, "loop") == 0)
             anim.type = ImageAnimation::kLoop;
         else
             return RecordError("Invalid animation type.");

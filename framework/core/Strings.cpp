@@ -134,6 +134,17 @@ std::string Trim(const std::string& text) {
     return text.substr(start, end - start);
 }
 
+int CompareNoCase(const std::string& a, const std::string& b) {
+    const char* x = a.c_str();
+    const char* y = b.c_str();
+    for (;; ++x, ++y) {
+        int cx = static_cast<unsigned char>(LowerC(*x));
+        int cy = static_cast<unsigned char>(LowerC(*y));
+        if (cx != cy || cx == 0)
+            return cx - cy;
+    }
+}
+
 int32_t FindIgnoringCase(const std::string& text, const std::string& pattern) {
     if (text.empty())
         return -1;

@@ -17,6 +17,9 @@ std::string StringCopy(const std::string& text);
 std::string NarrowStringCopy(const std::wstring& text);
 std::wstring WidenStringCopy(const std::string& text);
 std::string Trim(const std::string& text);
+// Compares as the C library's case-insensitive comparison does in the C locale (A to Z
+// fold to a to z, bytes compared unsigned, up to the first NUL): <0, 0 or >0.
+int CompareNoCase(const std::string& a, const std::string& b);
 // Index of the first case-insensitive occurrence of pattern, or -1.
 int32_t FindIgnoringCase(const std::string& text, const std::string& pattern);
 // "1,234,567"; empty for a negative number.

@@ -57,6 +57,19 @@ TEST(CommonStrings, FindIgnoringCase) {
         EXPECT_EQ(FindIgnoringCase(c.text, c.pattern), c.expected) << c.text << " / " << c.pattern;
 }
 
+TEST(CommonStrings, CompareNoCaseOrdersAsTheCLocaleComparison) {
+    struct Case { const char* a; const char* b; int sign; };
+    const Case cases[] = {
+        {"Loop", "loop", 0},   {"PINGPONG", "pingpong", 0}, {"abc", "ABD", -1},
+        {"b", "A", 1},         {"ab", "abc", -1},           {"", "", 0},
+        {"_", "a", -1},        {"_", "A", -1},  // '_' (0x5F) sits below 'a' once A-Z fold
+        {"\xC4", "a", 1},      // bytes compare unsigned; only A to Z fold
+    };
+    auto sign = [](int v) { return (v > 0) - (v < 0); };
+    for (const Case& c : cases)
+        EXPECT_EQ(sign(CompareNoCase(c.a, c.b)), c.sign) << c.a << " / " << c.b;
+}
+
 TEST(CommonStrings, GroupDigits) {
     struct Case { int32_t value; const char* expected; };
     const Case cases[] = {
