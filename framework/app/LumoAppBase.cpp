@@ -70,10 +70,10 @@ LumoAppBase::LumoAppBase()
     for (int i = 0; i < 512; ++i)
         saturationTable[i] = static_cast<uint8_t>(std::min(i, 255));
     loadTime = timeGetTime();
-    lastPresentTime = loadTime;
-    nextDrawTime = loadTime;
+    scheduler.lastPresentTime = loadTime;
+    scheduler.nextDrawTime = loadTime;
     tabletMode = GetSystemMetrics(SM_TABLETPC) != 0;
-    demoStream = std::make_shared<Buffer>();
+    demo.demoStream = std::make_shared<Buffer>();
     widgetManager = new WidgetManager(this);
     managerTree = std::make_unique<WidgetManagerTree>(widgetManager);
     widgetTree = managerTree.get();
@@ -103,7 +103,7 @@ LumoAppBase::~LumoAppBase()
 
     DestroyDialogs();
     // Widgets handed over for a later delete go now, whether or not a step ran since.
-    stepDepth = 0;
+    scheduler.stepDepth = 0;
     FlushDeleteQueue();
 
     if (hiddenWindow) {
@@ -144,8 +144,8 @@ LumoAppBase::~LumoAppBase()
     }
 
     AwaitLoadingThread();
-    if (loadingThread.joinable())
-        loadingThread.join();
+    if (loading.loadingThread.joinable())
+        loading.loadingThread.join();
     if (cursorThread.joinable())
         cursorThread.join();
     DestroyBuiltinCursors(handCursor, dragCursor);
@@ -204,8 +204,8 @@ int32_t LumoAppBase::Init()
         if (shell)
             FreeLibrary(shell);
     }
-    if (IsRelativeDemoPath(demoFileName))
-        demoFileName = GetDataFolder() + demoFileName;
+    if (IsRelativeDemoPath(demo.demoFileName))
+        demo.demoFileName = GetDataFolder() + demo.demoFileName;
 
     if (!commandLineRead)
         ReadCommandLine();
@@ -225,10 +225,10 @@ int32_t LumoAppBase::Init()
     randomSeed = GetTickCount();
     RandomSeed(randomSeed);
 
-    if (playing) {
+    if (demo.playing) {
         std::string error;
         if (!LoadDemoFile(error)) {
-            playing = false;
+            demo.playing = false;
             ShowError(error);
             ExitNow(0);
         }
@@ -260,15 +260,15 @@ int32_t LumoAppBase::Init()
 
     CreateMainWindow();
 
-    if (playing) {
+    if (demo.playing) {
         // The display state recorded while the window was created.
         DemoReadNextEvent();
-        demoNeedHeader = true;
-        if (demoShortEvent || demoCommand != kDemoDisplayState) {
+        demo.demoNeedHeader = true;
+        if (demo.demoShortEvent || demo.demoCommand != kDemoDisplayState) {
             EndPlaybackOnBadDemo();
         } else {
-            windowed = demoStream->GetByte() != 0;
-            refreshRate = demoStream->GetByte();
+            windowed = demo.demoStream->GetByte() != 0;
+            refreshRate = demo.demoStream->GetByte();
         }
     }
 
@@ -293,7 +293,7 @@ void LumoAppBase::Run()
     if (shuttingDown)
         return;
     LaunchCursorThread();
-    if (autoStartLoading)
+    if (loading.autoStartLoading)
         LaunchLoadingThread();
     if (mainWindow) {
         ShowWindow(mainWindow, SW_SHOWNORMAL);
@@ -302,7 +302,7 @@ void LumoAppBase::Run()
     timeBeginPeriod(1);
 
     uint32_t start = timeGetTime();
-    lastResetTime = start;
+    scheduler.lastResetTime = start;
     lastInputTime = start;
     lastTimerTick = start;
     inMainLoop = true;
@@ -313,13 +313,14 @@ void LumoAppBase::Run()
 
     double seconds = (timeGetTime() - start) / 1000.0;
     DebugPrintf("Seconds       = %g\r\n", seconds);
-    DebugPrintf("Sleep Count   = %d\r\n", sleepCount);
-    DebugPrintf("Update Count  = %d\r\n", updateCount);
-    DebugPrintf("Draw Count    = %d\r\n", drawCount.load());
-    DebugPrintf("Draw Time     = %d\r\n", drawTime);
-    DebugPrintf("Screen Blt    = %d\r\n", lastBlitTime);
-    if (drawTime + lastBlitTime > 0)
-        DebugPrintf("Avg FPS       = %d\r\n", drawCount.load() * 1000 / (drawTime + lastBlitTime));
+    DebugPrintf("Sleep Count   = %d\r\n", scheduler.sleepCount);
+    DebugPrintf("Update Count  = %d\r\n", scheduler.updateCount);
+    DebugPrintf("Draw Count    = %d\r\n", scheduler.drawCount.load());
+    DebugPrintf("Draw Time     = %d\r\n", scheduler.drawTime);
+    DebugPrintf("Screen Blt    = %d\r\n", scheduler.lastBlitTime);
+    if (scheduler.drawTime + scheduler.lastBlitTime > 0)
+        DebugPrintf("Avg FPS       = %d\r\n",
+                    scheduler.drawCount.load() * 1000 / (scheduler.drawTime + scheduler.lastBlitTime));
 
     timeEndPeriod(1);
     OnMainLoopDone();
@@ -338,7 +339,7 @@ void LumoAppBase::StopApp()
     shuttingDown = true;
 
     OnShutdownStart();
-    if (playing) {
+    if (demo.playing) {
         SetMusicLevel(savedMusicLevel);
         SetSoundLevel(savedSoundLevel);
     }
@@ -409,14 +410,14 @@ std::string LumoAppBase::ReadProductVersion(const std::string& path)
 
 double LumoAppBase::LoadingProgress()
 {
-    if (loadingHandled)
+    if (loading.loadingHandled)
         return 1.0;
-    if (!loadingStarted)
+    if (!loading.loadingStarted)
         return 0.0;
-    int32_t total = loadingTasksTotal;
+    int32_t total = loading.loadingTasksTotal;
     if (total == 0)
         return 0.0;
-    return std::min(1.0, static_cast<double>(loadingTasksDone) / total);
+    return std::min(1.0, static_cast<double>(loading.loadingTasksDone) / total);
 }
 
 // ---- Sound ----
@@ -506,7 +507,7 @@ void LumoAppBase::SetScreenModeEx(bool windowedMode, bool use3D, bool force)
     }
     if (soundManager)
         soundManager->AttachWindow(mainWindow, windowed);
-    lastResetTime = timeGetTime();
+    scheduler.lastResetTime = timeGetTime();
 }
 
 void LumoAppBase::SetUse3D(bool on, bool reinitialise)
