@@ -63,6 +63,16 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// Deletes an owned subsystem while its member still points at it, and only then
+// empties the member: what runs during the delete may still reach the subsystem
+// through the application, as it could before the application owned it.
+template <typename T>
+void DestroyOwned(std::unique_ptr<T>& owned)
+{
+    delete owned.get();
+    (void)owned.release();
+}
+
 }  // namespace
 
 LumoAppBase::LumoAppBase()
@@ -74,10 +84,10 @@ LumoAppBase::LumoAppBase()
     scheduler.nextDrawTime = loadTime;
     tabletMode = GetSystemMetrics(SM_TABLETPC) != 0;
     demo.demoStream = std::make_shared<Buffer>();
-    widgetManager = new WidgetManager(this);
-    managerTree = std::make_unique<WidgetManagerTree>(widgetManager);
+    widgetManager = std::make_unique<WidgetManager>(this);
+    managerTree = std::make_unique<WidgetManagerTree>(widgetManager.get());
     widgetTree = managerTree.get();
-    resourceManager = new ResourceManager(this);
+    resourceManager = std::make_unique<ResourceManager>(this);
 
     versionModule = LoadLibraryA("version.dll");
     ddrawModule = LoadLibraryA("ddraw.dll");
@@ -114,10 +124,8 @@ LumoAppBase::~LumoAppBase()
     if (widgetTree == managerTree.get())
         widgetTree = nullptr;
     managerTree.reset();
-    delete widgetManager;
-    widgetManager = nullptr;
-    delete resourceManager;
-    resourceManager = nullptr;
+    DestroyOwned(widgetManager);
+    DestroyOwned(resourceManager);
     {
         std::lock_guard<std::recursive_mutex> lock(imageLock);
         for (auto& [key, record] : sharedImages) {
@@ -130,13 +138,10 @@ LumoAppBase::~LumoAppBase()
     // them); the screen image goes with it.
     if (widgetManager)
         widgetManager->screenImage = nullptr;
-    delete display;
-    display = nullptr;
+    DestroyOwned(display);
     displayFormat = nullptr;
-    delete musicInterface;
-    musicInterface = nullptr;
-    delete soundManager;
-    soundManager = nullptr;
+    DestroyOwned(musicInterface);
+    DestroyOwned(soundManager);
     if (mainWindow) {
         SetWindowLongPtrA(mainWindow, GWLP_USERDATA, 0);
         DestroyWindow(mainWindow);
@@ -273,9 +278,9 @@ int32_t LumoAppBase::Init()
     }
 
     if (!soundManager)
-        soundManager = new DSoundManager(mainWindow, false);
+        soundManager = std::make_unique<DSoundManager>(mainWindow, false);
     SetSoundLevel(soundLevel);
-    musicInterface = MakeMusicPlayer(hiddenWindow);
+    musicInterface.reset(MakeMusicPlayer(hiddenWindow));
     SetMusicLevel(musicLevel);
 
     if (screenSaverMode)
@@ -640,7 +645,7 @@ void LumoAppBase::FreeDerivedDataOfAllImages()
 MemoryImage* LumoAppBase::MakeDisplayImage()
 {
     if (display)
-        return new DDImage(display);
+        return new DDImage(display.get());
     return new MemoryImage(this);
 }
 

@@ -308,7 +308,7 @@ public:
     bool singleInstance = true;
     uint32_t notifyMessage = 0;
     uint8_t saturationTable[512] = {};
-    WidgetManager* widgetManager = nullptr;
+    std::unique_ptr<WidgetManager> widgetManager;
     std::map<int32_t, Dialog*> dialogs;
     std::list<Dialog*> dialogOrder;
     uint32_t mainThreadId = 0;
@@ -328,10 +328,10 @@ public:
     bool systemBoxShown = false;
     bool allowFlip = true;
     bool tabletMode = false;
-    DDInterface* display = nullptr;
+    std::unique_ptr<DDInterface> display;
     const NativeDisplay* displayFormat = nullptr;
     bool alphaDisabled = false;
-    MusicInterface* musicInterface = nullptr;
+    std::unique_ptr<MusicInterface> musicInterface;
     bool settingsLoaded = false;
     std::string productVersion;
     Image* cursorImages[13] = {};
@@ -349,7 +349,7 @@ public:
     std::atomic<bool> sharedImagesReleasable{false};
     uint32_t lastInputTime = 0;
     int32_t cursorKind = 0;
-    DSoundManager* soundManager = nullptr;
+    std::unique_ptr<DSoundManager> soundManager;
     HCURSOR handCursor = nullptr;
     HCURSOR dragCursor = nullptr;
     std::list<std::pair<int32_t, Widget*>> deleteQueue;
@@ -382,7 +382,7 @@ public:
     int32_t windowAspectNumerator = 4;
     int32_t windowAspectDenominator = 3;
     std::map<std::string, std::wstring> texts = DefaultTexts();
-    ResourceManager* resourceManager = nullptr;
+    std::unique_ptr<ResourceManager> resourceManager;
     // The demo recorder and player, the scheduler of the main loop and the loading
     // thread keep their state together.
     DemoRecorder demo;

@@ -104,8 +104,8 @@ void LumoAppBase::CreateMainWindow()
     SetWindowLongPtrA(mainWindow, GWLP_USERDATA, reinterpret_cast<intptr_t>(this));
 
     if (!display) {
-        display = new DDInterface(this);
-        displayFormat = display;
+        display = std::make_unique<DDInterface>(this);
+        displayFormat = display.get();
         bool is3D = false;
         if (ReadRegistryBool("Is3D", is3D)) {
             if (auto3D) {

@@ -262,7 +262,7 @@ void ListWidget::OnDetach(WidgetManager* m) {
 
 void ListWidget::OnZOrderChanged() {
     WidgetManager* m = manager;
-    if (m == nullptr && gLumoApp != nullptr) m = gLumoApp->widgetManager;
+    if (m == nullptr && gLumoApp != nullptr) m = gLumoApp->widgetManager.get();
     if (m == nullptr) return;
     if (nextList != nullptr) m->MoveInFront(nextList, this);
     if (scrollbar != nullptr) m->MoveInFront(scrollbar, this);
