@@ -43,6 +43,13 @@ struct DemoRecorder {
     // While playback runs ahead the sound is muted, and a frame is drawn each second.
     bool fastForwardMuted = false;
     uint32_t lastFastForwardDraw = 0;
+
+    // The kind part of an event header, after its time delta: a long event's command
+    // or a short event's sub-kind.
+    void PutLongHeader(int command);
+    void PutShortHeader(int subKind);
+    // True when the stream holds no further event.
+    bool StreamAtEnd() const;
 };
 
 }  // namespace Lumo

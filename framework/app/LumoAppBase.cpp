@@ -413,17 +413,7 @@ std::string LumoAppBase::ReadProductVersion(const std::string& path)
     return std::string();
 }
 
-double LumoAppBase::LoadingProgress()
-{
-    if (loading.loadingHandled)
-        return 1.0;
-    if (!loading.loadingStarted)
-        return 0.0;
-    int32_t total = loading.loadingTasksTotal;
-    if (total == 0)
-        return 0.0;
-    return std::min(1.0, static_cast<double>(loading.loadingTasksDone) / total);
-}
+double LumoAppBase::LoadingProgress() { return loading.Progress(); }
 
 // ---- Sound ----
 

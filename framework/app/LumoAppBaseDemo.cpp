@@ -57,17 +57,9 @@ void LumoAppBase::DemoWriteTimeDelta()
     ++demo.demoEventCount;
 }
 
-void LumoAppBase::DemoPutLongHeader(int command)
-{
-    demo.demoStream->PutBits(0, 1);
-    demo.demoStream->PutBits(static_cast<uint32_t>(command), 5);
-}
+void LumoAppBase::DemoPutLongHeader(int command) { demo.PutLongHeader(command); }
 
-void LumoAppBase::DemoPutShortHeader(int subKind)
-{
-    demo.demoStream->PutBits(1, 1);
-    demo.demoStream->PutBits(static_cast<uint32_t>(subKind), 1);
-}
+void LumoAppBase::DemoPutShortHeader(int subKind) { demo.PutShortHeader(subKind); }
 
 bool LumoAppBase::DemoReadNextEvent()
 {
@@ -82,11 +74,7 @@ bool LumoAppBase::DemoReadNextEvent()
     return scheduler.updateCount == demo.lastEventUpdate;
 }
 
-bool LumoAppBase::DemoStreamAtEnd() const
-{
-    // The shortest event takes 10 bits; fewer left are the last byte's padding.
-    return static_cast<int64_t>(demo.demoStream->data.size()) * 8 - demo.demoStream->readPos < 10;
-}
+bool LumoAppBase::DemoStreamAtEnd() const { return demo.StreamAtEnd(); }
 
 bool LumoAppBase::DemoExpectEvent(int command)
 {

@@ -350,11 +350,7 @@ void LumoAppBase::FlushDeleteQueue()
     }
 }
 
-void LumoAppBase::ResetUpdateTimer()
-{
-    scheduler.timeBank = 0;
-    scheduler.lastBankTime = timeGetTime();
-}
+void LumoAppBase::ResetUpdateTimer() { scheduler.ResetUpdateTimer(); }
 
 void LumoAppBase::LaunchLoadingThread()
 {

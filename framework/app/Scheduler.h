@@ -26,6 +26,9 @@ struct Scheduler {
     int32_t drawTime = 0;
     int32_t lastBlitTime = 0;
     std::atomic<bool> forcePresent{false};
+
+    // The bank starts empty from now: time that passed without updates is not caught up.
+    void ResetUpdateTimer();
 };
 
 }  // namespace Lumo
