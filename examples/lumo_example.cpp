@@ -357,7 +357,7 @@ public:
     void RunUpdate() override
     {
         LumoAppBase::RunUpdate();
-        if (exitAfterUpdates > 0 && updateCount >= exitAfterUpdates)
+        if (exitAfterUpdates > 0 && scheduler.updateCount >= exitAfterUpdates)
             StopApp();
     }
 
@@ -365,8 +365,8 @@ public:
     {
         if (FindDialog(kWidgetsDialog))
             RememberWidgets();
-        Lumo::DebugPrintf("lumo-example: %d updates, %d frames, mouse at (%d, %d), %d keys\r\n", updateCount,
-                          drawCount.load(), scene.mouseX, scene.mouseY, scene.keys);
+        Lumo::DebugPrintf("lumo-example: %d updates, %d frames, mouse at (%d, %d), %d keys\r\n", scheduler.updateCount,
+                          scheduler.drawCount.load(), scene.mouseX, scene.mouseY, scene.keys);
         Lumo::DebugPrintf("lumo-example: list \"%s\", edit \"%s\", submitted \"%s\", slider %.2f, answer %s\r\n",
                           selectedRow.c_str(), editText.c_str(), submitted.c_str(), sliderValue, answer.c_str());
     }

@@ -64,6 +64,16 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// Deletes an owned subsystem while its member still points at it, and only then
+// empties the member: what runs during the delete may still reach the subsystem
+// through the application, as it could before the application owned it.
+template <typename T>
+void DestroyOwned(std::unique_ptr<T>& owned)
+{
+    delete owned.get();
+    (void)owned.release();
+}
+
 }  // namespace
 
 LumoAppBase::LumoAppBase()
@@ -71,14 +81,14 @@ LumoAppBase::LumoAppBase()
     for (int i = 0; i < 512; ++i)
         saturationTable[i] = static_cast<uint8_t>(std::min(i, 255));
     loadTime = timeGetTime();
-    lastPresentTime = loadTime;
-    nextDrawTime = loadTime;
+    scheduler.lastPresentTime = loadTime;
+    scheduler.nextDrawTime = loadTime;
     tabletMode = GetSystemMetrics(SM_TABLETPC) != 0;
-    demoStream = std::make_shared<Buffer>();
-    widgetManager = new WidgetManager(this);
-    managerTree = std::make_unique<WidgetManagerTree>(widgetManager);
+    demo.demoStream = std::make_shared<Buffer>();
+    widgetManager = std::make_unique<WidgetManager>(this);
+    managerTree = std::make_unique<WidgetManagerTree>(widgetManager.get());
     widgetTree = managerTree.get();
-    resourceManager = new ResourceManager(this);
+    resourceManager = std::make_unique<ResourceManager>(this);
 
     versionModule = LoadLibraryA("version.dll");
     ddrawModule = LoadLibraryA("ddraw.dll");
@@ -107,7 +117,7 @@ LumoAppBase::~LumoAppBase()
 
     DestroyDialogs();
     // Widgets handed over for a later delete go now, whether or not a step ran since.
-    stepDepth = 0;
+    scheduler.stepDepth = 0;
     FlushDeleteQueue();
 
     if (hiddenWindow) {
@@ -118,10 +128,8 @@ LumoAppBase::~LumoAppBase()
     if (widgetTree == managerTree.get())
         widgetTree = nullptr;
     managerTree.reset();
-    delete widgetManager;
-    widgetManager = nullptr;
-    delete resourceManager;
-    resourceManager = nullptr;
+    DestroyOwned(widgetManager);
+    DestroyOwned(resourceManager);
     {
         std::lock_guard<std::recursive_mutex> lock(imageLock);
         for (auto& [key, record] : sharedImages) {
@@ -134,13 +142,10 @@ LumoAppBase::~LumoAppBase()
     // them); the screen image goes with it.
     if (widgetManager)
         widgetManager->screenImage = nullptr;
-    delete display;
-    display = nullptr;
+    DestroyOwned(display);
     displayFormat = nullptr;
-    delete musicInterface;
-    musicInterface = nullptr;
-    delete soundManager;
-    soundManager = nullptr;
+    DestroyOwned(musicInterface);
+    DestroyOwned(soundManager);
     if (mainWindow) {
         SetWindowLongPtrA(mainWindow, GWLP_USERDATA, 0);
         DestroyWindow(mainWindow);
@@ -148,8 +153,8 @@ LumoAppBase::~LumoAppBase()
     }
 
     AwaitLoadingThread();
-    if (loadingThread.joinable())
-        loadingThread.join();
+    if (loading.loadingThread.joinable())
+        loading.loadingThread.join();
     if (cursorThread.joinable())
         cursorThread.join();
     DestroyBuiltinCursors(handCursor, dragCursor);
@@ -214,8 +219,8 @@ int32_t LumoAppBase::Init()
         if (shell)
             FreeLibrary(shell);
     }
-    if (IsRelativeDemoPath(demoFileName))
-        demoFileName = GetDataFolder() + demoFileName;
+    if (IsRelativeDemoPath(demo.demoFileName))
+        demo.demoFileName = GetDataFolder() + demo.demoFileName;
 
     if (!commandLineRead)
         ReadCommandLine();
@@ -235,10 +240,10 @@ int32_t LumoAppBase::Init()
     randomSeed = GetTickCount();
     RandomSeed(randomSeed);
 
-    if (playing) {
+    if (demo.playing) {
         std::string error;
         if (!LoadDemoFile(error)) {
-            playing = false;
+            demo.playing = false;
             ShowError(error);
             ExitNow(0);
         }
@@ -270,22 +275,22 @@ int32_t LumoAppBase::Init()
 
     CreateMainWindow();
 
-    if (playing) {
+    if (demo.playing) {
         // The display state recorded while the window was created.
         DemoReadNextEvent();
-        demoNeedHeader = true;
-        if (demoShortEvent || demoCommand != kDemoDisplayState) {
+        demo.demoNeedHeader = true;
+        if (demo.demoShortEvent || demo.demoCommand != kDemoDisplayState) {
             EndPlaybackOnBadDemo();
         } else {
-            windowed = demoStream->GetByte() != 0;
-            refreshRate = demoStream->GetByte();
+            windowed = demo.demoStream->GetByte() != 0;
+            refreshRate = demo.demoStream->GetByte();
         }
     }
 
     if (!soundManager)
-        soundManager = new DSoundManager(mainWindow, false);
+        soundManager = std::make_unique<DSoundManager>(mainWindow, false);
     SetSoundLevel(soundLevel);
-    musicInterface = MakeMusicPlayer(hiddenWindow);
+    musicInterface.reset(MakeMusicPlayer(hiddenWindow));
     SetMusicLevel(musicLevel);
 
     if (screenSaverMode)
@@ -303,7 +308,7 @@ void LumoAppBase::Run()
     if (shuttingDown)
         return;
     LaunchCursorThread();
-    if (autoStartLoading)
+    if (loading.autoStartLoading)
         LaunchLoadingThread();
     if (mainWindow) {
         ShowWindow(mainWindow, SW_SHOWNORMAL);
@@ -312,7 +317,7 @@ void LumoAppBase::Run()
     timeBeginPeriod(1);
 
     uint32_t start = timeGetTime();
-    lastResetTime = start;
+    scheduler.lastResetTime = start;
     lastInputTime = start;
     lastTimerTick = start;
     inMainLoop = true;
@@ -323,13 +328,14 @@ void LumoAppBase::Run()
 
     double seconds = (timeGetTime() - start) / 1000.0;
     DebugPrintf("Seconds       = %g\r\n", seconds);
-    DebugPrintf("Sleep Count   = %d\r\n", sleepCount);
-    DebugPrintf("Update Count  = %d\r\n", updateCount);
-    DebugPrintf("Draw Count    = %d\r\n", drawCount.load());
-    DebugPrintf("Draw Time     = %d\r\n", drawTime);
-    DebugPrintf("Screen Blt    = %d\r\n", lastBlitTime);
-    if (drawTime + lastBlitTime > 0)
-        DebugPrintf("Avg FPS       = %d\r\n", drawCount.load() * 1000 / (drawTime + lastBlitTime));
+    DebugPrintf("Sleep Count   = %d\r\n", scheduler.sleepCount);
+    DebugPrintf("Update Count  = %d\r\n", scheduler.updateCount);
+    DebugPrintf("Draw Count    = %d\r\n", scheduler.drawCount.load());
+    DebugPrintf("Draw Time     = %d\r\n", scheduler.drawTime);
+    DebugPrintf("Screen Blt    = %d\r\n", scheduler.lastBlitTime);
+    if (scheduler.drawTime + scheduler.lastBlitTime > 0)
+        DebugPrintf("Avg FPS       = %d\r\n",
+                    scheduler.drawCount.load() * 1000 / (scheduler.drawTime + scheduler.lastBlitTime));
 
     timeEndPeriod(1);
     OnMainLoopDone();
@@ -348,7 +354,7 @@ void LumoAppBase::StopApp()
     shuttingDown = true;
 
     OnShutdownStart();
-    if (playing) {
+    if (demo.playing) {
         SetMusicLevel(savedMusicLevel);
         SetSoundLevel(savedSoundLevel);
     }
@@ -417,17 +423,7 @@ std::string LumoAppBase::ReadProductVersion(const std::string& path)
     return std::string();
 }
 
-double LumoAppBase::LoadingProgress()
-{
-    if (loadingHandled)
-        return 1.0;
-    if (!loadingStarted)
-        return 0.0;
-    int32_t total = loadingTasksTotal;
-    if (total == 0)
-        return 0.0;
-    return std::min(1.0, static_cast<double>(loadingTasksDone) / total);
-}
+double LumoAppBase::LoadingProgress() { return loading.Progress(); }
 
 // ---- Sound ----
 
@@ -516,7 +512,7 @@ void LumoAppBase::SetScreenModeEx(bool windowedMode, bool use3D, bool force)
     }
     if (soundManager)
         soundManager->AttachWindow(mainWindow, windowed);
-    lastResetTime = timeGetTime();
+    scheduler.lastResetTime = timeGetTime();
 }
 
 void LumoAppBase::SetUse3D(bool on, bool reinitialise)
@@ -670,7 +666,7 @@ void LumoAppBase::FreeDerivedDataOfAllImages()
 MemoryImage* LumoAppBase::MakeDisplayImage()
 {
     if (display)
-        return new DDImage(display);
+        return new DDImage(display.get());
     return new MemoryImage(this);
 }
 

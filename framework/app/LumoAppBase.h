@@ -19,6 +19,10 @@
 #include <utility>
 #include <vector>
 
+#include "app/DemoRecorder.h"
+#include "app/LoadingState.h"
+#include "app/Scheduler.h"
+#include "app/ScreenSaverWatch.h"
 #include "platform/types.h"
 #include "widgets/Listeners.h"
 #include "widgets/WidgetHost.h"
@@ -49,12 +53,6 @@ struct QueuedMessage {
     UINT message = 0;
     WPARAM wParam = 0;
     LPARAM lParam = 0;
-};
-
-// A named position of a played demo.
-struct DemoMarker {
-    std::string name;
-    int32_t update = 0;
 };
 
 // Key of the shared-image table: upper-cased path and variant.
@@ -309,7 +307,7 @@ public:
     bool TabletMode() const override { return tabletMode; }
     Font* MakeToolkitFont(int pointSize, int charset) override;
     DialogListener* DefaultDialogListener() override { return this; }
-    WidgetManager* GetWidgetManager() override { return widgetManager; }
+    WidgetManager* GetWidgetManager() override { return widgetManager.get(); }
 
     // ---- Fields (public, as the parts of the framework read them directly) ----
     uint32_t randomSeed = 0;
@@ -333,7 +331,7 @@ public:
     bool singleInstance = true;
     uint32_t notifyMessage = 0;
     uint8_t saturationTable[512] = {};
-    WidgetManager* widgetManager = nullptr;
+    std::unique_ptr<WidgetManager> widgetManager;
     std::map<int32_t, Dialog*> dialogs;
     std::list<Dialog*> dialogOrder;
     uint32_t mainThreadId = 0;
@@ -353,10 +351,10 @@ public:
     bool systemBoxShown = false;
     bool allowFlip = true;
     bool tabletMode = false;
-    DDInterface* display = nullptr;
+    std::unique_ptr<DDInterface> display;
     const NativeDisplay* displayFormat = nullptr;
     bool alphaDisabled = false;
-    MusicInterface* musicInterface = nullptr;
+    std::unique_ptr<MusicInterface> musicInterface;
     bool settingsLoaded = false;
     std::string productVersion;
     Image* cursorImages[13] = {};
@@ -368,34 +366,13 @@ public:
     uint32_t timerResumeTime = 0;
     int32_t muteCount = 0;
     int32_t autoMuteCount = 0;
-    bool fastForwardMuted = false;
     bool muteWhenMinimised = true;
     std::set<MemoryImage*> liveImages;
     std::map<SharedImageKey, CountedImage*> sharedImages;
     std::atomic<bool> sharedImagesReleasable{false};
-    int32_t updatesSinceDraw = 0;
-    int32_t frameTime = 10;
-    bool drawing = false;
-    bool needsDraw = true;
-    double timeBank = 0;
-    uint32_t lastBankTime = 0;
-    uint32_t lastResetTime = 0;
     uint32_t lastInputTime = 0;
-    int32_t sleepCount = 0;
-    std::atomic<int32_t> drawCount{0};
-    int32_t updateCount = 0;
-    int32_t schedulerState = 0;
-    int32_t stepDepth = 0;
-    double speed = 1.0;
-    bool demoPaused = false;
-    int32_t demoTargetUpdate = 0;
-    bool demoRunOn = false;
-    bool demoDrawNow = false;
-    uint32_t lastPresentTime = 0;
-    std::atomic<uint32_t> nextDrawTime{0};
-    int32_t frameStepMode = 0;
     int32_t cursorKind = 0;
-    DSoundManager* soundManager = nullptr;
+    std::unique_ptr<DSoundManager> soundManager;
     HCURSOR handCursor = nullptr;
     HCURSOR dragCursor = nullptr;
     std::list<std::pair<int32_t, Widget*>> deleteQueue;
@@ -406,39 +383,12 @@ public:
     bool windowMinimised = false;
     bool windowDisabled = false;
     bool activeState = true;
-    int32_t drawTime = 0;
-    int32_t lastBlitTime = 0;
     bool showOverlays = false;
     int32_t overlayMode = 0;
-    bool autoStartLoading = true;
-    std::atomic<bool> loadingStarted{false};
-    std::atomic<bool> loadingDone{false};
-    bool loadingHandled = false;
-    std::atomic<bool> loadingThrottle{false};
     std::atomic<bool> deferredStop{false};
     std::atomic<bool> cursorThreadRunning{false};
     bool customCursors = false;
-    std::atomic<bool> forcePresent{false};
-    std::atomic<int32_t> loadingTasksTotal{0};
-    std::atomic<int32_t> loadingTasksDone{0};
-    bool recording = false;
-    bool playing = false;
     bool windowClosed = false;
-    std::string demoBaseName = "lumoapp";
-    std::string demoFileName = "lumoapp.dmo";
-    // The demo event stream (a bit stream, Buffer); made when a demo is recorded or loaded.
-    std::shared_ptr<Buffer> demoStream;
-    int32_t demoLength = 0;
-    std::atomic<int32_t> demoMouseX{0};
-    std::atomic<int32_t> demoMouseY{0};
-    int32_t lastEventUpdate = 0;
-    bool demoNeedHeader = true;
-    bool demoShortEvent = false;
-    int32_t demoCommand = 0;
-    int32_t demoEventCount = 0;
-    int32_t demoEventStart = 0;
-    bool demoLoadingPoint = false;
-    std::vector<DemoMarker> demoMarkers;
     bool debugKeys = false;
     bool ctrlDown = false;
     bool altDown = false;
@@ -455,7 +405,12 @@ public:
     int32_t windowAspectNumerator = 4;
     int32_t windowAspectDenominator = 3;
     std::map<std::string, std::wstring> texts = DefaultTexts();
-    ResourceManager* resourceManager = nullptr;
+    std::unique_ptr<ResourceManager> resourceManager;
+    // The demo recorder and player, the scheduler of the main loop and the loading
+    // thread keep their state together.
+    DemoRecorder demo;
+    Scheduler scheduler;
+    LoadingState loading;
 
     // Demo event commands.
     static constexpr int kDemoMouseAbsolute = 0;
@@ -527,7 +482,6 @@ protected:
     AppWidgetTree* widgetTree = nullptr;
     std::unique_ptr<AppWidgetTree> managerTree;  // the widget manager's, made by the constructor
     std::recursive_mutex imageLock;
-    std::thread loadingThread;
     std::thread cursorThread;
     HMODULE versionModule = nullptr;
     HMODULE ddrawModule = nullptr;
@@ -535,18 +489,10 @@ protected:
     HMODULE user32Module = nullptr;
     void (*getLastInputInfo)() = nullptr;
     bool displayLost = false;
-    // Set by the screensaver watch while the system screensaver runs: no update, no draw.
-    std::atomic<bool> screenSaverActive{false};
+    ScreenSaverWatch screenSaver;
     // The mouse position the cursor thread saw last, in client coordinates.
     std::atomic<int32_t> cursorX{0};
     std::atomic<int32_t> cursorY{0};
-    // Screensaver filter state.
-    bool saverClosing = false;
-    POINT saverCursor{0, 0};
-    int32_t saverMoves = 0;
-    uint32_t saverMonitorPowerTime = 0;
-    bool saverFirstCreate = true;
-    uint32_t lastFastForwardDraw = 0;
     uint32_t lastRepaintRetry = 0;
     uint32_t mainLoopStart = 0;
     std::string dataFolder;

@@ -49,10 +49,10 @@ void LumoAppBase::ApplyCursor()
     }
 
     Image* image = cursorKind >= 0 && cursorKind < kCursorKinds ? cursorImages[cursorKind] : nullptr;
-    if (image && (playing || customCursors || cursorKind == 12)) {
+    if (image && (demo.playing || customCursors || cursorKind == 12)) {
         if (display->SetCursorImage(image))
-            forcePresent = true;
-        if (playing) {
+            scheduler.forcePresent = true;
+        if (demo.playing) {
             // The replayed cursor is drawn by the display; the real mouse shows as "not
             // allowed" over the game so the two are not mistaken for each other.
             POINT mouse{0, 0};
@@ -68,7 +68,7 @@ void LumoAppBase::ApplyCursor()
 
     SetCursor(SystemCursorOfKind(cursorKind, handCursor, dragCursor));
     if (display->SetCursorImage(nullptr))
-        forcePresent = true;
+        scheduler.forcePresent = true;
 }
 
 void LumoAppBase::SetCursorKind(int32_t kind)

@@ -46,58 +46,46 @@ void WriteU32(FILE* file, uint32_t value)
 
 void LumoAppBase::DemoWriteTimeDelta()
 {
-    while (updateCount - lastEventUpdate > 15) {
-        demoStream->PutBits(15, 4);
-        lastEventUpdate += 15;
+    while (scheduler.updateCount - demo.lastEventUpdate > 15) {
+        demo.demoStream->PutBits(15, 4);
+        demo.lastEventUpdate += 15;
         DemoPutLongHeader(kDemoFiller);
-        ++demoEventCount;
+        ++demo.demoEventCount;
     }
-    demoStream->PutBits(static_cast<uint32_t>(updateCount - lastEventUpdate), 4);
-    lastEventUpdate = updateCount;
-    ++demoEventCount;
+    demo.demoStream->PutBits(static_cast<uint32_t>(scheduler.updateCount - demo.lastEventUpdate), 4);
+    demo.lastEventUpdate = scheduler.updateCount;
+    ++demo.demoEventCount;
 }
 
-void LumoAppBase::DemoPutLongHeader(int command)
-{
-    demoStream->PutBits(0, 1);
-    demoStream->PutBits(static_cast<uint32_t>(command), 5);
-}
+void LumoAppBase::DemoPutLongHeader(int command) { demo.PutLongHeader(command); }
 
-void LumoAppBase::DemoPutShortHeader(int subKind)
-{
-    demoStream->PutBits(1, 1);
-    demoStream->PutBits(static_cast<uint32_t>(subKind), 1);
-}
+void LumoAppBase::DemoPutShortHeader(int subKind) { demo.PutShortHeader(subKind); }
 
 bool LumoAppBase::DemoReadNextEvent()
 {
-    if (demoNeedHeader) {
-        demoEventStart = demoStream->readPos;
-        lastEventUpdate += demoStream->GetBits(4, false);
-        demoShortEvent = demoStream->GetBits(1, false) == 1;
-        demoCommand = demoStream->GetBits(demoShortEvent ? 1 : 5, false);
-        ++demoEventCount;
-        demoNeedHeader = false;
+    if (demo.demoNeedHeader) {
+        demo.demoEventStart = demo.demoStream->readPos;
+        demo.lastEventUpdate += demo.demoStream->GetBits(4, false);
+        demo.demoShortEvent = demo.demoStream->GetBits(1, false) == 1;
+        demo.demoCommand = demo.demoStream->GetBits(demo.demoShortEvent ? 1 : 5, false);
+        ++demo.demoEventCount;
+        demo.demoNeedHeader = false;
     }
-    return updateCount == lastEventUpdate;
+    return scheduler.updateCount == demo.lastEventUpdate;
 }
 
-bool LumoAppBase::DemoStreamAtEnd() const
-{
-    // The shortest event takes 10 bits; fewer left are the last byte's padding.
-    return static_cast<int64_t>(demoStream->data.size()) * 8 - demoStream->readPos < 10;
-}
+bool LumoAppBase::DemoStreamAtEnd() const { return demo.StreamAtEnd(); }
 
 bool LumoAppBase::DemoExpectEvent(int command)
 {
     // A header read ahead by the input replay is this event's; otherwise one must fit.
-    if (demoNeedHeader && DemoStreamAtEnd()) {
+    if (demo.demoNeedHeader && DemoStreamAtEnd()) {
         EndPlaybackOnBadDemo();
         return false;
     }
     DemoReadNextEvent();
-    demoNeedHeader = true;
-    if (demoShortEvent || demoCommand != command) {
+    demo.demoNeedHeader = true;
+    if (demo.demoShortEvent || demo.demoCommand != command) {
         EndPlaybackOnBadDemo();
         return false;
     }
@@ -119,31 +107,31 @@ void LumoAppBase::EndPlaybackOnBadDemo()
 
 void LumoAppBase::RecordMouseEvent(int x, int y, int button, bool pressed)
 {
-    int dx = x - demoMouseX;
-    int dy = y - demoMouseY;
+    int dx = x - demo.demoMouseX;
+    int dy = y - demo.demoMouseY;
     DemoWriteTimeDelta();
     if (dx > -32 && dx < 32 && dy > -32 && dy < 32) {
         DemoPutShortHeader(0);
-        demoStream->PutBits(static_cast<uint32_t>(dx) & 0x3F, 6);
-        demoStream->PutBits(static_cast<uint32_t>(dy) & 0x3F, 6);
+        demo.demoStream->PutBits(static_cast<uint32_t>(dx) & 0x3F, 6);
+        demo.demoStream->PutBits(static_cast<uint32_t>(dy) & 0x3F, 6);
     } else {
         DemoPutLongHeader(kDemoMouseAbsolute);
-        demoStream->PutBits(static_cast<uint32_t>(x) & 0xFFF, 12);
-        demoStream->PutBits(static_cast<uint32_t>(y) & 0xFFF, 12);
+        demo.demoStream->PutBits(static_cast<uint32_t>(x) & 0xFFF, 12);
+        demo.demoStream->PutBits(static_cast<uint32_t>(y) & 0xFFF, 12);
     }
-    demoMouseX = x;
-    demoMouseY = y;
+    demo.demoMouseX = x;
+    demo.demoMouseY = y;
     if (button != 0) {
         DemoWriteTimeDelta();
         DemoPutShortHeader(1);
-        demoStream->PutBits(pressed ? 1 : 0, 1);
-        demoStream->PutBits(static_cast<uint32_t>(button) & 0x7, 3);
+        demo.demoStream->PutBits(pressed ? 1 : 0, 1);
+        demo.demoStream->PutBits(static_cast<uint32_t>(button) & 0x7, 3);
     }
 }
 
 void LumoAppBase::RecordLongEvent(int command)
 {
-    if (!recording || shuttingDown)
+    if (!demo.recording || shuttingDown)
         return;
     DemoWriteTimeDelta();
     DemoPutLongHeader(command);
@@ -151,31 +139,32 @@ void LumoAppBase::RecordLongEvent(int command)
 
 void LumoAppBase::PlayDemoEvents()
 {
-    if (!playing || shuttingDown || windowClosed)
+    if (!demo.playing || shuttingDown || windowClosed)
         return;
-    while (updateCount == lastEventUpdate && (!demoNeedHeader || !DemoStreamAtEnd()) && !shuttingDown) {
+    while (scheduler.updateCount == demo.lastEventUpdate && (!demo.demoNeedHeader || !DemoStreamAtEnd()) &&
+           !shuttingDown) {
         if (!DemoReadNextEvent())
             break;
-        demoNeedHeader = true;
-        if (demoShortEvent) {
-            if (demoCommand == 0) {
-                demoMouseX += demoStream->GetBits(6, true);
-                demoMouseY += demoStream->GetBits(6, true);
+        demo.demoNeedHeader = true;
+        if (demo.demoShortEvent) {
+            if (demo.demoCommand == 0) {
+                demo.demoMouseX += demo.demoStream->GetBits(6, true);
+                demo.demoMouseY += demo.demoStream->GetBits(6, true);
                 if (widgetTree)
-                    widgetTree->HandleMousePosition(demoMouseX, demoMouseY);
+                    widgetTree->HandleMousePosition(demo.demoMouseX, demo.demoMouseY);
             } else {
-                bool pressed = demoStream->GetBits(1, false) != 0;
-                int code = demoStream->GetBits(3, true);
+                bool pressed = demo.demoStream->GetBits(1, false) != 0;
+                int code = demo.demoStream->GetBits(3, true);
                 if (widgetTree) {
                     if (pressed)
-                        widgetTree->HandleMouseDown(demoMouseX, demoMouseY, code);
+                        widgetTree->HandleMouseDown(demo.demoMouseX, demo.demoMouseY, code);
                     else
-                        widgetTree->HandleMouseUp(demoMouseX, demoMouseY, code);
+                        widgetTree->HandleMouseUp(demo.demoMouseX, demo.demoMouseY, code);
                 }
             }
             continue;
         }
-        ReplayLongEvent(demoCommand);
+        ReplayLongEvent(demo.demoCommand);
     }
 }
 
@@ -185,13 +174,13 @@ void LumoAppBase::ReplayLongEvent(int command)
     case kDemoMouseAbsolute:
         // Read as signed: a captured mouse left of or above the window was recorded with
         // its negative position in the 12 bits.
-        demoMouseX = demoStream->GetBits(12, true);
-        demoMouseY = demoStream->GetBits(12, true);
+        demo.demoMouseX = demo.demoStream->GetBits(12, true);
+        demo.demoMouseY = demo.demoStream->GetBits(12, true);
         if (widgetTree)
-            widgetTree->HandleMousePosition(demoMouseX, demoMouseY);
+            widgetTree->HandleMousePosition(demo.demoMouseX, demo.demoMouseY);
         break;
     case kDemoActivate:
-        active = demoStream->GetBits(1, false) != 0;
+        active = demo.demoStream->GetBits(1, false) != 0;
         UpdateActiveState();
         if (active && !windowed && widgetTree)
             widgetTree->InvalidateAll();
@@ -199,7 +188,7 @@ void LumoAppBase::ReplayLongEvent(int command)
             OnUrlOpened(pendingUrl);
         break;
     case kDemoMinimise: {
-        bool flag = demoStream->GetByte() != 0;
+        bool flag = demo.demoStream->GetByte() != 0;
         if (!shuttingDown && flag != minimised) {
             minimised = flag;
             if (minimised) {
@@ -216,7 +205,7 @@ void LumoAppBase::ReplayLongEvent(int command)
     }
     case kDemoKeyDown:
     case kDemoKeyUp: {
-        int key = demoStream->GetBits(8, false);
+        int key = demo.demoStream->GetBits(8, false);
         if (widgetTree) {
             if (command == kDemoKeyDown)
                 widgetTree->HandleKeyDown(key);
@@ -226,8 +215,8 @@ void LumoAppBase::ReplayLongEvent(int command)
         break;
     }
     case kDemoChar: {
-        bool wide = demoStream->GetBits(1, false) != 0;
-        int c = demoStream->GetBits(wide ? 16 : 8, false);
+        bool wide = demo.demoStream->GetBits(1, false) != 0;
+        int c = demo.demoStream->GetBits(wide ? 16 : 8, false);
         if (widgetTree)
             widgetTree->HandleChar(static_cast<char>(c & 0xFF));
         break;
@@ -241,22 +230,22 @@ void LumoAppBase::ReplayLongEvent(int command)
         break;
     case kDemoMouseLeave:
         if (widgetTree)
-            widgetTree->HandleMouseLeftWindow(demoMouseX, demoMouseY);
+            widgetTree->HandleMouseLeftWindow(demo.demoMouseX, demo.demoMouseY);
         mouseInWindow = false;
         ApplyCursor();
         break;
     case kDemoLoadingDone:
-        demoLoadingPoint = true;
+        demo.demoLoadingPoint = true;
         break;
     case kDemoMouseWheel:
         if (widgetTree)
-            widgetTree->HandleMouseWheel(demoStream->GetBits(8, true));
+            widgetTree->HandleMouseWheel(demo.demoStream->GetBits(8, true));
         else
-            demoStream->GetBits(8, true);
+            demo.demoStream->GetBits(8, true);
         break;
     case kDemoDisplayState:
-        windowed = demoStream->GetByte() != 0;
-        refreshRate = demoStream->GetByte();
+        windowed = demo.demoStream->GetByte() != 0;
+        refreshRate = demo.demoStream->GetByte();
         break;
     case kDemoRegistryRead:
     case kDemoRegistryWrite:
@@ -273,29 +262,29 @@ void LumoAppBase::ReplayLongEvent(int command)
 
 void LumoAppBase::SyncBufferWithDemo(Buffer& buffer)
 {
-    if (recording) {
+    if (demo.recording) {
         if (shuttingDown)
             return;
         DemoWriteTimeDelta();
         DemoPutLongHeader(kDemoSyncBuffer);
-        demoStream->PutInt32(buffer.ByteLength());
+        demo.demoStream->PutInt32(buffer.ByteLength());
         if (buffer.ByteLength() > 0)
-            demoStream->PutBytes(buffer.Data(), static_cast<size_t>(buffer.ByteLength()));
+            demo.demoStream->PutBytes(buffer.Data(), static_cast<size_t>(buffer.ByteLength()));
         return;
     }
-    if (!playing || DemoReadsEnded())
+    if (!demo.playing || DemoReadsEnded())
         return;
     if (!DemoExpectEvent(kDemoSyncBuffer))
         return;
-    int32_t count = demoStream->GetInt32();
-    int64_t available = static_cast<int64_t>(demoStream->data.size()) * 8 - demoStream->readPos;
+    int32_t count = demo.demoStream->GetInt32();
+    int64_t available = static_cast<int64_t>(demo.demoStream->data.size()) * 8 - demo.demoStream->readPos;
     if (count < 0 || static_cast<int64_t>(count) * 8 > available) {
         EndPlaybackOnBadDemo();
         return;
     }
     std::vector<uint8_t> bytes(static_cast<size_t>(count));
     if (count > 0)
-        demoStream->GetBytes(bytes.size(), bytes.data());
+        demo.demoStream->GetBytes(bytes.size(), bytes.data());
     buffer.Clear();
     if (count > 0)
         buffer.PutBytes(bytes.data(), bytes.size());
@@ -326,19 +315,19 @@ void LumoAppBase::SyncBoolWithDemo(bool& flag)
 
 void LumoAppBase::RecordDisplayState()
 {
-    if (recording && !shuttingDown) {
+    if (demo.recording && !shuttingDown) {
         DemoWriteTimeDelta();
         DemoPutLongHeader(kDemoDisplayState);
-        demoStream->PutByte(windowed ? 1 : 0);
-        demoStream->PutByte(static_cast<uint8_t>(refreshRate & 0xFF));
+        demo.demoStream->PutByte(windowed ? 1 : 0);
+        demo.demoStream->PutByte(static_cast<uint8_t>(refreshRate & 0xFF));
     }
 }
 
 bool LumoAppBase::LoadDemoFile(std::string& error)
 {
-    FILE* file = PlatformOpenFile(demoFileName.c_str(), "rb");
+    FILE* file = PlatformOpenFile(demo.demoFileName.c_str(), "rb");
     if (!file) {
-        error = "Demo file not found: " + demoFileName;
+        error = "Demo file not found: " + demo.demoFileName;
         return false;
     }
     auto fail = [&](const std::string& text) {
@@ -389,14 +378,14 @@ bool LumoAppBase::LoadDemoFile(std::string& error)
         markers.RewindRead();
         int32_t count = markers.GetInt32();
         int32_t read = 0;
-        demoMarkers.clear();
+        demo.demoMarkers.clear();
         while (read < count && !markers.IsReadAtEnd()) {
             DemoMarker marker;
             marker.name = markers.GetSizedString();
             if (markers.IsReadAtEnd())
                 break;
             marker.update = markers.GetInt32();
-            demoMarkers.push_back(marker);
+            demo.demoMarkers.push_back(marker);
             ++read;
         }
         if (read < count)
@@ -406,28 +395,28 @@ bool LumoAppBase::LoadDemoFile(std::string& error)
     uint32_t length = 0;
     if (remaining < 5 || !ReadU32(file, length))
         return fail(invalid);
-    demoLength = static_cast<int32_t>(length);
+    demo.demoLength = static_cast<int32_t>(length);
     std::vector<uint8_t> stream(static_cast<size_t>(remaining - 4));
     if (std::fread(stream.data(), 1, stream.size(), file) != stream.size())
         return fail(invalid);
     std::fclose(file);
-    demoStream->Clear();
-    demoStream->Assign(stream.data(), stream.size());
-    demoStream->RewindRead();
-    demoNeedHeader = true;
-    lastEventUpdate = 0;
+    demo.demoStream->Clear();
+    demo.demoStream->Assign(stream.data(), stream.size());
+    demo.demoStream->RewindRead();
+    demo.demoNeedHeader = true;
+    demo.lastEventUpdate = 0;
     return true;
 }
 
 void LumoAppBase::SaveDemoFile()
 {
-    if (!recording)
+    if (!demo.recording)
         return;
     // The data folder may not exist yet on a first run; the recording would be lost.
-    std::string folder = DirectoryOfPath(demoFileName);
+    std::string folder = DirectoryOfPath(demo.demoFileName);
     if (!folder.empty())
         MakeDirectoryPath(folder);
-    FILE* file = PlatformOpenFile(demoFileName.c_str(), "w+b");
+    FILE* file = PlatformOpenFile(demo.demoFileName.c_str(), "w+b");
     if (!file)
         return;
     WriteU32(file, kDemoMagic);
@@ -438,17 +427,17 @@ void LumoAppBase::SaveDemoFile()
     std::fwrite(lengthBytes, 1, 2, file);
     std::fwrite(productVersion.data(), 1, versionLength, file);
     Buffer markers;
-    markers.PutInt32(static_cast<int32_t>(demoMarkers.size()));
-    for (const DemoMarker& marker : demoMarkers) {
+    markers.PutInt32(static_cast<int32_t>(demo.demoMarkers.size()));
+    for (const DemoMarker& marker : demo.demoMarkers) {
         markers.PutSizedString(marker.name);
         markers.PutInt32(marker.update);
     }
     WriteU32(file, static_cast<uint32_t>(markers.ByteLength()));
     if (markers.ByteLength() > 0)
         std::fwrite(markers.Data(), 1, static_cast<size_t>(markers.ByteLength()), file);
-    WriteU32(file, static_cast<uint32_t>(updateCount));
-    if (demoStream->ByteLength() > 0)
-        std::fwrite(demoStream->Data(), 1, static_cast<size_t>(demoStream->ByteLength()), file);
+    WriteU32(file, static_cast<uint32_t>(scheduler.updateCount));
+    if (demo.demoStream->ByteLength() > 0)
+        std::fwrite(demo.demoStream->Data(), 1, static_cast<size_t>(demo.demoStream->ByteLength()), file);
     std::fclose(file);
 }
 

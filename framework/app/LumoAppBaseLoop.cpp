@@ -43,11 +43,11 @@ bool LumoAppBase::StepOnce(bool& updated)
     updated = false;
     if (leaveLoops)
         return false;
-    if (schedulerState == 3)
-        schedulerState = 0;
-    ++stepDepth;
+    if (scheduler.schedulerState == 3)
+        scheduler.schedulerState = 0;
+    ++scheduler.stepDepth;
 
-    if (schedulerState == 0) {
+    if (scheduler.schedulerState == 0) {
         MSG msg;
         while (!shuttingDown && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&msg);
@@ -55,70 +55,70 @@ bool LumoAppBase::StepOnce(bool& updated)
         }
         PlayDemoEvents();
         if (!HandleQueuedMessage())
-            schedulerState = 1;
-        --stepDepth;
+            scheduler.schedulerState = 1;
+        --scheduler.stepDepth;
         return true;
     }
 
-    if (frameStepMode == 0) {
-        int32_t before = updateCount;
+    if (scheduler.frameStepMode == 0) {
+        int32_t before = scheduler.updateCount;
         ScheduleFrame(true);
-        updated = updateCount != before;
-    } else if (frameStepMode == 2) {
-        Sleep(static_cast<DWORD>(frameTime));
-        schedulerState = 3;
+        updated = scheduler.updateCount != before;
+    } else if (scheduler.frameStepMode == 2) {
+        Sleep(static_cast<DWORD>(scheduler.frameTime));
+        scheduler.schedulerState = 3;
     } else {
-        frameStepMode = 2;
+        scheduler.frameStepMode = 2;
         TryRunUpdate();
         RunFractionalUpdate(1.0f);
         DrawFrame();
     }
-    --stepDepth;
+    --scheduler.stepDepth;
     return true;
 }
 
 bool LumoAppBase::ScheduleFrame(bool maySleep)
 {
-    const double step = frameTime / speed;
+    const double step = scheduler.frameTime / scheduler.speed;
 
     if (deferredStop)
         StopApp();
 
-    if (playing) {
+    if (demo.playing) {
         bool fastForward = false;
-        while (updateCount < demoTargetUpdate || demoRunOn) {
+        while (scheduler.updateCount < demo.demoTargetUpdate || demo.demoRunOn) {
             fastForward = true;
-            if (!fastForwardMuted && !demoDrawNow) {
-                fastForwardMuted = true;
+            if (!demo.fastForwardMuted && !demo.demoDrawNow) {
+                demo.fastForwardMuted = true;
                 Mute(true);
             }
             ResetUpdateTimer();
-            int32_t before = updateCount;
+            int32_t before = scheduler.updateCount;
             if (TryRunUpdate()) {
                 FlushDeleteQueue();
                 RunFractionalUpdate(1.0f);
                 FlushDeleteQueue();
             }
-            if (updateCount == before)
+            if (scheduler.updateCount == before)
                 return true;
             uint32_t ticks = GetTickCount();
-            if (ticks - lastFastForwardDraw >= 1000 || demoDrawNow) {
-                demoDrawNow = false;
-                lastFastForwardDraw = ticks;
+            if (ticks - demo.lastFastForwardDraw >= 1000 || demo.demoDrawNow) {
+                demo.demoDrawNow = false;
+                demo.lastFastForwardDraw = ticks;
                 DrawFrame();
                 return true;
             }
         }
-        if (fastForwardMuted) {
+        if (demo.fastForwardMuted) {
             (void)fastForward;
-            fastForwardMuted = false;
+            demo.fastForwardMuted = false;
             if (soundManager)
                 soundManager->StopAllChannels();
             Unmute(true);
         }
     }
 
-    if (demoPaused || !(speed > 0)) {
+    if (demo.demoPaused || !(scheduler.speed > 0)) {
         FlushDeleteQueue();
         return true;
     }
@@ -126,50 +126,51 @@ bool LumoAppBase::ScheduleFrame(bool maySleep)
     uint32_t now = timeGetTime();
     uint32_t slept = 0;
     uint32_t t = timeGetTime();
-    if (lastBankTime != 0)
-        timeBank = std::min(timeBank + static_cast<double>(t - lastBankTime), 200.0);
-    lastBankTime = t;
+    if (scheduler.lastBankTime != 0)
+        scheduler.timeBank = std::min(scheduler.timeBank + static_cast<double>(t - scheduler.lastBankTime), 200.0);
+    scheduler.lastBankTime = t;
 
     bool drawOrSleep = false;
-    if (schedulerState == 1) {
-        ++updatesSinceDraw;
-        if (updatesSinceDraw >= static_cast<int32_t>(std::ceil(speed * 10)) && loadingHandled) {
+    if (scheduler.schedulerState == 1) {
+        ++scheduler.updatesSinceDraw;
+        if (scheduler.updatesSinceDraw >= static_cast<int32_t>(std::ceil(scheduler.speed * 10)) &&
+            loading.loadingHandled) {
             drawOrSleep = true;
-        } else if (timeBank < step) {
+        } else if (scheduler.timeBank < step) {
             drawOrSleep = true;
         } else {
             if (TryRunUpdate())
-                schedulerState = 2;
-            needsDraw = true;
+                scheduler.schedulerState = 2;
+            scheduler.needsDraw = true;
         }
-    } else if (schedulerState == 2) {
-        schedulerState = 3;
+    } else if (scheduler.schedulerState == 2) {
+        scheduler.schedulerState = 3;
         FlushDeleteQueue();
         RunFractionalUpdate(1.0f);
         FlushDeleteQueue();
-        timeBank -= step;
+        scheduler.timeBank -= step;
     } else {
         drawOrSleep = true;
     }
 
     if (drawOrSleep) {
-        schedulerState = 3;
-        updatesSinceDraw = 0;
-        if (needsDraw) {
+        scheduler.schedulerState = 3;
+        scheduler.updatesSinceDraw = 0;
+        if (scheduler.needsDraw) {
             DrawFrame();
         } else {
-            auto wait = static_cast<int32_t>(step - timeBank);
+            auto wait = static_cast<int32_t>(step - scheduler.timeBank);
             if (wait > 0) {
                 if (!maySleep)
                     return false;
-                ++sleepCount;
+                ++scheduler.sleepCount;
                 Sleep(static_cast<DWORD>(wait));
                 slept = static_cast<uint32_t>(wait);
             }
         }
     }
 
-    if (loadingThrottle) {
+    if (loading.loadingThrottle) {
         int64_t busy = static_cast<int64_t>(timeGetTime() - now) - slept;
         int64_t extra = std::min<int64_t>(2 * busy - static_cast<int64_t>(slept), 250);
         if (extra >= 0) {
@@ -185,24 +186,24 @@ bool LumoAppBase::ScheduleFrame(bool maySleep)
 
 bool LumoAppBase::TryRunUpdate()
 {
-    if (screenSaverActive)
+    if (screenSaver.screenSaverActive)
         return false;
 
-    if (playing) {
-        if (loadingDone && !loadingHandled && demoLoadingPoint) {
-            loadingHandled = true;
+    if (demo.playing) {
+        if (loading.loadingDone && !loading.loadingHandled && demo.demoLoadingPoint) {
+            loading.loadingHandled = true;
             SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL);
-            loadingThrottle = false;
+            loading.loadingThrottle = false;
             OnLoadingFinished();
         }
-        if (loadingHandled != demoLoadingPoint || updateCount == lastEventUpdate)
+        if (loading.loadingHandled != demo.demoLoadingPoint || scheduler.updateCount == demo.lastEventUpdate)
             return false;
-    } else if (loadingDone && !loadingHandled) {
+    } else if (loading.loadingDone && !loading.loadingHandled) {
         SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL);
-        loadingHandled = true;
-        loadingThrottle = false;
+        loading.loadingHandled = true;
+        loading.loadingThrottle = false;
         OnLoadingFinished();
-        if (recording && !shuttingDown) {
+        if (demo.recording && !shuttingDown) {
             DemoWriteTimeDelta();
             DemoPutLongHeader(kDemoLoadingDone);
         }
@@ -214,7 +215,7 @@ bool LumoAppBase::TryRunUpdate()
 
 void LumoAppBase::RunUpdate()
 {
-    ++updateCount;
+    ++scheduler.updateCount;
     if (!windowMinimised && widgetTree)
         widgetTree->UpdateWidgets();
     if (musicInterface)
@@ -226,57 +227,57 @@ bool LumoAppBase::DrawFrame()
 {
     if (displayLost) {
         RepaintScreen(nullptr);
-        needsDraw = false;
+        scheduler.needsDraw = false;
         return false;
     }
-    if (screenSaverActive) {
-        needsDraw = false;
+    if (screenSaver.screenSaverActive) {
+        scheduler.needsDraw = false;
         return false;
     }
 
     uint32_t start = timeGetTime();
-    drawing = true;
+    scheduler.drawing = true;
     bool drawn = widgetTree ? widgetTree->DrawWidgets() : false;
-    drawing = false;
+    scheduler.drawing = false;
 
     uint32_t now = timeGetTime();
-    bool due = drawn || now - lastPresentTime >= 1000 || forcePresent;
-    if (!due || static_cast<int32_t>(now - nextDrawTime.load()) < 0) {
-        needsDraw = false;
+    bool due = drawn || now - scheduler.lastPresentTime >= 1000 || scheduler.forcePresent;
+    if (!due || static_cast<int32_t>(now - scheduler.nextDrawTime.load()) < 0) {
+        scheduler.needsDraw = false;
         return false;
     }
 
-    ++drawCount;
+    ++scheduler.drawCount;
     uint32_t drawDuration = now - start;
-    drawTime += static_cast<int32_t>(drawDuration);
+    scheduler.drawTime += static_cast<int32_t>(drawDuration);
 
     // Waiting for the display's refresh belongs to the display, which knows its period.
 
-    lastPresentTime = now;
+    scheduler.lastPresentTime = now;
     uint32_t presentStart = timeGetTime();
     RepaintScreen(nullptr);
     uint32_t t = timeGetTime();
-    if (lastBankTime != 0)
-        timeBank = std::min(timeBank + static_cast<double>(t - lastBankTime), 200.0);
-    lastBankTime = t;
+    if (scheduler.lastBankTime != 0)
+        scheduler.timeBank = std::min(scheduler.timeBank + static_cast<double>(t - scheduler.lastBankTime), 200.0);
+    scheduler.lastBankTime = t;
     uint32_t presentEnd = timeGetTime();
-    lastBlitTime = static_cast<int32_t>(presentEnd - presentStart);
+    scheduler.lastBlitTime = static_cast<int32_t>(presentEnd - presentStart);
 
-    if (loadingStarted && !loadingDone) {
-        uint32_t next = nextDrawTime.load() + std::max<uint32_t>(drawDuration, 15) + 35;
-        nextDrawTime = static_cast<int32_t>(next - presentEnd) < 0 ? presentEnd : next;
+    if (loading.loadingStarted && !loading.loadingDone) {
+        uint32_t next = scheduler.nextDrawTime.load() + std::max<uint32_t>(drawDuration, 15) + 35;
+        scheduler.nextDrawTime = static_cast<int32_t>(next - presentEnd) < 0 ? presentEnd : next;
     } else {
-        nextDrawTime = presentEnd;
+        scheduler.nextDrawTime = presentEnd;
     }
 
-    needsDraw = false;
-    forcePresent = false;
+    scheduler.needsDraw = false;
+    scheduler.forcePresent = false;
     return true;
 }
 
 void LumoAppBase::RepaintScreen(const Rect* area)
 {
-    if (drawing || shuttingDown || screenSaverActive)
+    if (scheduler.drawing || shuttingDown || screenSaver.screenSaverActive)
         return;
     if (!display)
         return;
@@ -326,19 +327,19 @@ void LumoAppBase::RepaintScreen(const Rect* area)
         return;
     ApplyStorageFlagsToAllImages();
     HandScreenImageToWidgets();
-    lastResetTime = timeGetTime();
+    scheduler.lastResetTime = timeGetTime();
 }
 
 void LumoAppBase::DeleteWidgetLater(Widget* widget)
 {
     ForgetDeletedDialog(widget);
-    deleteQueue.emplace_back(stepDepth, widget);
+    deleteQueue.emplace_back(scheduler.stepDepth, widget);
 }
 
 void LumoAppBase::FlushDeleteQueue()
 {
     for (auto it = deleteQueue.begin(); it != deleteQueue.end();) {
-        if (it->first >= stepDepth) {
+        if (it->first >= scheduler.stepDepth) {
             Widget* widget = it->second;
             it = deleteQueue.erase(it);
             if (widgetTree)
@@ -349,32 +350,28 @@ void LumoAppBase::FlushDeleteQueue()
     }
 }
 
-void LumoAppBase::ResetUpdateTimer()
-{
-    timeBank = 0;
-    lastBankTime = timeGetTime();
-}
+void LumoAppBase::ResetUpdateTimer() { scheduler.ResetUpdateTimer(); }
 
 void LumoAppBase::LaunchLoadingThread()
 {
-    if (loadingStarted)
+    if (loading.loadingStarted)
         return;
-    loadingThrottle = true;
+    loading.loadingThrottle = true;
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_ABOVE_NORMAL);
-    loadingStarted = true;
-    loadingThread = std::thread([this] {
+    loading.loadingStarted = true;
+    loading.loadingThread = std::thread([this] {
         RunLoading();
         DebugPrintf("Resource Loading Time: %d\r\n", static_cast<int>(timeGetTime() - loadTime));
-        loadingDone = true;
+        loading.loadingDone = true;
     });
 }
 
 void LumoAppBase::AwaitLoadingThread()
 {
-    while (loadingStarted && !loadingDone)
+    while (loading.loadingStarted && !loading.loadingDone)
         Sleep(20);
-    if (loadingThread.joinable())
-        loadingThread.join();
+    if (loading.loadingThread.joinable())
+        loading.loadingThread.join();
 }
 
 void LumoAppBase::LaunchCursorThread()
@@ -410,7 +407,7 @@ void LumoAppBase::PlaceSoftwareCursor(int x, int y)
     // Between frames the cursor moves on the screen at once; close to the next frame
     // only its position is noted and the present draws it there.
     uint32_t now = timeGetTime();
-    if (static_cast<int32_t>(now - nextDrawTime.load()) > period + 5) {
+    if (static_cast<int32_t>(now - scheduler.nextDrawTime.load()) > period + 5) {
         display->SetCursorPosition(x, y);
     } else {
         display->cursorX = x;
@@ -423,14 +420,14 @@ void LumoAppBase::CursorThreadLoop()
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_ABOVE_NORMAL);
     while (!shuttingDown) {
         POINT position{0, 0};
-        if (playing) {
-            position = POINT{demoMouseX, demoMouseY};
+        if (demo.playing) {
+            position = POINT{demo.demoMouseX, demo.demoMouseY};
         } else if (GetCursorPos(&position) && mainWindow) {
             ScreenToClient(mainWindow, &position);
         }
         cursorX = position.x;
         cursorY = position.y;
-        if (display && drawCount > 0)
+        if (display && scheduler.drawCount > 0)
             PlaceSoftwareCursor(position.x, position.y);
         // A real sleep: this thread must not move a test's injected clock.
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

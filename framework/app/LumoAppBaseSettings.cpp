@@ -40,12 +40,12 @@ bool LumoAppBase::WriteRegistryValue(const void* data, const std::string& valueN
 {
     if (registryKey.empty())
         return false;
-    if (playing) {
+    if (demo.playing) {
         if (DemoReadsEnded())
             return true;
         if (!DemoExpectEvent(kDemoRegistryWrite))
             return false;
-        return demoStream->GetBits(1, false) != 0;
+        return demo.demoStream->GetBits(1, false) != 0;
     }
 
     std::string keyPath;
@@ -56,10 +56,10 @@ bool LumoAppBase::WriteRegistryValue(const void* data, const std::string& valueN
         DWORD disposition = 0;
         if (RegCreateKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0, "Key", REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
                             nullptr, &key, &disposition) != ERROR_SUCCESS) {
-            if (recording && !shuttingDown) {
+            if (demo.recording && !shuttingDown) {
                 DemoWriteTimeDelta();
                 DemoPutLongHeader(kDemoRegistryWrite);
-                demoStream->PutBits(0, 1);
+                demo.demoStream->PutBits(0, 1);
             }
             return false;
         }
@@ -68,10 +68,10 @@ bool LumoAppBase::WriteRegistryValue(const void* data, const std::string& valueN
     RegCloseKey(key);
     // The recorded outcome is what the program saw; the value's own result decides it.
     bool ok = status == ERROR_SUCCESS;
-    if (recording && !shuttingDown) {
+    if (demo.recording && !shuttingDown) {
         DemoWriteTimeDelta();
         DemoPutLongHeader(kDemoRegistryWrite);
-        demoStream->PutBits(ok ? 1 : 0, 1);
+        demo.demoStream->PutBits(ok ? 1 : 0, 1);
     }
     return ok;
 }
@@ -112,23 +112,23 @@ bool LumoAppBase::ReadRegistryValue(const std::string& valueName, DWORD& type, D
 {
     if (registryKey.empty())
         return false;
-    if (playing) {
+    if (demo.playing) {
         if (DemoReadsEnded())
             return false;
         if (!DemoExpectEvent(kDemoRegistryRead))
             return false;
-        if (demoStream->GetBits(1, false) == 0)
+        if (demo.demoStream->GetBits(1, false) == 0)
             return false;
-        auto recordedType = static_cast<DWORD>(demoStream->GetInt32());
-        int32_t recordedSize = demoStream->GetInt32();
+        auto recordedType = static_cast<DWORD>(demo.demoStream->GetInt32());
+        int32_t recordedSize = demo.demoStream->GetInt32();
         // The recorded value must fit both the caller's buffer and what the file holds.
-        int64_t available = static_cast<int64_t>(demoStream->data.size()) * 8 - demoStream->readPos;
+        int64_t available = static_cast<int64_t>(demo.demoStream->data.size()) * 8 - demo.demoStream->readPos;
         if (recordedSize < 0 || static_cast<DWORD>(recordedSize) > size ||
             static_cast<int64_t>(recordedSize) * 8 > available) {
             EndPlaybackOnBadDemo();
             return false;
         }
-        demoStream->GetBytes(static_cast<size_t>(recordedSize), data);
+        demo.demoStream->GetBytes(static_cast<size_t>(recordedSize), data);
         type = recordedType;
         size = static_cast<DWORD>(recordedSize);
         return true;
@@ -143,14 +143,14 @@ bool LumoAppBase::ReadRegistryValue(const std::string& valueName, DWORD& type, D
         ok = RegQueryValueExA(key, name.c_str(), nullptr, &type, static_cast<BYTE*>(data), &size) == ERROR_SUCCESS;
         RegCloseKey(key);
     }
-    if (recording && !shuttingDown) {
+    if (demo.recording && !shuttingDown) {
         DemoWriteTimeDelta();
         DemoPutLongHeader(kDemoRegistryRead);
-        demoStream->PutBits(ok ? 1 : 0, 1);
+        demo.demoStream->PutBits(ok ? 1 : 0, 1);
         if (ok) {
-            demoStream->PutInt32(static_cast<int32_t>(type));
-            demoStream->PutInt32(static_cast<int32_t>(size));
-            demoStream->PutBytes(data, size);
+            demo.demoStream->PutInt32(static_cast<int32_t>(type));
+            demo.demoStream->PutInt32(static_cast<int32_t>(size));
+            demo.demoStream->PutBytes(data, size);
         }
     }
     return ok;
@@ -286,31 +286,31 @@ void LumoAppBase::SplitCommandLine(const std::string& text)
 void LumoAppBase::ApplyOption(const std::string& name, const std::string& value)
 {
     if (name == "-play") {
-        playing = true;
-        recording = false;
+        demo.playing = true;
+        demo.recording = false;
     } else if (name == "-record") {
-        recording = true;
-        playing = false;
+        demo.recording = true;
+        demo.playing = false;
     } else if (name == "-demofile") {
-        demoFileName = IsRelativeDemoPath(value) ? GetDataFolder() + value : value;
+        demo.demoFileName = IsRelativeDemoPath(value) ? GetDataFolder() + value : value;
     } else if (name == "-recnum") {
         int32_t limit = std::atoi(value.c_str());
         if (limit <= 0)
             limit = 5;
         // Numbered demos are counted where they are written: in the data folder.
-        int32_t highest = FindNumberedDemo(demoBaseName, limit, true);
-        std::string file = demoBaseName + std::to_string(highest + 1) + ".dmo";
-        demoFileName = IsRelativeDemoPath(file) ? GetDataFolder() + file : file;
-        recording = true;
-        playing = false;
+        int32_t highest = FindNumberedDemo(demo.demoBaseName, limit, true);
+        std::string file = demo.demoBaseName + std::to_string(highest + 1) + ".dmo";
+        demo.demoFileName = IsRelativeDemoPath(file) ? GetDataFolder() + file : file;
+        demo.recording = true;
+        demo.playing = false;
     } else if (name == "-playnum") {
         int32_t back = std::max(0, std::atoi(value.c_str()) - 1);
-        int32_t highest = FindNumberedDemo(demoBaseName, back, false);
-        std::string file = demoBaseName + std::to_string(highest - back) + ".dmo";
+        int32_t highest = FindNumberedDemo(demo.demoBaseName, back, false);
+        std::string file = demo.demoBaseName + std::to_string(highest - back) + ".dmo";
         // Played from the folder they were counted in.
-        demoFileName = IsRelativeDemoPath(file) ? GetDataFolder() + file : file;
-        playing = true;
-        recording = false;
+        demo.demoFileName = IsRelativeDemoPath(file) ? GetDataFolder() + file : file;
+        demo.playing = true;
+        demo.recording = false;
     } else if (name == "-screensaver") {
         screenSaverMode = true;
     } else if (name == "-changedir") {

@@ -61,7 +61,7 @@ void LumoAppBase::CreateMainWindow()
             widgetManager->screenImage = nullptr;
     }
 
-    if (playing || windowed) {
+    if (demo.playing || windowed) {
         DWORD style = WS_POPUP | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
         RECT outer{0, 0, width, height};
         AdjustWindowRect(&outer, style, FALSE);
@@ -104,8 +104,8 @@ void LumoAppBase::CreateMainWindow()
     SetWindowLongPtrA(mainWindow, GWLP_USERDATA, reinterpret_cast<intptr_t>(this));
 
     if (!display) {
-        display = new DDInterface(this);
-        displayFormat = display;
+        display = std::make_unique<DDInterface>(this);
+        displayFormat = display.get();
         bool is3D = false;
         if (ReadRegistryBool("Is3D", is3D)) {
             if (auto3D) {
@@ -157,7 +157,7 @@ void LumoAppBase::CreateMainWindow()
         UpdateActiveState();
     ApplyStorageFlagsToAllImages();
     HandScreenImageToWidgets();
-    SetTimer(mainWindow, kFrameTimerId, static_cast<UINT>(frameTime), nullptr);
+    SetTimer(mainWindow, kFrameTimerId, static_cast<UINT>(scheduler.frameTime), nullptr);
 }
 
 LRESULT LumoAppBase::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -219,11 +219,11 @@ LRESULT LumoAppBase::HandleWindowMessage(HWND window, UINT message, WPARAM wPara
         break;
     case WM_SYSCOMMAND:
         if (wParam == SC_MONITORPOWER) {
-            saverMonitorPowerTime = timeGetTime();
-            if (!loadingHandled)
+            screenSaver.saverMonitorPowerTime = timeGetTime();
+            if (!loading.loadingHandled)
                 return 0;
         } else if (wParam == SC_SCREENSAVE) {
-            if (!(loadingHandled && windowed))
+            if (!(loading.loadingHandled && windowed))
                 return 0;
         }
         break;
@@ -231,7 +231,7 @@ LRESULT LumoAppBase::HandleWindowMessage(HWND window, UINT message, WPARAM wPara
         break;
     }
 
-    if (message == WM_ACTIVATEAPP && window == mainWindow && !playing)
+    if (message == WM_ACTIVATEAPP && window == mainWindow && !demo.playing)
         active = wParam != 0;
 
     if (IsQueuedGroup(message)) {
@@ -246,7 +246,7 @@ LRESULT LumoAppBase::HandleWindowMessage(HWND window, UINT message, WPARAM wPara
             if (down && InterceptKeyDown(static_cast<int>(wParam), ctrlDown, altDown))
                 return 0;
         }
-        if (playing) {
+        if (demo.playing) {
             if (message == WM_CHAR)
                 OnPlaybackKey(static_cast<int>(wParam & 0xFF));
             else if (message == WM_KEYDOWN)
@@ -303,9 +303,9 @@ bool LumoAppBase::HandleQueuedMessage()
     QueuedMessage msg = messageQueue.front();
     messageQueue.pop_front();
 
-    if (recording && !shuttingDown)
+    if (demo.recording && !shuttingDown)
         RecordQueuedMessage(msg);
-    if (!playing)
+    if (!demo.playing)
         DispatchQueuedMessage(msg);
 
     if (msg.message == WM_CLOSE) {
@@ -322,7 +322,7 @@ void LumoAppBase::RecordQueuedMessage(const QueuedMessage& msg)
         if (msg.window == mainWindow) {
             DemoWriteTimeDelta();
             DemoPutLongHeader(kDemoActivate);
-            demoStream->PutBits(msg.wParam != 0 ? 1 : 0, 1);
+            demo.demoStream->PutBits(msg.wParam != 0 ? 1 : 0, 1);
         }
         break;
     case WM_CLOSE:
@@ -332,31 +332,31 @@ void LumoAppBase::RecordQueuedMessage(const QueuedMessage& msg)
     case WM_SIZE:
         DemoWriteTimeDelta();
         DemoPutLongHeader(kDemoMinimise);
-        demoStream->PutByte(msg.wParam == SIZE_MINIMIZED ? 1 : 0);
+        demo.demoStream->PutByte(msg.wParam == SIZE_MINIMIZED ? 1 : 0);
         break;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
         DemoWriteTimeDelta();
         DemoPutLongHeader(kDemoKeyDown);
-        demoStream->PutBits(static_cast<uint32_t>(msg.wParam & 0xFF), 8);
+        demo.demoStream->PutBits(static_cast<uint32_t>(msg.wParam & 0xFF), 8);
         break;
     case WM_KEYUP:
     case WM_SYSKEYUP:
         DemoWriteTimeDelta();
         DemoPutLongHeader(kDemoKeyUp);
-        demoStream->PutBits(static_cast<uint32_t>(msg.wParam & 0xFF), 8);
+        demo.demoStream->PutBits(static_cast<uint32_t>(msg.wParam & 0xFF), 8);
         break;
     case WM_CHAR:
         DemoWriteTimeDelta();
         DemoPutLongHeader(kDemoChar);
-        demoStream->PutBits(0, 1);
-        demoStream->PutBits(static_cast<uint32_t>(msg.wParam & 0xFF), 8);
+        demo.demoStream->PutBits(0, 1);
+        demo.demoStream->PutBits(static_cast<uint32_t>(msg.wParam & 0xFF), 8);
         break;
     case WM_MOUSEWHEEL: {
         DemoWriteTimeDelta();
         DemoPutLongHeader(kDemoMouseWheel);
         int notches = GET_WHEEL_DELTA_WPARAM(msg.wParam) / WHEEL_DELTA;
-        demoStream->PutBits(static_cast<uint32_t>(static_cast<int8_t>(notches)) & 0xFF, 8);
+        demo.demoStream->PutBits(static_cast<uint32_t>(static_cast<int8_t>(notches)) & 0xFF, 8);
         break;
     }
     default:
@@ -491,7 +491,7 @@ void LumoAppBase::DispatchQueuedMessage(const QueuedMessage& msg)
     if (widgetTree)
         widgetTree->HandleMousePosition(x, y);
     if (!mouseInWindow) {
-        if (recording && !shuttingDown) {
+        if (demo.recording && !shuttingDown) {
             DemoWriteTimeDelta();
             DemoPutLongHeader(kDemoMouseEnter);
         }
@@ -547,7 +547,7 @@ void LumoAppBase::HandleFrameTimer(HWND window)
                   cursor.x < origin.x + width && cursor.y < origin.y + height;
     if (inside == mouseInWindow)
         return;
-    if (recording && !shuttingDown) {
+    if (demo.recording && !shuttingDown) {
         DemoWriteTimeDelta();
         DemoPutLongHeader(inside ? kDemoMouseEnter : kDemoMouseLeave);
     }
@@ -623,7 +623,7 @@ void LumoAppBase::OnInstanceNotify(WPARAM wParam, LPARAM lParam)
 
 void LumoAppBase::PutClipboardText(const std::string& text)
 {
-    if (playing || !OpenClipboard(mainWindow))
+    if (demo.playing || !OpenClipboard(mainWindow))
         return;
     EmptyClipboard();
     for (UINT format : {CF_TEXT, CF_OEMTEXT}) {
@@ -651,7 +651,7 @@ void LumoAppBase::PutClipboardText(const std::string& text)
 std::string LumoAppBase::TakeClipboardText()
 {
     std::string text;
-    if (!playing && OpenClipboard(mainWindow)) {
+    if (!demo.playing && OpenClipboard(mainWindow)) {
         HANDLE block = GetClipboardData(CF_TEXT);
         if (const auto* bytes = block ? static_cast<const char*>(GlobalLock(block)) : nullptr) {
             text.assign(bytes, strnlen(bytes, GlobalSize(block)));
@@ -667,14 +667,14 @@ std::string LumoAppBase::TakeClipboardText()
 
 bool LumoAppBase::ScreenSaverFilter(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
 {
-    if (saverClosing)
+    if (screenSaver.saverClosing)
         return false;
     bool close = false;
     switch (message) {
     case WM_CREATE:
-        if (saverFirstCreate) {
-            saverFirstCreate = false;
-            GetCursorPos(&saverCursor);
+        if (screenSaver.saverFirstCreate) {
+            screenSaver.saverFirstCreate = false;
+            GetCursorPos(&screenSaver.saverCursor);
         }
         return false;
     case WM_ACTIVATE:
@@ -701,11 +701,11 @@ bool LumoAppBase::ScreenSaverFilter(HWND window, UINT message, WPARAM wParam, LP
     case WM_MOUSEMOVE: {
         POINT position{0, 0};
         GetCursorPos(&position);
-        if (position.x != saverCursor.x || position.y != saverCursor.y) {
-            saverCursor = position;
-            ++saverMoves;
+        if (position.x != screenSaver.saverCursor.x || position.y != screenSaver.saverCursor.y) {
+            screenSaver.saverCursor = position;
+            ++screenSaver.saverMoves;
         }
-        if (saverMoves > 3) {
+        if (screenSaver.saverMoves > 3) {
             close = true;
             break;
         }
@@ -719,12 +719,12 @@ bool LumoAppBase::ScreenSaverFilter(HWND window, UINT message, WPARAM wParam, LP
         return false;
     // Shortly after a monitor-power request, moves, closes and activation changes are
     // echoes of it.
-    if (timeGetTime() - saverMonitorPowerTime < 1000 &&
+    if (timeGetTime() - screenSaver.saverMonitorPowerTime < 1000 &&
         (message == WM_CLOSE || message == WM_MOUSEMOVE || message == WM_ACTIVATE || message == WM_ACTIVATEAPP ||
          message == WM_NCACTIVATE))
         return false;
     // The password check of older systems does not exist here.
-    saverClosing = true;
+    screenSaver.saverClosing = true;
     PostMessageA(window, WM_CLOSE, 0, 0);
     return false;
 }

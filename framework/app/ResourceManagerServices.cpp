@@ -22,6 +22,6 @@ void AppResourceServices::AcquireSharedImage(const std::string& path, const std:
 
 bool AppResourceServices::Uses3D() { return app && app->Uses3D(); }
 
-SoundManager* AppResourceServices::GetSoundManager() { return app ? app->soundManager : nullptr; }
+SoundManager* AppResourceServices::GetSoundManager() { return app ? app->soundManager.get() : nullptr; }
 
 }  // namespace Lumo

@@ -133,11 +133,11 @@ TEST_F(CursorTest, ImageCursorsHideTheSystemCursorAndSwitchingBackRemovesThem)
     app.SetCursorKind(1);
     EXPECT_EQ(GetCursor(), app.handCursor);
     EXPECT_EQ(app.display->cursorImage, nullptr);
-    app.forcePresent = false;
+    app.scheduler.forcePresent = false;
     app.SetCursorKind(12);
     EXPECT_EQ(app.display->cursorImage, &busy);
     EXPECT_EQ(GetCursor(), nullptr);
-    EXPECT_TRUE(app.forcePresent);
+    EXPECT_TRUE(app.scheduler.forcePresent);
 
     app.SetCustomCursorsEnabled(true);
     app.SetCursorKind(1);
@@ -145,11 +145,11 @@ TEST_F(CursorTest, ImageCursorsHideTheSystemCursorAndSwitchingBackRemovesThem)
     EXPECT_EQ(GetCursor(), nullptr);
 
     // A kind without an image falls back to its system cursor and takes the image away.
-    app.forcePresent = false;
+    app.scheduler.forcePresent = false;
     app.SetCursorKind(3);
     EXPECT_EQ(app.display->cursorImage, nullptr);
     EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_IBEAM));
-    EXPECT_TRUE(app.forcePresent);
+    EXPECT_TRUE(app.scheduler.forcePresent);
 
     app.SetCursorKind(1);
     app.SetCustomCursorsEnabled(false);
@@ -181,7 +181,7 @@ TEST_F(CursorTest, TheArrowShowsOutsideTheWindowAfterACrashAndBesideAReplayedCur
 
     // While a demo plays its cursor is the display's; the real mouse is "not allowed"
     // over the game and the arrow beside it.
-    app.playing = true;
+    app.demo.playing = true;
     POINT origin{0, 0};
     ClientToScreen(app.mainWindow, &origin);
     PlatformTestSetCursorPos(origin.x + 10, origin.y + 10);
@@ -191,7 +191,7 @@ TEST_F(CursorTest, TheArrowShowsOutsideTheWindowAfterACrashAndBesideAReplayedCur
     PlatformTestSetCursorPos(origin.x + app.width + 5, origin.y + 10);
     app.ApplyCursor();
     EXPECT_EQ(GetCursor(), Arrow());
-    app.playing = false;
+    app.demo.playing = false;
 
     app.cursorImages[0] = nullptr;
 }

@@ -52,10 +52,10 @@ std::string LastMessageBox()
 TEST_F(DemoTest, LongGapsAreWrittenWithFillers)
 {
     TestApp app;
-    app.recording = true;
-    app.updateCount = 40;
+    app.demo.recording = true;
+    app.scheduler.updateCount = 40;
     app.RecordLongEvent(LumoTest::TestApp::kDemoClose);
-    BitReader r(*app.demoStream);
+    BitReader r(*app.demo.demoStream);
     // 15, filler, 15, filler, 10, then the event's header.
     for (int gap : {15, 15}) {
         EXPECT_EQ(r.Bits(4), gap);
@@ -65,18 +65,18 @@ TEST_F(DemoTest, LongGapsAreWrittenWithFillers)
     EXPECT_EQ(r.Bits(4), 10);
     EXPECT_EQ(r.Bits(1), 0);
     EXPECT_EQ(r.Bits(5), 6);
-    EXPECT_EQ(app.demoEventCount, 3);
-    EXPECT_EQ(app.lastEventUpdate, 40);
+    EXPECT_EQ(app.demo.demoEventCount, 3);
+    EXPECT_EQ(app.demo.lastEventUpdate, 40);
 }
 
 TEST_F(DemoTest, SmallMouseMovesAreShortAndLargeOnesAbsolute)
 {
     TestApp app;
-    app.recording = true;
+    app.demo.recording = true;
     app.RecordMouseEvent(31, -31, 0, false);
     app.RecordMouseEvent(62, -63, 0, false);  // a move of (31, -32)
     app.RecordMouseEvent(62, -63, -1, true);  // right button pressed where it is
-    BitReader r(*app.demoStream);
+    BitReader r(*app.demo.demoStream);
     EXPECT_EQ(r.Bits(4), 0);
     EXPECT_EQ(r.Bits(1), 1);   // short
     EXPECT_EQ(r.Bits(1), 0);   // move
@@ -104,13 +104,13 @@ TEST_F(DemoTest, FileLayoutByteForByte)
     std::string file = Path("layout.dmo");
     {
         TestApp app;
-        app.recording = true;
-        app.demoFileName = file;
+        app.demo.recording = true;
+        app.demo.demoFileName = file;
         app.productVersion = "1.2";
         app.randomSeed = 0x01020304;
-        app.updateCount = 3;
+        app.scheduler.updateCount = 3;
         app.RecordLongEvent(LumoTest::TestApp::kDemoClose);  // 3 updates in: 0011 0 00110
-        app.updateCount = 7;
+        app.scheduler.updateCount = 7;
     }
     const std::vector<uint8_t> expected = {
         0x78, 0xEF, 0xBE, 0x42,  // magic
@@ -126,14 +126,14 @@ TEST_F(DemoTest, FileLayoutByteForByte)
 
     // And it reads back.
     TestApp reader;
-    reader.demoFileName = file;
+    reader.demo.demoFileName = file;
     reader.productVersion = "1.2";
     std::string error;
     ASSERT_TRUE(reader.LoadDemoFile(error)) << error;
     EXPECT_EQ(reader.randomSeed, 0x01020304u);
-    EXPECT_EQ(reader.demoLength, 7);
-    EXPECT_TRUE(reader.demoMarkers.empty());
-    EXPECT_EQ(reader.demoStream->ByteLength(), 2);
+    EXPECT_EQ(reader.demo.demoLength, 7);
+    EXPECT_TRUE(reader.demo.demoMarkers.empty());
+    EXPECT_EQ(reader.demo.demoStream->ByteLength(), 2);
 }
 
 TEST_F(DemoTest, DamagedFilesAreRefusedWithTheirMessages)
@@ -141,11 +141,11 @@ TEST_F(DemoTest, DamagedFilesAreRefusedWithTheirMessages)
     std::string good = Path("good.dmo");
     {
         TestApp app;
-        app.recording = true;
-        app.demoFileName = good;
+        app.demo.recording = true;
+        app.demo.demoFileName = good;
         app.productVersion = "1.2";
-        app.demoMarkers.push_back({"start", 12});
-        app.updateCount = 3;
+        app.demo.demoMarkers.push_back({"start", 12});
+        app.scheduler.updateCount = 3;
         app.RecordLongEvent(LumoTest::TestApp::kDemoClose);
     }
     std::vector<uint8_t> bytes = LumoTest::ReadFileBytes(good);
@@ -155,7 +155,7 @@ TEST_F(DemoTest, DamagedFilesAreRefusedWithTheirMessages)
         std::string file = Path("probe.dmo");
         LumoTest::WriteFileBytes(file, content);
         TestApp app;
-        app.demoFileName = file;
+        app.demo.demoFileName = file;
         app.productVersion = version;
         return app.LoadDemoFile(error);
     };
@@ -191,7 +191,7 @@ TEST_F(DemoTest, DamagedFilesAreRefusedWithTheirMessages)
     EXPECT_EQ(error, "Invalid demo file.");
 
     TestApp app;
-    app.demoFileName = Path("missing.dmo");
+    app.demo.demoFileName = Path("missing.dmo");
     EXPECT_FALSE(app.LoadDemoFile(error));
     EXPECT_EQ(error, "Demo file not found: " + Path("missing.dmo"));
 }
@@ -201,21 +201,21 @@ TEST_F(DemoTest, CraftedRegistryAnswerLargerThanTheBufferEndsPlayback)
     std::string file = Path("crafted.dmo");
     {
         TestApp app;
-        app.recording = true;
-        app.demoFileName = file;
+        app.demo.recording = true;
+        app.demo.demoFileName = file;
         app.DemoWriteTimeDelta();
         app.DemoPutLongHeader(LumoTest::TestApp::kDemoRegistryRead);
-        app.demoStream->PutBits(1, 1);
-        app.demoStream->PutInt32(4);       // REG_DWORD
-        app.demoStream->PutInt32(100000);  // far more than the caller's four bytes
-        app.demoStream->PutInt32(0);
-        app.demoStream->PutInt32(0);
+        app.demo.demoStream->PutBits(1, 1);
+        app.demo.demoStream->PutInt32(4);       // REG_DWORD
+        app.demo.demoStream->PutInt32(100000);  // far more than the caller's four bytes
+        app.demo.demoStream->PutInt32(0);
+        app.demo.demoStream->PutInt32(0);
     }
     TestApp app;
-    app.demoFileName = file;
+    app.demo.demoFileName = file;
     std::string error;
     ASSERT_TRUE(app.LoadDemoFile(error)) << error;
-    app.playing = true;
+    app.demo.playing = true;
     app.registryKey = "LumoTest\\Crafted";
     int32_t value = 0;
     EXPECT_FALSE(app.ReadRegistryInt("Anything", value));
@@ -236,12 +236,12 @@ public:
     {
         registryKey = "LumoTest\\Demo";
         productName = "LumoDemoRun";
-        autoStartLoading = true;
+        loading.autoStartLoading = true;
     }
     void RunUpdate() override
     {
         TestApp::RunUpdate();
-        int u = updateCount;
+        int u = scheduler.updateCount;
         if (drive) {
             if (u == 3)
                 Post(WM_MOUSEMOVE, 0, MAKELPARAM(100, 120));
@@ -301,7 +301,7 @@ TEST_F(DemoTest, PlaybackRepeatsTheRecordedRun)
         PlatformTestSetCommandLine(("prog -record -demofile=" + file).c_str());
         ScriptedApp app(true);
         ASSERT_TRUE(app.Init());
-        ASSERT_TRUE(app.recording);
+        ASSERT_TRUE(app.demo.recording);
         app.Run();
         recordedTree = app.tree.log;
         recordedEvents = app.events;
@@ -317,14 +317,14 @@ TEST_F(DemoTest, PlaybackRepeatsTheRecordedRun)
     PlatformTestSetCommandLine(("prog -play -demofile=" + file).c_str());
     ScriptedApp player(false);
     ASSERT_TRUE(player.Init());
-    ASSERT_TRUE(player.playing);
+    ASSERT_TRUE(player.demo.playing);
     player.Run();
     PlatformTestSetCommandLine(nullptr);
     PlatformTestUseRealClock();
 
     EXPECT_EQ(player.tree.log, recordedTree);
     EXPECT_EQ(player.events, recordedEvents);
-    EXPECT_EQ(player.updateCount, 45);
+    EXPECT_EQ(player.scheduler.updateCount, 45);
 
     // The run saw what was posted; and playback wrote nothing to the registry.
     ASSERT_EQ(recordedEvents.size(), 4u);
@@ -346,36 +346,36 @@ TEST_F(DemoTest, PlaybackStopsUpdatingAtTheLastEventOfAShortDemo)
     std::string file = Path("short.dmo");
     {
         TestApp app;
-        app.recording = true;
-        app.demoFileName = file;
+        app.demo.recording = true;
+        app.demo.demoFileName = file;
         app.RecordDisplayState();
-        app.updateCount = 5;
+        app.scheduler.updateCount = 5;
         app.DemoWriteTimeDelta();
         app.DemoPutLongHeader(LumoTest::TestApp::kDemoKeyDown);
-        app.demoStream->PutBits('Q', 8);
-        app.updateCount = 500;  // the recording went on much longer
+        app.demo.demoStream->PutBits('Q', 8);
+        app.scheduler.updateCount = 500;  // the recording went on much longer
     }
     PlatformTestUseManualClock(1000000);
     TestApp app;
-    app.demoFileName = file;
+    app.demo.demoFileName = file;
     std::string error;
     ASSERT_TRUE(app.LoadDemoFile(error)) << error;
-    EXPECT_EQ(app.demoLength, 500);
-    app.playing = true;
-    app.loadingHandled = false;
+    EXPECT_EQ(app.demo.demoLength, 500);
+    app.demo.playing = true;
+    app.loading.loadingHandled = false;
     app.mainThreadId = GetCurrentThreadId();
     // The display state comes first, as Init reads it.
     app.DemoReadNextEvent();
-    app.demoNeedHeader = true;
-    ASSERT_EQ(app.demoCommand, LumoTest::TestApp::kDemoDisplayState);
-    app.demoStream->GetByte();
-    app.demoStream->GetByte();
+    app.demo.demoNeedHeader = true;
+    ASSERT_EQ(app.demo.demoCommand, LumoTest::TestApp::kDemoDisplayState);
+    app.demo.demoStream->GetByte();
+    app.demo.demoStream->GetByte();
     for (int i = 0; i < 3000; ++i) {
         bool updated = false;
         app.StepOnce(updated);
     }
     PlatformTestUseRealClock();
-    EXPECT_EQ(app.updateCount, 5);
+    EXPECT_EQ(app.scheduler.updateCount, 5);
     EXPECT_EQ(app.tree.log, (std::vector<std::string>{"keydown 81"}));
     EXPECT_FALSE(app.shuttingDown);  // the window stays responsive
 }

@@ -282,11 +282,11 @@ TEST_F(AppDialogsTest, AFullScreenBoxLeavesNoHeldInputAndNoTimeToCatchUp)
     EXPECT_EQ(app.widgetManager->pressedWidget, nullptr);
 
     // Until the scheduler first sleeps, the time the box was up would be caught up.
-    const int before = app.updateCount;
+    const int before = app.scheduler.updateCount;
     const uint32_t start = timeGetTime();
     for (int i = 0; i < 1000 && timeGetTime() == start; ++i)
         app.Step();
-    EXPECT_LE(app.updateCount - before, 1);
+    EXPECT_LE(app.scheduler.updateCount - before, 1);
 }
 
 TEST_F(AppDialogsTest, ErrorsShowTheFatalErrorBoxUnlessShuttingDown)

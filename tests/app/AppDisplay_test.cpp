@@ -69,7 +69,7 @@ TEST_F(DisplayTest, TheWindowGetsADisplayWhoseScreenImageTheWidgetsDrawAndWhichI
     ASSERT_TRUE(app.Init());
     ASSERT_NE(app.display, nullptr);
     EXPECT_TRUE(app.display->initialised);
-    EXPECT_EQ(app.DisplayFormat(), app.display);
+    EXPECT_EQ(app.DisplayFormat(), app.display.get());
     ASSERT_NE(app.display->GetScreenTarget(), nullptr);
     EXPECT_EQ(app.widgetManager->screenImage, app.display->GetScreenTarget());
     EXPECT_EQ(app.gameRect, Lumo::Rect(0, 0, app.width, app.height));

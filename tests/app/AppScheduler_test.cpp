@@ -20,7 +20,7 @@ public:
     SchedulerApp()
     {
         mainThreadId = GetCurrentThreadId();
-        loadingHandled = true;
+        loading.loadingHandled = true;
     }
     void RunUpdate() override
     {
@@ -85,14 +85,14 @@ TEST_F(SchedulerTest, RunsOneUpdatePerStepOfRealTimeAndDrawsBetween)
 {
     SchedulerApp app;
     uint32_t start = timeGetTime();
-    while (app.updateCount < 100)
+    while (app.scheduler.updateCount < 100)
         app.Steps(1);
     uint32_t elapsed = timeGetTime() - start;
     EXPECT_GE(elapsed, 990u);
     EXPECT_LE(elapsed, 1010u);
     // Ahead of time, each update is followed by its draw and a sleep for the rest.
     EXPECT_EQ(LongestRun(app.trace, 'U'), 1u);
-    EXPECT_GE(app.sleepCount, 99);
+    EXPECT_GE(app.scheduler.sleepCount, 99);
 }
 
 TEST_F(SchedulerTest, CatchesUpAtMostTheCappedBankAfterAStall)
@@ -105,18 +105,18 @@ TEST_F(SchedulerTest, CatchesUpAtMostTheCappedBankAfterAStall)
     for (const Case& c : {Case{1.0, 20, 10}, Case{2.0, 40, 20}, Case{0.5, 10, 5}}) {
         SCOPED_TRACE(c.speed);
         SchedulerApp app;
-        app.speed = c.speed;
+        app.scheduler.speed = c.speed;
         app.StepUntilSleep();
         app.StepUntilSleep();
         app.trace.clear();
-        int before = app.updateCount;
+        int before = app.scheduler.updateCount;
 
         PlatformTestAdvanceClock(5000ull * 1000);  // a five-second stall
         app.StepUntilSleep();
 
         // At most the bank's 200 ms are caught up (one more update may fit the time the
         // scheduler's own sleep added at the end).
-        int ran = app.updateCount - before;
+        int ran = app.scheduler.updateCount - before;
         EXPECT_GE(ran, c.catchUp);
         EXPECT_LE(ran, c.catchUp + 1);
         EXPECT_LE(LongestRun(app.trace, 'U'), static_cast<size_t>(std::ceil(c.speed * 10)));
@@ -130,14 +130,14 @@ TEST_F(SchedulerTest, PausedOrStoppedSpeedOnlyHandlesMessages)
     for (int mode = 0; mode < 2; ++mode) {
         SchedulerApp app;
         if (mode == 0)
-            app.speed = 0;
+            app.scheduler.speed = 0;
         else
-            app.demoPaused = true;
+            app.demo.demoPaused = true;
         for (int i = 0; i < 50; ++i) {
             app.Steps(1);
             PlatformTestAdvanceClock(20 * 1000);
         }
-        EXPECT_EQ(app.updateCount, 0);
+        EXPECT_EQ(app.scheduler.updateCount, 0);
         EXPECT_EQ(app.trace, "");
     }
 }
@@ -146,18 +146,18 @@ TEST_F(SchedulerTest, PresentsAnUnchangedFrameOncePerSecond)
 {
     SchedulerApp app;
     app.tree.drawResult = false;
-    app.lastPresentTime = timeGetTime();
-    app.nextDrawTime = timeGetTime();
+    app.scheduler.lastPresentTime = timeGetTime();
+    app.scheduler.nextDrawTime = timeGetTime();
     EXPECT_FALSE(app.DrawFrame());
     PlatformTestAdvanceClock(999 * 1000);
     EXPECT_FALSE(app.DrawFrame());
     PlatformTestAdvanceClock(1 * 1000);
     EXPECT_TRUE(app.DrawFrame());
-    EXPECT_EQ(app.drawCount.load(), 1);
+    EXPECT_EQ(app.scheduler.drawCount.load(), 1);
     // Something drawn is presented at once.
     app.tree.drawResult = true;
     EXPECT_TRUE(app.DrawFrame());
-    EXPECT_EQ(app.drawCount.load(), 2);
+    EXPECT_EQ(app.scheduler.drawCount.load(), 2);
 }
 
 TEST_F(SchedulerTest, DeleteQueueKeepsWidgetsOfOuterLevelsUntilTheyFlush)
@@ -166,9 +166,9 @@ TEST_F(SchedulerTest, DeleteQueueKeepsWidgetsOfOuterLevelsUntilTheyFlush)
     auto* outer = reinterpret_cast<Lumo::Widget*>(0x1000);
     auto* inner = reinterpret_cast<Lumo::Widget*>(0x2000);
 
-    app.stepDepth = 1;  // inside an outer step
+    app.scheduler.stepDepth = 1;  // inside an outer step
     app.DeleteWidgetLater(outer);
-    app.stepDepth = 2;  // a modal loop nested in that step
+    app.scheduler.stepDepth = 2;  // a modal loop nested in that step
     app.FlushDeleteQueue();
     EXPECT_TRUE(app.tree.deleted.empty());
     app.DeleteWidgetLater(inner);
@@ -176,7 +176,7 @@ TEST_F(SchedulerTest, DeleteQueueKeepsWidgetsOfOuterLevelsUntilTheyFlush)
     ASSERT_EQ(app.tree.deleted.size(), 1u);
     EXPECT_EQ(app.tree.deleted[0], inner);
 
-    app.stepDepth = 0;  // the flush at the end of the run takes the rest
+    app.scheduler.stepDepth = 0;  // the flush at the end of the run takes the rest
     app.FlushDeleteQueue();
     ASSERT_EQ(app.tree.deleted.size(), 2u);
     EXPECT_EQ(app.tree.deleted[1], outer);
@@ -189,7 +189,7 @@ TEST_F(SchedulerTest, StopFromAnotherThreadTakesEffectAtTheNextScheduledFrame)
     other.join();
     EXPECT_TRUE(app.deferredStop);
     EXPECT_FALSE(app.shuttingDown);
-    app.schedulerState = 1;
+    app.scheduler.schedulerState = 1;
     app.ScheduleFrame(true);
     EXPECT_TRUE(app.shuttingDown);
     EXPECT_TRUE(app.leaveLoops);
@@ -201,22 +201,22 @@ TEST_F(SchedulerTest, StopFromAnotherThreadTakesEffectAtTheNextScheduledFrame)
 TEST_F(SchedulerTest, LoadingThreadFinishesOnTheMainThreadOnce)
 {
     SchedulerApp app;
-    app.loadingHandled = false;
+    app.loading.loadingHandled = false;
     app.LaunchLoadingThread();
     app.LaunchLoadingThread();  // only once
-    EXPECT_TRUE(app.loadingThrottle);
+    EXPECT_TRUE(app.loading.loadingThrottle);
     EXPECT_DOUBLE_EQ(app.LoadingProgress(), 0.0);
-    app.loadingTasksTotal = 4;
-    app.loadingTasksDone = 1;
+    app.loading.loadingTasksTotal = 4;
+    app.loading.loadingTasksDone = 1;
     EXPECT_DOUBLE_EQ(app.LoadingProgress(), 0.25);
-    while (!app.loadingDone)
+    while (!app.loading.loadingDone)
         std::this_thread::yield();
     EXPECT_TRUE(app.TryRunUpdate());
     EXPECT_TRUE(app.TryRunUpdate());
     EXPECT_EQ(app.loadingFinished, 1);
     EXPECT_EQ(app.finishedOnThread, GetCurrentThreadId());
     EXPECT_NE(app.loadingThreadId.load(), GetCurrentThreadId());
-    EXPECT_FALSE(app.loadingThrottle);
+    EXPECT_FALSE(app.loading.loadingThrottle);
     EXPECT_DOUBLE_EQ(app.LoadingProgress(), 1.0);
     app.AwaitLoadingThread();
 }
@@ -226,18 +226,18 @@ TEST_F(SchedulerTest, SingleStepModesRunOneUpdateAndDrawThenOnlySleep)
     SchedulerApp app;
     app.StepUntilSleep();
     app.trace.clear();
-    int before = app.updateCount;
-    app.schedulerState = 1;
-    app.frameStepMode = 1;
+    int before = app.scheduler.updateCount;
+    app.scheduler.schedulerState = 1;
+    app.scheduler.frameStepMode = 1;
     app.Steps(1);
-    EXPECT_EQ(app.updateCount, before + 1);
+    EXPECT_EQ(app.scheduler.updateCount, before + 1);
     EXPECT_EQ(app.trace, "UD");
-    EXPECT_EQ(app.frameStepMode, 2);
+    EXPECT_EQ(app.scheduler.frameStepMode, 2);
 
     uint32_t t = timeGetTime();
-    app.schedulerState = 1;
+    app.scheduler.schedulerState = 1;
     app.Steps(1);
-    EXPECT_EQ(timeGetTime() - t, static_cast<uint32_t>(app.frameTime));
+    EXPECT_EQ(timeGetTime() - t, static_cast<uint32_t>(app.scheduler.frameTime));
     EXPECT_EQ(app.trace, "UD");
 }
 

@@ -173,15 +173,15 @@ TEST_F(SettingsTest, OptionsSelectDemoModesAndFolders)
     Lumo::SetDataFolder(LumoTest::TestFolder() + "/");
     TestApp app;
     app.ApplyOption("-record", "");
-    EXPECT_TRUE(app.recording);
+    EXPECT_TRUE(app.demo.recording);
     app.ApplyOption("-play", "");
-    EXPECT_TRUE(app.playing);
-    EXPECT_FALSE(app.recording);
+    EXPECT_TRUE(app.demo.playing);
+    EXPECT_FALSE(app.demo.recording);
     app.ApplyOption("-demofile", "run.dmo");
-    EXPECT_EQ(app.demoFileName, LumoTest::TestFolder() + "/run.dmo");
+    EXPECT_EQ(app.demo.demoFileName, LumoTest::TestFolder() + "/run.dmo");
     for (const char* absolute : {"c:\\demos\\a.dmo", "xy\\a.dmo", "/var/demos/a.dmo"}) {
         app.ApplyOption("-demofile", absolute);
-        EXPECT_EQ(app.demoFileName, absolute);
+        EXPECT_EQ(app.demo.demoFileName, absolute);
     }
     app.ApplyOption("-screensaver", "");
     EXPECT_TRUE(app.screenSaverMode);
@@ -211,20 +211,20 @@ TEST_F(SettingsTest, NumberedDemosAreCountedWhereTheyAreWritten)
 
     TestApp app;
     app.ApplyOption("-recnum", "3");
-    EXPECT_TRUE(app.recording);
-    EXPECT_EQ(app.demoFileName, folder + "lumoapp7.dmo");
+    EXPECT_TRUE(app.demo.recording);
+    EXPECT_EQ(app.demo.demoFileName, folder + "lumoapp7.dmo");
     EXPECT_TRUE(LumoTest::ReadFileBytes(folder + "lumoapp4.dmo").empty());  // the oldest went
     EXPECT_FALSE(LumoTest::ReadFileBytes(folder + "lumoapp5.dmo").empty());
 
     app.ApplyOption("-playnum", "1");
-    EXPECT_TRUE(app.playing);
-    EXPECT_EQ(app.demoFileName, folder + "lumoapp6.dmo");
+    EXPECT_TRUE(app.demo.playing);
+    EXPECT_EQ(app.demo.demoFileName, folder + "lumoapp6.dmo");
     app.ApplyOption("-playnum", "2");
-    EXPECT_EQ(app.demoFileName, folder + "lumoapp5.dmo");
+    EXPECT_EQ(app.demo.demoFileName, folder + "lumoapp5.dmo");
 
     std::string empty = LumoTest::TestFolder() + "/none/";
     mkdir(empty.c_str(), 0700);
     Lumo::SetDataFolder(empty);
     app.ApplyOption("-recnum", "0");
-    EXPECT_EQ(app.demoFileName, empty + "lumoapp1.dmo");
+    EXPECT_EQ(app.demo.demoFileName, empty + "lumoapp1.dmo");
 }

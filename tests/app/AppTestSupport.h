@@ -95,8 +95,7 @@ public:
     }
     ~TestApp() override { SetWidgetTree(nullptr); }
 
-    using Lumo::LumoAppBase::saverClosing;
-    using Lumo::LumoAppBase::saverMonitorPowerTime;
+    using Lumo::LumoAppBase::screenSaver;
     using Lumo::LumoAppBase::PlaceSoftwareCursor;
 
     RecordingTree tree;

@@ -238,10 +238,10 @@ TEST_F(WindowTest, ClipboardTextRoundTripsAndIsOfferedInEveryForm)
     CloseClipboard();
 
     // While a demo plays, the clipboard is left alone.
-    app.playing = true;
+    app.demo.playing = true;
     app.windowClosed = true;
     app.PutClipboardText("other");
-    app.playing = false;
+    app.demo.playing = false;
     EXPECT_EQ(app.TakeClipboardText(), "caf\xE9 \x80");
 }
 

@@ -54,24 +54,24 @@ TEST(LumoAppBase, ScreensaverIgnoresSmallJitterButClosesOnInput)
     app.screenSaverMode = true;
     HWND w = reinterpret_cast<HWND>(0x20);
     app.mainWindow = w;
-    app.saverMonitorPowerTime = timeGetTime() - 5000;
+    app.screenSaver.saverMonitorPowerTime = timeGetTime() - 5000;
     PlatformTestSetCursorPos(100, 100);
     app.HandleWindowMessage(w, WM_CREATE, 0, 0);
     for (int i = 1; i <= 3; ++i) {
         PlatformTestSetCursorPos(100 + i, 100);
         EXPECT_EQ(app.HandleWindowMessage(w, WM_MOUSEMOVE, 0, 0), 0);
-        EXPECT_FALSE(app.saverClosing);
+        EXPECT_FALSE(app.screenSaver.saverClosing);
     }
     PlatformTestSetCursorPos(110, 100);
     app.HandleWindowMessage(w, WM_MOUSEMOVE, 0, 0);
-    EXPECT_TRUE(app.saverClosing);
+    EXPECT_TRUE(app.screenSaver.saverClosing);
 
     LumoTest::TestApp other;
     other.screenSaverMode = true;
     other.mainWindow = w;
-    other.saverMonitorPowerTime = timeGetTime() - 5000;
+    other.screenSaver.saverMonitorPowerTime = timeGetTime() - 5000;
     other.HandleWindowMessage(w, WM_KEYDOWN, 'A', 0);
-    EXPECT_TRUE(other.saverClosing);
+    EXPECT_TRUE(other.screenSaver.saverClosing);
 }
 
 TEST(LumoAppBase, ListensToButtonsAndDialogs)

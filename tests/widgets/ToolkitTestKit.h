@@ -112,7 +112,7 @@ public:
 class ToolkitFixture : public ::testing::Test {
 protected:
     ToolkitFixture() {
-        manager = app.widgetManager;
+        manager = app.widgetManager.get();
         manager->SetMouseRects(Rect(0, 0, 200, 150), Rect(0, 0, 200, 150));
         manager->width = 200;
         manager->height = 150;
