@@ -262,7 +262,8 @@ public:
     {
         if (id != kWidgetsDialog)
             return LumoAppBase::MakeDialog(id, modal, dialogTitle, body, footer, buttonMode);
-        return new WidgetsDialog(id, modal, dialogTitle, systemFont.get(), sliderTrack.get(), sliderThumb.get(), this, this, this);
+        return new WidgetsDialog(id, modal, dialogTitle, systemFont.get(), sliderTrack.get(), sliderThumb.get(), this,
+                                 this, this);
     }
 
     void OnListClick(int id, int row, int clickCount) override
@@ -300,8 +301,8 @@ public:
         systemFont = std::make_unique<Lumo::SysFont>("Arial", 14);
         scene.systemFont = systemFont.get();
         std::error_code error;
-        if (!scratch.path.empty() && (std::filesystem::is_directory("fonts", error) ||
-                                      std::filesystem::create_directory("fonts", error))) {
+        if (!scratch.path.empty() &&
+            (std::filesystem::is_directory("fonts", error) || std::filesystem::create_directory("fonts", error))) {
             const std::string descriptor = LumoTools::WriteGeneratedFont("fonts");
             if (!descriptor.empty()) {
                 imageFont = std::make_unique<Lumo::ImageFont>(this, descriptor);

@@ -12,26 +12,33 @@
 namespace {
 
 // "sheet.png" beside the fuzz input, 16 x 4 pixels.
-void WriteSheet(const std::string& descriptor) {
+void WriteSheet(const std::string& descriptor)
+{
     static bool written = false;
-    if (written) return;
+    if (written)
+        return;
     written = true;
     std::string folder = descriptor.substr(0, descriptor.find_last_of('/') + 1);
     ImageLib::Image sheet(16, 4);
-    for (int i = 0; i < 64; ++i) sheet.GetPixels()[i] = (i % 3) ? 0xFFFFFFFFu : 0x40FF0000u;
+    for (int i = 0; i < 64; ++i)
+        sheet.GetPixels()[i] = (i % 3) ? 0xFFFFFFFFu : 0x40FF0000u;
     ImageLib::SavePng(folder + "sheet.png", &sheet);
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     std::string path = WriteFuzzInput(data, size, ".font.txt");
-    if (path.empty()) return 0;
+    if (path.empty())
+        return 0;
     WriteSheet(path);
     Lumo::ImageFont font(static_cast<Lumo::FontHost*>(nullptr), path);
-    if (!font.IsLoaded()) return 0;
+    if (!font.IsLoaded())
+        return 0;
     std::string text;
-    for (int c = 1; c < 256; c += 7) text += static_cast<char>(c);
+    for (int c = 1; c < 256; c += 7)
+        text += static_cast<char>(c);
     text += "Hello, world";
     font.StringWidth(text);
     Lumo::MemoryImage image(static_cast<Lumo::ImageRegistry*>(nullptr));

@@ -22,7 +22,10 @@ void Put32At(uint8_t* p, uint32_t v)
         p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-uint32_t Get32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t Get32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 // A new file under a name nobody else chose: created exclusively, so a link or a file
 // planted under that name makes the attempt fail instead of being written through.
@@ -46,7 +49,7 @@ std::FILE* CreateTemporaryBeside(const std::string& path, std::string& temporary
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 std::vector<uint8_t> SealCheckedBytes(const std::vector<uint8_t>& body, const char* magic, int32_t version)
 {
@@ -111,7 +114,7 @@ std::string GameFileName(const char* profileName)
 {
     if (profileName == nullptr || profileName[0] == '\0')
         return "Ranklet_null.sav";
-    static constexpr size_t kSuffix = 4; // ".sav"
+    static constexpr size_t kSuffix = 4;  // ".sav"
     static constexpr size_t kMaxName = kMaxFileNameSize - kTemporarySuffixSize - kSuffix;
     std::string name = "Ranklet_";
     for (const char* p = profileName; *p != '\0' && name.size() < kMaxName; ++p) {
@@ -132,4 +135,4 @@ std::string JoinPath(const std::string& folder, const std::string& name)
     return folder + "/" + name;
 }
 
-} // namespace Lumo
+}  // namespace Lumo

@@ -38,4 +38,4 @@ std::string GameFileName(const char* profileName);
 // "<folder>/<name>", or the bare name when there is no folder.
 std::string JoinPath(const std::string& folder, const std::string& name);
 
-} // namespace Lumo
+}  // namespace Lumo

@@ -9,4 +9,4 @@ namespace Lumo {
 
 std::string Utf16ToCodePage(const char16_t* text, size_t length, uint32_t codePage);
 
-} // namespace Lumo
+}  // namespace Lumo

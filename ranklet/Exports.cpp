@@ -20,11 +20,12 @@ Lumo::RankletLibrary& Library()
 __attribute__((constructor)) void OnProcessAttach()
 {
     char file[4096] = {};
-    const DWORD length = PlatformModuleFileOfAddress(reinterpret_cast<const void*>(&OnProcessAttach), file, sizeof(file));
+    const DWORD length =
+        PlatformModuleFileOfAddress(reinterpret_cast<const void*>(&OnProcessAttach), file, sizeof(file));
     Library().OnProcessAttach(std::string(file, length));
 }
 
-} // namespace
+}  // namespace
 
 RANKLET_EXPORT int RZHScoreInit(int entriesPerTable, int tableCount, const char* defaultName)
 {
@@ -34,7 +35,10 @@ RANKLET_EXPORT int RZHScoreInit(int entriesPerTable, int tableCount, const char*
 RANKLET_EXPORT int RZHScoreHScoreNumbGet() { return Library().EntriesPerTable(); }
 RANKLET_EXPORT int RZHScoreComplNumbGet() { return Library().TableCount(); }
 RANKLET_EXPORT int RZHScoreValGet(unsigned index, unsigned tableNo) { return Library().ValueOf(index, tableNo); }
-RANKLET_EXPORT const char* RZHScoreNameGet(unsigned index, unsigned tableNo) { return Library().NameOf(index, tableNo); }
+RANKLET_EXPORT const char* RZHScoreNameGet(unsigned index, unsigned tableNo)
+{
+    return Library().NameOf(index, tableNo);
+}
 
 RANKLET_EXPORT bool RZHScoreNameSet(unsigned index, const char* name, unsigned tableNo)
 {

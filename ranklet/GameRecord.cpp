@@ -43,7 +43,10 @@ void Put16(std::vector<uint8_t>& out, uint16_t v)
     out.push_back(static_cast<uint8_t>(v >> 8));
 }
 
-uint32_t Get32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t Get32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 int32_t GetInt(const uint8_t* p) { return static_cast<int32_t>(Get32(p)); }
 
@@ -64,7 +67,7 @@ const uint8_t* ReadMap(const uint8_t* p, int32_t count, StatMap& map)
     return p;
 }
 
-} // namespace
+}  // namespace
 
 int32_t LivesLogEntry::Lives() const { return static_cast<int32_t>(livesWord ^ time ^ kLivesLogConstant); }
 int32_t LivesLogEntry::Score() const { return static_cast<int32_t>(scoreWord ^ time ^ kScoreLogConstant); }
@@ -156,8 +159,8 @@ void GameRecord::LogScoreChange(int32_t delta, uint32_t now)
     int32_t span = static_cast<int32_t>(interval);
     int64_t divisor = span < 1 ? 1 : span;
     int64_t wide = int64_t{delta} * 100 / divisor;
-    int32_t rate = static_cast<int32_t>(std::clamp<int64_t>(wide, std::numeric_limits<int32_t>::min(),
-                                                           std::numeric_limits<int32_t>::max()));
+    int32_t rate = static_cast<int32_t>(
+        std::clamp<int64_t>(wide, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
     scoreRates[rate] = WrappingAdd(scoreRates[rate], 1);
     scoreRateTimes[rate] = WrappingAdd(scoreRateTimes[rate], static_cast<int32_t>(interval));
 }
@@ -283,4 +286,4 @@ bool GameRecord::Read(const uint8_t* data, size_t available, uint32_t now)
     return true;
 }
 
-} // namespace Lumo
+}  // namespace Lumo

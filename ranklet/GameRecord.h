@@ -104,4 +104,4 @@ struct GameRecord {
 // Copies at most 31 bytes of text into a 32-byte field and zero-fills the rest.
 void CopyText32(char (&field)[GameRecord::kTextSize], const char* text);
 
-} // namespace Lumo
+}  // namespace Lumo

@@ -114,7 +114,7 @@ uint32_t ReadCodePageNumber(const std::vector<char16_t>& chars, size_t at)
     return static_cast<uint32_t>(std::strtol(digits.c_str(), nullptr, 0));
 }
 
-} // namespace
+}  // namespace
 
 void ParseIniText(const uint8_t* text, size_t length, IniKeyCallback callback, void* user)
 {
@@ -142,4 +142,4 @@ void ParseIniText(const uint8_t* text, size_t length, IniKeyCallback callback, v
     ParseBytes(reinterpret_cast<const char*>(text), length, callback, user);
 }
 
-} // namespace Lumo
+}  // namespace Lumo

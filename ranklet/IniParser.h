@@ -13,4 +13,4 @@ using IniKeyCallback = void (*)(const std::string& key, const std::string& value
 
 void ParseIniText(const uint8_t* text, size_t length, IniKeyCallback callback, void* user);
 
-} // namespace Lumo
+}  // namespace Lumo

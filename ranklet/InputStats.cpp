@@ -17,7 +17,7 @@ InputStats* gHookOwner = nullptr;
 
 constexpr uint32_t kCpuWindowMs = 750;
 
-} // namespace
+}  // namespace
 
 InputStats::~InputStats()
 {
@@ -103,4 +103,4 @@ int32_t InputStats::MeasureCpuMhz()
     return static_cast<int32_t>(cycles / (uint64_t{kCpuWindowMs} * 1000));
 }
 
-} // namespace Lumo
+}  // namespace Lumo

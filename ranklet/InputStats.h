@@ -41,4 +41,4 @@ private:
     GameRecord* mGame = nullptr;
 };
 
-} // namespace Lumo
+}  // namespace Lumo

@@ -28,7 +28,7 @@ void OnConfigKey(const std::string& key, const std::string& value, void* user)
     static_cast<LibraryConfig*>(user)->ApplyKey(key, value);
 }
 
-} // namespace
+}  // namespace
 
 int32_t ParseDecimal(const std::string& text)
 {
@@ -81,4 +81,4 @@ bool LibraryConfig::Parse(const uint8_t* text, size_t length)
     return enabled;
 }
 
-} // namespace Lumo
+}  // namespace Lumo

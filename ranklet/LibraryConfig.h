@@ -14,11 +14,11 @@ struct LibraryConfig {
     // Signs the score report; the portal checks the signature with the same key.
     static constexpr char kDefaultReportKey[] = "qT7mWx2Lr9";
 
-    std::string DMark;          // distribution mark from the registry, up to 128 bytes
-    std::string GName;          // at most 127 characters
-    std::string GameVer = "0";  // at most 8 characters
-    std::string HScoreUrl;      // at most 519 characters, without the scheme
-    std::string HScorePostUrl;  // at most 519 characters, without the scheme
+    std::string DMark;                               // distribution mark from the registry, up to 128 bytes
+    std::string GName;                               // at most 127 characters
+    std::string GameVer = "0";                       // at most 8 characters
+    std::string HScoreUrl;                           // at most 519 characters, without the scheme
+    std::string HScorePostUrl;                       // at most 519 characters, without the scheme
     std::array<std::string, kTableNames> HScoreLvl;  // at most 127 characters each
     int32_t HScoreVer = 0;
     std::string ReportKey = kDefaultReportKey;
@@ -35,4 +35,4 @@ struct LibraryConfig {
 // saturating instead of overflowing.
 int32_t ParseDecimal(const std::string& text);
 
-} // namespace Lumo
+}  // namespace Lumo

@@ -27,4 +27,4 @@ private:
     uint8_t mBuffer[64];
 };
 
-} // namespace Lumo
+}  // namespace Lumo

@@ -11,27 +11,28 @@ namespace Lumo {
 
 namespace {
 
-#define RANKLET_PAGE_HEAD(title)                                                                              \
-    "<html>\n<head>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">\n"         \
-    "<title>" title "</title>\n"                                                                              \
-    "<style type=\"text/css\">\n"                                                                             \
+#define RANKLET_PAGE_HEAD(title)                                                                             \
+    "<html>\n<head>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">\n"       \
+    "<title>" title                                                                                          \
+    "</title>\n"                                                                                             \
+    "<style type=\"text/css\">\n"                                                                            \
     "body { margin: 0; background: url(file:///%APP_PATH%/RZHSImages/bg.gif); font-family: Verdana, Arial, " \
-    "sans-serif; font-size: 12px; }\n"                                                                        \
-    "table.frame { width: 558px; background: #EFF5E4; }\n"                                                    \
-    "h1 { font-size: 16px; color: #3C5A14; }\n"                                                               \
+    "sans-serif; font-size: 12px; }\n"                                                                       \
+    "table.frame { width: 558px; background: #EFF5E4; }\n"                                                   \
+    "h1 { font-size: 16px; color: #3C5A14; }\n"                                                              \
     "a.button { display: block; width: 120px; padding: 4px; text-align: center; color: #FFFFFF; "            \
     "font-weight: bold; text-decoration: none; "                                                             \
-    "background: url(file:///%APP_PATH%/RZHSImages/btn_green2.gif); }\n"                                      \
-    "a.button:hover { background: url(file:///%APP_PATH%/RZHSImages/btn_green2-o.gif); }\n"                   \
-    "</style>\n</head>\n<body>\n"                                                                             \
-    "<table class=\"frame\" align=\"center\" cellpadding=\"0\" cellspacing=\"0\">\n"                          \
+    "background: url(file:///%APP_PATH%/RZHSImages/btn_green2.gif); }\n"                                     \
+    "a.button:hover { background: url(file:///%APP_PATH%/RZHSImages/btn_green2-o.gif); }\n"                  \
+    "</style>\n</head>\n<body>\n"                                                                            \
+    "<table class=\"frame\" align=\"center\" cellpadding=\"0\" cellspacing=\"0\">\n"                         \
     "<tr><td colspan=\"2\"><img src=\"file:///%APP_PATH%/RZHSImages/top.jpg\" width=\"558\" height=\"78\" "  \
-    "alt=\"\"></td></tr>\n"                                                                                   \
-    "<tr><td valign=\"top\"><img src=\"file:///%APP_PATH%/RZHSImages/gameprv.gif\" width=\"149\" "            \
+    "alt=\"\"></td></tr>\n"                                                                                  \
+    "<tr><td valign=\"top\"><img src=\"file:///%APP_PATH%/RZHSImages/gameprv.gif\" width=\"149\" "           \
     "height=\"112\" alt=\"\"></td>\n<td valign=\"top\">"
 
-#define RANKLET_PAGE_TAIL                                                                                     \
-    "</td></tr>\n<tr><td colspan=\"2\"><img src=\"file:///%APP_PATH%/RZHSImages/null.gif\" width=\"1\" "      \
+#define RANKLET_PAGE_TAIL                                                                                \
+    "</td></tr>\n<tr><td colspan=\"2\"><img src=\"file:///%APP_PATH%/RZHSImages/null.gif\" width=\"1\" " \
     "height=\"10\" alt=\"\"></td></tr>\n</table>\n</body>\n</html>\n"
 
 // The mark of a page saved from the web, so that the browser treats the page's script
@@ -137,7 +138,7 @@ const BuiltIn* Find(int id)
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 bool ResourceBlock::Load(int id, const char* type)
 {
@@ -175,4 +176,4 @@ void OverrideTemplateForTest(int id, const char* bytes)
         Overrides()[id] = bytes;
 }
 
-} // namespace Lumo
+}  // namespace Lumo

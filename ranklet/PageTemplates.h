@@ -20,7 +20,11 @@ struct ResourceBlock {
 
     bool Load(int id, const char* type);
     bool LoadChecksum(int id);
-    void Release() { data = {}; checksum = {}; }
+    void Release()
+    {
+        data = {};
+        checksum = {};
+    }
 };
 
 // Loads the template and checks it against its checksum.
@@ -30,4 +34,4 @@ bool LoadCheckedResource(ResourceBlock& block, int id, const char* type);
 // damaged template can be shown to be refused.
 void OverrideTemplateForTest(int id, const char* bytes);
 
-} // namespace Lumo
+}  // namespace Lumo

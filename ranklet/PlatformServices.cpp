@@ -19,7 +19,7 @@ HKEY OpenKey(SettingsRoot root, const char* subkey)
     return key;
 }
 
-} // namespace
+}  // namespace
 
 bool CanOpenSettingsKey(SettingsRoot root, const char* subkey)
 {
@@ -53,13 +53,12 @@ bool WriteBinarySetting(SettingsRoot root, const char* subkey, const char* name,
     HKEY key = OpenKey(root, subkey);
     if (key == nullptr)
         return false;
-    const bool written = RegSetValueExA(key, name, 0, REG_BINARY, bytes.data(), static_cast<DWORD>(bytes.size())) ==
-                         ERROR_SUCCESS;
+    const bool written =
+        RegSetValueExA(key, name, 0, REG_BINARY, bytes.data(), static_cast<DWORD>(bytes.size())) == ERROR_SUCCESS;
     RegCloseKey(key);
     return written;
 }
 
 void ShowErrorBox(const char* text, const char* caption) { MessageBoxA(nullptr, text, caption, MB_OK | MB_ICONERROR); }
 
-
-} // namespace Lumo
+}  // namespace Lumo

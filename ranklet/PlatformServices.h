@@ -20,4 +20,4 @@ inline constexpr uint32_t kBinaryKind = 3;
 // An error box without owner window.
 void ShowErrorBox(const char* text, const char* caption);
 
-} // namespace Lumo
+}  // namespace Lumo

@@ -41,7 +41,7 @@ bool ReadFileWithCrc(const std::string& path, std::vector<uint8_t>& bytes)
     return stored == RotXorHash(bytes.data(), bytes.size());
 }
 
-} // namespace
+}  // namespace
 
 SystemTime CurrentUtcTime()
 {
@@ -96,7 +96,8 @@ bool RankletLibrary::ReadConfig()
     uint32_t kind = 0;
     std::vector<uint8_t> mark;
     if (ReadSetting(SettingsRoot::Machine, "software\\corvalis\\Merrowdeck", "DMark", kind, mark, 128))
-        config.DMark.assign(reinterpret_cast<const char*>(mark.data()), strnlen(reinterpret_cast<const char*>(mark.data()), mark.size()));
+        config.DMark.assign(reinterpret_cast<const char*>(mark.data()),
+                            strnlen(reinterpret_cast<const char*>(mark.data()), mark.size()));
     return true;
 }
 
@@ -286,4 +287,4 @@ bool RankletLibrary::WriteChecked(const std::string& name, const char* magic, co
     return ReplaceFile(JoinPath(libraryFolder, name), SealCheckedBytes(body, magic, config.HScoreVer));
 }
 
-} // namespace Lumo
+}  // namespace Lumo

@@ -75,4 +75,4 @@ SystemTime CurrentUtcTime();
 // RotXorHash of a whole file; 0 for a null or empty path, a missing or an empty file.
 uint32_t FileFingerprint(const std::string& path);
 
-} // namespace Lumo
+}  // namespace Lumo

@@ -10,4 +10,4 @@ uint32_t RotXorHash(const uint8_t* bytes, size_t length)
     return h;
 }
 
-} // namespace Lumo
+}  // namespace Lumo

@@ -27,4 +27,4 @@ constexpr uint32_t RotXorHash(std::string_view bytes)
 
 uint32_t RotXorHash(const uint8_t* bytes, size_t length);
 
-} // namespace Lumo
+}  // namespace Lumo

@@ -85,10 +85,10 @@ LoopInstruction WithCell(OutputCallback output, OutBuffer& out, TemplateCursor& 
     return LoopInstruction::Continue;
 }
 
-#define RANKLET_CELL_HANDLER(name, body)                                                  \
+#define RANKLET_CELL_HANDLER(name, body)                                                \
     LoopInstruction name(OutputCallback output, OutBuffer& out, TemplateCursor& cursor) \
-    {                                                                                     \
-        return WithCell(output, out, cursor, [&](const GameRecord& cell) { body; });      \
+    {                                                                                   \
+        return WithCell(output, out, cursor, [&](const GameRecord& cell) { body; });    \
     }
 
 void WriteMapLines(OutputCallback output, OutBuffer& out, const StatMap& map)
@@ -212,10 +212,7 @@ TemplateField Text(const char* name, const std::string* text)
 
 TemplateField AppPathField() { return {"APP_PATH", FieldKind::CursorText, nullptr, nullptr, &TemplateCursor::appPath}; }
 
-void ShowBrokenLibrary()
-{
-    ShowErrorBox("Broken dll - can't load resources", RankletLibrary::kErrorCaption);
-}
+void ShowBrokenLibrary() { ShowErrorBox("Broken dll - can't load resources", RankletLibrary::kErrorCaption); }
 
 void WriteAndOpenPage(const RankletLibrary& library, std::string_view templ, const TemplateField* fields, size_t count,
                       TemplateCursor& cursor)
@@ -247,22 +244,33 @@ void WriteAndOpenPage(const RankletLibrary& library, std::string_view templ, con
     ShellExecuteA(nullptr, nullptr, target.c_str(), nullptr, nullptr, SW_SHOW);
 }
 
-} // namespace
+}  // namespace
 
 const TemplateField* ReportFields(size_t& count)
 {
     static const TemplateField fields[] = {
-        Handler("XML_MACHINE_ID", MachineIdHandler), Handler("XML_GAME_VER", GameVersion),
-        Handler("XML_SCORE_LABEL", ScoreLabel),      Handler("XML_SCORE_CYCLE", ScoreCycle),
-        Handler("XML_SCORE_LVL", TableIndex),        Handler("XML_SCORE_NAME", ScoreName),
-        Handler("XML_SCORE_SCORE", ScoreScore),      Handler("XML_ST_PTIME", PlayTime),
-        Handler("XML_ST_MKNUM", MouseClicks),        Handler("XML_ST_KKNUM", KeyRepeats),
-        Handler("XML_ST_MLEN", MousePath),           Handler("XML_ST_PSP", CpuSpeed),
-        Handler("XML_TSTAMP", TimeStamp),            Handler("XML_RAN", GameIdHash),
-        Handler("XML_RDL", LibraryHash),             Handler("XML_REX", ProgramHash),
-        Handler("XML_RIN", ConfigHash),              Handler("XML_GAMEID", GameIdText),
-        Handler("XML_ST_PSTAT", ScoreSteps),         Handler("XML_ST_TSTAT", ScoreIntervals),
-        Handler("XML_ST_LSTAT", LivesLines),         Handler("XML_ST_SSTAT", ScoreRates),
+        Handler("XML_MACHINE_ID", MachineIdHandler),
+        Handler("XML_GAME_VER", GameVersion),
+        Handler("XML_SCORE_LABEL", ScoreLabel),
+        Handler("XML_SCORE_CYCLE", ScoreCycle),
+        Handler("XML_SCORE_LVL", TableIndex),
+        Handler("XML_SCORE_NAME", ScoreName),
+        Handler("XML_SCORE_SCORE", ScoreScore),
+        Handler("XML_ST_PTIME", PlayTime),
+        Handler("XML_ST_MKNUM", MouseClicks),
+        Handler("XML_ST_KKNUM", KeyRepeats),
+        Handler("XML_ST_MLEN", MousePath),
+        Handler("XML_ST_PSP", CpuSpeed),
+        Handler("XML_TSTAMP", TimeStamp),
+        Handler("XML_RAN", GameIdHash),
+        Handler("XML_RDL", LibraryHash),
+        Handler("XML_REX", ProgramHash),
+        Handler("XML_RIN", ConfigHash),
+        Handler("XML_GAMEID", GameIdText),
+        Handler("XML_ST_PSTAT", ScoreSteps),
+        Handler("XML_ST_TSTAT", ScoreIntervals),
+        Handler("XML_ST_LSTAT", LivesLines),
+        Handler("XML_ST_SSTAT", ScoreRates),
         Handler("XML_ST_LLSTAT", LevelLines),
     };
     count = sizeof(fields) / sizeof(fields[0]);
@@ -423,4 +431,4 @@ void RankletLibrary::Look()
     WriteAndOpenPage(*this, page.data, fields, count, cursor);
 }
 
-} // namespace Lumo
+}  // namespace Lumo

@@ -29,4 +29,4 @@ std::string MachineId();
 // Where the pages are written: the user's temporary folder and "rz_hscore.html".
 std::string PageFilePath();
 
-} // namespace Lumo
+}  // namespace Lumo

@@ -17,9 +17,12 @@ void Put32At(std::vector<uint8_t>& out, size_t at, uint32_t v)
         out[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-uint32_t Get32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t Get32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
-} // namespace
+}  // namespace
 
 GameRecord* ScoreTable::Cell(uint32_t table, uint32_t entry)
 {
@@ -128,4 +131,4 @@ bool ScoreTable::LoadFile(const uint8_t* file, size_t size, uint32_t now)
     return true;
 }
 
-} // namespace Lumo
+}  // namespace Lumo

@@ -40,4 +40,4 @@ public:
     bool LoadFile(const uint8_t* file, size_t size, uint32_t now);
 };
 
-} // namespace Lumo
+}  // namespace Lumo

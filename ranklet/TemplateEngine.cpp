@@ -22,7 +22,7 @@ const TemplateField* FindField(std::string_view name, const TemplateField* field
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 void AppendToBuffer(OutBuffer& out, std::string_view bytes)
 {
@@ -112,4 +112,4 @@ void ExpandTemplate(std::string_view templ, OutputCallback output, OutBuffer& ou
     }
 }
 
-} // namespace Lumo
+}  // namespace Lumo

@@ -35,12 +35,12 @@ enum class FieldKind : uint8_t { Handler = 0, Text = 1, CursorText = 2 };
 struct TemplateField {
     const char* name;
     FieldKind kind;
-    TemplateHandler handler;                   // kind Handler
-    const std::string* text;                   // kind Text
-    char (TemplateCursor::*cursorText)[260];   // kind CursorText
+    TemplateHandler handler;                  // kind Handler
+    const std::string* text;                  // kind Text
+    char (TemplateCursor::*cursorText)[260];  // kind CursorText
 };
 
 void ExpandTemplate(std::string_view templ, OutputCallback output, OutBuffer& out, const TemplateField* fields,
                     size_t fieldCount, TemplateCursor& cursor);
 
-} // namespace Lumo
+}  // namespace Lumo

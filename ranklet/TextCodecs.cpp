@@ -51,4 +51,4 @@ void AppendEscaped(std::string& out, std::string_view text)
     }
 }
 
-} // namespace Lumo
+}  // namespace Lumo

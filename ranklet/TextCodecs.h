@@ -15,4 +15,4 @@ std::string HexEncode(const uint8_t* bytes, size_t length);
 // Quote, ampersand, less-than and greater-than become entities; other bytes are copied.
 void AppendEscaped(std::string& out, std::string_view text);
 
-} // namespace Lumo
+}  // namespace Lumo

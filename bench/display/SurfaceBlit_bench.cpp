@@ -24,14 +24,16 @@ namespace {
 
 enum class Format { k565, k8888 };
 
-LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
 // The application's side of the display: the bench's game size, no 3D, and a
 // registry that keeps no list of the images.
 struct BenchHost : DisplayHost {
-    DisplayRequest RequestedDisplay() const override {
+    DisplayRequest RequestedDisplay() const override
+    {
         DisplayRequest request;
         request.width = kWidth;
         request.height = kHeight;
@@ -65,7 +67,8 @@ struct Fixture {
     pixman_image_t* pSrcInFormat = nullptr;
     std::vector<uint32_t> srcPixels;
 
-    Fixture(Format format, bool partialSource) {
+    Fixture(Format format, bool partialSource)
+    {
         if (format == Format::k565)
             PlatformTestSetDesktopFormat(16, 0xF800, 0x07E0, 0x001F);
         else
@@ -78,10 +81,11 @@ struct Fixture {
         }();
         (void)registered;
         app = std::make_unique<BenchHost>();
-        window = CreateWindowExA(0, "DisplayBench", "bench", 0, 0, 0, kWidth, kHeight, nullptr, nullptr, nullptr,
-                                 nullptr);
+        window =
+            CreateWindowExA(0, "DisplayBench", "bench", 0, 0, 0, kWidth, kHeight, nullptr, nullptr, nullptr, nullptr);
         display = std::make_unique<DDInterface>(app.get());
-        if (display->Init(window, true) != RESULT_OK) std::fprintf(stderr, "display: %s\n", display->errorText.c_str());
+        if (display->Init(window, true) != RESULT_OK)
+            std::fprintf(stderr, "display: %s\n", display->errorText.c_str());
 
         const std::vector<uint32_t> bg = OpaqueBackground();
         dest = std::make_unique<DDImage>(display.get());
@@ -104,11 +108,12 @@ struct Fixture {
         pDest = pixman_image_create_bits(code, kWidth, kHeight, static_cast<uint32_t*>(dest->lockDesc.lpSurface),
                                          dest->lockDesc.lPitch);
         pSrc = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, src->GetPixels(), kWidth * 4);
-        pSrcInFormat = pixman_image_create_bits(code, kWidth, kHeight,
-                                                static_cast<uint32_t*>(srcInFormat->lockDesc.lpSurface),
-                                                srcInFormat->lockDesc.lPitch);
+        pSrcInFormat =
+            pixman_image_create_bits(code, kWidth, kHeight, static_cast<uint32_t*>(srcInFormat->lockDesc.lpSurface),
+                                     srcInFormat->lockDesc.lPitch);
     }
-    ~Fixture() {
+    ~Fixture()
+    {
         pixman_image_unref(pDest);
         pixman_image_unref(pSrc);
         pixman_image_unref(pSrcInFormat);
@@ -121,56 +126,65 @@ struct Fixture {
         DestroyWindow(window);
         app.reset();
     }
-    void Composite(pixman_op_t op, pixman_image_t* from) {
+    void Composite(pixman_op_t op, pixman_image_t* from)
+    {
         pixman_image_composite32(op, from, nullptr, pDest, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
     }
 };
 
 template <Format F>
-void BM_AlphaBlit_Lumo(benchmark::State& state) {
+void BM_AlphaBlit_Lumo(benchmark::State& state)
+{
     Fixture f(F, true);
     MeasurePixels(state, [&] { f.dest->BlitNormal(f.src.get(), 0, 0, Rect(0, 0, kWidth, kHeight), Color::White); });
 }
 
 template <Format F>
-void BM_AlphaBlit_PixmanOver(benchmark::State& state) {
+void BM_AlphaBlit_PixmanOver(benchmark::State& state)
+{
     Fixture f(F, true);
     MeasurePixels(state, [&] { f.Composite(PIXMAN_OP_OVER, f.pSrc); });
 }
 
 template <Format F>
-void BM_AdditiveBlit_Lumo(benchmark::State& state) {
+void BM_AdditiveBlit_Lumo(benchmark::State& state)
+{
     Fixture f(F, false);
     MeasurePixels(state, [&] { f.dest->BlitAdditive(f.src.get(), 0, 0, Rect(0, 0, kWidth, kHeight), Color::White); });
 }
 
 template <Format F>
-void BM_AdditiveBlit_PixmanAdd(benchmark::State& state) {
+void BM_AdditiveBlit_PixmanAdd(benchmark::State& state)
+{
     Fixture f(F, false);
     MeasurePixels(state, [&] { f.Composite(PIXMAN_OP_ADD, f.pSrc); });
 }
 
 template <Format F>
-void BM_OpaqueBlit_Lumo(benchmark::State& state) {
+void BM_OpaqueBlit_Lumo(benchmark::State& state)
+{
     Fixture f(F, false);
     MeasurePixels(state, [&] { f.dest->BlitNormal(f.src.get(), 0, 0, Rect(0, 0, kWidth, kHeight), Color::White); });
 }
 
 template <Format F>
-void BM_OpaqueBlit_PixmanSrc(benchmark::State& state) {
+void BM_OpaqueBlit_PixmanSrc(benchmark::State& state)
+{
     Fixture f(F, false);
     MeasurePixels(state, [&] { f.Composite(PIXMAN_OP_SRC, f.pSrcInFormat); });
 }
 
 template <Format F>
-void BM_AlphaFill_Lumo(benchmark::State& state) {
+void BM_AlphaFill_Lumo(benchmark::State& state)
+{
     Fixture f(F, false);
     const Color colour(200, 100, 50, 128);
     MeasurePixels(state, [&] { f.dest->FillRectNormal(Rect(0, 0, kWidth, kHeight), colour); });
 }
 
 template <Format F>
-void BM_AlphaFill_PixmanSolidOver(benchmark::State& state) {
+void BM_AlphaFill_PixmanSolidOver(benchmark::State& state)
+{
     Fixture f(F, false);
     const pixman_color_t colour = {static_cast<uint16_t>(100 * 257), static_cast<uint16_t>(50 * 257),
                                    static_cast<uint16_t>(25 * 257), static_cast<uint16_t>(128 * 257)};
@@ -194,7 +208,8 @@ LUMO_BENCH_BOTH(BM_AlphaFill_PixmanSolidOver);
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     PlatformTestSetHeadless(TRUE);
     return RunWithPeerSummary(argc, argv,
                               {{"BM_AlphaBlit_Lumo", "BM_AlphaBlit_PixmanOver"},

@@ -105,8 +105,8 @@ struct Scene {
                 const double t = a + k * 2.094;
                 particles.push_back({x + size / 2 + static_cast<float>(std::cos(t) * size / 2),
                                      y + size / 2 + static_cast<float>(std::sin(t) * size / 2),
-                                     0.5f + static_cast<float>(std::cos(t)) / 2, 0.5f + static_cast<float>(std::sin(t)) / 2,
-                                     colour});
+                                     0.5f + static_cast<float>(std::cos(t)) / 2,
+                                     0.5f + static_cast<float>(std::sin(t)) / 2, colour});
             }
         }
         // Pixels of the quad: draw it opaque once and count.
@@ -151,7 +151,8 @@ void Quad(benchmark::State& state, const Family& family, const Format& format)
                        scene.dest.data(), kWidth * format.bytes, format.code, family.bilinear, family.vertexColours);
         benchmark::ClobberMemory();
     }
-    state.counters["rate"] = benchmark::Counter(static_cast<double>(scene.quadPixels) * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["rate"] =
+        benchmark::Counter(static_cast<double>(scene.quadPixels) * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void Particles(benchmark::State& state, const Family& family, const Format& format)
@@ -166,10 +167,12 @@ void Particles(benchmark::State& state, const Family& family, const Format& form
     for (auto _ : state) {
         for (size_t i = 0; i < scene.particles.size(); i += 3)
             RasterizeStrip(clip, family.colour, modulate, &scene.particles[i], 3, family.textured ? &tex : nullptr,
-                           scene.dest.data(), kWidth * format.bytes, format.code, family.bilinear, family.vertexColours);
+                           scene.dest.data(), kWidth * format.bytes, format.code, family.bilinear,
+                           family.vertexColours);
         benchmark::ClobberMemory();
     }
-    state.counters["rate"] = benchmark::Counter(static_cast<double>(kParticles), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["rate"] =
+        benchmark::Counter(static_cast<double>(kParticles), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // pixman's transform maps destination positions to source positions.
@@ -177,8 +180,10 @@ pixman_transform_t InverseTransform(const StripVertex* tri, int size)
 {
     // Destination = origin + u * (right - origin) + v * (down - origin), u and v in texels / size.
     const double ox = tri[0].x, oy = tri[0].y;
-    const double ax = (tri[1].x - ox) / ((tri[1].u - tri[0].u) * size), ay = (tri[1].y - oy) / ((tri[1].u - tri[0].u) * size);
-    const double bx = (tri[2].x - ox) / ((tri[2].v - tri[0].v) * size), by = (tri[2].y - oy) / ((tri[2].v - tri[0].v) * size);
+    const double ax = (tri[1].x - ox) / ((tri[1].u - tri[0].u) * size),
+                 ay = (tri[1].y - oy) / ((tri[1].u - tri[0].u) * size);
+    const double bx = (tri[2].x - ox) / ((tri[2].v - tri[0].v) * size),
+                 by = (tri[2].y - oy) / ((tri[2].v - tri[0].v) * size);
     const double det = ax * by - bx * ay;
     pixman_f_transform_t f{};
     f.m[0][0] = by / det;
@@ -199,8 +204,8 @@ void PixmanQuad(benchmark::State& state, bool bilinear, bool alpha, const Format
     pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kTexture, kTexture,
                                                    alpha ? scene.alpha.data() : scene.opaque.data(), kTexture * 4);
     Background(scene, format);
-    pixman_image_t* dst = pixman_image_create_bits(format.pixman, kWidth, kHeight,
-                                                   reinterpret_cast<uint32_t*>(scene.dest.data()), kWidth * format.bytes);
+    pixman_image_t* dst = pixman_image_create_bits(
+        format.pixman, kWidth, kHeight, reinterpret_cast<uint32_t*>(scene.dest.data()), kWidth * format.bytes);
     const StripVertex tri[3] = {scene.quad[0], scene.quad[1], scene.quad[2]};
     pixman_transform_t t = InverseTransform(tri, kTexture);
     pixman_image_set_transform(src, &t);
@@ -216,7 +221,8 @@ void PixmanQuad(benchmark::State& state, bool bilinear, bool alpha, const Format
         pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, x0, y0, 0, 0, x0, y0, w, h);
         benchmark::ClobberMemory();
     }
-    state.counters["rate"] = benchmark::Counter(static_cast<double>(scene.quadPixels) * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["rate"] =
+        benchmark::Counter(static_cast<double>(scene.quadPixels) * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
     pixman_image_unref(src);
     pixman_image_unref(dst);
 }
@@ -224,12 +230,12 @@ void PixmanQuad(benchmark::State& state, bool bilinear, bool alpha, const Format
 void PixmanParticles(benchmark::State& state, bool bilinear, bool alpha, const Format& format)
 {
     Scene& scene = TheScene();
-    pixman_image_t* src =
-        pixman_image_create_bits(PIXMAN_a8r8g8b8, kParticleTexture, kParticleTexture,
-                                 alpha ? scene.particleTexels.data() : scene.particleOpaque.data(), kParticleTexture * 4);
+    pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kParticleTexture, kParticleTexture,
+                                                   alpha ? scene.particleTexels.data() : scene.particleOpaque.data(),
+                                                   kParticleTexture * 4);
     Background(scene, format);
-    pixman_image_t* dst = pixman_image_create_bits(format.pixman, kWidth, kHeight,
-                                                   reinterpret_cast<uint32_t*>(scene.dest.data()), kWidth * format.bytes);
+    pixman_image_t* dst = pixman_image_create_bits(
+        format.pixman, kWidth, kHeight, reinterpret_cast<uint32_t*>(scene.dest.data()), kWidth * format.bytes);
     pixman_image_set_filter(src, bilinear ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST, nullptr, 0);
     struct Job {
         pixman_transform_t t;
@@ -240,8 +246,8 @@ void PixmanParticles(benchmark::State& state, bool bilinear, bool alpha, const F
         const StripVertex* p = &scene.particles[i];
         // The particle's image turned as its triangle is, over the triangle's bounds.
         const StripVertex frame[3] = {{p[0].x, p[0].y, p[0].u, p[0].v, 0},
-                                    {p[1].x, p[1].y, p[1].u, p[0].v, 0},
-                                    {p[2].x, p[2].y, p[0].u, p[2].v, 0}};
+                                      {p[1].x, p[1].y, p[1].u, p[0].v, 0},
+                                      {p[2].x, p[2].y, p[0].u, p[2].v, 0}};
         Job j{InverseTransform(frame, kParticleTexture), 0, 0, 0, 0};
         const float minX = std::min({p[0].x, p[1].x, p[2].x}), maxX = std::max({p[0].x, p[1].x, p[2].x});
         const float minY = std::min({p[0].y, p[1].y, p[2].y}), maxY = std::max({p[0].y, p[1].y, p[2].y});
@@ -256,7 +262,8 @@ void PixmanParticles(benchmark::State& state, bool bilinear, bool alpha, const F
         }
         benchmark::ClobberMemory();
     }
-    state.counters["rate"] = benchmark::Counter(static_cast<double>(kParticles), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["rate"] =
+        benchmark::Counter(static_cast<double>(kParticles), benchmark::Counter::kIsIterationInvariantRate);
     pixman_image_unref(src);
     pixman_image_unref(dst);
 }
@@ -284,17 +291,18 @@ void PrintRatios()
         for (const Family& family : kFamilies)
             for (const Format& format : kFormats) {
                 const std::string ours = std::string(kind) + "/" + family.name + "/" + format.name;
-                const std::string peer = std::string("Pixman") + kind + "/" + (family.bilinear ? "bilinear" : "nearest") +
+                const std::string peer = std::string("Pixman") + kind + "/" +
+                                         (family.bilinear ? "bilinear" : "nearest") +
                                          (family.alphaTexture ? "/alpha/" : "/opaque/") + format.name;
                 if (!gRates.count(ours) || !gRates.count(peer))
                     continue;
-                std::printf("%-44s %12.1f   %-34s %12.1f   %.2f\n", ours.c_str(), gRates[ours], peer.c_str(), gRates[peer],
-                            gRates[ours] / gRates[peer]);
+                std::printf("%-44s %12.1f   %-34s %12.1f   %.2f\n", ours.c_str(), gRates[ours], peer.c_str(),
+                            gRates[peer], gRates[ours] / gRates[peer]);
             }
     }
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -303,14 +311,15 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("Warmup", Particles, kFamilies[1], kFormats[0]);
     for (const Format& format : kFormats) {
         for (const Family& family : kFamilies) {
-            benchmark::RegisterBenchmark((std::string("Quad/") + family.name + "/" + format.name).c_str(), Quad, family, format);
-            benchmark::RegisterBenchmark((std::string("Particles/") + family.name + "/" + format.name).c_str(), Particles,
-                                         family, format);
+            benchmark::RegisterBenchmark((std::string("Quad/") + family.name + "/" + format.name).c_str(), Quad, family,
+                                         format);
+            benchmark::RegisterBenchmark((std::string("Particles/") + family.name + "/" + format.name).c_str(),
+                                         Particles, family, format);
         }
         for (bool bilinear : {false, true})
             for (bool alpha : {false, true}) {
-                const std::string name = std::string(bilinear ? "bilinear" : "nearest") + (alpha ? "/alpha/" : "/opaque/") +
-                                         format.name;
+                const std::string name =
+                    std::string(bilinear ? "bilinear" : "nearest") + (alpha ? "/alpha/" : "/opaque/") + format.name;
                 benchmark::RegisterBenchmark(("PixmanQuad/" + name).c_str(), PixmanQuad, bilinear, alpha, format);
                 benchmark::RegisterBenchmark(("PixmanParticles/" + name).c_str(), PixmanParticles, bilinear, alpha,
                                              format);

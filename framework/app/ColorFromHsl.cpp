@@ -4,8 +4,8 @@ namespace Lumo {
 
 uint32_t ColorFromHsl(int hue, int saturation, int lightness)
 {
-    const int high = lightness < 128 ? lightness * (saturation + 255) / 255
-                                     : saturation + lightness - saturation * lightness / 255;
+    const int high =
+        lightness < 128 ? lightness * (saturation + 255) / 255 : saturation + lightness - saturation * lightness / 255;
     const int low = 2 * lightness - high;
 
     const int sector = (hue * 6) / 256;

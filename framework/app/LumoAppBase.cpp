@@ -188,9 +188,9 @@ int32_t LumoAppBase::Init()
 
     if (!ddrawModule || !dsoundModule) {
         std::string caption = LookupText("YOU_NEED_DIRECTX", "You need DirectX");
-        std::string text = LookupText("APP_REQUIRES_DIRECTX",
-                                      std::string("This application requires DirectX to run.  You can get DirectX at ") +
-                                          kDirectXAddress);
+        std::string text = LookupText(
+            "APP_REQUIRES_DIRECTX",
+            std::string("This application requires DirectX to run.  You can get DirectX at ") + kDirectXAddress);
         ShowSystemMessage(text, caption);
         ExitNow(0);
     }
@@ -414,7 +414,8 @@ std::string LumoAppBase::ReadProductVersion(const std::string& path)
     std::vector<char> block(size);
     if (!infoFn(path.c_str(), handle, size, block.data()))
         return std::string();
-    for (const char* key : {"\\StringFileInfo\\040904B0\\ProductVersion", "\\StringFileInfo\\040904E4\\ProductVersion"}) {
+    for (const char* key :
+         {"\\StringFileInfo\\040904B0\\ProductVersion", "\\StringFileInfo\\040904E4\\ProductVersion"}) {
         void* value = nullptr;
         UINT length = 0;
         if (queryFn(block.data(), key, &value, &length) && value)
@@ -724,7 +725,8 @@ void LumoAppBase::AcquireSharedImage(const std::string& path, const std::string&
     // The file is read outside the lock; a second request for the key meanwhile gets
     // the same record, whose image may still be missing.
     if (created) {
-        Image* image = (!variant.empty() && variant[0] == '!') ? MakeDisplayImage() : LoadImageFile(path, false, alphaColor);
+        Image* image =
+            (!variant.empty() && variant[0] == '!') ? MakeDisplayImage() : LoadImageFile(path, false, alphaColor);
         std::lock_guard<std::recursive_mutex> lock(imageLock);
         record->image = image;
     }

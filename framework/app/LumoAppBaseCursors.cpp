@@ -21,8 +21,7 @@ HCURSOR SystemCursorOfKind(int32_t kind, HCURSOR hand, HCURSOR drag)
     case 1:
         // A built-in cursor the system refused leaves the arrow rather than no cursor.
         return hand ? hand : LoadCursorA(nullptr, IDC_ARROW);
-    case 2:
-        return drag ? drag : LoadCursorA(nullptr, IDC_ARROW);
+    case 2: return drag ? drag : LoadCursorA(nullptr, IDC_ARROW);
     case 3: return LoadCursorA(nullptr, IDC_IBEAM);
     case 4: return LoadCursorA(nullptr, IDC_NO);
     case 5: return LoadCursorA(nullptr, IDC_SIZEALL);

@@ -37,8 +37,8 @@ bool ReadU16(FILE* file, uint16_t& value)
 
 void WriteU32(FILE* file, uint32_t value)
 {
-    uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value >> 16),
-                        static_cast<uint8_t>(value >> 24)};
+    uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                        static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
     std::fwrite(bytes, 1, 4, file);
 }
 
@@ -221,9 +221,7 @@ void LumoAppBase::ReplayLongEvent(int command)
             widgetTree->HandleChar(static_cast<char>(c & 0xFF));
         break;
     }
-    case kDemoClose:
-        StopApp();
-        break;
+    case kDemoClose: StopApp(); break;
     case kDemoMouseEnter:
         mouseInWindow = true;
         ApplyCursor();
@@ -234,9 +232,7 @@ void LumoAppBase::ReplayLongEvent(int command)
         mouseInWindow = false;
         ApplyCursor();
         break;
-    case kDemoLoadingDone:
-        demo.demoLoadingPoint = true;
-        break;
+    case kDemoLoadingDone: demo.demoLoadingPoint = true; break;
     case kDemoMouseWheel:
         if (widgetTree)
             widgetTree->HandleMouseWheel(demo.demoStream->GetBits(8, true));
@@ -255,8 +251,7 @@ void LumoAppBase::ReplayLongEvent(int command)
         // went apart, and its payload cannot be skipped safely.
         EndPlaybackOnBadDemo();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

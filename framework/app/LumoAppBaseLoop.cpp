@@ -300,8 +300,7 @@ void LumoAppBase::RepaintScreen(const Rect* area)
     lastRepaintRetry = now;
     if (widgetManager)
         widgetManager->screenImage = nullptr;
-    if (windowed &&
-        (width >= GetSystemMetrics(SM_CXFULLSCREEN) || height >= GetSystemMetrics(SM_CYFULLSCREEN))) {
+    if (windowed && (width >= GetSystemMetrics(SM_CXFULLSCREEN) || height >= GetSystemMetrics(SM_CYFULLSCREEN))) {
         if (fullScreenFailed) {
             ShowError(LookupText("PLEASE_SET_COLOR_DEPTH", "Please set your desktop color depth to 16 bit."));
             StopApp();

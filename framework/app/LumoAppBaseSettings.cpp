@@ -163,7 +163,8 @@ bool LumoAppBase::ReadRegistryInt(const std::string& valueName, int32_t& value)
     DWORD size = sizeof bytes;
     if (!ReadRegistryValue(valueName, type, size, bytes) || type != REG_DWORD)
         return false;
-    value = static_cast<int32_t>(bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<uint32_t>(bytes[3]) << 24));
+    value =
+        static_cast<int32_t>(bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<uint32_t>(bytes[3]) << 24));
     return true;
 }
 

@@ -42,10 +42,8 @@ bool IsQueuedGroup(UINT message)
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP:
     case WM_TIMER:
-    case WM_MOUSEWHEEL:
-        return true;
-    default:
-        return IsMouseMessage(message);
+    case WM_MOUSEWHEEL: return true;
+    default: return IsMouseMessage(message);
     }
 }
 
@@ -180,9 +178,7 @@ LRESULT LumoAppBase::HandleWindowMessage(HWND window, UINT message, WPARAM wPara
     case WM_DESTROY:
         DebugPrintf("DESTROYED HWND: %d\r\n", static_cast<int>(reinterpret_cast<uintptr_t>(window)));
         return DefWindowProcA(window, message, wParam, lParam);
-    case WM_ENABLE:
-        windowDisabled = wParam == 0;
-        break;
+    case WM_ENABLE: windowDisabled = wParam == 0; break;
     case WM_PAINT:
         if (initialised && !crashed) {
             PAINTSTRUCT paint{};
@@ -206,8 +202,7 @@ LRESULT LumoAppBase::HandleWindowMessage(HWND window, UINT message, WPARAM wPara
         if (!crashed)
             ApplyCursor();
         return 1;
-    case WM_ERASEBKGND:
-        return 1;
+    case WM_ERASEBKGND: return 1;
     case WM_NCLBUTTONDOWN: {
         LRESULT result = DefWindowProcA(window, message, wParam, lParam);
         ResetUpdateTimer();
@@ -227,8 +222,7 @@ LRESULT LumoAppBase::HandleWindowMessage(HWND window, UINT message, WPARAM wPara
                 return 0;
         }
         break;
-    default:
-        break;
+    default: break;
     }
 
     if (message == WM_ACTIVATEAPP && window == mainWindow && !demo.playing)
@@ -254,18 +248,13 @@ LRESULT LumoAppBase::HandleWindowMessage(HWND window, UINT message, WPARAM wPara
         }
         QueueMessage(window, message, wParam, lParam);
         switch (message) {
-        case WM_SIZE:
-            windowMinimised = wParam == SIZE_MINIMIZED;
-            break;
+        case WM_SIZE: windowMinimised = wParam == SIZE_MINIMIZED; break;
         case WM_SYSKEYDOWN:
             if (wParam != kKeyF4)
                 return 0;
             break;
-        case WM_CLOSE:
-            OnCloseRequested();
-            return 0;
-        default:
-            break;
+        case WM_CLOSE: OnCloseRequested(); return 0;
+        default: break;
         }
         return DefWindowProcA(window, message, wParam, lParam);
     }
@@ -368,11 +357,26 @@ void LumoAppBase::RecordQueuedMessage(const QueuedMessage& msg)
             int button = 0;
             bool pressed = false;
             switch (msg.message) {
-            case WM_LBUTTONDOWN: button = 1; pressed = true; break;
-            case WM_LBUTTONDBLCLK: button = 2; pressed = true; break;
-            case WM_RBUTTONDOWN: button = -1; pressed = true; break;
-            case WM_RBUTTONDBLCLK: button = -2; pressed = true; break;
-            case WM_MBUTTONDOWN: button = 3; pressed = true; break;
+            case WM_LBUTTONDOWN:
+                button = 1;
+                pressed = true;
+                break;
+            case WM_LBUTTONDBLCLK:
+                button = 2;
+                pressed = true;
+                break;
+            case WM_RBUTTONDOWN:
+                button = -1;
+                pressed = true;
+                break;
+            case WM_RBUTTONDBLCLK:
+                button = -2;
+                pressed = true;
+                break;
+            case WM_MBUTTONDOWN:
+                button = 3;
+                pressed = true;
+                break;
             case WM_LBUTTONUP: button = 1; break;
             case WM_RBUTTONUP: button = -1; break;
             case WM_MBUTTONUP: button = 3; break;
@@ -477,8 +481,7 @@ void LumoAppBase::DispatchQueuedMessage(const QueuedMessage& msg)
             widgetTree->HandleMouseWheel(static_cast<int8_t>(notches));
         }
         return;
-    default:
-        break;
+    default: break;
     }
 
     if (!IsMouseMessage(msg.message) || crashed)
@@ -689,9 +692,7 @@ bool LumoAppBase::ScreenSaverFilter(HWND window, UINT message, WPARAM wParam, LP
     case WM_SYSKEYDOWN:
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN:
-        close = true;
-        break;
+    case WM_MBUTTONDOWN: close = true; break;
     case WM_SYSCOMMAND:
         if (wParam == SC_SCREENSAVE || wParam == SC_CLOSE || wParam == SC_NEXTWINDOW || wParam == SC_PREVWINDOW) {
             result = 0;
@@ -712,8 +713,7 @@ bool LumoAppBase::ScreenSaverFilter(HWND window, UINT message, WPARAM wParam, LP
         result = 0;
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
     if (!close || window != mainWindow)
         return false;

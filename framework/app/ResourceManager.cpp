@@ -1,6 +1,5 @@
 #include "app/ResourceManager.h"
 
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -68,10 +67,7 @@ void ResourceManager::FontRes::FreeContent()
 
 // ---- Manager ----
 
-ResourceManager::ResourceManager(LumoAppBase* app)
-    : ResourceManager(app, std::make_unique<AppResourceServices>(app))
-{
-}
+ResourceManager::ResourceManager(LumoAppBase* app) : ResourceManager(app, std::make_unique<AppResourceServices>(app)) {}
 
 ResourceManager::ResourceManager(LumoAppBase* app, std::unique_ptr<ResourceManagerServices> services)
     : app(app), services(std::move(services))
@@ -269,8 +265,8 @@ bool ResourceManager::ReadImageEntry(const XMLItem& element)
         record->purgeBits = true;
     } else {
         bool uses3D = services && services->Uses3D();
-        record->purgeBits = (uses3D && HasAttribute(element, "nobits3d")) ||
-                            (!uses3D && HasAttribute(element, "nobits2d"));
+        record->purgeBits =
+            (uses3D && HasAttribute(element, "nobits3d")) || (!uses3D && HasAttribute(element, "nobits2d"));
     }
 
     // An empty alpha path means no alpha file: the default folder alone names no image.
@@ -359,12 +355,9 @@ bool ResourceManager::ReadDefaultsEntry(const XMLItem& element)
 bool ResourceManager::IsLoaded(const BaseRes* record)
 {
     switch (record->kind) {
-    case ResourceKind::Image:
-        return static_cast<const ImageRes*>(record)->image.GetImage() != nullptr;
-    case ResourceKind::Sound:
-        return static_cast<const SoundRes*>(record)->soundId != -1;
-    case ResourceKind::Font:
-        return static_cast<const FontRes*>(record)->font != nullptr;
+    case ResourceKind::Image: return static_cast<const ImageRes*>(record)->image.GetImage() != nullptr;
+    case ResourceKind::Sound: return static_cast<const SoundRes*>(record)->soundId != -1;
+    case ResourceKind::Font: return static_cast<const FontRes*>(record)->font != nullptr;
     }
     return false;
 }
@@ -387,12 +380,9 @@ bool ResourceManager::LoadNextInGroup()
         if (record->fromProgram || IsLoaded(record))
             continue;
         switch (record->kind) {
-        case ResourceKind::Image:
-            return LoadImageRecord(static_cast<ImageRes*>(record));
-        case ResourceKind::Sound:
-            return LoadSoundRecord(static_cast<SoundRes*>(record));
-        case ResourceKind::Font:
-            return LoadFontRecord(static_cast<FontRes*>(record));
+        case ResourceKind::Image: return LoadImageRecord(static_cast<ImageRes*>(record));
+        case ResourceKind::Sound: return LoadSoundRecord(static_cast<SoundRes*>(record));
+        case ResourceKind::Font: return LoadFontRecord(static_cast<FontRes*>(record));
         }
     }
     return false;

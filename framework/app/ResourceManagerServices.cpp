@@ -11,8 +11,8 @@ Image* AppResourceServices::LoadImageFile(const std::string& path, bool keepBits
     return app ? app->LoadImageFile(path, keepBits) : nullptr;
 }
 
-void AppResourceServices::AcquireSharedImage(const std::string& path, const std::string& variant,
-                                             uint32_t alphaColor, bool& created, ImageHandle& handle)
+void AppResourceServices::AcquireSharedImage(const std::string& path, const std::string& variant, uint32_t alphaColor,
+                                             bool& created, ImageHandle& handle)
 {
     created = false;
     if (!app)

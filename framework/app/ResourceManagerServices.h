@@ -37,8 +37,8 @@ class AppResourceServices : public ResourceManagerServices {
 public:
     explicit AppResourceServices(LumoAppBase* app) : app(app) {}
 
-    void AcquireSharedImage(const std::string& path, const std::string& variant, uint32_t alphaColor,
-                            bool& created, ImageHandle& handle) override;
+    void AcquireSharedImage(const std::string& path, const std::string& variant, uint32_t alphaColor, bool& created,
+                            ImageHandle& handle) override;
     Image* LoadImageFile(const std::string& path, bool keepBits) override;
     bool Uses3D() override;
     SoundManager* GetSoundManager() override;

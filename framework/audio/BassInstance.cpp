@@ -75,10 +75,10 @@ BASS_INSTANCE::BASS_INSTANCE()
     Bind(module, "BASS_ChannelGetPosition", BASS_ChannelGetPosition, true);
     Bind(module, "BASS_ChannelIsActive", BASS_ChannelIsActive, true);
     Bind(module, "BASS_ChannelSetFlags", BASS_ChannelSetFlags, true);
-    const char* const channelExtras[] = {"BASS_ChannelSlideAttributes", "BASS_ChannelIsSliding", "BASS_ChannelGetLevel",
-                                         "BASS_ChannelSetSync", "BASS_ChannelRemoveSync", "BASS_ChannelGetData",
-                                         "BASS_FXSetParameters", "BASS_FXGetParameters", "BASS_ChannelSetFX",
-                                         "BASS_ChannelRemoveFX"};
+    const char* const channelExtras[] = {
+        "BASS_ChannelSlideAttributes", "BASS_ChannelIsSliding", "BASS_ChannelGetLevel", "BASS_ChannelSetSync",
+        "BASS_ChannelRemoveSync",      "BASS_ChannelGetData",   "BASS_FXSetParameters", "BASS_FXGetParameters",
+        "BASS_ChannelSetFX",           "BASS_ChannelRemoveFX"};
     int extra = 0;
     for (const char* name : channelExtras)
         Bind(module, name, otherEntries[extra++], true);
@@ -91,9 +91,10 @@ BASS_INSTANCE::BASS_INSTANCE()
     Bind(module, "BASS_MusicSetAttribute", BASS_MusicSetAttribute, true);
     Bind(module, "BASS_StreamCreateFile", BASS_StreamCreateFile, true);
     Bind(module, "BASS_StreamFree", BASS_StreamFree, true);
-    const char* const laterExtras[] = {"BASS_MusicGetOrders", "BASS_MusicGetOrderPosition", "BASS_SampleLoad",
-                                       "BASS_SampleFree", "BASS_SampleSetInfo", "BASS_SampleGetInfo",
-                                       "BASS_SampleGetChannel", "BASS_SampleStop", "BASS_ErrorGetCode"};
+    const char* const laterExtras[] = {
+        "BASS_MusicGetOrders", "BASS_MusicGetOrderPosition", "BASS_SampleLoad",       "BASS_SampleFree",
+        "BASS_SampleSetInfo",  "BASS_SampleGetInfo",         "BASS_SampleGetChannel", "BASS_SampleStop",
+        "BASS_ErrorGetCode"};
     for (const char* name : laterExtras)
         Bind(module, name, otherEntries[extra++], true);
     if (version2) {

@@ -42,14 +42,14 @@ struct BASS_INSTANCE {
     DWORD (*BASS_ChannelIsActive)(DWORD handle) = nullptr;
     DWORD (*BASS_ChannelSetFlags)(DWORD handle, DWORD flags) = nullptr;
     // Music and streams.
-    DWORD (*BASS_MusicLoad)(BOOL memory, const void* file, BassQword offset, DWORD length, DWORD flags,
-                            DWORD frequency) = nullptr;
+    DWORD(*BASS_MusicLoad)
+    (BOOL memory, const void* file, BassQword offset, DWORD length, DWORD flags, DWORD frequency) = nullptr;
     DWORD (*BASS_MusicLoad1)(BOOL memory, const void* file, BassQword offset, DWORD length, DWORD flags) = nullptr;
     BOOL (*BASS_MusicFree)(DWORD handle) = nullptr;
     DWORD (*BASS_MusicGetAttribute)(DWORD handle, DWORD attribute) = nullptr;
     BOOL (*BASS_MusicSetAttribute)(DWORD handle, DWORD attribute, DWORD value) = nullptr;
-    DWORD (*BASS_StreamCreateFile)(BOOL memory, const void* file, BassQword offset, BassQword length,
-                                   DWORD flags) = nullptr;
+    DWORD(*BASS_StreamCreateFile)
+    (BOOL memory, const void* file, BassQword offset, BassQword length, DWORD flags) = nullptr;
     BOOL (*BASS_StreamFree)(DWORD handle) = nullptr;
     // Entry points that are looked up and required but not called, by name.
     FARPROC otherEntries[22] = {};

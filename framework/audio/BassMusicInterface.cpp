@@ -22,7 +22,6 @@ constexpr DWORD kBassMusicPosReset = 0x8000;
 constexpr DWORD kBassActivePlaying = 1;
 constexpr DWORD kBassActivePaused = 3;
 
-
 }  // namespace
 
 BassMusicInterface::BassMusicInterface(HWND window)

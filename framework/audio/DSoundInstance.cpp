@@ -60,7 +60,8 @@ uint32_t DSoundInstance::ShiftedFrequency(uint32_t base, double semitones)
 void DSoundInstance::ApplyVolume()
 {
     if (channelBuffer != nullptr)
-        channelBuffer->SetVolume(DSoundManager::VolumeToDirectSound(ownVolume * defaultVolume * manager->GetMasterVolume()));
+        channelBuffer->SetVolume(
+            DSoundManager::VolumeToDirectSound(ownVolume * defaultVolume * manager->GetMasterVolume()));
 }
 
 void DSoundInstance::ApplyPan()

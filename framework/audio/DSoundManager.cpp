@@ -20,7 +20,6 @@ namespace {
 
 bool ValidId(int32_t id) { return static_cast<uint32_t>(id) < static_cast<uint32_t>(DSoundManager::kSoundCount); }
 
-
 }  // namespace
 
 DSoundManager::DSoundManager(HWND window, bool useFmod) : useFmod(useFmod), cacheFolder(DefaultSoundCacheFolder())
@@ -28,7 +27,8 @@ DSoundManager::DSoundManager(HWND window, bool useFmod) : useFmod(useFmod), cach
     if (window == nullptr)
         return;
     HMODULE module = LoadLibraryA("dsound.dll");
-    auto create = module ? reinterpret_cast<DirectSoundCreateProc>(GetProcAddress(module, "DirectSoundCreate")) : nullptr;
+    auto create =
+        module ? reinterpret_cast<DirectSoundCreateProc>(GetProcAddress(module, "DirectSoundCreate")) : nullptr;
     if (create == nullptr || create(nullptr, &device, nullptr) != DS_OK) {
         device = nullptr;
         if (module)
@@ -87,11 +87,15 @@ int32_t DSoundManager::VolumeToDirectSound(double volume)
     return value < -2000 ? -10000 : value;
 }
 
-IDirectSoundBuffer* DSoundManager::GetSoundBuffer(int32_t id) const { return ValidId(id) ? sounds[id].buffer : nullptr; }
+IDirectSoundBuffer* DSoundManager::GetSoundBuffer(int32_t id) const
+{
+    return ValidId(id) ? sounds[id].buffer : nullptr;
+}
 
 uint32_t DSoundManager::GetSoundDataSize(int32_t id) const { return ValidId(id) ? sounds[id].dataSize : 0; }
 
-bool DSoundManager::CreateSoundBuffer(int32_t id, uint16_t channelCount, uint32_t rate, uint16_t bits, uint32_t dataSize)
+bool DSoundManager::CreateSoundBuffer(int32_t id, uint16_t channelCount, uint32_t rate, uint16_t bits,
+                                      uint32_t dataSize)
 {
     if (!ValidId(id) || device == nullptr)
         return false;
@@ -108,8 +112,8 @@ bool DSoundManager::CreateSoundBuffer(int32_t id, uint16_t channelCount, uint32_
     format.nAvgBytesPerSec = format.nBlockAlign * rate;
     DSBUFFERDESC desc{};
     desc.dwSize = sizeof(desc);
-    desc.dwFlags = DSBCAPS_STATIC | DSBCAPS_LOCSOFTWARE | DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN |
-                   DSBCAPS_CTRLVOLUME | DSBCAPS_GLOBALFOCUS;
+    desc.dwFlags = DSBCAPS_STATIC | DSBCAPS_LOCSOFTWARE | DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME |
+                   DSBCAPS_GLOBALFOCUS;
     desc.dwBufferBytes = dataSize;
     desc.lpwfxFormat = &format;
     IDirectSoundBuffer* buffer = nullptr;

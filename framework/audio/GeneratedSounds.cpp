@@ -102,7 +102,8 @@ bool WriteTrackerModule(const std::string& path)
     }
     // The sample: one cycle of a soft sine, signed 8-bit.
     for (int i = 0; i < kSampleBytes; ++i)
-        out.push_back(static_cast<uint8_t>(static_cast<int8_t>(std::lround(100.0 * std::sin(2.0 * M_PI * i / kSampleBytes)))));
+        out.push_back(
+            static_cast<uint8_t>(static_cast<int8_t>(std::lround(100.0 * std::sin(2.0 * M_PI * i / kSampleBytes)))));
     return Save(path, out);
 }
 

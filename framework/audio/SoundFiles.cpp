@@ -345,8 +345,8 @@ bool DSoundManager::LoadOgg(int32_t id, const std::string& fileName)
                     int section = 0;
                     while (filled < dataSize) {
                         const uint32_t wanted = dataSize - filled;
-                        const long got = ov_read(&vorbis, out + filled, wanted > 0x10000 ? 0x10000 : int(wanted),
-                                                 &section);
+                        const long got =
+                            ov_read(&vorbis, out + filled, wanted > 0x10000 ? 0x10000 : int(wanted), &section);
                         if (got <= 0)
                             break;
                         filled += static_cast<uint32_t>(got);
@@ -367,9 +367,10 @@ bool DSoundManager::LoadAu(int32_t id, const std::string& fileName)
         return false;
     char magic[4];
     uint32_t offset = 0, dataSize = 0, encoding = 0, rate = 0, channelCount = 0;
-    if (!ReadBytes(file.file, magic, 4) || std::memcmp(magic, ".snd", 4) != 0 || !ReadU32BigEndian(file.file, &offset) ||
-        !ReadU32BigEndian(file.file, &dataSize) || !ReadU32BigEndian(file.file, &encoding) ||
-        !ReadU32BigEndian(file.file, &rate) || !ReadU32BigEndian(file.file, &channelCount))
+    if (!ReadBytes(file.file, magic, 4) || std::memcmp(magic, ".snd", 4) != 0 ||
+        !ReadU32BigEndian(file.file, &offset) || !ReadU32BigEndian(file.file, &dataSize) ||
+        !ReadU32BigEndian(file.file, &encoding) || !ReadU32BigEndian(file.file, &rate) ||
+        !ReadU32BigEndian(file.file, &channelCount))
         return false;
     if (encoding != 1 && encoding != 2)
         return false;

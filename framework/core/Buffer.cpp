@@ -4,7 +4,8 @@
 
 namespace Lumo {
 
-void Buffer::Clear() {
+void Buffer::Clear()
+{
     data.clear();
     highWater = 0;
     readPos = 0;
@@ -14,14 +15,16 @@ void Buffer::Clear() {
 // Writes append at writePos, which normally sits at the end of the data. After
 // Assign or a direct change of the fields it may point past them; the byte is then
 // created rather than written out of bounds.
-uint8_t& Buffer::ByteAtWritePos() {
+uint8_t& Buffer::ByteAtWritePos()
+{
     size_t index = static_cast<size_t>(writePos) / 8;
     if (index >= data.size())
         data.resize(index + 1, 0);
     return data[index];
 }
 
-void Buffer::PutBits(uint32_t value, int count) {
+void Buffer::PutBits(uint32_t value, int count)
+{
     for (int i = 0; i < count; ++i) {
         if (writePos % 8 == 0)
             data.push_back(0);
@@ -32,7 +35,8 @@ void Buffer::PutBits(uint32_t value, int count) {
     highWater = std::max(highWater, writePos);
 }
 
-void Buffer::PutByte(uint8_t byte) {
+void Buffer::PutByte(uint8_t byte)
+{
     if (writePos % 8 == 0) {
         data.push_back(byte);
     } else {
@@ -44,23 +48,24 @@ void Buffer::PutByte(uint8_t byte) {
     highWater = std::max(highWater, writePos);
 }
 
-void Buffer::PutBool(bool flag) {
-    PutByte(flag ? 1 : 0);
-}
+void Buffer::PutBool(bool flag) { PutByte(flag ? 1 : 0); }
 
-void Buffer::PutInt16(int16_t value) {
+void Buffer::PutInt16(int16_t value)
+{
     uint16_t v = static_cast<uint16_t>(value);
     PutByte(static_cast<uint8_t>(v & 0xFF));
     PutByte(static_cast<uint8_t>(v >> 8));
 }
 
-void Buffer::PutInt32(int32_t value) {
+void Buffer::PutInt32(int32_t value)
+{
     uint32_t v = static_cast<uint32_t>(value);
     for (int i = 0; i < 4; ++i)
         PutByte(static_cast<uint8_t>(v >> (8 * i)));
 }
 
-bool Buffer::PutSizedString(const std::string& text) {
+bool Buffer::PutSizedString(const std::string& text)
+{
     if (text.size() > kMaxSizedString)
         return false;
     PutInt16(static_cast<int16_t>(text.size()));
@@ -68,13 +73,15 @@ bool Buffer::PutSizedString(const std::string& text) {
     return true;
 }
 
-void Buffer::PutBytes(const void* bytes, size_t count) {
+void Buffer::PutBytes(const void* bytes, size_t count)
+{
     const uint8_t* p = static_cast<const uint8_t*>(bytes);
     for (size_t i = 0; i < count; ++i)
         PutByte(p[i]);
 }
 
-void Buffer::Assign(const void* bytes, size_t count) {
+void Buffer::Assign(const void* bytes, size_t count)
+{
     const uint8_t* p = static_cast<const uint8_t*>(bytes);
     if (count == 0)
         data.clear();
@@ -83,7 +90,8 @@ void Buffer::Assign(const void* bytes, size_t count) {
     highWater = static_cast<int32_t>(count * 8);
 }
 
-int32_t Buffer::GetBits(int count, bool signExtend) {
+int32_t Buffer::GetBits(int count, bool signExtend)
+{
     uint32_t value = 0;
     int lastBit = 0;
     for (int i = 0; i < count; ++i) {
@@ -100,7 +108,8 @@ int32_t Buffer::GetBits(int count, bool signExtend) {
     return static_cast<int32_t>(value);
 }
 
-uint8_t Buffer::GetByte() {
+uint8_t Buffer::GetByte()
+{
     if (readPos < 0 || static_cast<size_t>((readPos + 7) / 8) >= data.size())
         return 0;
     size_t index = static_cast<size_t>(readPos) / 8;
@@ -115,24 +124,25 @@ uint8_t Buffer::GetByte() {
     return result;
 }
 
-bool Buffer::GetBool() {
-    return GetByte() != 0;
-}
+bool Buffer::GetBool() { return GetByte() != 0; }
 
-int16_t Buffer::GetInt16() {
+int16_t Buffer::GetInt16()
+{
     uint16_t lo = GetByte();
     uint16_t hi = GetByte();
     return static_cast<int16_t>(lo | (hi << 8));
 }
 
-int32_t Buffer::GetInt32() {
+int32_t Buffer::GetInt32()
+{
     uint32_t v = 0;
     for (int i = 0; i < 4; ++i)
         v |= static_cast<uint32_t>(GetByte()) << (8 * i);
     return static_cast<int32_t>(v);
 }
 
-std::string Buffer::GetSizedString() {
+std::string Buffer::GetSizedString()
+{
     int16_t length = GetInt16();
     std::string text;
     if (length <= 0)
@@ -143,7 +153,8 @@ std::string Buffer::GetSizedString() {
     return text;
 }
 
-void Buffer::GetBytes(size_t count, void* destination) {
+void Buffer::GetBytes(size_t count, void* destination)
+{
     uint8_t* p = static_cast<uint8_t*>(destination);
     for (size_t i = 0; i < count; ++i)
         p[i] = GetByte();

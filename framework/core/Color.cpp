@@ -2,8 +2,6 @@
 
 namespace Lumo {
 
-bool Color::IsWhite() const {
-    return !Differs(White);
-}
+bool Color::IsWhite() const { return !Differs(White); }
 
 }  // namespace Lumo

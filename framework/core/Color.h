@@ -24,7 +24,8 @@ public:
         : red(static_cast<int>((static_cast<uint32_t>(packed) >> 16) & 0xFFu)),
           green(static_cast<int>((static_cast<uint32_t>(packed) >> 8) & 0xFFu)),
           blue(static_cast<int>(static_cast<uint32_t>(packed) & 0xFFu)),
-          alpha(static_cast<int>((static_cast<uint32_t>(packed) >> 24) & 0xFFu)) {
+          alpha(static_cast<int>((static_cast<uint32_t>(packed) >> 24) & 0xFFu))
+    {
         if (alpha == 0)
             alpha = 255;
     }
@@ -37,7 +38,8 @@ public:
 
     // Each channel shifted in with no masking: out-of-range channels spill into
     // their neighbours, as the packed word always has.
-    constexpr uint32_t ToARGB() const {
+    constexpr uint32_t ToARGB() const
+    {
         uint32_t v = static_cast<uint32_t>(alpha);
         v = (v << 8) | static_cast<uint32_t>(red);
         v = (v << 8) | static_cast<uint32_t>(green);
@@ -46,7 +48,8 @@ public:
     }
 
     bool IsWhite() const;
-    constexpr bool Differs(const Color& other) const {
+    constexpr bool Differs(const Color& other) const
+    {
         return red != other.red || green != other.green || blue != other.blue || alpha != other.alpha;
     }
 

@@ -7,7 +7,8 @@
 
 namespace Lumo {
 
-void DebugPrintf(const char* format, ...) {
+void DebugPrintf(const char* format, ...)
+{
     va_list args;
     va_start(args, format);
     std::string text = FormatStringV(format, args);

@@ -7,13 +7,15 @@ namespace Lumo {
 
 namespace {
 
-int64_t ReadCounter() {
+int64_t ReadCounter()
+{
     LARGE_INTEGER count{};
     QueryPerformanceCounter(&count);
     return count.QuadPart;
 }
 
-bool TryReadCounter(int64_t* value) {
+bool TryReadCounter(int64_t* value)
+{
     LARGE_INTEGER count{};
     if (!QueryPerformanceCounter(&count))
         return false;
@@ -21,43 +23,50 @@ bool TryReadCounter(int64_t* value) {
     return true;
 }
 
-int64_t& CachedCpuClock() {
+int64_t& CachedCpuClock()
+{
     static int64_t cycles = 0;
     return cycles;
 }
 
 }  // namespace
 
-HiResTimer::HiResTimer() {
+HiResTimer::HiResTimer()
+{
     LARGE_INTEGER f{};
     if (QueryPerformanceFrequency(&f))
         frequency = f.QuadPart;
 }
 
-HiResTimer& HiResTimer::Global() {
+HiResTimer& HiResTimer::Global()
+{
     static HiResTimer timer;
     return timer;
 }
 
-void HiResTimer::Start() {
+void HiResTimer::Start()
+{
     running = true;
     startCount = ReadCounter();
 }
 
-void HiResTimer::Stop() {
+void HiResTimer::Stop()
+{
     if (!running)
         return;
     Compute();
     running = false;
 }
 
-double HiResTimer::ElapsedMs() {
+double HiResTimer::ElapsedMs()
+{
     if (running)
         Compute();
     return elapsed;
 }
 
-void HiResTimer::Compute() {
+void HiResTimer::Compute()
+{
     // Without a counter frequency there is no time to report.
     if (frequency <= 0) {
         elapsed = 0;
@@ -67,7 +76,8 @@ void HiResTimer::Compute() {
     elapsed = static_cast<double>(ticks) / static_cast<double>(frequency);
 }
 
-int64_t MeasureCpuClock() {
+int64_t MeasureCpuClock()
+{
     HANDLE thread = GetCurrentThread();
     int oldPriority = GetThreadPriority(thread);
     SetThreadPriority(thread, THREAD_PRIORITY_HIGHEST);
@@ -98,7 +108,8 @@ int64_t MeasureCpuClock() {
     return static_cast<int64_t>(endCycles - startCycles) * 100;
 }
 
-int64_t CpuCyclesPerSecond() {
+int64_t CpuCyclesPerSecond()
+{
     int64_t& cached = CachedCpuClock();
     if (cached > 0)
         return cached;

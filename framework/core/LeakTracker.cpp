@@ -27,16 +27,16 @@ private:
 
 LeakTracker::LeakTracker() : alive(true) {}
 
-LeakTracker::~LeakTracker() {
-    AtExit();
-}
+LeakTracker::~LeakTracker() { AtExit(); }
 
-LeakTracker& LeakTracker::Global() {
+LeakTracker& LeakTracker::Global()
+{
     static LeakTracker tracker;
     return tracker;
 }
 
-void LeakTracker::AddAllocation(uintptr_t address, int32_t size, const char* fileName, int32_t line) {
+void LeakTracker::AddAllocation(uintptr_t address, int32_t size, const char* fileName, int32_t line)
+{
     if (!alive)
         return;
     Hold hold(lock);
@@ -46,18 +46,18 @@ void LeakTracker::AddAllocation(uintptr_t address, int32_t size, const char* fil
     record.line = line;
 }
 
-void LeakTracker::RemoveAllocation(uintptr_t address) {
+void LeakTracker::RemoveAllocation(uintptr_t address)
+{
     if (!alive)
         return;
     Hold hold(lock);
     allocations.erase(address);
 }
 
-void LeakTracker::SetDumpAtExit(bool dump) {
-    dumpAtExit = dump;
-}
+void LeakTracker::SetDumpAtExit(bool dump) { dumpAtExit = dump; }
 
-void LeakTracker::DumpLeaks() {
+void LeakTracker::DumpLeaks()
+{
     if (!alive)
         return;
     Hold hold(lock);
@@ -92,7 +92,8 @@ void LeakTracker::DumpLeaks() {
     std::fclose(file);
 }
 
-void LeakTracker::AtExit() {
+void LeakTracker::AtExit()
+{
     if (!alive)
         return;
     if (dumpAtExit)

@@ -9,7 +9,8 @@ constexpr uint32_t kUpperMask = 0x80000000u;
 constexpr uint32_t kLowerMask = 0x7FFFFFFFu;
 }  // namespace
 
-void MersenneTwister::Seed(uint32_t seed) {
+void MersenneTwister::Seed(uint32_t seed)
+{
     if (seed == 0)
         seed = kDefaultSeed;
     state[0] = seed;
@@ -18,7 +19,8 @@ void MersenneTwister::Seed(uint32_t seed) {
     index = kStateSize;
 }
 
-void MersenneTwister::Regenerate() {
+void MersenneTwister::Regenerate()
+{
     for (int i = 0; i < kStateSize; ++i) {
         uint32_t y = (state[i] & kUpperMask) | (state[(i + 1) % kStateSize] & kLowerMask);
         uint32_t next = state[(i + kMiddle) % kStateSize] ^ (y >> 1);
@@ -29,7 +31,8 @@ void MersenneTwister::Regenerate() {
     index = 0;
 }
 
-int32_t MersenneTwister::Next() {
+int32_t MersenneTwister::Next()
+{
     if (index >= kStateSize)
         Regenerate();
     uint32_t y = state[index++];
@@ -43,18 +46,15 @@ int32_t MersenneTwister::Next() {
 namespace {
 // Constructed on first use so that no other static initialiser can draw from it
 // before it is seeded.
-MersenneTwister& GlobalGenerator() {
+MersenneTwister& GlobalGenerator()
+{
     static MersenneTwister generator(MersenneTwister::kDefaultSeed);
     return generator;
 }
 }  // namespace
 
-int32_t RandomNext() {
-    return GlobalGenerator().Next();
-}
+int32_t RandomNext() { return GlobalGenerator().Next(); }
 
-void RandomSeed(uint32_t seed) {
-    GlobalGenerator().Seed(seed);
-}
+void RandomSeed(uint32_t seed) { GlobalGenerator().Seed(seed); }
 
 }  // namespace Lumo

@@ -14,7 +14,8 @@
 
 namespace Lumo {
 
-bool ParseInt(const std::string& text, int32_t* value) {
+bool ParseInt(const std::string& text, int32_t* value)
+{
     *value = 0;
     if (text.empty())
         return false;
@@ -50,7 +51,8 @@ bool ParseInt(const std::string& text, int32_t* value) {
     return true;
 }
 
-bool ParseDouble(const std::string& text, double* value) {
+bool ParseDouble(const std::string& text, double* value)
+{
     *value = 0;
     if (text.empty())
         return false;

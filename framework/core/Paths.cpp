@@ -17,18 +17,18 @@ namespace Lumo {
 
 namespace {
 
-std::string& DataFolder() {
+std::string& DataFolder()
+{
     static std::string folder;
     return folder;
 }
 
-bool IsSeparator(char c) {
-    return c == '\\' || c == '/';
-}
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 }  // namespace
 
-void SetDataFolder(const std::string& path) {
+void SetDataFolder(const std::string& path)
+{
     if (!IsWindowsAboveVersion5())
         return;
     std::string folder = path;
@@ -37,11 +37,10 @@ void SetDataFolder(const std::string& path) {
     DataFolder() = folder;
 }
 
-std::string GetDataFolder() {
-    return DataFolder();
-}
+std::string GetDataFolder() { return DataFolder(); }
 
-std::string ResolveRelativePath(const std::string& relativePath, const std::string& baseFolder) {
+std::string ResolveRelativePath(const std::string& relativePath, const std::string& baseFolder)
+{
     if (relativePath.size() >= 2 && relativePath[1] == ':')
         return relativePath;
     // Already absolute on this system: there is nothing to resolve it against.
@@ -106,7 +105,8 @@ std::string ResolveRelativePath(const std::string& relativePath, const std::stri
     return result;
 }
 
-bool DeleteDirectoryTree(const std::string& folder) {
+bool DeleteDirectoryTree(const std::string& folder)
+{
     if (folder.size() < 2)
         return false;
     std::string prefix = folder;
@@ -140,7 +140,8 @@ bool DeleteDirectoryTree(const std::string& folder) {
     return ok;
 }
 
-void MakeDirectoryPath(const std::string& path) {
+void MakeDirectoryPath(const std::string& path)
+{
     for (size_t i = 0; i < path.size(); ++i) {
         if (IsSeparator(path[i]))
             CreateDirectoryA(path.substr(0, i).c_str(), nullptr);
@@ -148,19 +149,21 @@ void MakeDirectoryPath(const std::string& path) {
     CreateDirectoryA(path.c_str(), nullptr);
 }
 
-int64_t FileModifiedTime(const std::string& path) {
+int64_t FileModifiedTime(const std::string& path)
+{
     WIN32_FIND_DATAA entry{};
     HANDLE search = FindFirstFileA(path.c_str(), &entry);
     if (search == INVALID_HANDLE_VALUE)
         return 0;
     FindClose(search);
     // 100-nanosecond units since 1601 to seconds since 1970.
-    uint64_t ticks = (static_cast<uint64_t>(entry.ftLastWriteTime.dwHighDateTime) << 32) |
-                     entry.ftLastWriteTime.dwLowDateTime;
+    uint64_t ticks =
+        (static_cast<uint64_t>(entry.ftLastWriteTime.dwHighDateTime) << 32) | entry.ftLastWriteTime.dwLowDateTime;
     return (static_cast<int64_t>(ticks) - 116444736000000000LL) / 10000000LL;
 }
 
-std::string GetFileBaseName(const std::string& path) {
+std::string GetFileBaseName(const std::string& path)
+{
     size_t sep = path.find_last_of("\\/");
     size_t start = sep == std::string::npos ? 0 : sep + 1;
     size_t dot = path.rfind('.');
@@ -172,20 +175,23 @@ std::string GetFileBaseName(const std::string& path) {
     return path.substr(start, end - start);
 }
 
-std::string DirectoryOfPath(const std::string& path) {
+std::string DirectoryOfPath(const std::string& path)
+{
     size_t sep = path.find_last_of("\\/");
     if (sep == std::string::npos)
         return std::string();
     return path.substr(0, sep);
 }
 
-std::string StripTrailingSlash(const std::string& path) {
+std::string StripTrailingSlash(const std::string& path)
+{
     if (!path.empty() && IsSeparator(path.back()))
         return path.substr(0, path.size() - 1);
     return path;
 }
 
-std::string EnsureTrailingSlash(const std::string& path) {
+std::string EnsureTrailingSlash(const std::string& path)
+{
     if (path.empty() || IsSeparator(path.back()))
         return path;
     return path + '\\';

@@ -17,14 +17,16 @@ struct ProfilerState {
     std::map<const char*, ProfilerSection> sections;
 };
 
-ProfilerState& State() {
+ProfilerState& State()
+{
     static ProfilerState state;
     return state;
 }
 
 }  // namespace
 
-void Profiler::Start() {
+void Profiler::Start()
+{
     ProfilerState& s = State();
     s.sections.clear();
     s.pending.clear();
@@ -33,7 +35,8 @@ void Profiler::Start() {
     s.startStamp = ReadTimeStampCounter();
 }
 
-void Profiler::Stop() {
+void Profiler::Stop()
+{
     ProfilerState& s = State();
     uint64_t now = ReadTimeStampCounter();
     FlushAll();
@@ -47,11 +50,10 @@ void Profiler::Stop() {
     }
 }
 
-bool Profiler::IsRunning() {
-    return State().running;
-}
+bool Profiler::IsRunning() { return State().running; }
 
-void Profiler::Mark(const char* name, bool begin) {
+void Profiler::Mark(const char* name, bool begin)
+{
     ProfilerState& s = State();
     if (!s.running)
         return;
@@ -60,7 +62,8 @@ void Profiler::Mark(const char* name, bool begin) {
     s.pending.push_back(ProfilerRecord{name, ReadTimeStampCounter(), begin});
 }
 
-void Profiler::FlushRecord(const ProfilerRecord& record) {
+void Profiler::FlushRecord(const ProfilerRecord& record)
+{
     auto& sections = State().sections;
     if (record.begin) {
         ProfilerSection& section = sections[record.name];
@@ -81,7 +84,8 @@ void Profiler::FlushRecord(const ProfilerRecord& record) {
     }
 }
 
-void Profiler::FlushAll() {
+void Profiler::FlushAll()
+{
     ProfilerState& s = State();
     uint64_t begin = ReadTimeStampCounter();
     for (const ProfilerRecord& record : s.pending)
@@ -90,7 +94,8 @@ void Profiler::FlushAll() {
     s.flushCycles += ReadTimeStampCounter() - begin;
 }
 
-std::string Profiler::Report() {
+std::string Profiler::Report()
+{
     const ProfilerState& s = State();
     std::string report = FormatString("Total Time: %.2f\n", s.totalTime);
     for (const auto& entry : s.sections) {
@@ -102,12 +107,8 @@ std::string Profiler::Report() {
     return report;
 }
 
-double Profiler::TotalTime() {
-    return State().totalTime;
-}
+double Profiler::TotalTime() { return State().totalTime; }
 
-const std::map<const char*, ProfilerSection>& Profiler::Sections() {
-    return State().sections;
-}
+const std::map<const char*, ProfilerSection>& Profiler::Sections() { return State().sections; }
 
 }  // namespace Lumo

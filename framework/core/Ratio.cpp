@@ -2,7 +2,8 @@
 
 namespace Lumo {
 
-void Ratio::Set(int32_t theNumerator, int32_t theDenominator) {
+void Ratio::Set(int32_t theNumerator, int32_t theDenominator)
+{
     if (theNumerator == 0 && theDenominator == 0)
         return;
     // 64-bit so that INT32_MIN with -1 cannot overflow the remainder or quotient.

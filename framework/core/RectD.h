@@ -10,8 +10,7 @@ struct RectD {
     double height = 0;
 
     constexpr RectD() = default;
-    constexpr RectD(double x, double y, double width, double height)
-        : x(x), y(y), width(width), height(height) {}
+    constexpr RectD(double x, double y, double width, double height) : x(x), y(y), width(width), height(height) {}
 
     // A negative overlap gives all zero; a zero-wide overlap keeps its position
     // (callers treat width <= 0 or height <= 0 as empty).

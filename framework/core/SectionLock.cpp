@@ -2,12 +2,8 @@
 
 namespace Lumo {
 
-SectionLock::SectionLock() {
-    InitializeCriticalSection(&critSect);
-}
+SectionLock::SectionLock() { InitializeCriticalSection(&critSect); }
 
-SectionLock::~SectionLock() {
-    DeleteCriticalSection(&critSect);
-}
+SectionLock::~SectionLock() { DeleteCriticalSection(&critSect); }
 
 }  // namespace Lumo

@@ -16,13 +16,12 @@ namespace Lumo {
 
 namespace {
 
-char LowerC(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char LowerC(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Narrow conversion where the current locale is the plain C locale: there the
 // system's run-time library passes characters 0..255 through as single bytes.
-bool NarrowInCLocale(const std::wstring& text, std::string* out) {
+bool NarrowInCLocale(const std::wstring& text, std::string* out)
+{
     out->clear();
     out->reserve(text.size());
     for (wchar_t c : text) {
@@ -33,13 +32,15 @@ bool NarrowInCLocale(const std::wstring& text, std::string* out) {
     return true;
 }
 
-bool IsCLocale() {
+bool IsCLocale()
+{
     const char* name = std::setlocale(LC_CTYPE, nullptr);
     return name == nullptr || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0;
 }
 
 template <typename CharT>
-std::basic_string<CharT> DecodeEntities(const std::basic_string<CharT>& text) {
+std::basic_string<CharT> DecodeEntities(const std::basic_string<CharT>& text)
+{
     struct Entity {
         const char* name;
         CharT value;
@@ -80,14 +81,16 @@ std::basic_string<CharT> DecodeEntities(const std::basic_string<CharT>& text) {
 
 }  // namespace
 
-std::string ToLowerCase(const std::string& text) {
+std::string ToLowerCase(const std::string& text)
+{
     std::string result = text;
     for (char& c : result)
         c = LowerC(c);
     return result;
 }
 
-std::wstring WidenString(const std::string& text) {
+std::wstring WidenString(const std::string& text)
+{
     std::wstring result;
     result.reserve(text.size());
     for (char c : text)
@@ -95,7 +98,8 @@ std::wstring WidenString(const std::string& text) {
     return result;
 }
 
-std::string NarrowString(const std::wstring& text) {
+std::string NarrowString(const std::wstring& text)
+{
     std::string result;
     if (IsCLocale()) {
         if (!NarrowInCLocale(text, &result))
@@ -112,19 +116,14 @@ std::string NarrowString(const std::wstring& text) {
     return result;
 }
 
-std::string StringCopy(const std::string& text) {
-    return text;
-}
+std::string StringCopy(const std::string& text) { return text; }
 
-std::string NarrowStringCopy(const std::wstring& text) {
-    return NarrowString(text);
-}
+std::string NarrowStringCopy(const std::wstring& text) { return NarrowString(text); }
 
-std::wstring WidenStringCopy(const std::string& text) {
-    return WidenString(text);
-}
+std::wstring WidenStringCopy(const std::string& text) { return WidenString(text); }
 
-std::string Trim(const std::string& text) {
+std::string Trim(const std::string& text)
+{
     size_t start = 0;
     while (start < text.size() && std::isspace(static_cast<unsigned char>(text[start])))
         ++start;
@@ -134,7 +133,8 @@ std::string Trim(const std::string& text) {
     return text.substr(start, end - start);
 }
 
-int CompareNoCase(const std::string& a, const std::string& b) {
+int CompareNoCase(const std::string& a, const std::string& b)
+{
     const char* x = a.c_str();
     const char* y = b.c_str();
     for (;; ++x, ++y) {
@@ -145,7 +145,8 @@ int CompareNoCase(const std::string& a, const std::string& b) {
     }
 }
 
-int32_t FindIgnoringCase(const std::string& text, const std::string& pattern) {
+int32_t FindIgnoringCase(const std::string& text, const std::string& pattern)
+{
     if (text.empty())
         return -1;
     if (pattern.size() > text.size())
@@ -160,7 +161,8 @@ int32_t FindIgnoringCase(const std::string& text, const std::string& pattern) {
     return -1;
 }
 
-std::string GroupDigits(int32_t value) {
+std::string GroupDigits(int32_t value)
+{
     if (value < 0)
         return std::string();
     if (value == 0)
@@ -177,7 +179,8 @@ std::string GroupDigits(int32_t value) {
     return std::string(reversed.rbegin(), reversed.rend());
 }
 
-std::string FormatStringV(const char* format, va_list args) {
+std::string FormatStringV(const char* format, va_list args)
+{
     char small[160];
     va_list copy;
     va_copy(copy, args);
@@ -199,7 +202,8 @@ std::string FormatStringV(const char* format, va_list args) {
     return std::string(big.data(), std::min(static_cast<size_t>(written), size - 1));
 }
 
-std::string FormatString(const char* format, ...) {
+std::string FormatString(const char* format, ...)
+{
     va_list args;
     va_start(args, format);
     std::string result = FormatStringV(format, args);
@@ -207,12 +211,8 @@ std::string FormatString(const char* format, ...) {
     return result;
 }
 
-std::string DecodeXmlEntities(const std::string& text) {
-    return DecodeEntities(text);
-}
+std::string DecodeXmlEntities(const std::string& text) { return DecodeEntities(text); }
 
-std::wstring DecodeXmlEntitiesW(const std::wstring& text) {
-    return DecodeEntities(text);
-}
+std::wstring DecodeXmlEntitiesW(const std::wstring& text) { return DecodeEntities(text); }
 
 }  // namespace Lumo

@@ -18,7 +18,8 @@ namespace {
 
 // Asks the system for its version, first with the extended record, then with the
 // basic one.
-bool QueryVersion(OSVERSIONINFOA* info) {
+bool QueryVersion(OSVERSIONINFOA* info)
+{
     OSVERSIONINFOEXA extended{};
     extended.dwOSVersionInfoSize = sizeof(extended);
     if (GetVersionExA(reinterpret_cast<OSVERSIONINFOA*>(&extended))) {
@@ -43,7 +44,8 @@ struct CachedAnswer {
 };
 
 template <typename Test>
-bool AskCached(CachedAnswer& cache, Test test) {
+bool AskCached(CachedAnswer& cache, Test test)
+{
     if (cache.known)
         return cache.answer;
     OSVERSIONINFOA info{};
@@ -56,12 +58,14 @@ bool AskCached(CachedAnswer& cache, Test test) {
 
 }  // namespace
 
-bool IsWindows9x() {
+bool IsWindows9x()
+{
     static CachedAnswer cache;
     return AskCached(cache, [](const OSVERSIONINFOA& info) { return info.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS; });
 }
 
-bool IsWindowsAboveVersion5() {
+bool IsWindowsAboveVersion5()
+{
     static CachedAnswer cache;
     return AskCached(cache, [](const OSVERSIONINFOA& info) { return info.dwMajorVersion > 5; });
 }

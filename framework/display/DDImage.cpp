@@ -11,48 +11,61 @@
 
 namespace Lumo {
 
-DDImage::DDImage(DDInterface* owner) : MemoryImage(owner ? owner->host : nullptr), display(owner) {
-    if (display) display->TrackImage(this);
+DDImage::DDImage(DDInterface* owner) : MemoryImage(owner ? owner->host : nullptr), display(owner)
+{
+    if (display)
+        display->TrackImage(this);
 }
 
-DDImage::~DDImage() {
+DDImage::~DDImage()
+{
     if (surface) {
         surface->Release();
         surface = nullptr;
     }
-    if (display) display->UntrackImage(this);
+    if (display)
+        display->UntrackImage(this);
 }
 
-bool IsDDImage3D(const Image* image) {
+bool IsDDImage3D(const Image* image)
+{
     const auto* dd = dynamic_cast<const DDImage*>(image);
     return dd && dd->IsScreen3D();
 }
 
-bool DDImage::IsScreen3D() const {
+bool DDImage::IsScreen3D() const
+{
     return display && display->use3D && surface != nullptr && surface == display->drawSurface;
 }
 
-bool DDImage::IsCursorArea() const {
+bool DDImage::IsCursorArea() const
+{
     return display && (this == display->oldAreaImage || this == display->newAreaImage);
 }
 
-bool DDImage::SurfaceRoadAllowed(bool cursorArea) {
+bool DDImage::SurfaceRoadAllowed(bool cursorArea)
+{
     UpdateAlphaFlags();
-    if (!display) return false;  // no surfaces without a display
+    if (!display)
+        return false;  // no surfaces without a display
     const bool threeD = display && display->use3D && !(cursorArea && IsCursorArea());
     return !hasPartialAlpha && (!hasTransparent || topLeftKey) && !threeD;
 }
 
-bool DDImage::SurfaceRoadOpaque() {
+bool DDImage::SurfaceRoadOpaque()
+{
     UpdateAlphaFlags();
-    if (!display) return false;
+    if (!display)
+        return false;
     return !hasPartialAlpha && !hasTransparent && !(display && display->use3D);
 }
 
 // ---- Storage ----
 
-void DDImage::DiscardBits() {
-    if (surfaceAdopted) return;
+void DDImage::DiscardBits()
+{
+    if (surfaceAdopted)
+        return;
     purgeBits = true;
     UpdateAlphaFlags();
     if (registry && registry->Uses3D()) {
@@ -75,40 +88,51 @@ void DDImage::DiscardBits() {
     MemoryImage::DiscardBits();
 }
 
-void DDImage::FreeDerivedData() {
-    if (surfaceAdopted) return;
+void DDImage::FreeDerivedData()
+{
+    if (surfaceAdopted)
+        return;
     MemoryImage::FreeDerivedData();
     ReleaseSurface();
 }
 
-void DDImage::ApplyStorageFlags() {
+void DDImage::ApplyStorageFlags()
+{
     MemoryImage::ApplyStorageFlags();
-    if (surfaceFromBits) BuildSurface();
+    if (surfaceFromBits)
+        BuildSurface();
 }
 
-void DDImage::MarkBitsChanged() {
+void DDImage::MarkBitsChanged()
+{
     MemoryImage::MarkBitsChanged();
     // The bits are the newer form: the surface goes without being read back. An
     // adopted surface belongs to the display and stays.
     if (surface && !surfaceAdopted) {
-        if (lockCount > 0) surface->Unlock(nullptr);
+        if (lockCount > 0)
+            surface->Unlock(nullptr);
         surface->Release();
         surface = nullptr;
         lockCount = 0;
     }
 }
 
-void DDImage::UpdateAlphaFlags() {
-    if (!surface) MemoryImage::UpdateAlphaFlags();
+void DDImage::UpdateAlphaFlags()
+{
+    if (!surface)
+        MemoryImage::UpdateAlphaFlags();
 }
 
-void DDImage::FreeDisplayCopies() {
-    if (surfaceAdopted) return;
+void DDImage::FreeDisplayCopies()
+{
+    if (surfaceAdopted)
+        return;
     MemoryImage::FreeDisplayCopies();
     ReleaseSurface();
 }
 
-void DDImage::Create(int w, int h) {
+void DDImage::Create(int w, int h)
+{
     delete[] bits;
     bits = nullptr;
     delete[] colorTable;
@@ -120,20 +144,25 @@ void DDImage::Create(int w, int h) {
     MarkBitsChanged();
 }
 
-bool DDImage::ConvertToPalette() {
-    if (!MemoryImage::ConvertToPalette()) return false;
+bool DDImage::ConvertToPalette()
+{
+    if (!MemoryImage::ConvertToPalette())
+        return false;
     ReleaseSurface();
     return true;
 }
 
-void DDImage::RequestVideoMemory(bool on) {
-    if (on == wantVideoMemory) return;
+void DDImage::RequestVideoMemory(bool on)
+{
+    if (on == wantVideoMemory)
+        return;
     wantVideoMemory = on;
     GetPixels();
     ReleaseSurface();
 }
 
-void DDImage::DropMemoryCopies() {
+void DDImage::DropMemoryCopies()
+{
     delete[] bits;
     bits = nullptr;
     delete[] displayCopy;
@@ -148,10 +177,13 @@ void DDImage::DropMemoryCopies() {
     colorIndices = nullptr;
 }
 
-void DDImage::DetachFromDisplay() {
+void DDImage::DetachFromDisplay()
+{
     if (surface) {
-        if (!surfaceAdopted && !colorTable && !bits && !hardwareData) GetPixels();
-        if (lockCount > 0) surface->Unlock(nullptr);
+        if (!surfaceAdopted && !colorTable && !bits && !hardwareData)
+            GetPixels();
+        if (lockCount > 0)
+            surface->Unlock(nullptr);
         lockCount = 0;
         surface->Release();
         surface = nullptr;
@@ -159,24 +191,33 @@ void DDImage::DetachFromDisplay() {
     display = nullptr;
 }
 
-IDirectDrawSurface* DDImage::GetSurface() {
-    if (!surface) BuildSurface();
+IDirectDrawSurface* DDImage::GetSurface()
+{
+    if (!surface)
+        BuildSurface();
     return surface;
 }
 
-void DDImage::ReleaseSurface() {
-    if (!surface) return;
-    if (!colorTable && !bits && !hardwareData) GetPixels();
-    if (lockCount > 0) surface->Unlock(nullptr);
+void DDImage::ReleaseSurface()
+{
+    if (!surface)
+        return;
+    if (!colorTable && !bits && !hardwareData)
+        GetPixels();
+    if (lockCount > 0)
+        surface->Unlock(nullptr);
     lockCount = 0;
     surface->Release();
     surface = nullptr;
 }
 
-void DDImage::AdoptSurface(IDirectDrawSurface* adopted) {
+void DDImage::AdoptSurface(IDirectDrawSurface* adopted)
+{
     surfaceAdopted = true;
-    if (adopted) adopted->AddRef();
-    if (surface) surface->Release();
+    if (adopted)
+        adopted->AddRef();
+    if (surface)
+        surface->Release();
     surface = adopted;
     lockCount = 0;
     if (surface) {
@@ -190,30 +231,39 @@ void DDImage::AdoptSurface(IDirectDrawSurface* adopted) {
     noSoftwareAccess = false;
 }
 
-bool DDImage::Lock() {
-    if (IsScreen3D()) return false;
+bool DDImage::Lock()
+{
+    if (IsScreen3D())
+        return false;
     if (lockCount == 0) {
         lockDesc = DDSURFACEDESC{};
         lockDesc.dwSize = kDDSurfaceDescSize;
         IDirectDrawSurface* s = GetSurface();
-        if (!s || FAILED(s->Lock(nullptr, &lockDesc, DDLOCK_WAIT, nullptr))) return false;
+        if (!s || FAILED(s->Lock(nullptr, &lockDesc, DDLOCK_WAIT, nullptr)))
+            return false;
     }
     ++lockCount;
     ++writeSerial;
     return true;
 }
 
-bool DDImage::Unlock() {
-    if (IsScreen3D()) return false;
+bool DDImage::Unlock()
+{
+    if (IsScreen3D())
+        return false;
     // An unbalanced unlock is ignored rather than unlocking someone else's lock.
-    if (lockCount <= 0) return true;
-    if (--lockCount == 0 && surface) surface->Unlock(nullptr);
+    if (lockCount <= 0)
+        return true;
+    if (--lockCount == 0 && surface)
+        surface->Unlock(nullptr);
     return true;
 }
 
-PixelFormatCode DDImage::LockedFormatCode() const {
+PixelFormatCode DDImage::LockedFormatCode() const
+{
     const DDPIXELFORMAT& f = lockDesc.ddpfPixelFormat;
-    if (f.dwRGBBitCount == 32) return kPixelFormat888;
+    if (f.dwRGBBitCount == 32)
+        return kPixelFormat888;
     if (f.dwRGBBitCount == 16 && f.dwRBitMask == 0xF800 && f.dwGBitMask == 0x07E0 && f.dwBBitMask == 0x001F)
         return kPixelFormat565;
     if (f.dwRGBBitCount == 16 && f.dwRBitMask == 0x7C00 && f.dwGBitMask == 0x03E0 && f.dwBBitMask == 0x001F)
@@ -221,14 +271,20 @@ PixelFormatCode DDImage::LockedFormatCode() const {
     return static_cast<PixelFormatCode>(0);
 }
 
-bool DDImage::BuildSurface() {
-    if (surface) return true;
-    if (!display) return false;
+bool DDImage::BuildSurface()
+{
+    if (surface)
+        return true;
+    if (!display)
+        return false;
     UpdateAlphaFlags();
-    if (hasPartialAlpha) return false;
+    if (hasPartialAlpha)
+        return false;
     surfaceFromBits = true;
-    if (InPaletteForm()) GetPixels();
-    if (width <= 0 || height <= 0) return false;
+    if (InPaletteForm())
+        GetPixels();
+    if (width <= 0 || height <= 0)
+        return false;
 
     DDSURFACEDESC2 desc{};
     desc.dwSize = kDDSurfaceDesc2Size;
@@ -271,13 +327,15 @@ bool DDImage::BuildSurface() {
     uint32_t key = 0;
     if (t.bits == 16) {
         std::vector<uint16_t> converted(n);
-        for (size_t i = 0; i < n; ++i) converted[i] = static_cast<uint16_t>(convert(source[i]));
+        for (size_t i = 0; i < n; ++i)
+            converted[i] = static_cast<uint16_t>(convert(source[i]));
         if (keyed) {
             if (topLeftKey) {
                 key = converted[0];
             } else {
                 size_t first = 0;
-                while (first < n && (source[first] >> 24) >= 255) ++first;
+                while (first < n && (source[first] >> 24) >= 255)
+                    ++first;
                 const uint16_t candidate = first < n ? converted[first] : 0;
                 key = candidate;
                 bool collides = false;
@@ -286,30 +344,37 @@ bool DDImage::BuildSurface() {
                 if (collides) {
                     std::vector<uint32_t> used(65536 / 32, 0);
                     for (size_t i = 0; i < n; ++i)
-                        if ((source[i] >> 24) > 0) used[converted[i] >> 5] |= 1u << (converted[i] & 31);
+                        if ((source[i] >> 24) > 0)
+                            used[converted[i] >> 5] |= 1u << (converted[i] & 31);
                     for (int g = 65536 / 32 - 1; g >= 0; --g) {
-                        if (used[g] == 0xFFFFFFFFu) continue;
+                        if (used[g] == 0xFFFFFFFFu)
+                            continue;
                         int bit = 0;
-                        while (used[g] & (1u << bit)) ++bit;
+                        while (used[g] & (1u << bit))
+                            ++bit;
                         key = static_cast<uint32_t>(g) * 32 + static_cast<uint32_t>(bit);
                         break;
                     }
                 }
                 for (size_t i = 0; i < n; ++i)
-                    if ((source[i] >> 24) < 255) converted[i] = static_cast<uint16_t>(key);
+                    if ((source[i] >> 24) < 255)
+                        converted[i] = static_cast<uint16_t>(key);
             }
         }
         for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) t.Put(x, y, converted[static_cast<size_t>(y) * width + x]);
+            for (int x = 0; x < width; ++x)
+                t.Put(x, y, converted[static_cast<size_t>(y) * width + x]);
     } else {
         if (keyed) {
             if (topLeftKey) {
                 key = convert(source[0]);
                 for (int y = 0; y < height; ++y)
-                    for (int x = 0; x < width; ++x) t.Put(x, y, convert(source[static_cast<size_t>(y) * width + x]));
+                    for (int x = 0; x < width; ++x)
+                        t.Put(x, y, convert(source[static_cast<size_t>(y) * width + x]));
             } else {
                 size_t first = 0;
-                while (first < n && (source[first] >> 24) >= 255) ++first;
+                while (first < n && (source[first] >> 24) >= 255)
+                    ++first;
                 key = first < n ? source[first] : 0;
                 bool collides = false;
                 for (size_t i = 0; i < n && !collides; ++i)
@@ -322,9 +387,11 @@ bool DDImage::BuildSurface() {
                             used[v >> 5] |= 1u << (v & 31);
                         }
                     for (uint32_t g = 0; g < used.size(); ++g) {
-                        if (used[g] == 0xFFFFFFFFu) continue;
+                        if (used[g] == 0xFFFFFFFFu)
+                            continue;
                         int bit = 0;
-                        while (used[g] & (1u << bit)) ++bit;
+                        while (used[g] & (1u << bit))
+                            ++bit;
                         key = g * 32 + static_cast<uint32_t>(bit);
                         break;
                     }
@@ -337,7 +404,8 @@ bool DDImage::BuildSurface() {
             }
         } else {
             for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x) t.Put(x, y, convert(source[static_cast<size_t>(y) * width + x]));
+                for (int x = 0; x < width; ++x)
+                    t.Put(x, y, convert(source[static_cast<size_t>(y) * width + x]));
         }
     }
     if (keyed) {
@@ -348,10 +416,14 @@ bool DDImage::BuildSurface() {
     return true;
 }
 
-uint32_t* DDImage::GetPixels() {
-    if (bits) return bits;
-    if (!surface) return MemoryImage::GetPixels();
-    if (noSoftwareAccess || !Lock()) return nullptr;
+uint32_t* DDImage::GetPixels()
+{
+    if (bits)
+        return bits;
+    if (!surface)
+        return MemoryImage::GetPixels();
+    if (noSoftwareAccess || !Lock())
+        return nullptr;
     SurfacePixels::Target t(lockDesc);
     const size_t n = static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0));
     uint32_t* out = new uint32_t[n + 1];
@@ -374,8 +446,10 @@ uint32_t* DDImage::GetPixels() {
     return bits;
 }
 
-bool DDImage::EnsureColorKeyedSurface() {
-    if (!BuildSurface()) return false;
+bool DDImage::EnsureColorKeyedSurface()
+{
+    if (!BuildSurface())
+        return false;
     if (!noSoftwareAccess && hasTransparent && topLeftKey && display && display->primary) {
         DDPIXELFORMAT f{};
         f.dwSize = sizeof(f);

@@ -26,28 +26,26 @@ public:
     void FillRect(const Rect& rect, const Color& color, DrawMode mode) override;
     void DrawLine(double x1, double y1, double x2, double y2, const Color& color, DrawMode mode) override;
     void DrawLineSmooth(double x1, double y1, double x2, double y2, const Color& color, DrawMode mode) override;
-    void FillSpansCoverage(const ScanSpan* spans, int count, const Color& color, DrawMode mode,
-                           const uint8_t* coverage, int coverageX, int coverageY, int coveragePitch,
-                           int unused) override;
+    void FillSpansCoverage(const ScanSpan* spans, int count, const Color& color, DrawMode mode, const uint8_t* coverage,
+                           int coverageX, int coverageY, int coveragePitch, int unused) override;
     void Blit(Image* source, int x, int y, const Rect& sourceRect, const Color& color, DrawMode mode) override;
     void BlitSubpixel(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip, const Color& color,
                       DrawMode mode) override;
-    void BlitWithRotation(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip,
-                          const Color& color, DrawMode mode, double angle, float centreX, float centreY) override;
+    void BlitWithRotation(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip, const Color& color,
+                          DrawMode mode, double angle, float centreX, float centreY) override;
     void BlitStretched(Image* source, const Rect& destRect, const Rect& sourceRect, const Rect& clip,
                        const Color& color, DrawMode mode, bool quick) override;
-    void BlitTransformed(Image* source, float x, float y, const Matrix3x3& matrix, const Rect& clip,
-                         const Color& color, DrawMode mode, const Rect& sourceRect, bool bilinear) override;
-    void BlitTriangles(Image* source, const TexVertex (*triangles)[3], int count, const Rect& clip,
-                       const Color& color, DrawMode mode, float offsetX, float offsetY, bool bilinear) override;
-    void BlitMirrored(Image* source, int x, int y, const Rect& sourceRect, const Color& color,
-                      DrawMode mode) override;
+    void BlitTransformed(Image* source, float x, float y, const Matrix3x3& matrix, const Rect& clip, const Color& color,
+                         DrawMode mode, const Rect& sourceRect, bool bilinear) override;
+    void BlitTriangles(Image* source, const TexVertex (*triangles)[3], int count, const Rect& clip, const Color& color,
+                       DrawMode mode, float offsetX, float offsetY, bool bilinear) override;
+    void BlitMirrored(Image* source, int x, int y, const Rect& sourceRect, const Color& color, DrawMode mode) override;
     void BlitStretchedMirrored(Image* source, const Rect& destRect, const Rect& sourceRect, const Rect& clip,
                                const Color& color, DrawMode mode, bool quick) override;
     void BlitDualTexture(Image* source, int x, int y, const Rect& sourceRect, const Color& color, DrawMode mode,
                          Image* second, float f1, float f2, float f3, float f4, int n) override;
-    void BlitTextureUV(Image* source, float x, float y, float width, float height, const Color& color,
-                       DrawMode mode, bool bilinear, float left, float top, float right, float bottom) override;
+    void BlitTextureUV(Image* source, float x, float y, float width, float height, const Color& color, DrawMode mode,
+                       bool bilinear, float left, float top, float right, float bottom) override;
 
     // ---- MemoryImage slots ----
     void DiscardBits() override;
@@ -112,8 +110,7 @@ private:
     // Unlock, blit with DirectDraw, lock again: the surface-to-surface copy.
     void DirectBlit(DDImage* source, const RECT& destRect, const RECT& sourceRect, bool keyed);
     void BlitRuns(MemoryImage* source, int x, int y, const Rect& sourceRect, const Color& color, bool mirrored);
-    void BlitAdditiveRuns(MemoryImage* source, int x, int y, const Rect& sourceRect, const Color& color,
-                          bool mirrored);
+    void BlitAdditiveRuns(MemoryImage* source, int x, int y, const Rect& sourceRect, const Color& color, bool mirrored);
     void BlitWithHint(MemoryImage* source, int x, int y, const Rect& sourceRect);
     void BlitOpaque(MemoryImage* source, int x, int y, const Rect& sourceRect);
     void StretchLocked(MemoryImage* source, const Rect& dest, const RectD& sourceRect, const Color& color,

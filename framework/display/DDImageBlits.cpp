@@ -22,13 +22,15 @@ struct SourceWords {
     const uint8_t* indices = nullptr;
     int stride = 0;
 
-    uint32_t At(int x, int y) const {
+    uint32_t At(int x, int y) const
+    {
         const size_t i = static_cast<size_t>(y) * static_cast<size_t>(stride) + static_cast<size_t>(x);
         return indices ? words[indices[i]] : words[i];
     }
 };
 
-SourceWords PremultipliedOf(MemoryImage* source, const DDInterface& display) {
+SourceWords PremultipliedOf(MemoryImage* source, const DDInterface& display)
+{
     SourceWords w;
     w.words = source->GetPremultipliedCopy(display);
     w.indices = source->InPaletteForm() ? source->colorIndices : nullptr;
@@ -36,7 +38,8 @@ SourceWords PremultipliedOf(MemoryImage* source, const DDInterface& display) {
     return w;
 }
 
-SourceWords ArgbOf(MemoryImage* source) {
+SourceWords ArgbOf(MemoryImage* source)
+{
     SourceWords w;
     if (source->InPaletteForm()) {
         w.words = source->colorTable;
@@ -52,8 +55,10 @@ SourceWords ArgbOf(MemoryImage* source) {
 
 // ---- Fills ----
 
-void DDImage::FillRectNormal(const Rect& rect, const Color& color) {
-    if (noSoftwareAccess || !GetSurface() || !Lock()) return;
+void DDImage::FillRectNormal(const Rect& rect, const Color& color)
+{
+    if (noSoftwareAccess || !GetSurface() || !Lock())
+        return;
     Target t(lockDesc);
     if (t.Drawable() && rect.width > 0 && rect.height > 0) {
         const uint32_t A = Channel(color.alpha);
@@ -63,11 +68,13 @@ void DDImage::FillRectNormal(const Rect& rect, const Color& color) {
             using Pixel = std::remove_pointer_t<decltype(pixelType)>;
             for (int y = rect.y; y < rect.y + rect.height; ++y) {
                 Pixel* out = reinterpret_cast<Pixel*>(t.Row(y)) + rect.x;
-                for (int i = 0; i < rect.width; ++i) out[i] = static_cast<Pixel>(pixel(static_cast<uint32_t>(out[i])));
+                for (int i = 0; i < rect.width; ++i)
+                    out[i] = static_cast<Pixel>(pixel(static_cast<uint32_t>(out[i])));
             }
         };
         if (A == 255) {
-            for (int c = 0; c < 3; ++c) value += (((ColorChannel(color, c) + 1) * t.m[c]) >> 8) & t.m[c];
+            for (int c = 0; c < 3; ++c)
+                value += (((ColorChannel(color, c) + 1) * t.m[c]) >> 8) & t.m[c];
             auto same = [value](uint32_t) { return value; };
             if (t.bits == 16)
                 fill(static_cast<uint16_t*>(nullptr), same);
@@ -93,14 +100,17 @@ void DDImage::FillRectNormal(const Rect& rect, const Color& color) {
     Unlock();
 }
 
-void DDImage::FillRectAdditive(const Rect& rect, const Color& color) {
-    if (noSoftwareAccess || !GetSurface() || !Lock()) return;
+void DDImage::FillRectAdditive(const Rect& rect, const Color& color)
+{
+    if (noSoftwareAccess || !GetSurface() || !Lock())
+        return;
     Target t(lockDesc);
     Channels ch(*display);
     if (t.Drawable() && ch.Ready()) {
         const uint32_t A = Channel(color.alpha);
         uint32_t add[3];
-        for (int c = 0; c < 3; ++c) add[c] = ((A * ColorChannel(color, c)) / 255) >> ch.Drop(c);
+        for (int c = 0; c < 3; ++c)
+            add[c] = ((A * ColorChannel(color, c)) / 255) >> ch.Drop(c);
         for (int y = rect.y; y < rect.y + rect.height; ++y)
             for (int x = rect.x; x < rect.x + rect.width; ++x) {
                 const uint32_t d = t.Get(x, y);
@@ -115,11 +125,14 @@ void DDImage::FillRectAdditive(const Rect& rect, const Color& color) {
 
 // ---- Normal blits ----
 
-void DDImage::BlitNormal(Image* sourceImage, int x, int y, const Rect& sourceRect, const Color& color) {
-    if (!sourceImage) return;
+void DDImage::BlitNormal(Image* sourceImage, int x, int y, const Rect& sourceRect, const Color& color)
+{
+    if (!sourceImage)
+        return;
     sourceImage->drawn = true;
     auto* source = dynamic_cast<MemoryImage*>(sourceImage);
-    if (!source) return;
+    if (!source)
+        return;
     source->UpdateAlphaFlags();
     auto* ddSource = dynamic_cast<DDImage*>(source);
     const bool sourceHasSurface = ddSource && ddSource->surface;
@@ -130,7 +143,8 @@ void DDImage::BlitNormal(Image* sourceImage, int x, int y, const Rect& sourceRec
     } else if (source->hasPartialAlpha || !white) {
         BlitRuns(source, x, y, sourceRect, color, false);
     } else if (sourceHasSurface && !(ddSource->wantVideoMemory && !wantVideoMemory)) {
-        if (!GetSurface()) return;
+        if (!GetSurface())
+            return;
         DirectBlit(ddSource, RECT{x, y, x + sourceRect.width, y + sourceRect.height},
                    RECT{sourceRect.x, sourceRect.y, sourceRect.x + sourceRect.width, sourceRect.y + sourceRect.height},
                    source->hasTransparent);
@@ -139,8 +153,10 @@ void DDImage::BlitNormal(Image* sourceImage, int x, int y, const Rect& sourceRec
     }
 }
 
-void DDImage::BlitWithHint(MemoryImage* source, int x, int y, const Rect& sr) {
-    if (noSoftwareAccess || !GetSurface() || !Lock()) return;
+void DDImage::BlitWithHint(MemoryImage* source, int x, int y, const Rect& sr)
+{
+    if (noSoftwareAccess || !GetSurface() || !Lock())
+        return;
     Target t(lockDesc);
     const SourceWords words = ArgbOf(source);
     if (t.Drawable() && words.words) {
@@ -181,8 +197,10 @@ void DDImage::BlitWithHint(MemoryImage* source, int x, int y, const Rect& sr) {
     Unlock();
 }
 
-void DDImage::BlitOpaque(MemoryImage* source, int x, int y, const Rect& sr) {
-    if (noSoftwareAccess || !GetSurface() || !Lock()) return;
+void DDImage::BlitOpaque(MemoryImage* source, int x, int y, const Rect& sr)
+{
+    if (noSoftwareAccess || !GetSurface() || !Lock())
+        return;
     Target t(lockDesc);
     const SourceWords words = PremultipliedOf(source, *display);
     if (t.Drawable() && words.words) {
@@ -191,8 +209,8 @@ void DDImage::BlitOpaque(MemoryImage* source, int x, int y, const Rect& sr) {
             using Pixel = std::remove_pointer_t<decltype(pixelType)>;
             for (int r = 0; r < sr.height; ++r) {
                 Pixel* out = reinterpret_cast<Pixel*>(t.Row(y + r)) + x;
-                const size_t base = static_cast<size_t>(sr.y + r) * static_cast<size_t>(words.stride) +
-                                    static_cast<size_t>(sr.x);
+                const size_t base =
+                    static_cast<size_t>(sr.y + r) * static_cast<size_t>(words.stride) + static_cast<size_t>(sr.x);
                 if constexpr (sizeof(Pixel) == 4) {
                     if (!skipClear && !words.indices) {
                         std::memcpy(out, words.words + base, static_cast<size_t>(sr.width) * 4);
@@ -201,7 +219,8 @@ void DDImage::BlitOpaque(MemoryImage* source, int x, int y, const Rect& sr) {
                 }
                 for (int i = 0; i < sr.width; ++i) {
                     const uint32_t e = words.indices ? words.words[words.indices[base + i]] : words.words[base + i];
-                    if (skipClear && (e >> 24) == 0) continue;
+                    if (skipClear && (e >> 24) == 0)
+                        continue;
                     out[i] = static_cast<Pixel>(e);
                 }
             }
@@ -221,7 +240,8 @@ namespace {
 // pixel(d, e, opaqueRun).
 template <typename Pixel, typename Skip, typename PixelFn>
 void RunRows(const Target& t, const SourceWords& words, const uint8_t* table, const Rect& sr, int x, int y,
-             bool mirrored, Skip skip, PixelFn pixel) {
+             bool mirrored, Skip skip, PixelFn pixel)
+{
     for (int r = 0; r < sr.height; ++r) {
         const int sy = sr.y + r;
         Pixel* out = reinterpret_cast<Pixel*>(t.Row(y + r));
@@ -231,7 +251,8 @@ void RunRows(const Target& t, const SourceWords& words, const uint8_t* table, co
         const uint32_t* direct = words.indices ? nullptr : words.words + base;
         for (int i = 0; i < sr.width;) {
             int n = std::min<int>(runs[i], sr.width - i);
-            if (n <= 0) n = 1;
+            if (n <= 0)
+                n = 1;
             const uint32_t first = indices ? words.words[indices[i]] : direct[i];
             if (!skip(first)) {
                 const bool opaqueRun = (first >> 24) == 255;
@@ -248,8 +269,10 @@ void RunRows(const Target& t, const SourceWords& words, const uint8_t* table, co
 
 }  // namespace
 
-void DDImage::BlitRuns(MemoryImage* source, int x, int y, const Rect& sr, const Color& color, bool mirrored) {
-    if (noSoftwareAccess || !GetSurface() || !Lock()) return;
+void DDImage::BlitRuns(MemoryImage* source, int x, int y, const Rect& sr, const Color& color, bool mirrored)
+{
+    if (noSoftwareAccess || !GetSurface() || !Lock())
+        return;
     Target t(lockDesc);
     const SourceWords words = PremultipliedOf(source, *display);
     const uint8_t* table = source->GetAlphaRunTable();
@@ -259,14 +282,16 @@ void DDImage::BlitRuns(MemoryImage* source, int x, int y, const Rect& sr, const 
         const bool white = color.IsWhite();
         const uint32_t TA = Channel(color.alpha);
         uint32_t tc[3];
-        for (int c = 0; c < 3; ++c) tc[c] = (TA * ColorChannel(color, c)) / 255;
+        for (int c = 0; c < 3; ++c)
+            tc[c] = (TA * ColorChannel(color, c)) / 255;
         const bool grey = tc[0] == tc[1] && tc[1] == tc[2];
         const uint32_t tg = tc[0];
         auto transparent = [](uint32_t first) { return (first >> 24) == 0; };
 
         auto untintedPartial = [&](uint32_t d, uint32_t e) -> uint32_t {
             const uint32_t a = e >> 24;
-            if (K) return Fold(((Spread(d, K) * ((256 - a) >> 3)) >> 5) & K) + e;
+            if (K)
+                return Fold(((Spread(d, K) * ((256 - a) >> 3)) >> 5) & K) + e;
             if (t.bits == 16)
                 return e + ((((d & m0) * (256 - a)) >> 8) & m0) + ((((d & m1) * (256 - a)) >> 8) & m1) +
                        ((((d & m2) * (256 - a)) >> 8) & m2);
@@ -274,7 +299,8 @@ void DDImage::BlitRuns(MemoryImage* source, int x, int y, const Rect& sr, const 
                    ((((d & 0x00FF00u) * (256 - a)) >> 8) & 0x00FF00u);
         };
         auto tintedOpaque = [&](uint32_t e) -> uint32_t {
-            if (grey && K) return Fold(((Spread(e, K) * (tg >> 3)) >> 5) & K);
+            if (grey && K)
+                return Fold(((Spread(e, K) * (tg >> 3)) >> 5) & K);
             if (grey && t.bits == 32)
                 return ((((e & 0xFF00FFu) * tg) >> 8) & 0xFF00FFu) | ((((e & 0x00FF00u) * tg) >> 8) & 0x00FF00u);
             return ((((e & m0) * tc[0]) >> 8) & m0) + ((((e & m1) * tc[1]) >> 8) & m1) +
@@ -282,7 +308,8 @@ void DDImage::BlitRuns(MemoryImage* source, int x, int y, const Rect& sr, const 
         };
         auto tintedBlend = [&](uint32_t d, uint32_t e) -> uint32_t {
             const uint32_t inv = 256 - ((e >> 24) * TA) / 255;
-            if (grey && K) return Fold(((Spread(e, K) * (tg >> 3) + Spread(d, K) * (inv >> 3)) >> 5) & K);
+            if (grey && K)
+                return Fold(((Spread(e, K) * (tg >> 3) + Spread(d, K) * (inv >> 3)) >> 5) & K);
             if (grey && t.bits == 32)
                 return ((((d & 0xFF00FFu) * inv + (e & 0xFF00FFu) * tg) >> 8) & 0xFF00FFu) |
                        ((((d & 0x00FF00u) * inv + (e & 0x00FF00u) * tg) >> 8) & 0x00FF00u);
@@ -293,10 +320,9 @@ void DDImage::BlitRuns(MemoryImage* source, int x, int y, const Rect& sr, const 
         auto draw = [&](auto* pixelType) {
             using Pixel = std::remove_pointer_t<decltype(pixelType)>;
             if (white)
-                RunRows<Pixel>(t, words, table, sr, x, y, mirrored, transparent,
-                               [&](uint32_t d, uint32_t e, bool opaqueRun) {
-                                   return opaqueRun ? e : untintedPartial(d, e);
-                               });
+                RunRows<Pixel>(
+                    t, words, table, sr, x, y, mirrored, transparent,
+                    [&](uint32_t d, uint32_t e, bool opaqueRun) { return opaqueRun ? e : untintedPartial(d, e); });
             else if (TA == 255)
                 RunRows<Pixel>(t, words, table, sr, x, y, mirrored, transparent,
                                [&](uint32_t d, uint32_t e, bool opaqueRun) {
@@ -316,18 +342,22 @@ void DDImage::BlitRuns(MemoryImage* source, int x, int y, const Rect& sr, const 
 
 // ---- Additive blits ----
 
-void DDImage::BlitAdditive(Image* sourceImage, int x, int y, const Rect& sourceRect, const Color& color) {
-    if (!sourceImage) return;
+void DDImage::BlitAdditive(Image* sourceImage, int x, int y, const Rect& sourceRect, const Color& color)
+{
+    if (!sourceImage)
+        return;
     sourceImage->drawn = true;
     auto* source = dynamic_cast<MemoryImage*>(sourceImage);
-    if (!source) return;
+    if (!source)
+        return;
     source->UpdateAlphaFlags();
     BlitAdditiveRuns(source, x, y, sourceRect, color, false);
 }
 
-void DDImage::BlitAdditiveRuns(MemoryImage* source, int x, int y, const Rect& sr, const Color& color,
-                               bool mirrored) {
-    if (noSoftwareAccess || !GetSurface() || !Lock()) return;
+void DDImage::BlitAdditiveRuns(MemoryImage* source, int x, int y, const Rect& sr, const Color& color, bool mirrored)
+{
+    if (noSoftwareAccess || !GetSurface() || !Lock())
+        return;
     Target t(lockDesc);
     Channels ch(*display);
     const SourceWords words = PremultipliedOf(source, *display);
@@ -336,7 +366,8 @@ void DDImage::BlitAdditiveRuns(MemoryImage* source, int x, int y, const Rect& sr
         const bool white = color.IsWhite();
         const uint32_t TA = Channel(color.alpha);
         uint32_t tc[3];
-        for (int c = 0; c < 3; ++c) tc[c] = (TA * ColorChannel(color, c)) / 255;
+        for (int c = 0; c < 3; ++c)
+            tc[c] = (TA * ColorChannel(color, c)) / 255;
         const uint32_t m0 = t.m[0], m1 = t.m[1], m2 = t.m[2];
         const uint32_t s0 = ch.Shift(0), s1 = ch.Shift(1), s2 = ch.Shift(2);
         // Both sums stay below twice a channel's largest value, inside its table,
@@ -376,20 +407,26 @@ void DDImage::BlitAdditiveRuns(MemoryImage* source, int x, int y, const Rect& sr
 
 // ---- Mirrored blits ----
 
-void DDImage::BlitMirroredNormal(Image* sourceImage, int x, int y, const Rect& sourceRect, const Color& color) {
-    if (!sourceImage) return;
+void DDImage::BlitMirroredNormal(Image* sourceImage, int x, int y, const Rect& sourceRect, const Color& color)
+{
+    if (!sourceImage)
+        return;
     sourceImage->drawn = true;
     auto* source = dynamic_cast<MemoryImage*>(sourceImage);
-    if (!source) return;
+    if (!source)
+        return;
     source->UpdateAlphaFlags();
     BlitRuns(source, x, y, sourceRect, color, true);
 }
 
-void DDImage::BlitMirroredAdditive(Image* sourceImage, int x, int y, const Rect& sourceRect, const Color& color) {
-    if (!sourceImage) return;
+void DDImage::BlitMirroredAdditive(Image* sourceImage, int x, int y, const Rect& sourceRect, const Color& color)
+{
+    if (!sourceImage)
+        return;
     sourceImage->drawn = true;
     auto* source = dynamic_cast<MemoryImage*>(sourceImage);
-    if (!source) return;
+    if (!source)
+        return;
     source->UpdateAlphaFlags();
     BlitAdditiveRuns(source, x, y, sourceRect, color, true);
 }

@@ -13,7 +13,8 @@ namespace Lumo {
 
 using SurfacePixels::No3DRoad;
 
-bool DDImage::TryFillPolygon(const PolygonPoint*, int, const Rect&, const Color&, DrawMode, int, int, bool) {
+bool DDImage::TryFillPolygon(const PolygonPoint*, int, const Rect&, const Color&, DrawMode, int, int, bool)
+{
     if (IsScreen3D()) {
         static std::atomic<bool> said{false};
         No3DRoad(said, "TryFillPolygon");
@@ -22,7 +23,8 @@ bool DDImage::TryFillPolygon(const PolygonPoint*, int, const Rect&, const Color&
     return false;
 }
 
-void DDImage::FillRect(const Rect& rect, const Color& color, DrawMode mode) {
+void DDImage::FillRect(const Rect& rect, const Color& color, DrawMode mode)
+{
     if (IsScreen3D()) {
         static std::atomic<bool> said{false};
         No3DRoad(said, "FillRect");
@@ -34,13 +36,15 @@ void DDImage::FillRect(const Rect& rect, const Color& color, DrawMode mode) {
             FillRectNormal(rect, color);
         else if (mode == kDrawModeAdditive)
             FillRectAdditive(rect, color);
-        if (writeSerial != before) DropMemoryCopies();
+        if (writeSerial != before)
+            DropMemoryCopies();
         return;
     }
     MemoryImage::FillRect(rect, color, mode);
 }
 
-void DDImage::DrawLine(double x1, double y1, double x2, double y2, const Color& color, DrawMode mode) {
+void DDImage::DrawLine(double x1, double y1, double x2, double y2, const Color& color, DrawMode mode)
+{
     if (IsScreen3D()) {
         static std::atomic<bool> said{false};
         No3DRoad(said, "DrawLine");
@@ -58,13 +62,15 @@ void DDImage::DrawLine(double x1, double y1, double x2, double y2, const Color& 
             DrawLineNormal(x1, y1, x2, y2, color);
         else if (mode == kDrawModeAdditive)
             DrawLineAdditive(x1, y1, x2, y2, color);
-        if (writeSerial != before) DropMemoryCopies();
+        if (writeSerial != before)
+            DropMemoryCopies();
         return;
     }
     MemoryImage::DrawLine(x1, y1, x2, y2, color, mode);
 }
 
-void DDImage::DrawLineSmooth(double x1, double y1, double x2, double y2, const Color& color, DrawMode mode) {
+void DDImage::DrawLineSmooth(double x1, double y1, double x2, double y2, const Color& color, DrawMode mode)
+{
     if (IsScreen3D()) {
         static std::atomic<bool> said{false};
         No3DRoad(said, "DrawLineSmooth");
@@ -80,32 +86,38 @@ void DDImage::DrawLineSmooth(double x1, double y1, double x2, double y2, const C
             DrawLineSmoothNormal(x1, y1, x2, y2, color);
         else if (mode == kDrawModeAdditive)
             DrawLineSmoothAdditive(x1, y1, x2, y2, color);
-        if (writeSerial != before) DropMemoryCopies();
+        if (writeSerial != before)
+            DropMemoryCopies();
         return;
     }
     MemoryImage::DrawLineSmooth(x1, y1, x2, y2, color, mode);
 }
 
 void DDImage::FillSpansCoverage(const ScanSpan* spans, int count, const Color& color, DrawMode mode,
-                                const uint8_t* coverage, int coverageX, int coverageY, int coveragePitch, int) {
-    if (count <= 0 || !spans || !coverage) return;
+                                const uint8_t* coverage, int coverageX, int coverageY, int coveragePitch, int)
+{
+    if (count <= 0 || !spans || !coverage)
+        return;
     if (IsScreen3D()) {
         static std::atomic<bool> said{false};
         No3DRoad(said, "FillSpansCoverage");
         return;
     }
     (void)mode;
-    if (noSoftwareAccess || !Lock()) return;
+    if (noSoftwareAccess || !Lock())
+        return;
     SurfacePixels::Target t(lockDesc);
     if (t.Drawable()) {
         const uint32_t alpha = SurfacePixels::Channel(color.alpha);
         uint32_t packed[3];
-        for (int c = 0; c < 3; ++c) packed[c] = ((t.m[c] * SurfacePixels::ColorChannel(color, c)) >> 8) & t.m[c];
+        for (int c = 0; c < 3; ++c)
+            packed[c] = ((t.m[c] * SurfacePixels::ColorChannel(color, c)) >> 8) & t.m[c];
         for (int i = 0; i < count; ++i) {
             const ScanSpan& s = spans[i];
             // The spans come clipped from the polygon fill; a stray one is cut to the
             // surface rather than written past it.
-            if (s.y < 0 || s.y >= height) continue;
+            if (s.y < 0 || s.y >= height)
+                continue;
             const int from = std::max(s.x, 0), to = std::min(s.x + s.width, static_cast<int>(width));
             for (int x = from; x < to; ++x) {
                 const uint32_t c =
@@ -126,11 +138,15 @@ void DDImage::FillSpansCoverage(const ScanSpan* spans, int count, const Color& c
     DropMemoryCopies();
 }
 
-void DDImage::DirectBlit(DDImage* source, const RECT& destRect, const RECT& sourceRect, bool keyed) {
-    if (!surface) return;
+void DDImage::DirectBlit(DDImage* source, const RECT& destRect, const RECT& sourceRect, bool keyed)
+{
+    if (!surface)
+        return;
     IDirectDrawSurface* from = source->GetSurface();
-    if (!from) return;
-    if (lockCount > 0) surface->Unlock(nullptr);
+    if (!from)
+        return;
+    if (lockCount > 0)
+        surface->Unlock(nullptr);
     DDBLTFX fx{};
     fx.dwSize = kDDBltFxSize;
     RECT d = destRect, s = sourceRect;
@@ -143,18 +159,20 @@ void DDImage::DirectBlit(DDImage* source, const RECT& destRect, const RECT& sour
     }
 }
 
-void DDImage::Blit(Image* source, int x, int y, const Rect& sourceRect, const Color& color, DrawMode mode) {
-    if (!source) return;
+void DDImage::Blit(Image* source, int x, int y, const Rect& sourceRect, const Color& color, DrawMode mode)
+{
+    if (!source)
+        return;
     source->drawn = true;
     if (IsScreen3D()) {
         auto* dd = dynamic_cast<DDImage*>(source);
         if (dd && dd->surface && mode == kDrawModeNormal && color.IsWhite()) {
             dd->UpdateAlphaFlags();
             if (!dd->hasPartialAlpha) {
-                DirectBlit(dd, RECT{x, y, x + sourceRect.width, y + sourceRect.height},
-                           RECT{sourceRect.x, sourceRect.y, sourceRect.x + sourceRect.width,
-                                sourceRect.y + sourceRect.height},
-                           dd->hasTransparent);
+                DirectBlit(
+                    dd, RECT{x, y, x + sourceRect.width, y + sourceRect.height},
+                    RECT{sourceRect.x, sourceRect.y, sourceRect.x + sourceRect.width, sourceRect.y + sourceRect.height},
+                    dd->hasTransparent);
                 return;
             }
         }
@@ -168,15 +186,18 @@ void DDImage::Blit(Image* source, int x, int y, const Rect& sourceRect, const Co
             BlitNormal(source, x, y, sourceRect, color);
         else if (mode == kDrawModeAdditive)
             BlitAdditive(source, x, y, sourceRect, color);
-        if (writeSerial != before) DropMemoryCopies();
+        if (writeSerial != before)
+            DropMemoryCopies();
         return;
     }
     MemoryImage::Blit(source, x, y, sourceRect, color, mode);
 }
 
 void DDImage::BlitSubpixel(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip,
-                           const Color& color, DrawMode mode) {
-    if (!source) return;
+                           const Color& color, DrawMode mode)
+{
+    if (!source)
+        return;
     source->drawn = true;
     if (IsScreen3D()) {
         static std::atomic<bool> said{false};
@@ -186,8 +207,10 @@ void DDImage::BlitSubpixel(Image* source, float x, float y, const Rect& sourceRe
     BlitWithRotation(source, x, y, sourceRect, clip, color, mode, 0.0, 0.0f, 0.0f);
 }
 
-void DDImage::BlitMirrored(Image* source, int x, int y, const Rect& sourceRect, const Color& color, DrawMode mode) {
-    if (!source) return;
+void DDImage::BlitMirrored(Image* source, int x, int y, const Rect& sourceRect, const Color& color, DrawMode mode)
+{
+    if (!source)
+        return;
     if (IsScreen3D()) {
         static std::atomic<bool> said{false};
         No3DRoad(said, "BlitMirrored");
@@ -198,12 +221,15 @@ void DDImage::BlitMirrored(Image* source, int x, int y, const Rect& sourceRect, 
         BlitMirroredNormal(source, x, y, sourceRect, color);
     else if (mode == kDrawModeAdditive)
         BlitMirroredAdditive(source, x, y, sourceRect, color);
-    if (writeSerial != before) DropMemoryCopies();
+    if (writeSerial != before)
+        DropMemoryCopies();
 }
 
 void DDImage::BlitTransformed(Image* source, float x, float y, const Matrix3x3& matrix, const Rect& clip,
-                              const Color& color, DrawMode, const Rect& sourceRect, bool bilinear) {
-    if (!source) return;
+                              const Color& color, DrawMode, const Rect& sourceRect, bool bilinear)
+{
+    if (!source)
+        return;
     source->drawn = true;
     if (IsScreen3D()) {
         static std::atomic<bool> said{false};
@@ -211,7 +237,8 @@ void DDImage::BlitTransformed(Image* source, float x, float y, const Matrix3x3& 
         return;
     }
     auto* mem = dynamic_cast<MemoryImage*>(source);
-    if (!mem || !Lock()) return;
+    if (!mem || !Lock())
+        return;
     const PixelFormatCode code = LockedFormatCode();
     // A 16-bit layout without fillers is left alone.
     if (code != 0 && lockDesc.lpSurface)
@@ -222,8 +249,10 @@ void DDImage::BlitTransformed(Image* source, float x, float y, const Matrix3x3& 
 }
 
 void DDImage::BlitTriangles(Image* source, const TexVertex (*triangles)[3], int count, const Rect& clip,
-                            const Color& color, DrawMode, float offsetX, float offsetY, bool bilinear) {
-    if (!source) return;
+                            const Color& color, DrawMode, float offsetX, float offsetY, bool bilinear)
+{
+    if (!source)
+        return;
     source->drawn = true;
     if (IsScreen3D()) {
         static std::atomic<bool> said{false};
@@ -231,7 +260,8 @@ void DDImage::BlitTriangles(Image* source, const TexVertex (*triangles)[3], int 
         return;
     }
     auto* mem = dynamic_cast<MemoryImage*>(source);
-    if (!mem || !Lock()) return;
+    if (!mem || !Lock())
+        return;
     const PixelFormatCode code = LockedFormatCode();
     if (code != 0 && lockDesc.lpSurface)
         RasterizeTriangles(mem, triangles, count, clip, color, offsetX, offsetY, bilinear,
@@ -240,8 +270,9 @@ void DDImage::BlitTriangles(Image* source, const TexVertex (*triangles)[3], int 
     DropMemoryCopies();
 }
 
-void DDImage::BlitDualTexture(Image*, int, int, const Rect&, const Color&, DrawMode, Image*, float, float, float,
-                              float, int) {
+void DDImage::BlitDualTexture(Image*, int, int, const Rect&, const Color&, DrawMode, Image*, float, float, float, float,
+                              int)
+{
     if (IsScreen3D()) {
         UpdateAlphaFlags();
         static std::atomic<bool> said{false};
@@ -250,7 +281,8 @@ void DDImage::BlitDualTexture(Image*, int, int, const Rect&, const Color&, DrawM
 }
 
 void DDImage::BlitTextureUV(Image*, float, float, float, float, const Color&, DrawMode, bool, float, float, float,
-                            float) {
+                            float)
+{
     if (IsScreen3D()) {
         UpdateAlphaFlags();
         static std::atomic<bool> said{false};

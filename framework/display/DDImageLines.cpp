@@ -12,8 +12,10 @@ namespace Lumo {
 
 using namespace SurfacePixels;
 
-void DDImage::DrawLineNormal(double x1, double y1, double x2, double y2, const Color& color) {
-    if (noSoftwareAccess || !GetSurface() || !Lock()) return;
+void DDImage::DrawLineNormal(double x1, double y1, double x2, double y2, const Color& color)
+{
+    if (noSoftwareAccess || !GetSurface() || !Lock())
+        return;
     Target t(lockDesc);
     if (t.Drawable()) {
         // The caller clipped the end points; the walk is still kept on the surface.
@@ -24,17 +26,20 @@ void DDImage::DrawLineNormal(double x1, double y1, double x2, double y2, const C
             for (int c = 0; c < 3; ++c)
                 value |= ((ColorChannel(color, c) * t.m[c] + (t.m[c] >> 1)) >> 8) & t.m[c];
             WalkLine(x1, y1, x2, y2, true, [&](int x, int y) {
-                if (inside(x, y)) t.Put(x, y, value);
+                if (inside(x, y))
+                    t.Put(x, y, value);
             });
         } else {
             uint32_t s = 0;
             for (int c = 0; c < 3; ++c)
                 s += ((((a * ColorChannel(color, c) + 128) >> 8) * t.m[c] + (t.m[c] >> 1)) >> 8) & t.m[c];
             WalkLine(x1, y1, x2, y2, true, [&](int x, int y) {
-                if (!inside(x, y)) return;
+                if (!inside(x, y))
+                    return;
                 const uint32_t d = t.Get(x, y);
                 uint32_t out = s;
-                for (int c = 0; c < 3; ++c) out += (((d & t.m[c]) * (256 - a) + (t.m[c] >> 1)) >> 8) & t.m[c];
+                for (int c = 0; c < 3; ++c)
+                    out += (((d & t.m[c]) * (256 - a) + (t.m[c] >> 1)) >> 8) & t.m[c];
                 t.Put(x, y, out);
             });
         }
@@ -42,37 +47,47 @@ void DDImage::DrawLineNormal(double x1, double y1, double x2, double y2, const C
     Unlock();
 }
 
-void DDImage::DrawLineAdditive(double x1, double y1, double x2, double y2, const Color& color) {
-    if (noSoftwareAccess || !GetSurface() || !Lock()) return;
+void DDImage::DrawLineAdditive(double x1, double y1, double x2, double y2, const Color& color)
+{
+    if (noSoftwareAccess || !GetSurface() || !Lock())
+        return;
     Target t(lockDesc);
     Channels ch(*display);
     if (t.Drawable() && ch.Ready()) {
         const uint32_t a = Channel(color.alpha);
         uint32_t add[3];
-        for (int c = 0; c < 3; ++c) add[c] = ((a * ColorChannel(color, c)) / 255) >> ch.Drop(c);
+        for (int c = 0; c < 3; ++c)
+            add[c] = ((a * ColorChannel(color, c)) / 255) >> ch.Drop(c);
         WalkLine(x1, y1, x2, y2, true, [&](int x, int y) {
-            if (x < 0 || y < 0 || x >= width || y >= height) return;
+            if (x < 0 || y < 0 || x >= width || y >= height)
+                return;
             const uint32_t p = t.Get(x, y);
             uint32_t out = 0;
-            for (int c = 0; c < 3; ++c) out |= ch.Sat(c, ((p & t.m[c]) >> ch.Shift(c)) + add[c]) << ch.Shift(c);
+            for (int c = 0; c < 3; ++c)
+                out |= ch.Sat(c, ((p & t.m[c]) >> ch.Shift(c)) + add[c]) << ch.Shift(c);
             t.Put(x, y, out);
         });
     }
     Unlock();
 }
 
-void DDImage::DrawLineSmoothNormal(double x1, double y1, double x2, double y2, const Color& color) {
-    if (!GetSurface() || !Lock()) return;
+void DDImage::DrawLineSmoothNormal(double x1, double y1, double x2, double y2, const Color& color)
+{
+    if (!GetSurface() || !Lock())
+        return;
     Target t(lockDesc);
     if (t.Drawable()) {
         const uint32_t alpha = Channel(color.alpha);
         uint32_t packed = 0;
-        for (int c = 0; c < 3; ++c) packed |= ((ColorChannel(color, c) * t.m[c]) >> 8) & t.m[c];
+        for (int c = 0; c < 3; ++c)
+            packed |= ((ColorChannel(color, c) * t.m[c]) >> 8) & t.m[c];
         const uint32_t K = t.SpreadMask();
         const uint32_t spreadColor = K ? Spread(packed, K) : 0;
         auto plot = [&](int x, int y, uint32_t w) {
-            if (x < 0 || y < 0 || x >= width || y >= height) return;
-            if (alpha < 255) w = ((alpha + 1) * w) >> 8;
+            if (x < 0 || y < 0 || x >= width || y >= height)
+                return;
+            if (alpha < 255)
+                w = ((alpha + 1) * w) >> 8;
             const uint32_t d = t.Get(x, y);
             uint32_t out = 0;
             if (t.bits == 32) {

@@ -16,7 +16,8 @@ namespace Lumo::SurfacePixels {
 
 // The Direct3D renderer arrives later; until then the 3D screen road draws nothing
 // and says so once per operation.
-inline void No3DRoad(std::atomic<bool>& said, const char* operation) {
+inline void No3DRoad(std::atomic<bool>& said, const char* operation)
+{
     if (!said.exchange(true)) {
         std::string text = "DDImage::";
         text += operation;
@@ -46,11 +47,14 @@ struct Target {
         : base(static_cast<uint8_t*>(d.lpSurface)),
           pitch(d.lPitch),
           bits(static_cast<int>(d.ddpfPixelFormat.dwRGBBitCount)),
-          m{d.ddpfPixelFormat.dwRBitMask, d.ddpfPixelFormat.dwGBitMask, d.ddpfPixelFormat.dwBBitMask} {}
+          m{d.ddpfPixelFormat.dwRBitMask, d.ddpfPixelFormat.dwGBitMask, d.ddpfPixelFormat.dwBBitMask}
+    {
+    }
 
     bool Drawable() const { return base != nullptr && (bits == 16 || bits == 32); }
     uint8_t* Row(int y) const { return base + static_cast<std::ptrdiff_t>(y) * pitch; }
-    uint32_t Get(int x, int y) const {
+    uint32_t Get(int x, int y) const
+    {
         const uint8_t* r = Row(y);
         if (bits == 16) {
             uint16_t v;
@@ -61,7 +65,8 @@ struct Target {
         std::memcpy(&v, r + static_cast<std::ptrdiff_t>(x) * 4, 4);
         return v;
     }
-    void Put(int x, int y, uint32_t v) const {
+    void Put(int x, int y, uint32_t v) const
+    {
         uint8_t* r = Row(y);
         if (bits == 16) {
             const uint16_t s = static_cast<uint16_t>(v);
@@ -71,10 +76,14 @@ struct Target {
         }
     }
     // 0 for layouts other than 5-6-5 and 5-5-5 (in either channel order).
-    uint32_t SpreadMask() const {
-        if (bits != 16) return 0;
-        if (m[1] == 0x07E0) return kSpread565;
-        if (m[1] == 0x03E0) return kSpread555;
+    uint32_t SpreadMask() const
+    {
+        if (bits != 16)
+            return 0;
+        if (m[1] == 0x07E0)
+            return kSpread565;
+        if (m[1] == 0x03E0)
+            return kSpread555;
         return 0;
     }
 };
@@ -88,11 +97,14 @@ struct Channels {
     explicit Channels(const DDInterface& d)
         : b{d.redBits, d.greenBits, d.blueBits},
           s{d.redShift, d.greenShift, d.blueShift},
-          sat{d.redSaturation, d.greenSaturation, d.blueSaturation} {}
+          sat{d.redSaturation, d.greenSaturation, d.blueSaturation}
+    {
+    }
 
     bool Ready() const { return sat[0] && sat[1] && sat[2]; }
     // Entry i of channel c's table: min(i, 2^b - 1).
-    uint32_t Sat(int c, uint32_t i) const {
+    uint32_t Sat(int c, uint32_t i) const
+    {
         const uint32_t count = (2u << std::clamp(b[c], 0, 16)) - 1;
         return static_cast<uint32_t>(sat[c][std::min(i, count - 1)]);
     }

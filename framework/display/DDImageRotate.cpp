@@ -18,7 +18,8 @@ namespace {
 
 // The box of the turned source rectangle, cut by the clip; false when empty.
 bool RotatedBounds(const Rect& sourceRect, const Rect& clip, float x, float y, double angle, float cx, float cy,
-                   RectD& out) {
+                   RectD& out)
+{
     const double c = std::cos(angle), s = std::sin(angle);
     double minX = 10000000.0, minY = 10000000.0, maxX = -10000000.0, maxY = -10000000.0;
     const double corners[4][2] = {{0, 0},
@@ -40,29 +41,35 @@ bool RotatedBounds(const Rect& sourceRect, const Rect& clip, float x, float y, d
 
 // Narrows the drawn part [s, e] of a row by one coordinate (u or v) stepping by
 // delta from start, inside a source extent of size pixels; false when the row is out.
-bool ClipAxis(int32_t start, int32_t delta, int32_t size, bool isU, int32_t& s, int32_t& e) {
+bool ClipAxis(int32_t start, int32_t delta, int32_t size, bool isU, int32_t& s, int32_t& e)
+{
     const int64_t whole = static_cast<int64_t>(size) << 16;
     if (delta > 0) {
-        if ((start >> 16) >= size - 1) return false;
+        if ((start >> 16) >= size - 1)
+            return false;
         const int64_t first = (0x10000 - int64_t{start}) / delta;
         if (isU) {
-            if (first > 0) s = static_cast<int32_t>(first);
+            if (first > 0)
+                s = static_cast<int32_t>(first);
         } else {
             s = std::max<int64_t>(s, first);
         }
         e = static_cast<int32_t>(std::min<int64_t>(e, (whole - start - 0x17FFF) / delta));
     } else if (delta < 0) {
-        if ((start >> 16) < 0) return false;
+        if ((start >> 16) < 0)
+            return false;
         const int64_t first = (whole - start - 0x27FFF) / delta;
         if (isU) {
-            if (first >= 0) s = static_cast<int32_t>(first);
+            if (first >= 0)
+                s = static_cast<int32_t>(first);
             e = static_cast<int32_t>(std::min<int64_t>(e, (0x7FFF - int64_t{start}) / delta));
         } else {
             s = static_cast<int32_t>(std::max<int64_t>(s, first));
             e = static_cast<int32_t>(std::min<int64_t>(e, -(int64_t{start} / delta)));
         }
     } else {
-        if (start < 0 || start >= whole - 0x10000) return false;
+        if (start < 0 || start >= whole - 0x10000)
+            return false;
     }
     return true;
 }
@@ -70,10 +77,13 @@ bool ClipAxis(int32_t start, int32_t delta, int32_t size, bool isU, int32_t& s, 
 }  // namespace
 
 void DDImage::BlitWithRotation(Image* sourceImage, float x, float y, const Rect& sourceRect, const Rect& clip,
-                               const Color& color, DrawMode mode, double angle, float centreX, float centreY) {
-    if (!sourceImage) return;
+                               const Color& color, DrawMode mode, double angle, float centreX, float centreY)
+{
+    if (!sourceImage)
+        return;
     sourceImage->drawn = true;
-    if (noSoftwareAccess) return;
+    if (noSoftwareAccess)
+        return;
     UpdateAlphaFlags();
     if (IsScreen3D()) {
         static std::atomic<bool> said{false};
@@ -85,31 +95,37 @@ void DDImage::BlitWithRotation(Image* sourceImage, float x, float y, const Rect&
         return;
     }
     RectD box;
-    if (!RotatedBounds(sourceRect, clip, x, y, angle, centreX, centreY, box)) return;
+    if (!RotatedBounds(sourceRect, clip, x, y, angle, centreX, centreY, box))
+        return;
     auto* source = dynamic_cast<MemoryImage*>(sourceImage);
     if (!source) {
         DropMemoryCopies();
         return;
     }
     source->UpdateAlphaFlags();
-    if (!Lock()) return;
+    if (!Lock())
+        return;
     RotateLocked(source, x, y, sourceRect, box, color, mode, angle, centreX, centreY);
     Unlock();
     DropMemoryCopies();
 }
 
 void DDImage::RotateLocked(MemoryImage* source, float x, float y, const Rect& sr, const RectD& box, const Color& color,
-                           DrawMode mode, double angle, float centreX, float centreY) {
+                           DrawMode mode, double angle, float centreX, float centreY)
+{
     Target t(lockDesc);
     Channels ch(*display);
-    if (!t.Drawable() || !ch.Ready()) return;
+    if (!t.Drawable() || !ch.Ready())
+        return;
     const uint32_t* table = source->InPaletteForm() ? source->colorTable : nullptr;
     const uint8_t* indices = table ? source->colorIndices : nullptr;
     const uint32_t* bitsOf = table ? nullptr : source->GetPixels();
-    if (!table && !bitsOf) return;
+    if (!table && !bitsOf)
+        return;
     const int stride = source->width;
     auto word = [&](int col, int row) -> uint32_t {
-        const size_t i = static_cast<size_t>(sr.y + row) * static_cast<size_t>(stride) + static_cast<size_t>(sr.x + col);
+        const size_t i =
+            static_cast<size_t>(sr.y + row) * static_cast<size_t>(stride) + static_cast<size_t>(sr.x + col);
         return table ? table[indices[i]] : bitsOf[i];
     };
 
@@ -123,7 +139,8 @@ void DDImage::RotateLocked(MemoryImage* source, float x, float y, const Rect& sr
     const uint32_t A = Channel(color.alpha);
     const uint32_t v[3] = {ColorChannel(color, 0), ColorChannel(color, 1), ColorChannel(color, 2)};
     uint32_t tAdd[3];
-    for (int c = 0; c < 3; ++c) tAdd[c] = v[c] * A / 255;
+    for (int c = 0; c < 3; ++c)
+        tAdd[c] = v[c] * A / 255;
     const bool scaleWeights = mode == kDrawModeNormal && !white;
     const uint32_t K = display->rgbOrder ? t.SpreadMask() : 0;
     const uint32_t q[3] = {static_cast<uint32_t>(std::clamp(32 - ch.b[0], 0, 31)),
@@ -133,14 +150,18 @@ void DDImage::RotateLocked(MemoryImage* source, float x, float y, const Rect& sr
     for (int row = 0; row < box.height; ++row) {
         const int Y = Y0 + row;
         // The clip lies inside the surface; a wider one is still kept off its edges.
-        if (Y < 0 || Y >= height) continue;
+        if (Y < 0 || Y >= height)
+            continue;
         const float ty = static_cast<float>(Y - centreY - y);
         const int32_t uRow = static_cast<int32_t>(65536 * (tx * cosA - ty * sinA + centreX));
         const int32_t vRow = static_cast<int32_t>(65536 * (tx * sinA + ty * cosA + centreY));
         int32_t s = 0, e = N;
-        if (!ClipAxis(uRow, du, sr.width, true, s, e)) continue;
-        if (!ClipAxis(vRow, dv, sr.height, false, s, e)) continue;
-        if (s > e) continue;
+        if (!ClipAxis(uRow, du, sr.width, true, s, e))
+            continue;
+        if (!ClipAxis(vRow, dv, sr.height, false, s, e))
+            continue;
+        if (s > e)
+            continue;
         int32_t u = uRow + s * du, vv = vRow + s * dv;
         for (int32_t i = s; i <= e; ++i, u += du, vv += dv) {
             const int col = u >> 16, line = vv >> 16;
@@ -164,7 +185,8 @@ void DDImage::RotateLocked(MemoryImage* source, float x, float y, const Rect& sr
             };
             const uint32_t S[3] = {sum(0xFF0000), sum(0x00FF00), sum(0x0000FF)};
             const int dx = X0 + i;
-            if (dx < 0 || dx >= width) continue;
+            if (dx < 0 || dx >= width)
+                continue;
             const uint32_t d = t.Get(dx, Y);
             uint32_t out = 0;
             if (mode == kDrawModeNormal) {
@@ -189,10 +211,12 @@ void DDImage::RotateLocked(MemoryImage* source, float x, float y, const Rect& sr
                     }
                 }
             } else {
-                const uint32_t iR = (((S[0] >> std::clamp(32 - ch.b[0], 0, 31)) * tAdd[0]) >> 8) +
-                                    ((d & t.m[0]) >> ch.Shift(0));
-                const uint32_t iG = ((S[1] * tAdd[1]) >> std::clamp(32 - ch.b[1], 0, 31)) + ((d & t.m[1]) >> ch.Shift(1));
-                const uint32_t iB = ((S[2] * tAdd[2]) >> std::clamp(24 - ch.b[2], 0, 31)) + ((d & t.m[2]) >> ch.Shift(2));
+                const uint32_t iR =
+                    (((S[0] >> std::clamp(32 - ch.b[0], 0, 31)) * tAdd[0]) >> 8) + ((d & t.m[0]) >> ch.Shift(0));
+                const uint32_t iG =
+                    ((S[1] * tAdd[1]) >> std::clamp(32 - ch.b[1], 0, 31)) + ((d & t.m[1]) >> ch.Shift(1));
+                const uint32_t iB =
+                    ((S[2] * tAdd[2]) >> std::clamp(24 - ch.b[2], 0, 31)) + ((d & t.m[2]) >> ch.Shift(2));
                 out = (ch.Sat(0, iR) << ch.Shift(0)) | (ch.Sat(1, iG) << ch.Shift(1)) | (ch.Sat(2, iB) << ch.Shift(2));
             }
             t.Put(dx, Y, out);

@@ -18,10 +18,11 @@ namespace {
 
 // The destination cut by the clip, and the part of the source that lands in it (the
 // mirrored form takes what is cut on the right from the left of the source).
-bool MapStretch(const Rect& dest, const Rect& sourceRect, const Rect& clip, bool mirrored, Rect& clipped,
-                RectD& source) {
+bool MapStretch(const Rect& dest, const Rect& sourceRect, const Rect& clip, bool mirrored, Rect& clipped, RectD& source)
+{
     clipped = Rect::Intersection(dest, clip);
-    if (dest.width <= 0 || dest.height <= 0) return false;
+    if (dest.width <= 0 || dest.height <= 0)
+        return false;
     const double sx = static_cast<double>(sourceRect.width) / dest.width;
     const double sy = static_cast<double>(sourceRect.height) / dest.height;
     const double left = mirrored ? sourceRect.x + sx * (dest.x + dest.width - clipped.x - clipped.width)
@@ -34,8 +35,10 @@ bool MapStretch(const Rect& dest, const Rect& sourceRect, const Rect& clip, bool
 }  // namespace
 
 void DDImage::BlitStretched(Image* sourceImage, const Rect& destRect, const Rect& sourceRect, const Rect& clip,
-                            const Color& color, DrawMode mode, bool quick) {
-    if (!sourceImage) return;
+                            const Color& color, DrawMode mode, bool quick)
+{
+    if (!sourceImage)
+        return;
     sourceImage->drawn = true;
     UpdateAlphaFlags();
     if (IsScreen3D()) {
@@ -45,16 +48,19 @@ void DDImage::BlitStretched(Image* sourceImage, const Rect& destRect, const Rect
     }
     Rect clipped;
     RectD source;
-    if (!MapStretch(destRect, sourceRect, clip, false, clipped, source)) return;
+    if (!MapStretch(destRect, sourceRect, clip, false, clipped, source))
+        return;
     auto* mem = dynamic_cast<MemoryImage*>(sourceImage);
-    if (!mem) return;
+    if (!mem)
+        return;
 
     if (quick) {
         auto* dd = dynamic_cast<DDImage*>(sourceImage);
         if (dd && color.IsWhite() && mode == kDrawModeNormal) {
             dd->UpdateAlphaFlags();
             if (!dd->hasPartialAlpha && dd->GetSurface() && GetSurface()) {
-                if (lockCount > 0) surface->Unlock(nullptr);
+                if (lockCount > 0)
+                    surface->Unlock(nullptr);
                 DDBLTFX fx{};
                 fx.dwSize = kDDBltFxSize;
                 RECT from{static_cast<LONG>(source.x), static_cast<LONG>(source.y),
@@ -86,9 +92,11 @@ void DDImage::BlitStretched(Image* sourceImage, const Rect& destRect, const Rect
     MemoryImage::BlitStretched(sourceImage, destRect, sourceRect, clip, color, mode, false);
 }
 
-void DDImage::BlitStretchedMirrored(Image* sourceImage, const Rect& destRect, const Rect& sourceRect,
-                                    const Rect& clip, const Color& color, DrawMode mode, bool) {
-    if (!sourceImage) return;
+void DDImage::BlitStretchedMirrored(Image* sourceImage, const Rect& destRect, const Rect& sourceRect, const Rect& clip,
+                                    const Color& color, DrawMode mode, bool)
+{
+    if (!sourceImage)
+        return;
     sourceImage->drawn = true;
     UpdateAlphaFlags();
     if (IsScreen3D()) {
@@ -98,16 +106,20 @@ void DDImage::BlitStretchedMirrored(Image* sourceImage, const Rect& destRect, co
     }
     Rect clipped;
     RectD source;
-    if (!MapStretch(destRect, sourceRect, clip, true, clipped, source)) return;
+    if (!MapStretch(destRect, sourceRect, clip, true, clipped, source))
+        return;
     auto* mem = dynamic_cast<MemoryImage*>(sourceImage);
-    if (!mem) return;
+    if (!mem)
+        return;
     StretchLocked(mem, clipped, source, color, mode, true);
 }
 
 void DDImage::StretchLocked(MemoryImage* source, const Rect& dest, const RectD& sr, const Color& color, DrawMode mode,
-                            bool mirrored) {
+                            bool mirrored)
+{
     source->UpdateAlphaFlags();
-    if (!Lock()) return;
+    if (!Lock())
+        return;
     const uint32_t* words = source->GetPremultipliedCopy(*display);
     const uint8_t* indices = source->InPaletteForm() ? source->colorIndices : nullptr;
     Target t(lockDesc);
@@ -119,7 +131,8 @@ void DDImage::StretchLocked(MemoryImage* source, const Rect& dest, const RectD& 
         const bool white = color.IsWhite();
         const uint32_t ta = Channel(color.alpha);
         uint32_t tc[3];
-        for (int c = 0; c < 3; ++c) tc[c] = ColorChannel(color, c) * ta / 255;
+        for (int c = 0; c < 3; ++c)
+            tc[c] = ColorChannel(color, c) * ta / 255;
         const int maxX = source->width - 1, maxY = source->height - 1;
         int32_t v = y0;
         for (int r = 0; r < dest.height; ++r, v += ystep) {
@@ -136,17 +149,21 @@ void DDImage::StretchLocked(MemoryImage* source, const Rect& dest, const RectD& 
                 if (mode == kDrawModeNormal) {
                     if (white) {
                         const uint32_t a = s >> 24;
-                        if (a == 0) continue;
+                        if (a == 0)
+                            continue;
                         out = s;
-                        for (int c = 0; c < 3; ++c) out += (((d & t.m[c]) * (256 - a)) >> 8) & t.m[c];
+                        for (int c = 0; c < 3; ++c)
+                            out += (((d & t.m[c]) * (256 - a)) >> 8) & t.m[c];
                     } else {
                         const uint32_t a = (s >> 24) * ta / 255;
-                        if (a == 0) continue;
+                        if (a == 0)
+                            continue;
                         for (int c = 0; c < 3; ++c)
                             out += (((s & t.m[c]) * tc[c] + (d & t.m[c]) * (256 - a)) >> 8) & t.m[c];
                     }
                 } else if (mode == kDrawModeAdditive) {
-                    if (s == 0) continue;
+                    if (s == 0)
+                        continue;
                     for (int c = 0; c < 3; ++c) {
                         const uint32_t m = t.m[c], sh = ch.Shift(c);
                         const uint32_t i_c =

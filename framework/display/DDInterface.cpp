@@ -17,7 +17,8 @@ namespace {
 
 constexpr HRESULT kNoDirectDrawSupport = static_cast<HRESULT>(0x887600DEu);  // DDERR_NODIRECTDRAWSUPPORT
 
-DDSURFACEDESC2 Description(DWORD flags, DWORD caps, int width = 0, int height = 0) {
+DDSURFACEDESC2 Description(DWORD flags, DWORD caps, int width = 0, int height = 0)
+{
     DDSURFACEDESC2 d{};
     d.dwSize = kDDSurfaceDesc2Size;
     d.dwFlags = flags;
@@ -28,37 +29,46 @@ DDSURFACEDESC2 Description(DWORD flags, DWORD caps, int width = 0, int height = 
 }
 
 template <typename T>
-void ReleaseField(T*& field) {
+void ReleaseField(T*& field)
+{
     if (field) {
         field->Release();
         field = nullptr;
     }
 }
 
-int LowestBit(uint32_t mask) {
+int LowestBit(uint32_t mask)
+{
     for (int i = 0; i < 32; ++i)
-        if (mask & (1u << i)) return i;
+        if (mask & (1u << i))
+            return i;
     return -1;
 }
 
-int HighestBit(uint32_t mask) {
+int HighestBit(uint32_t mask)
+{
     for (int i = 31; i >= 0; --i)
-        if (mask & (1u << i)) return i;
+        if (mask & (1u << i))
+            return i;
     return -1;
 }
 
 }  // namespace
 
-bool AspectIsWider(const Ratio& a, const Ratio& b) {
+bool AspectIsWider(const Ratio& a, const Ratio& b)
+{
     // Both forms of the comparison, as the display has always made it; a zero
     // denominator compares as not wider instead of dividing by zero.
-    if (a.denominator == 0 || b.denominator == 0) return false;
+    if (a.denominator == 0 || b.denominator == 0)
+        return false;
     const int64_t an = a.numerator, ad = a.denominator, bn = b.numerator, bd = b.denominator;
     return bn * ad / bd < an || bn < an * bd / ad;
 }
 
-DDInterface::DDInterface(DisplayHost* owner) : host(owner) {
-    if (host) lock = &host->ImageLock();
+DDInterface::DDInterface(DisplayHost* owner) : host(owner)
+{
+    if (host)
+        lock = &host->ImageLock();
     module = LoadLibraryA("ddraw.dll");
     if (module) {
         // The version-7 entry first: a build whose module lacks it still finds the
@@ -68,7 +78,8 @@ DDInterface::DDInterface(DisplayHost* owner) : host(owner) {
     }
 }
 
-DDInterface::~DDInterface() {
+DDInterface::~DDInterface()
+{
     Cleanup();
     errorText.clear();
     {
@@ -76,44 +87,53 @@ DDInterface::~DDInterface() {
         // instead of reaching a display that is gone.
         std::lock_guard<std::recursive_mutex> guard(Lock());
         const std::set<DDImage*> left = images;
-        for (DDImage* image : left) image->DetachFromDisplay();
+        for (DDImage* image : left)
+            image->DetachFromDisplay();
         images.clear();
     }
     FreeSaturationTables();
-    if (module) FreeLibrary(module);
+    if (module)
+        FreeLibrary(module);
 }
 
-std::string DDInterface::ResultName(int32_t result) {
+std::string DDInterface::ResultName(int32_t result)
+{
     switch (result) {
-        case RESULT_OK: return "RESULT_OK";
-        case RESULT_FAIL: return "RESULT_FAIL";
-        case RESULT_DD_CREATE_FAIL: return "RESULT_DD_CREATE_FAIL";
-        case RESULT_SURFACE_FAIL: return "RESULT_SURFACE_FAIL";
-        case RESULT_EXCLUSIVE_FAIL: return "RESULT_EXCLUSIVE_FAIL";
-        case RESULT_DISPCHANGE_FAIL: return "RESULT_DISPCHANGE_FAIL";
-        case RESULT_INVALID_COLORDEPTH: return "RESULT_INVALID_COLORDEPTH";
-        default: return "RESULT_UNKNOWN";
+    case RESULT_OK: return "RESULT_OK";
+    case RESULT_FAIL: return "RESULT_FAIL";
+    case RESULT_DD_CREATE_FAIL: return "RESULT_DD_CREATE_FAIL";
+    case RESULT_SURFACE_FAIL: return "RESULT_SURFACE_FAIL";
+    case RESULT_EXCLUSIVE_FAIL: return "RESULT_EXCLUSIVE_FAIL";
+    case RESULT_DISPCHANGE_FAIL: return "RESULT_DISPCHANGE_FAIL";
+    case RESULT_INVALID_COLORDEPTH: return "RESULT_INVALID_COLORDEPTH";
+    default: return "RESULT_UNKNOWN";
     }
 }
 
-bool DDInterface::RecordDXError(const std::string& operation, HRESULT result) {
-    if (SUCCEEDED(result)) return false;
+bool DDInterface::RecordDXError(const std::string& operation, HRESULT result)
+{
+    if (SUCCEEDED(result))
+        return false;
     errorText = operation + ": " + DirectXErrorName(result);
     return true;
 }
 
-bool DDInterface::Decide3D(HWND) {
+bool DDInterface::Decide3D(HWND)
+{
     // The 3D capability test arrives with the Direct3D renderer. Until then no
     // decision is made here: use3D keeps the value the application gave it, and a
     // 3D start then fails loudly in Init (result 7) so that the application falls
     // back to 2D.
-    if (!host) return false;
+    if (!host)
+        return false;
     const DisplayRequest request = host->RequestedDisplay();
-    if (!request.use3DChosen && !request.auto3D) return false;
+    if (!request.use3DChosen && !request.auto3D)
+        return false;
     return false;
 }
 
-void DDInterface::Cleanup() {
+void DDInterface::Cleanup()
+{
     std::lock_guard<std::recursive_mutex> guard(Lock());
     initialised = false;
     delete oldAreaImage;
@@ -135,12 +155,14 @@ void DDInterface::Cleanup() {
     cursorDrawn = false;
 }
 
-DisplayResult DDInterface::Init(HWND theWindow, bool isWindowed) {
+DisplayResult DDInterface::Init(HWND theWindow, bool isWindowed)
+{
     std::lock_guard<std::recursive_mutex> guard(Lock());
     return InitSteps(theWindow, isWindowed);
 }
 
-DisplayResult DDInterface::InitSteps(HWND theWindow, bool isWindowed) {
+DisplayResult DDInterface::InitSteps(HWND theWindow, bool isWindowed)
+{
     initialised = false;
     aspectCorrected = false;
     Cleanup();
@@ -149,11 +171,13 @@ DisplayResult DDInterface::InitSteps(HWND theWindow, bool isWindowed) {
     if (createExProc) {
         void* object = nullptr;
         HRESULT hr = createExProc(nullptr, &object, IID_IDirectDraw7, nullptr);
-        if (RecordDXError("DirectDrawCreateEx", hr)) return RESULT_DD_CREATE_FAIL;
+        if (RecordDXError("DirectDrawCreateEx", hr))
+            return RESULT_DD_CREATE_FAIL;
         directDraw7 = static_cast<IDirectDraw7*>(object);
         object = nullptr;
         hr = directDraw7->QueryInterface(IID_IDirectDraw, &object);
-        if (RecordDXError("QueryrInterface IID_IDirectDraw", hr)) return RESULT_DD_CREATE_FAIL;
+        if (RecordDXError("QueryrInterface IID_IDirectDraw", hr))
+            return RESULT_DD_CREATE_FAIL;
         directDraw = static_cast<IDirectDraw*>(object);
     } else if (createProc) {
         createResult = createProc(nullptr, &directDraw, nullptr);
@@ -161,7 +185,8 @@ DisplayResult DDInterface::InitSteps(HWND theWindow, bool isWindowed) {
         createResult = kNoDirectDrawSupport;
     }
 
-    if (Decide3D(theWindow) && host) host->OnDisplayInitHook();
+    if (Decide3D(theWindow) && host)
+        host->OnDisplayInitHook();
     const DisplayRequest request = host ? host->RequestedDisplay() : DisplayRequest();
 
     window = theWindow;
@@ -175,7 +200,8 @@ DisplayResult DDInterface::InitSteps(HWND theWindow, bool isWindowed) {
     displayHeight = drawHeight;
     displayAspect = drawAspect;
     presentRect = Rect(0, 0, drawWidth, drawHeight);
-    if (host) host->SetGameRect(presentRect);
+    if (host)
+        host->SetGameRect(presentRect);
     bitDepth = request.bitDepth;
     windowed = isWindowed;
     cursorDrawn = false;
@@ -210,34 +236,42 @@ DisplayResult DDInterface::InitSteps(HWND theWindow, bool isWindowed) {
                     static_cast<unsigned long>(displayHeight), displayAspect.numerator, displayAspect.denominator);
 
         hr = directDraw->SetCooperativeLevel(window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN);
-        if (RecordDXError("SetCooperativeLevel FullScreen", hr)) return RESULT_EXCLUSIVE_FAIL;
+        if (RecordDXError("SetCooperativeLevel FullScreen", hr))
+            return RESULT_EXCLUSIVE_FAIL;
         hr = directDraw->SetDisplayMode(static_cast<DWORD>(displayWidth), static_cast<DWORD>(displayHeight),
                                         static_cast<DWORD>(bitDepth));
-        if (RecordDXError("SetDisplayMode FullScreen", hr)) return RESULT_DISPCHANGE_FAIL;
+        if (RecordDXError("SetDisplayMode FullScreen", hr))
+            return RESULT_DISPCHANGE_FAIL;
 
-        DDSURFACEDESC2 desc = Description(DDSD_CAPS | DDSD_BACKBUFFERCOUNT,
-                                          DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX |
-                                              (use3D ? DDSCAPS_3DDEVICE : 0));
+        DDSURFACEDESC2 desc =
+            Description(DDSD_CAPS | DDSD_BACKBUFFERCOUNT,
+                        DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | (use3D ? DDSCAPS_3DDEVICE : 0));
         desc.dwBackBufferCount = 1;
         hr = MakeSurface(desc, &primary);
-        if (RecordDXError("CreateSurface FullScreen Primary", hr)) return RESULT_SURFACE_FAIL;
+        if (RecordDXError("CreateSurface FullScreen Primary", hr))
+            return RESULT_SURFACE_FAIL;
         DDSCAPS caps{DDSCAPS_BACKBUFFER};
         hr = primary->GetAttachedSurface(&caps, &secondSurface);
-        if (RecordDXError("GetAttachedSurface", hr)) return RESULT_SURFACE_FAIL;
+        if (RecordDXError("GetAttachedSurface", hr))
+            return RESULT_SURFACE_FAIL;
         if (aspectCorrected) {
             ZeroSurface(primary);
             ZeroSurface(secondSurface);
         }
         hr = MakeDrawSurface();
-        if (RecordDXError("CreateSurface FullScreen DrawSurface", hr)) return RESULT_SURFACE_FAIL;
+        if (RecordDXError("CreateSurface FullScreen DrawSurface", hr))
+            return RESULT_SURFACE_FAIL;
 
         IDirectDrawClipper* clipper = nullptr;
         hr = directDraw->CreateClipper(0, &clipper, nullptr);
-        if (RecordDXError("CreateClipper FullScreen", hr)) return RESULT_FAIL;
-        if (SUCCEEDED(clipper->SetHWnd(0, window))) primary->SetClipper(clipper);
+        if (RecordDXError("CreateClipper FullScreen", hr))
+            return RESULT_FAIL;
+        if (SUCCEEDED(clipper->SetHWnd(0, window)))
+            primary->SetClipper(clipper);
         clipper->Release();
 
-        if (!request.allowFlip) directDraw->FlipToGDISurface();
+        if (!request.allowFlip)
+            directDraw->FlipToGDISurface();
     } else {
         const Ratio windowAspect(request.windowAspectNumerator, request.windowAspectDenominator);
         DebugPrintf("Hack aspect is                   [%2d:%2d]\n", windowAspect.numerator, windowAspect.denominator);
@@ -270,15 +304,20 @@ DisplayResult DDInterface::InitSteps(HWND theWindow, bool isWindowed) {
         directDraw->SetCooperativeLevel(window, DDSCL_NORMAL);
         DDSURFACEDESC2 desc = Description(DDSD_CAPS, DDSCAPS_PRIMARYSURFACE | (use3D ? DDSCAPS_3DDEVICE : 0));
         hr = MakeSurface(desc, &primary);
-        if (hr == DDERR_INVALIDPIXELFORMAT) return RESULT_INVALID_COLORDEPTH;
-        if (RecordDXError("CreateSurface Windowed Primary", hr)) return RESULT_SURFACE_FAIL;
+        if (hr == DDERR_INVALIDPIXELFORMAT)
+            return RESULT_INVALID_COLORDEPTH;
+        if (RecordDXError("CreateSurface Windowed Primary", hr))
+            return RESULT_SURFACE_FAIL;
         hr = MakeDrawSurface();
-        if (RecordDXError("CreateSurface Windowed DrawSurface", hr)) return RESULT_SURFACE_FAIL;
+        if (RecordDXError("CreateSurface Windowed DrawSurface", hr))
+            return RESULT_SURFACE_FAIL;
 
         IDirectDrawClipper* clipper = nullptr;
         hr = directDraw->CreateClipper(0, &clipper, nullptr);
-        if (RecordDXError("CreateClipper Windowed", hr)) return RESULT_FAIL;
-        if (SUCCEEDED(clipper->SetHWnd(0, window))) primary->SetClipper(clipper);
+        if (RecordDXError("CreateClipper Windowed", hr))
+            return RESULT_FAIL;
+        if (SUCCEEDED(clipper->SetHWnd(0, window)))
+            primary->SetClipper(clipper);
         clipper->Release();
     }
 
@@ -294,15 +333,17 @@ DisplayResult DDInterface::InitSteps(HWND theWindow, bool isWindowed) {
         refreshRate = static_cast<int32_t>(frequency);
     frameTime = 1000 / refreshRate;
 
-    DDSURFACEDESC2 areaDesc = Description(DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH,
-                                          DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY, cursorAreaWidth,
-                                          cursorAreaHeight);
+    DDSURFACEDESC2 areaDesc =
+        Description(DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH, DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY,
+                    cursorAreaWidth, cursorAreaHeight);
     hr = MakeSurface(areaDesc, &oldArea);
-    if (RecordDXError("CreateSurface OldCursorArea", hr)) return RESULT_SURFACE_FAIL;
+    if (RecordDXError("CreateSurface OldCursorArea", hr))
+        return RESULT_SURFACE_FAIL;
     areaDesc = Description(DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH, DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY,
                            cursorAreaWidth, cursorAreaHeight);
     hr = MakeSurface(areaDesc, &newArea);
-    if (RecordDXError("CreateSurface NewCursorArea", hr)) return RESULT_SURFACE_FAIL;
+    if (RecordDXError("CreateSurface NewCursorArea", hr))
+        return RESULT_SURFACE_FAIL;
     oldAreaImage = new DDImage(this);
     oldAreaImage->AdoptSurface(oldArea);
     oldAreaImage->SetTransparencyFlags(false, false);
@@ -310,7 +351,8 @@ DisplayResult DDInterface::InitSteps(HWND theWindow, bool isWindowed) {
     newAreaImage->AdoptSurface(newArea);
     newAreaImage->SetTransparencyFlags(false, false);
 
-    if (primary && !ReadPixelFormat()) return RESULT_INVALID_COLORDEPTH;
+    if (primary && !ReadPixelFormat())
+        return RESULT_INVALID_COLORDEPTH;
 
     SetVideoMemoryDraw(videoMemoryDraw);
 
@@ -326,7 +368,8 @@ DisplayResult DDInterface::InitSteps(HWND theWindow, bool isWindowed) {
     return RESULT_OK;
 }
 
-HRESULT DDInterface::MakeDrawSurface() {
+HRESULT DDInterface::MakeDrawSurface()
+{
     DDSURFACEDESC2 desc = Description(DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH,
                                       use3D ? (DDSCAPS_OFFSCREENPLAIN | DDSCAPS_VIDEOMEMORY | DDSCAPS_3DDEVICE)
                                             : (DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY),
@@ -334,18 +377,22 @@ HRESULT DDInterface::MakeDrawSurface() {
     return MakeSurface(desc, &drawSurface);
 }
 
-HRESULT DDInterface::MakeSurface(DDSURFACEDESC2& description, IDirectDrawSurface** target) {
+HRESULT DDInterface::MakeSurface(DDSURFACEDESC2& description, IDirectDrawSurface** target)
+{
     std::lock_guard<std::recursive_mutex> guard(Lock());
-    if (!target) return DDERR_INVALIDPARAMS;
+    if (!target)
+        return DDERR_INVALIDPARAMS;
     HRESULT hr;
     if (directDraw7) {
         IDirectDrawSurface7* surface7 = nullptr;
         hr = directDraw7->CreateSurface(&description, &surface7, nullptr);
-        if (FAILED(hr)) return hr;
+        if (FAILED(hr))
+            return hr;
         void* object = nullptr;
         hr = surface7->QueryInterface(IID_IDirectDrawSurface, &object);
         surface7->Release();
-        if (FAILED(hr)) return hr;
+        if (FAILED(hr))
+            return hr;
         *target = static_cast<IDirectDrawSurface*>(object);
     } else if (directDraw) {
         DDSURFACEDESC desc{};
@@ -362,7 +409,8 @@ HRESULT DDInterface::MakeSurface(DDSURFACEDESC2& description, IDirectDrawSurface
         desc.ddpfPixelFormat = description.ddpfPixelFormat;
         desc.ddsCaps.dwCaps = description.ddsCaps.dwCaps;
         hr = directDraw->CreateSurface(&desc, target, nullptr);
-        if (FAILED(hr)) return hr;
+        if (FAILED(hr))
+            return hr;
     } else {
         return kNoDirectDrawSupport;
     }
@@ -380,29 +428,37 @@ HRESULT DDInterface::MakeSurface(DDSURFACEDESC2& description, IDirectDrawSurface
     return DD_OK;
 }
 
-void DDInterface::ZeroSurface(IDirectDrawSurface* surface) {
-    if (!surface) return;
+void DDInterface::ZeroSurface(IDirectDrawSurface* surface)
+{
+    if (!surface)
+        return;
     DDSURFACEDESC desc{};
     desc.dwSize = kDDSurfaceDescSize;
-    if (FAILED(surface->Lock(nullptr, &desc, DDLOCK_WAIT | DDLOCK_WRITEONLY, nullptr))) return;
+    if (FAILED(surface->Lock(nullptr, &desc, DDLOCK_WAIT | DDLOCK_WRITEONLY, nullptr)))
+        return;
     auto* row = static_cast<uint8_t*>(desc.lpSurface);
     const size_t bytes = static_cast<size_t>(desc.ddpfPixelFormat.dwRGBBitCount / 8) * desc.dwWidth;
-    for (DWORD y = 0; y < desc.dwHeight; ++y, row += desc.lPitch) std::fill_n(row, bytes, uint8_t{0});
+    for (DWORD y = 0; y < desc.dwHeight; ++y, row += desc.lPitch)
+        std::fill_n(row, bytes, uint8_t{0});
     surface->Unlock(nullptr);
 }
 
-bool DDInterface::ReadPixelFormat() {
+bool DDInterface::ReadPixelFormat()
+{
     DDSURFACEDESC desc{};
     desc.dwSize = kDDSurfaceDescSize;
-    if (FAILED(primary->GetSurfaceDesc(&desc))) return false;
+    if (FAILED(primary->GetSurfaceDesc(&desc)))
+        return false;
     const DDPIXELFORMAT& f = desc.ddpfPixelFormat;
-    if (f.dwRGBBitCount != 16 && f.dwRGBBitCount != 32) return false;
+    if (f.dwRGBBitCount != 16 && f.dwRGBBitCount != 32)
+        return false;
     rgbBits = static_cast<int32_t>(f.dwRGBBitCount);
     redMask = f.dwRBitMask;
     greenMask = f.dwGBitMask;
     blueMask = f.dwBBitMask;
     auto channel = [](uint32_t mask, int32_t& shift, int32_t& bits) {
-        if (mask == 0) return;
+        if (mask == 0)
+            return;
         shift = LowestBit(mask);
         bits = HighestBit(mask) - shift + 1;
     };
@@ -413,21 +469,24 @@ bool DDInterface::ReadPixelFormat() {
     return true;
 }
 
-void DDInterface::FreeSaturationTables() {
+void DDInterface::FreeSaturationTables()
+{
     delete[] redSaturation;
     delete[] greenSaturation;
     delete[] blueSaturation;
     redSaturation = greenSaturation = blueSaturation = nullptr;
 }
 
-void DDInterface::BuildSaturationTables() {
+void DDInterface::BuildSaturationTables()
+{
     FreeSaturationTables();
     auto build = [](int32_t bits) {
         bits = std::clamp(bits, 0, 16);
         const int32_t count = (1 << (bits + 1)) - 1;
         const int32_t top = (1 << bits) - 1;
         auto* table = new int32_t[static_cast<size_t>(count)];
-        for (int32_t i = 0; i < count; ++i) table[i] = std::min(i, top);
+        for (int32_t i = 0; i < count; ++i)
+            table[i] = std::min(i, top);
         return table;
     };
     redSaturation = build(redBits);
@@ -435,17 +494,20 @@ void DDInterface::BuildSaturationTables() {
     blueSaturation = build(blueBits);
 }
 
-void DDInterface::TrackImage(DDImage* image) {
+void DDInterface::TrackImage(DDImage* image)
+{
     std::lock_guard<std::recursive_mutex> guard(Lock());
     images.insert(image);
 }
 
-void DDInterface::UntrackImage(DDImage* image) {
+void DDInterface::UntrackImage(DDImage* image)
+{
     std::lock_guard<std::recursive_mutex> guard(Lock());
     images.erase(image);
 }
 
-void DDInterface::DropTextures(MemoryImage*) {
+void DDInterface::DropTextures(MemoryImage*)
+{
     // No renderer: no textures to drop.
 }
 

@@ -18,19 +18,24 @@ Rect Moved(const Rect& r, int dx, int dy) { return Rect(r.x + dx, r.y + dy, r.wi
 
 }  // namespace
 
-POINT DDInterface::ClientOrigin() const {
+POINT DDInterface::ClientOrigin() const
+{
     POINT origin{0, 0};
-    if (window) ClientToScreen(window, &origin);
+    if (window)
+        ClientToScreen(window, &origin);
     return origin;
 }
 
-Rect DDInterface::CursorArea(int x, int y) const {
+Rect DDInterface::CursorArea(int x, int y) const
+{
     return Rect(x - cursorAreaWidth / 2, y - cursorAreaHeight / 2, cursorAreaWidth, cursorAreaHeight);
 }
 
-void DDInterface::GetPrimarySize(int& width, int& height) {
+void DDInterface::GetPrimarySize(int& width, int& height)
+{
     width = height = 0;
-    if (!primary) return;
+    if (!primary)
+        return;
     DDSURFACEDESC desc{};
     desc.dwSize = kDDSurfaceDescSize;
     if (SUCCEEDED(primary->GetSurfaceDesc(&desc))) {
@@ -39,9 +44,11 @@ void DDInterface::GetPrimarySize(int& width, int& height) {
     }
 }
 
-bool DDInterface::Present(const Rect* area) {
+bool DDInterface::Present(const Rect* area)
+{
     std::lock_guard<std::recursive_mutex> guard(Lock());
-    if (!initialised) return false;
+    if (!initialised)
+        return false;
     presenting = true;
     if (use3D) {
         // Without a renderer a 3D frame cannot be shown: the frame fails and 3D goes
@@ -60,7 +67,8 @@ bool DDInterface::Present(const Rect* area) {
     } else {
         destination = source = ToRECT(*area);
     }
-    if (aspectCorrected) fx.dwDDFX = DDBLTFX_ARITHSTRETCHY;
+    if (aspectCorrected)
+        fx.dwDDFX = DDBLTFX_ARITHSTRETCHY;
     const POINT origin = ClientOrigin();
     destination.left += origin.x;
     destination.right += origin.x;
@@ -92,7 +100,8 @@ bool DDInterface::Present(const Rect* area) {
         }
         operation = "Redraw Windowed";
     } else if (host && host->RequestedDisplay().allowFlip && !host->SystemBoxShown()) {
-        if (!videoMemoryDraw) secondSurface->Blt(&destination, drawSurface, &source, DDBLT_WAIT, &fx);
+        if (!videoMemoryDraw)
+            secondSurface->Blt(&destination, drawSurface, &source, DDBLT_WAIT, &fx);
         drawnX = cursorX;
         drawnY = cursorY;
         DrawCursor(secondSurface, true);
@@ -110,7 +119,8 @@ bool DDInterface::Present(const Rect* area) {
 // position is mapped through the present rectangle, so that an aspect-corrected
 // picture shows the cursor where the game put it; on the drawing surface it is the
 // position itself. The area is clipped to the picture.
-static void CursorPlacement(const DDInterface& d, bool screen, int x, int y, Rect& area, Rect& visible) {
+static void CursorPlacement(const DDInterface& d, bool screen, int x, int y, Rect& area, Rect& visible)
+{
     int cx = x, cy = y;
     Rect bounds(0, 0, d.drawWidth, d.drawHeight);
     if (screen) {
@@ -124,13 +134,16 @@ static void CursorPlacement(const DDInterface& d, bool screen, int x, int y, Rec
     visible = Rect::Intersection(area, bounds);
 }
 
-void DDInterface::DrawCursorPicture(DDImage* destination, int offsetX, int offsetY, bool advance) {
-    if (!destination || !cursorImage) return;
+void DDInterface::DrawCursorPicture(DDImage* destination, int offsetX, int offsetY, bool advance)
+{
+    if (!destination || !cursorImage)
+        return;
     Graphics g(destination);
     if (cursorImage->rows >= 2) {
         if (advance) {
             cursorFrame += 0.3f;
-            if (static_cast<int>(cursorFrame) >= cursorImage->rows) cursorFrame = 0;
+            if (static_cast<int>(cursorFrame) >= cursorImage->rows)
+                cursorFrame = 0;
         }
         const int x = offsetX + ((cursorAreaWidth - cursorImage->width) >> 1);
         const int y = offsetY + ((cursorAreaHeight - cursorImage->height / cursorImage->rows) >> 1);
@@ -141,7 +154,8 @@ void DDInterface::DrawCursorPicture(DDImage* destination, int offsetX, int offse
     }
 }
 
-void DDInterface::DrawCursor(IDirectDrawSurface* target, bool screenCoordinates) {
+void DDInterface::DrawCursor(IDirectDrawSurface* target, bool screenCoordinates)
+{
     std::lock_guard<std::recursive_mutex> guard(Lock());
     if (!cursorImage || !primary || !target || !oldArea) {
         cursorDrawn = false;
@@ -181,9 +195,11 @@ void DDInterface::DrawCursor(IDirectDrawSurface* target, bool screenCoordinates)
     }
 }
 
-void DDInterface::EraseCursor(IDirectDrawSurface* target) {
+void DDInterface::EraseCursor(IDirectDrawSurface* target)
+{
     std::lock_guard<std::recursive_mutex> guard(Lock());
-    if (!cursorDrawn || !primary || !target || !oldArea) return;
+    if (!cursorDrawn || !primary || !target || !oldArea)
+        return;
     const Rect area = CursorArea(drawnX, drawnY);
     const Rect visible = Rect::Intersection(area, Rect(0, 0, drawWidth, drawHeight));
     RECT from{visible.x - area.x, visible.y - area.y, visible.x - area.x + visible.width,
@@ -193,7 +209,8 @@ void DDInterface::EraseCursor(IDirectDrawSurface* target) {
     cursorDrawn = false;
 }
 
-void DDInterface::MoveCursor(IDirectDrawSurface* target, int x, int y) {
+void DDInterface::MoveCursor(IDirectDrawSurface* target, int x, int y)
+{
     std::lock_guard<std::recursive_mutex> guard(Lock());
     if (!cursorImage || !primary || !target || !oldArea) {
         cursorDrawn = false;
@@ -231,8 +248,8 @@ void DDInterface::MoveCursor(IDirectDrawSurface* target, int x, int y) {
     // that part from the old background instead, and draw the new cursor into the
     // old background so that restoring it already shows the cursor there.
     const int dx = newAreaRect.x - oldAreaRect.x, dy = newAreaRect.y - oldAreaRect.y;
-    const Rect overlap =
-        Rect::Intersection(Rect(dx, dy, cursorAreaWidth, cursorAreaHeight), Rect(0, 0, cursorAreaWidth, cursorAreaHeight));
+    const Rect overlap = Rect::Intersection(Rect(dx, dy, cursorAreaWidth, cursorAreaHeight),
+                                            Rect(0, 0, cursorAreaWidth, cursorAreaHeight));
     if (overlap.width > 0 || overlap.height > 0) {
         RECT from = ToRECT(overlap);
         RECT to = ToRECT(Moved(overlap, -dx, -dy));
@@ -252,19 +269,24 @@ void DDInterface::MoveCursor(IDirectDrawSurface* target, int x, int y) {
     drawnY = y;
 }
 
-bool DDInterface::SetCursorImage(Image* image) {
+bool DDInterface::SetCursorImage(Image* image)
+{
     std::lock_guard<std::recursive_mutex> guard(Lock());
-    if (image == cursorImage) return false;
+    if (image == cursorImage)
+        return false;
     cursorImage = image;
     return true;
 }
 
-void DDInterface::SetCursorPosition(int x, int y) {
+void DDInterface::SetCursorPosition(int x, int y)
+{
     cursorX = x;
     cursorY = y;
-    if (presenting) return;
+    if (presenting)
+        return;
     std::lock_guard<std::recursive_mutex> guard(Lock());
-    if (!initialised) return;
+    if (!initialised)
+        return;
     if (cursorDrawn) {
         MoveCursor(primary, x, y);
     } else {
@@ -274,7 +296,8 @@ void DDInterface::SetCursorPosition(int x, int y) {
     }
 }
 
-void DDInterface::SetVideoMemoryDraw(bool on) {
+void DDInterface::SetVideoMemoryDraw(bool on)
+{
     std::lock_guard<std::recursive_mutex> guard(Lock());
     videoMemoryDraw = on;
     if (!secondSurface) {
@@ -284,7 +307,8 @@ void DDInterface::SetVideoMemoryDraw(bool on) {
         desc.dwWidth = static_cast<DWORD>(std::max(drawWidth, 0));
         desc.dwHeight = static_cast<DWORD>(std::max(drawHeight, 0));
         desc.ddsCaps.dwCaps = DDSCAPS_VIDEOMEMORY;
-        if (FAILED(MakeSurface(desc, &secondSurface))) videoMemoryDraw = false;
+        if (FAILED(MakeSurface(desc, &secondSurface)))
+            videoMemoryDraw = false;
     }
     delete screenImage;
     screenImage = new DDImage(this);

@@ -208,11 +208,13 @@ constexpr NamedResult kResults[] = {
     {0x88780082u, "DSERR_ALREADYINITIALIZED"},
     {0x88780096u, "DSERR_BUFFERLOST"},
     {0x887800A0u, "DSERR_OTHERAPPHASPRIO"},
-    {0x887800AAu, "DSERR_UNINITIALIZED"},};
+    {0x887800AAu, "DSERR_UNINITIALIZED"},
+};
 
 }  // namespace
 
-std::string DirectXErrorName(int32_t code) {
+std::string DirectXErrorName(int32_t code)
+{
     uint32_t key = static_cast<uint32_t>(code);
     auto it = std::lower_bound(std::begin(kResults), std::end(kResults), key,
                                [](const NamedResult& entry, uint32_t value) { return entry.code < value; });

@@ -15,15 +15,20 @@ namespace Lumo {
 namespace {
 
 // Truncation toward zero; values no int holds saturate (NaN gives 0).
-int32_t TruncInt(double v) {
-    if (!(v == v)) return 0;
-    if (v >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-    if (v <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+int32_t TruncInt(double v)
+{
+    if (!(v == v))
+        return 0;
+    if (v >= 2147483647.0)
+        return std::numeric_limits<int32_t>::max();
+    if (v <= -2147483648.0)
+        return std::numeric_limits<int32_t>::min();
     return static_cast<int32_t>(v);
 }
 
 // Wrapping 32-bit sum: descriptor values are arbitrary ints.
-int32_t Add(int64_t a, int64_t b) {
+int32_t Add(int64_t a, int64_t b)
+{
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b)));
 }
 
@@ -38,7 +43,8 @@ struct GlyphDrawState {
     GlyphDrawCommand* tails[256];
 };
 
-GlyphDrawState& DrawState() {
+GlyphDrawState& DrawState()
+{
     static GlyphDrawState state;
     return state;
 }
@@ -50,7 +56,8 @@ GlyphDrawState& DrawState() {
 
 // ---- ActiveFontLayer ----
 
-ActiveFontLayer::ActiveFontLayer(const ActiveFontLayer& other) : layer(other.layer) {
+ActiveFontLayer::ActiveFontLayer(const ActiveFontLayer& other) : layer(other.layer)
+{
     std::copy(std::begin(other.glyphRects), std::end(other.glyphRects), std::begin(glyphRects));
     if (other.ownsImage && other.image) {
         // The copy needs a strip of its own.
@@ -61,13 +68,16 @@ ActiveFontLayer::ActiveFontLayer(const ActiveFontLayer& other) : layer(other.lay
     }
 }
 
-ActiveFontLayer::~ActiveFontLayer() {
-    if (ownsImage) delete image;
+ActiveFontLayer::~ActiveFontLayer()
+{
+    if (ownsImage)
+        delete image;
 }
 
 // ---- ImageFont ----
 
-ImageFont::ImageFont(FontHost* host, const std::string& descriptorPath) {
+ImageFont::ImageFont(FontHost* host, const std::string& descriptorPath)
+{
     fontData = new FontData();
     fontData->AddRef();
     fontData->Load(descriptorPath, host);
@@ -76,7 +86,8 @@ ImageFont::ImageFont(FontHost* host, const std::string& descriptorPath) {
     layersCurrent = true;
 }
 
-ImageFont::ImageFont(Image* image, const std::string& widthsPath) {
+ImageFont::ImageFont(Image* image, const std::string& widthsPath)
+{
     fontData = new FontData();
     fontData->AddRef();
     fontData->LoadFromWidths(image, widthsPath);
@@ -91,13 +102,16 @@ ImageFont::ImageFont(const ImageFont& other)
       pointSize(other.pointSize),
       tags(other.tags),
       layersCurrent(other.layersCurrent),
-      scale(other.scale) {
+      scale(other.scale)
+{
     fontData->AddRef();
     if (layersCurrent)
-        for (const ActiveFontLayer* layer : other.activeLayers) activeLayers.push_back(new ActiveFontLayer(*layer));
+        for (const ActiveFontLayer* layer : other.activeLayers)
+            activeLayers.push_back(new ActiveFontLayer(*layer));
 }
 
-ImageFont::~ImageFont() {
+ImageFont::~ImageFont()
+{
     ClearActiveLayers();
     fontData->Release();
 }
@@ -106,62 +120,78 @@ Font* ImageFont::Clone() const { return new ImageFont(*this); }
 
 bool ImageFont::IsLoaded() const { return fontData->loaded; }
 
-void ImageFont::ClearActiveLayers() {
-    for (ActiveFontLayer* layer : activeLayers) delete layer;
+void ImageFont::ClearActiveLayers()
+{
+    for (ActiveFontLayer* layer : activeLayers)
+        delete layer;
     activeLayers.clear();
 }
 
-ImageRegistry* ImageFont::StripRegistry() const {
+ImageRegistry* ImageFont::StripRegistry() const
+{
     // A widths font has no host of its own: its strips join the default registry.
-    if (fontData->host) return fontData->host;
+    if (fontData->host)
+        return fontData->host;
     return ImageRegistry::Default();
 }
 
-void ImageFont::SetPointSize(int size) {
+void ImageFont::SetPointSize(int size)
+{
     pointSize = size;
     layersCurrent = false;
 }
 
-void ImageFont::SetScale(double value) {
+void ImageFont::SetScale(double value)
+{
     scale = value;
     layersCurrent = false;
 }
 
 int ImageFont::DefaultPointSize() const { return fontData->defaultPointSize; }
 
-bool ImageFont::HasTag(const std::string& tag) const {
+bool ImageFont::HasTag(const std::string& tag) const
+{
     const std::string key = UpperCaseCopy(tag);
     return std::find(tags.begin(), tags.end(), key) != tags.end();
 }
 
-bool ImageFont::AddTag(const std::string& tag) {
-    if (HasTag(tag)) return false;
+bool ImageFont::AddTag(const std::string& tag)
+{
+    if (HasTag(tag))
+        return false;
     tags.push_back(UpperCaseCopy(tag));
     layersCurrent = false;
     return true;
 }
 
-bool ImageFont::RemoveTag(const std::string& tag) {
+bool ImageFont::RemoveTag(const std::string& tag)
+{
     auto it = std::find(tags.begin(), tags.end(), UpperCaseCopy(tag));
-    if (it == tags.end()) return false;
+    if (it == tags.end())
+        return false;
     tags.erase(it);
     layersCurrent = false;
     return true;
 }
 
-std::string ImageFont::DefineText(const std::string& name) {
+std::string ImageFont::DefineText(const std::string& name)
+{
     DataElement* define = fontData->FindDefine(name);
     return define ? DescParser::ElementToText(define) : std::string();
 }
 
-void ImageFont::EnsureLayers() {
-    if (layersCurrent) return;
+void ImageFont::EnsureLayers()
+{
+    if (layersCurrent)
+        return;
     SelectLayers();
     layersCurrent = true;
 }
 
-void ImageFont::SelectLayers() {
-    if (!fontData->loaded) return;
+void ImageFont::SelectLayers()
+{
+    if (!fontData->loaded)
+        return;
     ClearActiveLayers();
     ascent = 0;
     height = 0;
@@ -170,15 +200,19 @@ void ImageFont::SelectLayers() {
 
     for (const auto& owned : fontData->layers) {
         GlyphLayer* layer = owned.get();
-        if (pointSize < layer->minPointSize) continue;
-        if (layer->maxPointSize != -1 && pointSize > layer->maxPointSize) continue;
+        if (pointSize < layer->minPointSize)
+            continue;
+        if (layer->maxPointSize != -1 && pointSize > layer->maxPointSize)
+            continue;
         bool tagsMatch = true;
         for (const std::string& tag : layer->requiredTags)
-            if (std::find(tags.begin(), tags.end(), tag) == tags.end()) tagsMatch = false;
+            if (std::find(tags.begin(), tags.end(), tag) == tags.end())
+                tagsMatch = false;
         for (const std::string& tag : tags)
             if (std::find(layer->excludedTags.begin(), layer->excludedTags.end(), tag) != layer->excludedTags.end())
                 tagsMatch = false;
-        if (!tagsMatch) continue;
+        if (!tagsMatch)
+            continue;
 
         const bool first = activeLayers.empty();
         auto* active = new ActiveFontLayer();
@@ -196,7 +230,8 @@ void ImageFont::SelectLayers() {
         MemoryImage* layerImage = layer->image.AsMemoryImage();
         if (scale == 1.0 && (layer->pointSize == 0 || layer->pointSize == pointSize)) {
             active->image = layerImage;
-            for (int c = 0; c < 256; ++c) active->glyphRects[c] = layer->glyphs[static_cast<size_t>(c)].imageRect;
+            for (int c = 0; c < 256; ++c)
+                active->glyphRects[c] = layer->glyphs[static_cast<size_t>(c)].imageRect;
         } else {
             int64_t stripWidth = 0;
             int32_t stripHeight = 0;
@@ -237,7 +272,8 @@ void ImageFont::SelectLayers() {
     }
 }
 
-int ImageFont::KernedCharWidth(char c, char previous) const {
+int ImageFont::KernedCharWidth(char c, char previous) const
+{
     const_cast<ImageFont*>(this)->EnsureLayers();
     const uint8_t* map = fontData->charMap;
     const uint8_t code = map[static_cast<uint8_t>(c)];
@@ -246,8 +282,7 @@ int ImageFont::KernedCharWidth(char c, char previous) const {
     for (const ActiveFontLayer* active : activeLayers) {
         const GlyphLayer* layer = active->layer;
         const FontGlyph& glyph = layer->glyphs[code];
-        const int64_t kerning =
-            previous != 0 ? int64_t{layer->glyphs[before].kerning[code]} + layer->spacing : 0;
+        const int64_t kerning = previous != 0 ? int64_t{layer->glyphs[before].kerning[code]} + layer->spacing : 0;
         int32_t width;
         int32_t kern;
         if (layer->pointSize == 0) {
@@ -255,9 +290,10 @@ int ImageFont::KernedCharWidth(char c, char previous) const {
             kern = previous != 0 ? TruncInt(static_cast<double>(kerning) * scale) : 0;
         } else {
             width = TruncInt(glyph.width * static_cast<double>(pointSize) * scale / layer->pointSize);
-            kern = previous != 0
-                       ? TruncInt(static_cast<double>(kerning) * static_cast<double>(pointSize) * scale / layer->pointSize)
-                       : 0;
+            kern =
+                previous != 0
+                    ? TruncInt(static_cast<double>(kerning) * static_cast<double>(pointSize) * scale / layer->pointSize)
+                    : 0;
         }
         widest = std::max(widest, Add(width, kern));
     }
@@ -266,7 +302,8 @@ int ImageFont::KernedCharWidth(char c, char previous) const {
 
 int ImageFont::CharWidth(char c) const { return KernedCharWidth(c, 0); }
 
-int ImageFont::StringWidth(const std::string& text) const {
+int ImageFont::StringWidth(const std::string& text) const
+{
     int32_t width = 0;
     char previous = 0;
     for (char c : text) {
@@ -276,20 +313,23 @@ int ImageFont::StringWidth(const std::string& text) const {
     return width;
 }
 
-void ImageFont::DrawString(Graphics* g, int x, int y, const std::string& text, const Color& color,
-                           const Rect& clip) {
+void ImageFont::DrawString(Graphics* g, int x, int y, const std::string& text, const Color& color, const Rect& clip)
+{
     DrawStringWithRects(g, x, y, text, color, clip, nullptr, nullptr);
 }
 
-void ImageFont::DrawStringWithRects(Graphics* g, int x, int y, const std::string& text, const Color& color,
-                                    const Rect&, std::vector<Rect>* rects, int* width) {
+void ImageFont::DrawStringWithRects(Graphics* g, int x, int y, const std::string& text, const Color& color, const Rect&,
+                                    std::vector<Rect>* rects, int* width)
+{
     GlyphDrawState& state = DrawState();
     EnterCriticalSection(&state.lock.critSect);
     std::fill(std::begin(state.heads), std::end(state.heads), nullptr);
     std::fill(std::begin(state.tails), std::end(state.tails), nullptr);
-    if (rects) rects->clear();
+    if (rects)
+        rects->clear();
     if (!fontData->loaded) {
-        if (width) *width = 0;
+        if (width)
+            *width = 0;
         LeaveCriticalSection(&state.lock.critSect);
         return;
     }
@@ -320,27 +360,28 @@ void ImageFont::DrawStringWithRects(Graphics* g, int x, int y, const std::string
                 kern = next != 0 ? Add(glyph.kerning[next], layer->spacing) : 0;
             } else {
                 X = Add(pen, TruncInt((static_cast<double>(glyph.offsetX) + layer->offsetX) * s));
-                Y = Add(y, -int64_t{TruncInt(
-                               (static_cast<double>(layer->ascent) - glyph.offsetY - layer->offsetY) * s)});
+                Y = Add(y,
+                        -int64_t{TruncInt((static_cast<double>(layer->ascent) - glyph.offsetY - layer->offsetY) * s)});
                 advance = TruncInt(glyph.width * s);
                 kern = next != 0 ? TruncInt(static_cast<double>(kerning) * s) : 0;
             }
 
             auto channel = [](int mult, int given, int add) {
                 int64_t v = int64_t{mult} * given / 255 + add;
-                if (v >= 255) return 255;
+                if (v >= 255)
+                    return 255;
                 return static_cast<int>(std::max<int64_t>(v, std::numeric_limits<int>::min()));
             };
             const Color& mult = layer->colorMult;
             const Color& add = layer->colorAdd;
             const Color tinted(channel(mult.red, color.red, add.red), channel(mult.green, color.green, add.green),
-                               channel(mult.blue, color.blue, add.blue),
-                               channel(mult.alpha, color.alpha, add.alpha));
+                               channel(mult.blue, color.blue, add.blue), channel(mult.alpha, color.alpha, add.alpha));
 
             const int64_t order = int64_t{glyph.order} + layer->baseOrder;
             const int bucket = static_cast<int>(std::clamp<int64_t>(order + 128, 0, 255));
 
-            if (used == kMaxGlyphDrawCommands) break;
+            if (used == kMaxGlyphDrawCommands)
+                break;
             GlyphDrawCommand& record = state.pool[used++];
             record.image = active->image;
             record.x = X;
@@ -354,23 +395,28 @@ void ImageFont::DrawStringWithRects(Graphics* g, int x, int y, const std::string
             else
                 state.heads[bucket] = &record;
             state.tails[bucket] = &record;
-            if (rects) rects->push_back(Rect(X, Y, record.source.width, record.source.height));
+            if (rects)
+                rects->push_back(Rect(X, Y, record.source.width, record.source.height));
 
             far = std::max(far, Add(Add(pen, advance), kern));
         }
         pen = far;
         // Once the pool is spent the rest of the text is neither drawn nor counted.
-        if (used == kMaxGlyphDrawCommands) break;
+        if (used == kMaxGlyphDrawCommands)
+            break;
     }
-    if (width) *width = Add(pen, -int64_t{x});
+    if (width)
+        *width = Add(pen, -int64_t{x});
 
     const Color savedColor = g->GetColor();
     for (int bucket = 0; bucket < 256; ++bucket) {
         for (GlyphDrawCommand* record = state.heads[bucket]; record; record = record->next) {
             const DrawMode savedMode = g->GetDrawMode();
-            if (record->drawMode != -1) g->SetDrawMode(record->drawMode);
+            if (record->drawMode != -1)
+                g->SetDrawMode(record->drawMode);
             g->SetColor(record->color);
-            if (record->image) g->DrawImage(record->image, record->x, record->y, record->source);
+            if (record->image)
+                g->DrawImage(record->image, record->x, record->y, record->source);
             g->SetDrawMode(savedMode);
         }
     }

@@ -59,8 +59,7 @@ public:
     int StringWidth(const std::string& text) const override;
     int CharWidth(char c) const override;
     int KernedCharWidth(char c, char previous) const override;
-    void DrawString(Graphics* g, int x, int y, const std::string& text, const Color& color,
-                    const Rect& clip) override;
+    void DrawString(Graphics* g, int x, int y, const std::string& text, const Color& color, const Rect& clip) override;
     Font* Clone() const override;
 
     virtual void SelectLayers();

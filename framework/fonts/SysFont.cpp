@@ -16,49 +16,57 @@ HWND MainWindowOf(const FontHost* host) { return host ? host->MainWindow() : nul
 
 }  // namespace
 
-SysFont::SysFont(const std::string& face, int pointSize, bool bold, bool italic, bool underline) {
+SysFont::SysFont(const std::string& face, int pointSize, bool bold, bool italic, bool underline)
+{
     MakeFont(FontHost::Default(), face, pointSize, bold, italic, underline, static_cast<int>(ANSI_CHARSET), false);
 }
 
-SysFont::SysFont(FontHost* fontHost, const std::string& face, int pointSize, int charSet) {
+SysFont::SysFont(FontHost* fontHost, const std::string& face, int pointSize, int charSet)
+{
     MakeFont(fontHost, face, pointSize, false, false, false, charSet, true);
 }
 
-SysFont::SysFont(const SysFont& other) : Font(other), host(other.host) {
+SysFont::SysFont(const SysFont& other) : Font(other), host(other.host)
+{
     LOGFONTA log{};
     GetObjectA(other.fontHandle, static_cast<int>(sizeof(LOGFONTA)), &log);
     fontHandle = CreateFontIndirectA(&log);
 }
 
-SysFont::~SysFont() {
-    if (fontHandle) DeleteObject(fontHandle);
+SysFont::~SysFont()
+{
+    if (fontHandle)
+        DeleteObject(fontHandle);
 }
 
 Font* SysFont::Clone() const { return new SysFont(*this); }
 
 void SysFont::MakeFont(FontHost* fontHost, const std::string& face, int pointSize, bool bold, bool italic,
-                       bool underline, int charSet, bool screenDpi) {
+                       bool underline, int charSet, bool screenDpi)
+{
     host = fontHost;
     HWND window = MainWindowOf(host);
     HDC dc = GetDC(window);
     const int dpi = screenDpi ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
     const int pixels = MulDiv(pointSize, dpi, 72);
-    fontHandle = CreateFontA(-pixels, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, italic, underline, FALSE,
-                             static_cast<DWORD>(charSet), OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, 0,
-                             face.c_str());
+    fontHandle =
+        CreateFontA(-pixels, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, italic, underline, FALSE, static_cast<DWORD>(charSet),
+                    OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, 0, face.c_str());
     HGDIOBJ previous = SelectObject(dc, fontHandle);
     TEXTMETRICA metrics{};
     if (GetTextMetricsA(dc, &metrics)) {
         height = metrics.tmHeight;
         ascent = metrics.tmAscent;
     }
-    if (previous) SelectObject(dc, previous);
+    if (previous)
+        SelectObject(dc, previous);
     ReleaseDC(window, dc);
     drawShadow = false;
     simulateBold = false;
 }
 
-int SysFont::StringWidth(const std::string& text) const {
+int SysFont::StringWidth(const std::string& text) const
+{
     HWND window = MainWindowOf(host);
     HDC dc = GetDC(window);
     HGDIOBJ previous = SelectObject(dc, fontHandle);
@@ -67,12 +75,14 @@ int SysFont::StringWidth(const std::string& text) const {
     buffer.push_back('\0');
     RECT rect{0, 0, 0, 0};
     DrawTextExA(dc, buffer.data(), static_cast<int>(text.size()), &rect, DT_NOPREFIX | DT_CALCRECT, nullptr);
-    if (previous) SelectObject(dc, previous);
+    if (previous)
+        SelectObject(dc, previous);
     ReleaseDC(window, dc);
     return rect.right;
 }
 
-void SysFont::RecoverAlpha(const uint32_t* overWhite, const uint32_t* overBlack, uint32_t* out, size_t count) {
+void SysFont::RecoverAlpha(const uint32_t* overWhite, const uint32_t* overBlack, uint32_t* out, size_t count)
+{
     for (size_t i = 0; i < count; ++i) {
         const uint32_t w = overWhite[i] & 0xFFFFFFu;
         const uint32_t b = overBlack[i] & 0xFFFFFFu;
@@ -100,10 +110,13 @@ void SysFont::RecoverAlpha(const uint32_t* overWhite, const uint32_t* overBlack,
     }
 }
 
-void SysFont::DrawString(Graphics* g, int x, int y, const std::string& text, const Color& color, const Rect&) {
-    if (!g || g->destination == Graphics::EmptyImage()) return;
+void SysFont::DrawString(Graphics* g, int x, int y, const std::string& text, const Color& color, const Rect&)
+{
+    if (!g || g->destination == Graphics::EmptyImage())
+        return;
     const int textWidth = StringWidth(text);
-    if (textWidth <= 0 || height <= 0) return;
+    if (textWidth <= 0 || height <= 0)
+        return;
     // The shadow (one pixel right and down) and the simulated bold (one more pixel to
     // the right) get room in the bitmap instead of being cut off at its edges.
     const int w = textWidth + (drawShadow ? 1 : 0) + (simulateBold ? 1 : 0);
@@ -129,35 +142,42 @@ void SysFont::DrawString(Graphics* g, int x, int y, const std::string& text, con
         const RECT all{0, 0, w, h};
         auto paint = [&](HBITMAP bitmap, int brush) {
             HGDIOBJ before = SelectObject(dc, bitmap);
-            if (!previousBitmap) previousBitmap = before;
+            if (!previousBitmap)
+                previousBitmap = before;
             FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(brush)));
             SetBkMode(dc, TRANSPARENT);
             const int length = static_cast<int>(text.size());
             if (drawShadow) {
                 SetTextColor(dc, RGB(0, 0, 0));
                 TextOutA(dc, 1, 1, text.data(), length);
-                if (simulateBold) TextOutA(dc, 2, 1, text.data(), length);
+                if (simulateBold)
+                    TextOutA(dc, 2, 1, text.data(), length);
             }
             SetTextColor(dc, textColor);
             TextOutA(dc, 0, 0, text.data(), length);
-            if (simulateBold) TextOutA(dc, 1, 0, text.data(), length);
+            if (simulateBold)
+                TextOutA(dc, 1, 0, text.data(), length);
         };
         paint(overWhite, WHITE_BRUSH);
         paint(overBlack, BLACK_BRUSH);
 
         const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
         std::vector<uint32_t> pixels(count);
-        RecoverAlpha(static_cast<const uint32_t*>(whiteBits), static_cast<const uint32_t*>(blackBits),
-                     pixels.data(), count);
+        RecoverAlpha(static_cast<const uint32_t*>(whiteBits), static_cast<const uint32_t*>(blackBits), pixels.data(),
+                     count);
         MemoryImage image(host);
         image.SetPixels(pixels.data(), w, h, true);
         g->DrawImage(&image, x, y - ascent);
     }
 
-    if (previousBitmap) SelectObject(dc, previousBitmap);
-    if (previousFont) SelectObject(dc, previousFont);
-    if (overWhite) DeleteObject(overWhite);
-    if (overBlack) DeleteObject(overBlack);
+    if (previousBitmap)
+        SelectObject(dc, previousBitmap);
+    if (previousFont)
+        SelectObject(dc, previousFont);
+    if (overWhite)
+        DeleteObject(overWhite);
+    if (overBlack)
+        DeleteObject(overBlack);
     DeleteDC(dc);
 }
 

@@ -21,8 +21,7 @@ public:
     ~SysFont() override;
 
     int StringWidth(const std::string& text) const override;
-    void DrawString(Graphics* g, int x, int y, const std::string& text, const Color& color,
-                    const Rect& clip) override;
+    void DrawString(Graphics* g, int x, int y, const std::string& text, const Color& color, const Rect& clip) override;
     Font* Clone() const override;
 
     // Combines the text drawn over white (W) and over black (B), pixels 0x00RRGGBB,
@@ -35,8 +34,8 @@ public:
     bool simulateBold = false;
 
 private:
-    void MakeFont(FontHost* fontHost, const std::string& face, int pointSize, bool bold, bool italic,
-                  bool underline, int charSet, bool screenDpi);
+    void MakeFont(FontHost* fontHost, const std::string& face, int pointSize, bool bold, bool italic, bool underline,
+                  int charSet, bool screenDpi);
 };
 
 }  // namespace Lumo

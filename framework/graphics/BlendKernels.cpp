@@ -17,13 +17,15 @@ using namespace PixelBlend;
 
 namespace {
 
-inline uint32_t AddScalar(uint32_t d, uint32_t ar, uint32_t ag, uint32_t ab) {
+inline uint32_t AddScalar(uint32_t d, uint32_t ar, uint32_t ag, uint32_t ab)
+{
     return (d & 0xFF000000u) | (Saturate(R(d) + ar) << 16) | (Saturate(G(d) + ag) << 8) | Saturate(B(d) + ab);
 }
 
 #if defined(__SSE2__)
 // Each pixel's alpha, repeated over its four 16-bit lanes.
-inline __m128i SpreadAlpha(__m128i px16) {
+inline __m128i SpreadAlpha(__m128i px16)
+{
     const __m128i lo = _mm_shufflelo_epi16(px16, _MM_SHUFFLE(3, 3, 3, 3));
     return _mm_shufflehi_epi16(lo, _MM_SHUFFLE(3, 3, 3, 3));
 }
@@ -31,7 +33,8 @@ inline __m128i SpreadAlpha(__m128i px16) {
 
 }  // namespace
 
-static void BlendOpaqueDestBase(uint32_t* dest, const uint32_t* src, int n) {
+static void BlendOpaqueDestBase(uint32_t* dest, const uint32_t* src, int n)
+{
     int i = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
@@ -53,10 +56,12 @@ static void BlendOpaqueDestBase(uint32_t* dest, const uint32_t* src, int n) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + i), out);
     }
 #endif
-    for (; i < n; ++i) dest[i] = OpaqueDestBlend(dest[i], src[i], A(src[i]));
+    for (; i < n; ++i)
+        dest[i] = OpaqueDestBlend(dest[i], src[i], A(src[i]));
 }
 
-static void AddRowBase(uint32_t* dest, const uint32_t* src, int n, bool partial) {
+static void AddRowBase(uint32_t* dest, const uint32_t* src, int n, bool partial)
+{
     int i = 0;
 #if defined(__SSE2__)
     const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
@@ -91,7 +96,8 @@ static void AddRowBase(uint32_t* dest, const uint32_t* src, int n, bool partial)
 }
 
 static void AddRowTintedBase(uint32_t* dest, const uint32_t* src, int n, bool partial, uint32_t tr, uint32_t tg,
-                      uint32_t tb) {
+                             uint32_t tb)
+{
     int i = 0;
 #if defined(__SSE2__)
     const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
@@ -127,16 +133,17 @@ static void AddRowTintedBase(uint32_t* dest, const uint32_t* src, int n, bool pa
 }
 
 static void FillOverBase(uint32_t* dest, int n, uint32_t r, uint32_t g, uint32_t b, uint32_t a, const uint8_t* outA,
-                  const uint16_t* w) {
+                         const uint16_t* w)
+{
     int i = 0;
 #if defined(__SSE2__)
     // Over an opaque destination w = a and outA = 255: four pixels at a time
     // while all four are opaque.
     const __m128i zero = _mm_setzero_si128();
     const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    const __m128i sw = _mm_set_epi16(0, static_cast<short>(r * a), static_cast<short>(g * a),
-                                     static_cast<short>(b * a), 0, static_cast<short>(r * a),
-                                     static_cast<short>(g * a), static_cast<short>(b * a));
+    const __m128i sw =
+        _mm_set_epi16(0, static_cast<short>(r * a), static_cast<short>(g * a), static_cast<short>(b * a), 0,
+                      static_cast<short>(r * a), static_cast<short>(g * a), static_cast<short>(b * a));
     const __m128i iw = _mm_set1_epi16(static_cast<short>(256 - a));
     for (; i + 4 <= n; i += 4) {
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dest + i));
@@ -144,8 +151,8 @@ static void FillOverBase(uint32_t* dest, int n, uint32_t r, uint32_t g, uint32_t
             for (int k = 0; k < 4; ++k) {
                 const uint32_t p = dest[i + k];
                 const uint32_t dA = A(p), wk = w[dA], ik = 256 - wk;
-                dest[i + k] = Pack(outA[dA], (r * wk + R(p) * ik) >> 8, (g * wk + G(p) * ik) >> 8,
-                                   (b * wk + B(p) * ik) >> 8);
+                dest[i + k] =
+                    Pack(outA[dA], (r * wk + R(p) * ik) >> 8, (g * wk + G(p) * ik) >> 8, (b * wk + B(p) * ik) >> 8);
             }
             continue;
         }
@@ -162,7 +169,6 @@ static void FillOverBase(uint32_t* dest, int n, uint32_t r, uint32_t g, uint32_t
     }
 }
 
-
 #if defined(__x86_64__) && defined(__GNUC__)
 #define LUMO_HAVE_AVX2_KERNELS 1
 // Eight pixels at a time where the processor has AVX2; the same arithmetic,
@@ -172,11 +178,13 @@ namespace {
 
 #define LUMO_AVX2 __attribute__((target("avx2")))
 
-LUMO_AVX2 inline __m256i SpreadAlpha8(__m256i px16) {
+LUMO_AVX2 inline __m256i SpreadAlpha8(__m256i px16)
+{
     return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(px16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
 }
 
-LUMO_AVX2 void BlendOpaqueDestAvx2(uint32_t* dest, const uint32_t* src, int n) {
+LUMO_AVX2 void BlendOpaqueDestAvx2(uint32_t* dest, const uint32_t* src, int n)
+{
     int i = 0;
     const __m256i zero = _mm256_setzero_si256();
     const __m256i k256 = _mm256_set1_epi16(256);
@@ -191,13 +199,13 @@ LUMO_AVX2 void BlendOpaqueDestAvx2(uint32_t* dest, const uint32_t* src, int n) {
                                             _mm256_srli_epi16(_mm256_mullo_epi16(slo, alo), 8));
         const __m256i hi = _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(dhi, _mm256_sub_epi16(k256, ahi)), 8),
                                             _mm256_srli_epi16(_mm256_mullo_epi16(shi, ahi), 8));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest + i),
-                            _mm256_or_si256(_mm256_packus_epi16(lo, hi), opaque));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest + i), _mm256_or_si256(_mm256_packus_epi16(lo, hi), opaque));
     }
     BlendOpaqueDestBase(dest + i, src + i, n - i);
 }
 
-LUMO_AVX2 void AddRowAvx2(uint32_t* dest, const uint32_t* src, int n, bool partial) {
+LUMO_AVX2 void AddRowAvx2(uint32_t* dest, const uint32_t* src, int n, bool partial)
+{
     int i = 0;
     const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
     const __m256i zero = _mm256_setzero_si256();
@@ -215,7 +223,8 @@ LUMO_AVX2 void AddRowAvx2(uint32_t* dest, const uint32_t* src, int n, bool parti
 }
 
 LUMO_AVX2 void AddRowTintedAvx2(uint32_t* dest, const uint32_t* src, int n, bool partial, uint32_t tr, uint32_t tg,
-                                uint32_t tb) {
+                                uint32_t tb)
+{
     int i = 0;
     const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
     const __m256i zero = _mm256_setzero_si256();
@@ -237,8 +246,9 @@ LUMO_AVX2 void AddRowTintedAvx2(uint32_t* dest, const uint32_t* src, int n, bool
     AddRowTintedBase(dest + i, src + i, n - i, partial, tr, tg, tb);
 }
 
-LUMO_AVX2 void FillOverAvx2(uint32_t* dest, int n, uint32_t r, uint32_t g, uint32_t b, uint32_t a,
-                            const uint8_t* outA, const uint16_t* w) {
+LUMO_AVX2 void FillOverAvx2(uint32_t* dest, int n, uint32_t r, uint32_t g, uint32_t b, uint32_t a, const uint8_t* outA,
+                            const uint16_t* w)
+{
     int i = 0;
     const __m256i zero = _mm256_setzero_si256();
     const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
@@ -259,7 +269,8 @@ LUMO_AVX2 void FillOverAvx2(uint32_t* dest, int n, uint32_t r, uint32_t g, uint3
     FillOverBase(dest + i, n - i, r, g, b, a, outA, w);
 }
 
-LUMO_AVX2 void CopyRowAvx2(uint32_t* dest, const uint32_t* src, int n) {
+LUMO_AVX2 void CopyRowAvx2(uint32_t* dest, const uint32_t* src, int n)
+{
     int i = 0;
     for (; i + 32 <= n; i += 32) {
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
@@ -271,10 +282,12 @@ LUMO_AVX2 void CopyRowAvx2(uint32_t* dest, const uint32_t* src, int n) {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest + i + 16), c);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest + i + 24), d);
     }
-    if (i < n) std::memcpy(dest + i, src + i, static_cast<size_t>(n - i) * sizeof(uint32_t));
+    if (i < n)
+        std::memcpy(dest + i, src + i, static_cast<size_t>(n - i) * sizeof(uint32_t));
 }
 
-bool UseAvx2() {
+bool UseAvx2()
+{
     static const bool use = [] {
         __builtin_cpu_init();
         return __builtin_cpu_supports("avx2") != 0;
@@ -285,38 +298,48 @@ bool UseAvx2() {
 }  // namespace
 #endif
 
-void CopyRow(uint32_t* dest, const uint32_t* src, int n) {
+void CopyRow(uint32_t* dest, const uint32_t* src, int n)
+{
 #ifdef LUMO_HAVE_AVX2_KERNELS
-    if (UseAvx2()) return CopyRowAvx2(dest, src, n);
+    if (UseAvx2())
+        return CopyRowAvx2(dest, src, n);
 #endif
     std::memcpy(dest, src, static_cast<size_t>(n) * sizeof(uint32_t));
 }
 
-void BlendOpaqueDest(uint32_t* dest, const uint32_t* src, int n) {
+void BlendOpaqueDest(uint32_t* dest, const uint32_t* src, int n)
+{
 #ifdef LUMO_HAVE_AVX2_KERNELS
-    if (UseAvx2()) return BlendOpaqueDestAvx2(dest, src, n);
+    if (UseAvx2())
+        return BlendOpaqueDestAvx2(dest, src, n);
 #endif
     BlendOpaqueDestBase(dest, src, n);
 }
 
-void AddRow(uint32_t* dest, const uint32_t* src, int n, bool partial) {
+void AddRow(uint32_t* dest, const uint32_t* src, int n, bool partial)
+{
 #ifdef LUMO_HAVE_AVX2_KERNELS
-    if (UseAvx2()) return AddRowAvx2(dest, src, n, partial);
+    if (UseAvx2())
+        return AddRowAvx2(dest, src, n, partial);
 #endif
     AddRowBase(dest, src, n, partial);
 }
 
-void AddRowTinted(uint32_t* dest, const uint32_t* src, int n, bool partial, uint32_t tr, uint32_t tg, uint32_t tb) {
+void AddRowTinted(uint32_t* dest, const uint32_t* src, int n, bool partial, uint32_t tr, uint32_t tg, uint32_t tb)
+{
 #ifdef LUMO_HAVE_AVX2_KERNELS
-    if (UseAvx2()) return AddRowTintedAvx2(dest, src, n, partial, tr, tg, tb);
+    if (UseAvx2())
+        return AddRowTintedAvx2(dest, src, n, partial, tr, tg, tb);
 #endif
     AddRowTintedBase(dest, src, n, partial, tr, tg, tb);
 }
 
 void FillOver(uint32_t* dest, int n, uint32_t r, uint32_t g, uint32_t b, uint32_t a, const uint8_t* outA,
-              const uint16_t* w) {
+              const uint16_t* w)
+{
 #ifdef LUMO_HAVE_AVX2_KERNELS
-    if (UseAvx2()) return FillOverAvx2(dest, n, r, g, b, a, outA, w);
+    if (UseAvx2())
+        return FillOverAvx2(dest, n, r, g, b, a, outA, w);
 #endif
     FillOverBase(dest, n, r, g, b, a, outA, w);
 }

@@ -29,8 +29,7 @@ public:
     virtual int CharWidth(char c) const;
     virtual int KernedCharWidth(char c, char previous) const;
     // Draws the text with its baseline at y; the font adds the context's translation.
-    virtual void DrawString(Graphics* g, int x, int y, const std::string& text, const Color& color,
-                            const Rect& clip);
+    virtual void DrawString(Graphics* g, int x, int y, const std::string& text, const Color& color, const Rect& clip);
     virtual Font* Clone() const = 0;
 
     int32_t ascent = 0;

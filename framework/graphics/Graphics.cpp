@@ -14,12 +14,14 @@ inline int Trunc(double v) { return static_cast<int>(v); }
 
 }  // namespace
 
-Image* Graphics::EmptyImage() {
+Image* Graphics::EmptyImage()
+{
     static Image empty;
     return &empty;
 }
 
-Graphics::Graphics(Image* dest) {
+Graphics::Graphics(Image* dest)
+{
     destination = dest ? dest : EmptyImage();
     clip = Rect(0, 0, destination->GetWidth(), destination->GetHeight());
     destinationIs3D = dest ? dest->IsScreen3D() : false;
@@ -33,30 +35,38 @@ Graphics* Graphics::Clone() const { return new Graphics(*this); }
 
 void Graphics::SaveState() { stateStack.push_back(static_cast<const GraphicsState&>(*this)); }
 
-void Graphics::RestoreState() {
-    if (stateStack.empty()) return;
+void Graphics::RestoreState()
+{
+    if (stateStack.empty())
+        return;
     AssignState(stateStack.back());
     stateStack.pop_back();
 }
 
-void Graphics::Translate(int dx, int dy) {
+void Graphics::Translate(int dx, int dy)
+{
     translateX += static_cast<float>(dx);
     translateY += static_cast<float>(dy);
 }
 
-void Graphics::IntersectClip(int x, int y, int width, int height) {
+void Graphics::IntersectClip(int x, int y, int width, int height)
+{
     const Rect r(Trunc(x + translateX), Trunc(y + translateY), width, height);
     clip = Rect::Intersection(r, clip);
 }
 
-void Graphics::FillRect(int x, int y, int width, int height) {
-    if (color.alpha == 0) return;
+void Graphics::FillRect(int x, int y, int width, int height)
+{
+    if (color.alpha == 0)
+        return;
     const Rect r(Trunc(x + translateX), Trunc(y + translateY), width, height);
     destination->FillRect(Rect::Intersection(r, clip), color, drawMode);
 }
 
-void Graphics::DrawRect(int x, int y, int width, int height) {
-    if (color.alpha == 0) return;
+void Graphics::DrawRect(int x, int y, int width, int height)
+{
+    if (color.alpha == 0)
+        return;
     const Rect outline(Trunc(x + translateX), Trunc(y + translateY), width + 1, height + 1);
     if (Rect::Intersection(outline, clip) == outline) {
         destination->DrawRect(Rect(outline.x, outline.y, width, height), color, drawMode);
@@ -68,20 +78,22 @@ void Graphics::DrawRect(int x, int y, int width, int height) {
     FillRect(x + width, y + 1, 1, height - 1);
 }
 
-void Graphics::FillPolygon(const PolygonPoint* points, int count, bool allowDeviceFill) {
-    if (allowDeviceFill &&
-        destination->TryFillPolygon(points, count, clip, color, drawMode, Trunc(translateX), Trunc(translateY),
-                                    allowDeviceFill))
+void Graphics::FillPolygon(const PolygonPoint* points, int count, bool allowDeviceFill)
+{
+    if (allowDeviceFill && destination->TryFillPolygon(points, count, clip, color, drawMode, Trunc(translateX),
+                                                       Trunc(translateY), allowDeviceFill))
         return;
     const int clipLeft = clip.x;
     const int clipRight = clip.x + clip.width - 1;
     const int clipTop = clip.y;
     const int clipBottom = clip.y + clip.height - 1;
-    if (count < 1) return;
+    if (count < 1)
+        return;
 
     polygonPointCount = count;
     std::vector<int> order(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) order[static_cast<size_t>(i)] = i;
+    for (int i = 0; i < count; ++i)
+        order[static_cast<size_t>(i)] = i;
     // The sort reads the points through its capture rather than a process-wide
     // pointer, so fills on different threads do not disturb each other.
     std::sort(order.begin(), order.end(), [points](int a, int b) { return points[a].y < points[b].y; });
@@ -163,7 +175,8 @@ void Graphics::FillPolygon(const PolygonPoint* points, int count, bool allowDevi
     destination->FillSpans(spans.data(), static_cast<int>(spans.size()), color, drawMode);
 }
 
-bool Graphics::ClipLine(double& x1, double& y1, double& x2, double& y2) const {
+bool Graphics::ClipLine(double& x1, double& y1, double& x2, double& y2) const
+{
     const double left = clip.x;
     const double right = static_cast<double>(clip.x) + clip.width;
     const double top = clip.y;
@@ -173,12 +186,14 @@ bool Graphics::ClipLine(double& x1, double& y1, double& x2, double& y2) const {
         std::swap(y1, y2);
     }
     if (x1 < left) {
-        if (x2 < left) return false;
+        if (x2 < left)
+            return false;
         y1 += (y2 - y1) / (x2 - x1) * (left - x1);
         x1 = left;
     }
     if (x2 >= right) {
-        if (x1 >= right) return false;
+        if (x1 >= right)
+            return false;
         const double r = right - 1;
         y2 += (y2 - y1) / (x2 - x1) * (r - x2);
         x2 = r;
@@ -188,12 +203,14 @@ bool Graphics::ClipLine(double& x1, double& y1, double& x2, double& y2) const {
         std::swap(y1, y2);
     }
     if (y1 < top) {
-        if (y2 < top) return false;
+        if (y2 < top)
+            return false;
         x1 += (x2 - x1) / (y2 - y1) * (top - y1);
         y1 = top;
     }
     if (y2 >= bottom) {
-        if (y1 >= bottom) return false;
+        if (y1 >= bottom)
+            return false;
         const double b = bottom - 1;
         x2 += (x2 - x1) / (y2 - y1) * (b - y2);
         y2 = b;
@@ -201,17 +218,21 @@ bool Graphics::ClipLine(double& x1, double& y1, double& x2, double& y2) const {
     return true;
 }
 
-void Graphics::DrawLine(int x1, int y1, int x2, int y2) {
+void Graphics::DrawLine(int x1, int y1, int x2, int y2)
+{
     double ax = x1 + static_cast<double>(translateX);
     double ay = y1 + static_cast<double>(translateY);
     double bx = x2 + static_cast<double>(translateX);
     double by = y2 + static_cast<double>(translateY);
-    if (!ClipLine(ax, ay, bx, by)) return;
+    if (!ClipLine(ax, ay, bx, by))
+        return;
     destination->DrawLine(ax, ay, bx, by, color, drawMode);
 }
 
-void Graphics::DrawString(const std::string& text, int x, int y) {
-    if (!font) return;
+void Graphics::DrawString(const std::string& text, int x, int y)
+{
+    if (!font)
+        return;
     font->DrawString(this, x, y, text, color, clip);
 }
 

@@ -94,12 +94,10 @@ public:
     void DrawImageWithRotation(Image* image, float x, float y, float centreX, float centreY, double angle);
     void DrawImageWithRotation(Image* image, float x, float y, float centreX, float centreY, const Rect& source,
                                double angle);
-    void DrawImageWithRotation(Image* image, int x, int y, double angle, int centreX, int centreY,
-                               const Rect& source);
+    void DrawImageWithRotation(Image* image, int x, int y, double angle, int centreX, int centreY, const Rect& source);
     void DrawImageThroughMatrix(Image* image, const Matrix3x3& matrix, const Rect& source, float x, float y);
     void DrawTexturedTriangles(Image* image, const TexVertex (*triangles)[3], int count);
-    void DrawImageDualTexture(Image* image, int x, int y, Image* second, float f1, float f2, float f3, float f4,
-                              int n);
+    void DrawImageDualTexture(Image* image, int x, int y, Image* second, float f1, float f2, float f3, float f4, int n);
     void DrawImageUV(Image* image, int x, int y, int width, int height, float left, float top, float right,
                      float bottom);
 
@@ -124,10 +122,10 @@ public:
     void DrawNineSlice(Image* image, const Rect& dest, const Rect& source);
 
     // Text. Justification: 0 centred, 1 right-aligned, anything else left.
-    int WriteText(const std::string& text, int x, int y, int width, int justification, bool draw = true,
-                  int start = 0, int length = -1, int32_t startColor = -1);
-    int WriteWrappedLine(const std::string& text, int start, int length, int x, int y, int width,
-                         int justification, int32_t startColor);
+    int WriteText(const std::string& text, int x, int y, int width, int justification, bool draw = true, int start = 0,
+                  int length = -1, int32_t startColor = -1);
+    int WriteWrappedLine(const std::string& text, int start, int length, int x, int y, int width, int justification,
+                         int32_t startColor);
     int WriteWrappedText(const std::string& text, const Rect& area, int lineSpacing = -1, int justification = -1);
     int MeasureWrappedText(const std::string& text, int width, int lineSpacing = -1);
 

@@ -17,35 +17,41 @@ inline Rect WholeImage(const Image* image) { return Rect(0, 0, image->GetWidth()
 
 // A source rectangle must lie inside its image. Only the right and bottom edges
 // were ever checked; a negative origin or size would read before the pixels.
-inline bool SourceFits(const Image* image, const Rect& s) {
-    return s.x >= 0 && s.y >= 0 && s.width >= 0 && s.height >= 0 &&
-           int64_t{s.x} + s.width <= image->GetWidth() && int64_t{s.y} + s.height <= image->GetHeight();
+inline bool SourceFits(const Image* image, const Rect& s)
+{
+    return s.x >= 0 && s.y >= 0 && s.width >= 0 && s.height >= 0 && int64_t{s.x} + s.width <= image->GetWidth() &&
+           int64_t{s.y} + s.height <= image->GetHeight();
 }
 
 inline bool IsEmpty(const Rect& r) { return r.width <= 0 || r.height <= 0; }
 
 }  // namespace
 
-void Graphics::DrawImage(Image* image, int x, int y) {
-    if (!image) return;
+void Graphics::DrawImage(Image* image, int x, int y)
+{
+    if (!image)
+        return;
     if (scaleX != 1 || scaleY != 1) {
         DrawImage(image, x, y, WholeImage(image));
         return;
     }
     const Rect dest(Trunc(x + translateX), Trunc(y + translateY), image->GetWidth(), image->GetHeight());
     const Rect r = Rect::Intersection(dest, clip);
-    if (IsEmpty(r)) return;
-    destination->Blit(image, r.x, r.y, Rect(r.x - dest.x, r.y - dest.y, r.width, r.height), ImageColor(),
-                      drawMode);
+    if (IsEmpty(r))
+        return;
+    destination->Blit(image, r.x, r.y, Rect(r.x - dest.x, r.y - dest.y, r.width, r.height), ImageColor(), drawMode);
 }
 
-void Graphics::DrawImage(Image* image, int x, int y, const Rect& source) {
-    if (!image || !SourceFits(image, source)) return;
+void Graphics::DrawImage(Image* image, int x, int y, const Rect& source)
+{
+    if (!image || !SourceFits(image, source))
+        return;
     const int X = Trunc(x + translateX);
     const int Y = Trunc(y + translateY);
     if (scaleX == 1 && scaleY == 1) {
         const Rect r = Rect::Intersection(Rect(X, Y, source.width, source.height), clip);
-        if (IsEmpty(r)) return;
+        if (IsEmpty(r))
+            return;
         destination->Blit(image, r.x, r.y, Rect(source.x + r.x - X, source.y + r.y - Y, r.width, r.height),
                           ImageColor(), drawMode);
         return;
@@ -56,114 +62,144 @@ void Graphics::DrawImage(Image* image, int x, int y, const Rect& source) {
     destination->BlitStretched(image, dest, source, clip, ImageColor(), drawMode, quickStretch);
 }
 
-void Graphics::DrawImage(Image* image, const Rect& dest, const Rect& source) {
-    if (!image) return;
+void Graphics::DrawImage(Image* image, const Rect& dest, const Rect& source)
+{
+    if (!image)
+        return;
     const Rect d(dest.x + Trunc(translateX), dest.y + Trunc(translateY), dest.width, dest.height);
     destination->BlitStretched(image, d, source, clip, ImageColor(), drawMode, quickStretch);
 }
 
-void Graphics::DrawImageMirrored(Image* image, int x, int y, bool mirror) {
-    if (!image) return;
+void Graphics::DrawImageMirrored(Image* image, int x, int y, bool mirror)
+{
+    if (!image)
+        return;
     DrawImageMirrored(image, x, y, WholeImage(image), mirror);
 }
 
-void Graphics::DrawImageMirrored(Image* image, int x, int y, const Rect& source, bool mirror) {
+void Graphics::DrawImageMirrored(Image* image, int x, int y, const Rect& source, bool mirror)
+{
     if (!mirror) {
         DrawImage(image, x, y, source);
         return;
     }
-    if (!image || !SourceFits(image, source)) return;
+    if (!image || !SourceFits(image, source))
+        return;
     const int X = Trunc(x + translateX);
     const int Y = Trunc(y + translateY);
     const Rect r = Rect::Intersection(Rect(X, Y, source.width, source.height), clip);
-    if (IsEmpty(r)) return;
+    if (IsEmpty(r))
+        return;
     const Rect s(source.x + (X + source.width) - (r.x + r.width), source.y + r.y - Y, r.width, r.height);
     destination->BlitMirrored(image, r.x, r.y, s, ImageColor(), drawMode);
 }
 
-void Graphics::DrawImageMirrored(Image* image, const Rect& dest, const Rect& source, bool mirror) {
+void Graphics::DrawImageMirrored(Image* image, const Rect& dest, const Rect& source, bool mirror)
+{
     if (!mirror) {
         DrawImage(image, dest, source);
         return;
     }
-    if (!image) return;
+    if (!image)
+        return;
     const Rect d(dest.x + Trunc(translateX), dest.y + Trunc(translateY), dest.width, dest.height);
     destination->BlitStretchedMirrored(image, d, source, clip, ImageColor(), drawMode, quickStretch);
 }
 
-void Graphics::DrawImageSubpixel(Image* image, float x, float y) {
-    if (!image) return;
+void Graphics::DrawImageSubpixel(Image* image, float x, float y)
+{
+    if (!image)
+        return;
     DrawImageSubpixel(image, x, y, WholeImage(image));
 }
 
-void Graphics::DrawImageSubpixel(Image* image, float x, float y, const Rect& source) {
-    if (!image) return;
+void Graphics::DrawImageSubpixel(Image* image, float x, float y, const Rect& source)
+{
+    if (!image)
+        return;
     destination->BlitSubpixel(image, x + translateX, y + translateY, source, clip, ImageColor(), drawMode);
 }
 
-void Graphics::DrawImageWithRotation(Image* image, float x, float y, float centreX, float centreY, double angle) {
-    if (!image) return;
+void Graphics::DrawImageWithRotation(Image* image, float x, float y, float centreX, float centreY, double angle)
+{
+    if (!image)
+        return;
     DrawImageWithRotation(image, x, y, centreX, centreY, WholeImage(image), angle);
 }
 
-void Graphics::DrawImageWithRotation(Image* image, float x, float y, float centreX, float centreY,
-                                     const Rect& source, double angle) {
-    if (!image) return;
+void Graphics::DrawImageWithRotation(Image* image, float x, float y, float centreX, float centreY, const Rect& source,
+                                     double angle)
+{
+    if (!image)
+        return;
     destination->BlitWithRotation(image, x + translateX, y + translateY, source, clip, ImageColor(), drawMode, angle,
                                   centreX, centreY);
 }
 
 void Graphics::DrawImageWithRotation(Image* image, int x, int y, double angle, int centreX, int centreY,
-                                     const Rect& source) {
+                                     const Rect& source)
+{
     DrawImageWithRotation(image, static_cast<float>(x), static_cast<float>(y), static_cast<float>(centreX),
                           static_cast<float>(centreY), source, angle);
 }
 
-void Graphics::DrawImageThroughMatrix(Image* image, const Matrix3x3& matrix, const Rect& source, float x, float y) {
-    if (!image) return;
+void Graphics::DrawImageThroughMatrix(Image* image, const Matrix3x3& matrix, const Rect& source, float x, float y)
+{
+    if (!image)
+        return;
     destination->BlitTransformed(image, x + translateX, y + translateY, matrix, clip, ImageColor(), drawMode, source,
                                  bilinear);
 }
 
-void Graphics::DrawTexturedTriangles(Image* image, const TexVertex (*triangles)[3], int count) {
-    destination->BlitTriangles(image, triangles, count, clip, ImageColor(), drawMode, translateX, translateY,
-                               bilinear);
+void Graphics::DrawTexturedTriangles(Image* image, const TexVertex (*triangles)[3], int count)
+{
+    destination->BlitTriangles(image, triangles, count, clip, ImageColor(), drawMode, translateX, translateY, bilinear);
 }
 
-void Graphics::DrawImageDualTexture(Image* image, int x, int y, Image* second, float f1, float f2, float f3,
-                                    float f4, int n) {
-    if (!image) return;
+void Graphics::DrawImageDualTexture(Image* image, int x, int y, Image* second, float f1, float f2, float f3, float f4,
+                                    int n)
+{
+    if (!image)
+        return;
     const int X = Trunc(x + translateX);
     const int Y = Trunc(y + translateY);
     const Rect r = Rect::Intersection(Rect(X, Y, image->GetWidth(), image->GetHeight()), clip);
-    if (IsEmpty(r)) return;
+    if (IsEmpty(r))
+        return;
     destination->BlitDualTexture(image, r.x, r.y, Rect(r.x - X, r.y - Y, r.width, r.height), ImageColor(), drawMode,
                                  second, f1, f2, f3, f4, n);
 }
 
 void Graphics::DrawImageUV(Image* image, int x, int y, int width, int height, float left, float top, float right,
-                           float bottom) {
-    if (!image) return;
+                           float bottom)
+{
+    if (!image)
+        return;
     const Rect r = Rect::Intersection(Rect(Trunc(x + translateX), Trunc(y + translateY), width, height), clip);
-    if (IsEmpty(r)) return;
+    if (IsEmpty(r))
+        return;
     destination->BlitTextureUV(image, static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.width),
                                static_cast<float>(r.height), ImageColor(), drawMode, bilinear, left, top, right,
                                bottom);
 }
 
-void Graphics::DrawImageWithTransform(Image* image, LazyTransform& transform, float x, float y, bool subpixel) {
-    if (!image) return;
+void Graphics::DrawImageWithTransform(Image* image, LazyTransform& transform, float x, float y, bool subpixel)
+{
+    if (!image)
+        return;
     DrawWithTransformCommon(image, transform, WholeImage(image), x, y, subpixel);
 }
 
-void Graphics::DrawImageWithTransform(Image* image, LazyTransform& transform, const Rect& source, float x,
-                                      float y) {
+void Graphics::DrawImageWithTransform(Image* image, LazyTransform& transform, const Rect& source, float x, float y)
+{
     DrawWithTransformCommon(image, transform, source, x, y, true);
 }
 
 void Graphics::DrawWithTransformCommon(Image* image, LazyTransform& t, const Rect& source, float x, float y,
-                                       bool subpixel) {
-    if (!image) return;
+                                       bool subpixel)
+{
+    if (!image)
+        return;
     if (t.complex || (destinationIs3D && subpixel)) {
         DrawImageThroughMatrix(image, t.GetMatrix(), source, x, y);
         return;
@@ -206,56 +242,72 @@ void Graphics::DrawWithTransformCommon(Image* image, LazyTransform& t, const Rec
     DrawImageMirrored(image, dest, source, mirror);
 }
 
-Rect Graphics::CelRect(const Image* image, int column, int row) {
+Rect Graphics::CelRect(const Image* image, int column, int row)
+{
     const int w = image->GetWidth();
     const int h = image->GetHeight();
     return Rect(column * w / image->columns, row * h / image->rows, w / image->columns, h / image->rows);
 }
 
 namespace {
-inline bool CelInGrid(const Image* image, int column, int row) {
+inline bool CelInGrid(const Image* image, int column, int row)
+{
     return image && image->columns > 0 && image->rows > 0 && column >= 0 && row >= 0 && column < image->columns &&
            row < image->rows;
 }
 }  // namespace
 
-void Graphics::DrawCel(Image* image, int x, int y, int celIndex) {
-    if (!image || image->columns <= 0) return;
+void Graphics::DrawCel(Image* image, int x, int y, int celIndex)
+{
+    if (!image || image->columns <= 0)
+        return;
     DrawCel(image, x, y, celIndex % image->columns, celIndex / image->columns);
 }
 
-void Graphics::DrawCel(Image* image, int x, int y, int column, int row) {
-    if (!CelInGrid(image, column, row)) return;
+void Graphics::DrawCel(Image* image, int x, int y, int column, int row)
+{
+    if (!CelInGrid(image, column, row))
+        return;
     DrawImage(image, x, y, CelRect(image, column, row));
 }
 
-void Graphics::DrawCelWithTransform(Image* image, float x, float y, int column, int row, LazyTransform& transform) {
-    if (!CelInGrid(image, column, row)) return;
+void Graphics::DrawCelWithTransform(Image* image, float x, float y, int column, int row, LazyTransform& transform)
+{
+    if (!CelInGrid(image, column, row))
+        return;
     DrawWithTransformCommon(image, transform, CelRect(image, column, row), x, y, true);
 }
 
 void Graphics::DrawCelWithRotation(Image* image, float x, float y, int column, int row, double angle, int centreX,
-                                   int centreY) {
-    if (!CelInGrid(image, column, row)) return;
+                                   int centreY)
+{
+    if (!CelInGrid(image, column, row))
+        return;
     DrawImageWithRotation(image, x, y, static_cast<float>(centreX), static_cast<float>(centreY),
                           CelRect(image, column, row), angle);
 }
 
-void Graphics::DrawCelSubpixel(Image* image, float x, float y, int column, int row, bool mirror) {
-    if (!CelInGrid(image, column, row)) return;
+void Graphics::DrawCelSubpixel(Image* image, float x, float y, int column, int row, bool mirror)
+{
+    if (!CelInGrid(image, column, row))
+        return;
     if (mirror)
         DrawImageMirrored(image, Trunc(x), Trunc(y), CelRect(image, column, row), true);
     else
         DrawImageSubpixel(image, x, y, CelRect(image, column, row));
 }
 
-void Graphics::DrawNineSlice(Image* image, const Rect& dest) {
-    if (!image) return;
+void Graphics::DrawNineSlice(Image* image, const Rect& dest)
+{
+    if (!image)
+        return;
     DrawNineSlice(image, dest, WholeImage(image));
 }
 
-void Graphics::DrawNineSlice(Image* image, const Rect& D, const Rect& S) {
-    if (!image || S.width <= 0 || S.height <= 0) return;
+void Graphics::DrawNineSlice(Image* image, const Rect& D, const Rect& S)
+{
+    if (!image || S.width <= 0 || S.height <= 0)
+        return;
     const int c = S.width / 3;
     const int d = S.height / 3;
     const int mw = S.width - 2 * c;

@@ -69,12 +69,11 @@ public:
                                  const Color& color, DrawMode mode, const Rect& sourceRect, bool bilinear);
     virtual void BlitTriangles(Image* source, const TexVertex (*triangles)[3], int count, const Rect& clip,
                                const Color& color, DrawMode mode, float offsetX, float offsetY, bool bilinear);
-    virtual void BlitMirrored(Image* source, int x, int y, const Rect& sourceRect, const Color& color,
-                              DrawMode mode);
-    virtual void BlitStretchedMirrored(Image* source, const Rect& destRect, const Rect& sourceRect,
-                                       const Rect& clip, const Color& color, DrawMode mode, bool quick);
-    virtual void BlitDualTexture(Image* source, int x, int y, const Rect& sourceRect, const Color& color,
-                                 DrawMode mode, Image* second, float f1, float f2, float f3, float f4, int n);
+    virtual void BlitMirrored(Image* source, int x, int y, const Rect& sourceRect, const Color& color, DrawMode mode);
+    virtual void BlitStretchedMirrored(Image* source, const Rect& destRect, const Rect& sourceRect, const Rect& clip,
+                                       const Color& color, DrawMode mode, bool quick);
+    virtual void BlitDualTexture(Image* source, int x, int y, const Rect& sourceRect, const Color& color, DrawMode mode,
+                                 Image* second, float f1, float f2, float f3, float f4, int n);
     virtual void BlitTextureUV(Image* source, float x, float y, float width, float height, const Color& color,
                                DrawMode mode, bool bilinear, float left, float top, float right, float bottom);
 

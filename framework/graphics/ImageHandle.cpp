@@ -7,29 +7,35 @@ namespace Lumo {
 
 ImageRegistry* ImageHandle::SweepTarget() { return ImageRegistry::Default(); }
 
-ImageHandle::ImageHandle(const ImageHandle& other)
-    : shared(other.shared), unshared(other.unshared), ownsUnshared(false) {
-    if (shared) ++shared->refCount;
+ImageHandle::ImageHandle(const ImageHandle& other) : shared(other.shared), unshared(other.unshared), ownsUnshared(false)
+{
+    if (shared)
+        ++shared->refCount;
 }
 
-void ImageHandle::Release() {
-    if (ownsUnshared && unshared) delete unshared;
+void ImageHandle::Release()
+{
+    if (ownsUnshared && unshared)
+        delete unshared;
     unshared = nullptr;
     if (shared) {
         if (--shared->refCount == 0) {
-            if (ImageRegistry* registry = SweepTarget()) registry->MarkSharedImagesReleasable();
+            if (ImageRegistry* registry = SweepTarget())
+                registry->MarkSharedImagesReleasable();
         }
         shared = nullptr;
     }
 }
 
-ImageHandle& ImageHandle::operator=(const ImageHandle& other) {
+ImageHandle& ImageHandle::operator=(const ImageHandle& other)
+{
     if (&other == this) {
         // Released and taken again: the count drops and rises, but the image the
         // handle carries stays alive and owned.
         if (shared) {
             if (--shared->refCount == 0) {
-                if (ImageRegistry* registry = SweepTarget()) registry->MarkSharedImagesReleasable();
+                if (ImageRegistry* registry = SweepTarget())
+                    registry->MarkSharedImagesReleasable();
             }
             ++shared->refCount;
         }
@@ -38,18 +44,22 @@ ImageHandle& ImageHandle::operator=(const ImageHandle& other) {
     CountedImage* record = other.shared;
     Release();
     shared = record;
-    if (shared) ++shared->refCount;
+    if (shared)
+        ++shared->refCount;
     return *this;
 }
 
-ImageHandle& ImageHandle::operator=(CountedImage* record) {
+ImageHandle& ImageHandle::operator=(CountedImage* record)
+{
     Release();
     shared = record;
-    if (shared) ++shared->refCount;
+    if (shared)
+        ++shared->refCount;
     return *this;
 }
 
-ImageHandle& ImageHandle::operator=(Image* image) {
+ImageHandle& ImageHandle::operator=(Image* image)
+{
     // Assigning the image the handle already carries must not delete it.
     if (image == unshared && image) {
         Image* keep = unshared;
@@ -63,8 +73,10 @@ ImageHandle& ImageHandle::operator=(Image* image) {
     return *this;
 }
 
-Image* ImageHandle::GetImage() const {
-    if (unshared) return unshared;
+Image* ImageHandle::GetImage() const
+{
+    if (unshared)
+        return unshared;
     return shared ? shared->image : nullptr;
 }
 

@@ -4,7 +4,8 @@ namespace Lumo {
 
 LazyTransform::LazyTransform() { Reset(); }
 
-void LazyTransform::Reset() {
+void LazyTransform::Reset()
+{
     needsRebuild = true;
     complex = false;
     hasRotation = false;
@@ -15,7 +16,8 @@ void LazyTransform::Reset() {
     rotation = 0;
 }
 
-void LazyTransform::Translate(float tx, float ty) {
+void LazyTransform::Translate(float tx, float ty)
+{
     if (complex) {
         matrix.Translate(tx, ty);
         return;
@@ -30,7 +32,8 @@ void LazyTransform::Translate(float tx, float ty) {
     }
 }
 
-void LazyTransform::RotateRadians(float angle) {
+void LazyTransform::RotateRadians(float angle)
+{
     if (complex) {
         matrix.RotateRadians(angle);
         return;
@@ -45,9 +48,10 @@ void LazyTransform::RotateRadians(float angle) {
     needsRebuild = true;
 }
 
-void LazyTransform::Scale(float sx, float sy) {
-    const bool staysSimple = !complex && !hasRotation && translateX == 0 && translateY == 0 &&
-                             (sx >= 0 || scaleX * sx == -1.0f) && sy >= 0;
+void LazyTransform::Scale(float sx, float sy)
+{
+    const bool staysSimple =
+        !complex && !hasRotation && translateX == 0 && translateY == 0 && (sx >= 0 || scaleX * sx == -1.0f) && sy >= 0;
     if (staysSimple) {
         scaleX *= sx;
         scaleY *= sy;
@@ -59,14 +63,18 @@ void LazyTransform::Scale(float sx, float sy) {
     matrix.Scale(sx, sy);
 }
 
-void LazyTransform::ToFullMatrix() {
-    if (complex) return;
+void LazyTransform::ToFullMatrix()
+{
+    if (complex)
+        return;
     complex = true;
     RebuildMatrix();
 }
 
-void LazyTransform::RebuildMatrix() {
-    if (!needsRebuild) return;
+void LazyTransform::RebuildMatrix()
+{
+    if (!needsRebuild)
+        return;
     needsRebuild = false;
     matrix = AffineMatrix();
     matrix.m02 = translateX;
@@ -77,10 +85,12 @@ void LazyTransform::RebuildMatrix() {
     } else if (hasRotation) {
         matrix.RotateRadians(rotation);
     }
-    if (postTranslateX != 0 || postTranslateY != 0) matrix.Translate(postTranslateX, postTranslateY);
+    if (postTranslateX != 0 || postTranslateY != 0)
+        matrix.Translate(postTranslateX, postTranslateY);
 }
 
-const AffineMatrix& LazyTransform::GetMatrix() {
+const AffineMatrix& LazyTransform::GetMatrix()
+{
     RebuildMatrix();
     return matrix;
 }

@@ -17,7 +17,8 @@ inline int LineTrunc(double v) { return static_cast<int>(v); }
 
 // A horizontal or vertical line (y1 == y2 or x1 == x2) as the rectangle of pixels it
 // covers, end points included; such lines are filled, not walked.
-inline Rect StraightLineRect(double x1, double y1, double x2, double y2) {
+inline Rect StraightLineRect(double x1, double y1, double x2, double y2)
+{
     if (y1 == y2) {
         const int a = LineTrunc(std::min(x1, x2)), b = LineTrunc(std::max(x1, x2));
         return Rect(a, LineTrunc(y1), b - a + 1, 1);
@@ -29,7 +30,8 @@ inline Rect StraightLineRect(double x1, double y1, double x2, double y2) {
 // The Bresenham walk of the plain and additive lines, calling plot(x, y) for
 // every pixel. withFraction selects the error start of the plain line.
 template <typename Plot>
-void WalkLine(double x1, double y1, double x2, double y2, bool withFraction, Plot plot) {
+void WalkLine(double x1, double y1, double x2, double y2, bool withFraction, Plot plot)
+{
     const double minX = std::min(x1, x2), maxX = std::max(x1, x2);
     const double minY = std::min(y1, y2), maxY = std::max(y1, y2);
     double dx = x2 - x1, dy = y2 - y1;
@@ -55,7 +57,8 @@ void WalkLine(double x1, double y1, double x2, double y2, bool withFraction, Plo
                 err += errMinor;
             } else {
                 x += xstep;
-                if (x < minX || x > maxX || r < minY || r > maxY) return;
+                if (x < minX || x > maxX || r < minY || r > maxY)
+                    return;
                 err += errBoth;
             }
             plot(x, r);
@@ -82,7 +85,8 @@ void WalkLine(double x1, double y1, double x2, double y2, bool withFraction, Plo
                 err += errMinor;
             } else {
                 y += ystep;
-                if (y < minY || y > maxY || c < minX || c > maxX) return;
+                if (y < minY || y > maxY || c < minX || c > maxX)
+                    return;
                 err += errBoth;
             }
             plot(c, y);

@@ -12,15 +12,18 @@ namespace Lumo {
 namespace {
 
 template <typename T>
-T* CopyArray(const T* src, size_t n) {
-    if (!src) return nullptr;
+T* CopyArray(const T* src, size_t n)
+{
+    if (!src)
+        return nullptr;
     T* out = new T[n];
     std::memcpy(out, src, n * sizeof(T));
     return out;
 }
 
 template <typename T>
-void FreeArray(T*& p) {
+void FreeArray(T*& p)
+{
     delete[] p;
     p = nullptr;
 }
@@ -30,7 +33,8 @@ inline int DropBits(int bitCount) { return bitCount >= 8 ? 0 : (bitCount <= 0 ? 
 // Run lengths (to the end of the run within the row, capped at 255) of any
 // per-pixel class.
 template <typename ClassOf>
-void BuildRunTable(uint8_t* table, int width, int height, ClassOf classOf) {
+void BuildRunTable(uint8_t* table, int width, int height, ClassOf classOf)
+{
     for (int y = 0; y < height; ++y) {
         const size_t row = static_cast<size_t>(y) * static_cast<size_t>(width);
         int count = 0;
@@ -44,7 +48,8 @@ void BuildRunTable(uint8_t* table, int width, int height, ClassOf classOf) {
     }
 }
 
-inline int AlphaClass(uint32_t word) {
+inline int AlphaClass(uint32_t word)
+{
     const uint32_t a = word >> 24;
     return a == 0 ? 0 : (a == 255 ? 1 : 2);
 }
@@ -53,8 +58,10 @@ inline int AlphaClass(uint32_t word) {
 
 MemoryImage::MemoryImage() : MemoryImage(ImageRegistry::Default()) {}
 
-MemoryImage::MemoryImage(ImageRegistry* owner) : registry(owner) {
-    if (registry) registry->RegisterImage(this);
+MemoryImage::MemoryImage(ImageRegistry* owner) : registry(owner)
+{
+    if (registry)
+        registry->RegisterImage(this);
 }
 
 MemoryImage::MemoryImage(const MemoryImage& other)
@@ -69,10 +76,12 @@ MemoryImage::MemoryImage(const MemoryImage& other)
       keepPalettized(other.keepPalettized),
       alphaDirty(other.alphaDirty),
       registry(other.registry),
-      displayCopyFormat(other.displayCopyFormat) {
+      displayCopyFormat(other.displayCopyFormat)
+{
     MemoryImage& source = const_cast<MemoryImage&>(other);
     const bool madeBits = !source.bits && !source.InPaletteForm();
-    if (madeBits) source.GetPixels();
+    if (madeBits)
+        source.GetPixels();
     const size_t n = PixelCount();
     if (source.bits) {
         bits = CopyArray(source.bits, n + 1);
@@ -83,12 +92,16 @@ MemoryImage::MemoryImage(const MemoryImage& other)
     displayCopy = CopyArray(source.displayCopy, source.colorTable ? 256 : n);
     alphaRunTable = CopyArray(source.alphaRunTable, n);
     additiveRunTable = CopyArray(source.additiveRunTable, n);
-    if (madeBits) FreeArray(source.bits);
-    if (registry) registry->RegisterImage(this);
+    if (madeBits)
+        FreeArray(source.bits);
+    if (registry)
+        registry->RegisterImage(this);
 }
 
-MemoryImage::~MemoryImage() {
-    if (registry) registry->UnregisterImage(this);
+MemoryImage::~MemoryImage()
+{
+    if (registry)
+        registry->UnregisterImage(this);
     FreeBits();
     FreeArray(displayCopy);
     FreeArray(alphaRunTable);
@@ -96,19 +109,23 @@ MemoryImage::~MemoryImage() {
     FreePaletteForm();
 }
 
-size_t MemoryImage::PixelCount() const {
-    if (width <= 0 || height <= 0) return 0;
+size_t MemoryImage::PixelCount() const
+{
+    if (width <= 0 || height <= 0)
+        return 0;
     return static_cast<size_t>(width) * static_cast<size_t>(height);
 }
 
 void MemoryImage::FreeBits() { FreeArray(bits); }
 
-void MemoryImage::FreePaletteForm() {
+void MemoryImage::FreePaletteForm()
+{
     FreeArray(colorIndices);
     FreeArray(colorTable);
 }
 
-void MemoryImage::FreeCaches() {
+void MemoryImage::FreeCaches()
+{
     FreeArray(displayCopy);
     FreeArray(alphaRunTable);
     FreeArray(additiveRunTable);
@@ -116,12 +133,15 @@ void MemoryImage::FreeCaches() {
 
 Rect MemoryImage::ClampToImage(const Rect& r) const { return Rect::Intersection(r, Rect(0, 0, width, height)); }
 
-PixelFormatCode MemoryImage::GetPixelFormatCode() const {
+PixelFormatCode MemoryImage::GetPixelFormatCode() const
+{
     return (transparencyForced && !hasTransparent && !hasPartialAlpha) ? kPixelFormat888 : kPixelFormat8888;
 }
 
-uint32_t* MemoryImage::GetPremultipliedCopy(const NativeDisplay& display) {
-    if (displayCopy) return displayCopy;
+uint32_t* MemoryImage::GetPremultipliedCopy(const NativeDisplay& display)
+{
+    if (displayCopy)
+        return displayCopy;
     UpdateAlphaFlags();
     const uint32_t* src;
     size_t n;
@@ -151,8 +171,10 @@ uint32_t* MemoryImage::GetPremultipliedCopy(const NativeDisplay& display) {
     return displayCopy;
 }
 
-uint8_t* MemoryImage::GetAlphaRunTable() {
-    if (alphaRunTable) return alphaRunTable;
+uint8_t* MemoryImage::GetAlphaRunTable()
+{
+    if (alphaRunTable)
+        return alphaRunTable;
     UpdateAlphaFlags();
     const size_t n = PixelCount();
     uint8_t* table = new uint8_t[std::max<size_t>(n, 1)];
@@ -168,8 +190,10 @@ uint8_t* MemoryImage::GetAlphaRunTable() {
     return alphaRunTable;
 }
 
-uint8_t* MemoryImage::GetAdditiveRunTable(const NativeDisplay& display) {
-    if (additiveRunTable) return additiveRunTable;
+uint8_t* MemoryImage::GetAdditiveRunTable(const NativeDisplay& display)
+{
+    if (additiveRunTable)
+        return additiveRunTable;
     const uint32_t* copy = GetPremultipliedCopy(display);
     const size_t n = PixelCount();
     uint8_t* table = new uint8_t[std::max<size_t>(n, 1)];
@@ -183,7 +207,8 @@ uint8_t* MemoryImage::GetAdditiveRunTable(const NativeDisplay& display) {
     return additiveRunTable;
 }
 
-void MemoryImage::DiscardBits() {
+void MemoryImage::DiscardBits()
+{
     purgeBits = true;
     if (registry && registry->Uses3D()) {
         if (hardwareData) {
@@ -192,42 +217,55 @@ void MemoryImage::DiscardBits() {
         }
         return;
     }
-    if (!bits && !colorIndices) return;
+    if (!bits && !colorIndices)
+        return;
     // Without a display there is no copy to keep the pixels in; dropping the bits
     // then would lose the image.
     const NativeDisplay* display = registry ? registry->DisplayFormat() : nullptr;
-    if (!display) return;
+    if (!display)
+        return;
     GetPremultipliedCopy(*display);
     FreeBits();
 }
 
-void MemoryImage::FreeSoftwareTables() {
-    if (!bits && !colorIndices) GetPixels();
+void MemoryImage::FreeSoftwareTables()
+{
+    if (!bits && !colorIndices)
+        GetPixels();
     FreeCaches();
 }
 
-void MemoryImage::FreeHardwareCopy() {
-    if (registry) registry->ReleaseImageDisplayData(this);
+void MemoryImage::FreeHardwareCopy()
+{
+    if (registry)
+        registry->ReleaseImageDisplayData(this);
 }
 
-void MemoryImage::FreeDerivedData() {
+void MemoryImage::FreeDerivedData()
+{
     FreeSoftwareTables();
     FreeHardwareCopy();
 }
 
-void MemoryImage::ApplyStorageFlags() {
-    if (keepPalettized) ConvertToPalette();
-    if (purgeBits) DiscardBits();
+void MemoryImage::ApplyStorageFlags()
+{
+    if (keepPalettized)
+        ConvertToPalette();
+    if (purgeBits)
+        DiscardBits();
 }
 
-void MemoryImage::MarkBitsChanged() {
+void MemoryImage::MarkBitsChanged()
+{
     ++changeCount;
     alphaDirty = true;
     FreeCaches();
 }
 
-void MemoryImage::UpdateAlphaFlags() {
-    if (!alphaDirty || transparencyForced) return;
+void MemoryImage::UpdateAlphaFlags()
+{
+    if (!alphaDirty || transparencyForced)
+        return;
     hasPartialAlpha = false;
     auto classify = [this](const uint32_t* words, size_t n) {
         bool transparent = false, partial = false;
@@ -248,20 +286,25 @@ void MemoryImage::UpdateAlphaFlags() {
     alphaDirty = false;
 }
 
-void MemoryImage::FreeDisplayCopies() {
-    if (!bits && !colorIndices) GetPixels();
+void MemoryImage::FreeDisplayCopies()
+{
+    if (!bits && !colorIndices)
+        GetPixels();
     FreeArray(displayCopy);
     FreeArray(additiveRunTable);
 }
 
-void MemoryImage::Clear() {
+void MemoryImage::Clear()
+{
     uint32_t* p = GetPixels();
     std::fill(p, p + PixelCount(), 0u);
     MarkBitsChanged();
 }
 
-void MemoryImage::SetPixels(const uint32_t* pixels, int w, int h, bool update) {
-    if (pixels && pixels == bits) return;
+void MemoryImage::SetPixels(const uint32_t* pixels, int w, int h, bool update)
+{
+    if (pixels && pixels == bits)
+        return;
     w = std::max(w, 0);
     h = std::max(h, 0);
     FreePaletteForm();
@@ -278,10 +321,12 @@ void MemoryImage::SetPixels(const uint32_t* pixels, int w, int h, bool update) {
         std::fill(bits, bits + n, 0u);
     bits[n] = kBitsGuardWord;
     MarkBitsChanged();
-    if (update) UpdateAlphaFlags();
+    if (update)
+        UpdateAlphaFlags();
 }
 
-void MemoryImage::Create(int w, int h) {
+void MemoryImage::Create(int w, int h)
+{
     FreeBits();
     FreePaletteForm();
     width = std::max(w, 0);
@@ -291,13 +336,16 @@ void MemoryImage::Create(int w, int h) {
     MarkBitsChanged();
 }
 
-uint32_t* MemoryImage::GetPixels() {
-    if (bits) return bits;
+uint32_t* MemoryImage::GetPixels()
+{
+    if (bits)
+        return bits;
     const size_t n = PixelCount();
     uint32_t* out = new uint32_t[n + 1];
     out[n] = kBitsGuardWord;
     if (InPaletteForm()) {
-        for (size_t i = 0; i < n; ++i) out[i] = colorTable[colorIndices[i]];
+        for (size_t i = 0; i < n; ++i)
+            out[i] = colorTable[colorIndices[i]];
         FreePaletteForm();
         FreeArray(displayCopy);
     } else if (displayCopy) {
@@ -329,7 +377,8 @@ uint32_t* MemoryImage::GetPixels() {
     return bits;
 }
 
-void MemoryImage::SetTransparencyFlags(bool transparent, bool partial) {
+void MemoryImage::SetTransparencyFlags(bool transparent, bool partial)
+{
     hasTransparent = transparent;
     hasPartialAlpha = partial;
     transparencyForced = true;
@@ -337,11 +386,14 @@ void MemoryImage::SetTransparencyFlags(bool transparent, bool partial) {
 
 void MemoryImage::SetBlitHint(uint8_t hint) { blitHint = hint; }
 
-bool MemoryImage::ConvertToPalette() {
+bool MemoryImage::ConvertToPalette()
+{
     UpdateAlphaFlags();
-    if (colorTable) return true;
+    if (colorTable)
+        return true;
     GetPixels();
-    if (!bits) return false;
+    if (!bits)
+        return false;
     const size_t n = PixelCount();
     uint8_t* indices = new uint8_t[std::max<size_t>(n, 1)];
     uint32_t* table = new uint32_t[256]();
@@ -359,7 +411,8 @@ bool MemoryImage::ConvertToPalette() {
     return true;
 }
 
-bool BuildPalette(const uint32_t* pixels, uint8_t* indicesOut, int width, int height, uint32_t* tableOut) {
+bool BuildPalette(const uint32_t* pixels, uint8_t* indicesOut, int width, int height, uint32_t* tableOut)
+{
     uint32_t sorted[256];
     uint8_t sortedIndex[256];
     int count = 0;
@@ -378,7 +431,8 @@ bool BuildPalette(const uint32_t* pixels, uint8_t* indicesOut, int width, int he
             indicesOut[i] = sortedIndex[lo];
             continue;
         }
-        if (count == 256) return false;
+        if (count == 256)
+            return false;
         std::memmove(sorted + lo + 1, sorted + lo, static_cast<size_t>(count - lo) * sizeof(uint32_t));
         std::memmove(sortedIndex + lo + 1, sortedIndex + lo, static_cast<size_t>(count - lo));
         sorted[lo] = c;

@@ -34,20 +34,19 @@ public:
     void ClearRect(const Rect& rect) override;
     void DrawLine(double x1, double y1, double x2, double y2, const Color& color, DrawMode mode) override;
     void DrawLineSmooth(double x1, double y1, double x2, double y2, const Color& color, DrawMode mode) override;
-    void FillSpansCoverage(const ScanSpan* spans, int count, const Color& color, DrawMode mode,
-                           const uint8_t* coverage, int coverageX, int coverageY, int coveragePitch,
-                           int unused) override;
+    void FillSpansCoverage(const ScanSpan* spans, int count, const Color& color, DrawMode mode, const uint8_t* coverage,
+                           int coverageX, int coverageY, int coveragePitch, int unused) override;
     void Blit(Image* source, int x, int y, const Rect& sourceRect, const Color& color, DrawMode mode) override;
     void BlitSubpixel(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip, const Color& color,
                       DrawMode mode) override;
-    void BlitWithRotation(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip,
-                          const Color& color, DrawMode mode, double angle, float centreX, float centreY) override;
+    void BlitWithRotation(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip, const Color& color,
+                          DrawMode mode, double angle, float centreX, float centreY) override;
     void BlitStretched(Image* source, const Rect& destRect, const Rect& sourceRect, const Rect& clip,
                        const Color& color, DrawMode mode, bool quick) override;
-    void BlitTransformed(Image* source, float x, float y, const Matrix3x3& matrix, const Rect& clip,
-                         const Color& color, DrawMode mode, const Rect& sourceRect, bool bilinear) override;
-    void BlitTriangles(Image* source, const TexVertex (*triangles)[3], int count, const Rect& clip,
-                       const Color& color, DrawMode mode, float offsetX, float offsetY, bool bilinear) override;
+    void BlitTransformed(Image* source, float x, float y, const Matrix3x3& matrix, const Rect& clip, const Color& color,
+                         DrawMode mode, const Rect& sourceRect, bool bilinear) override;
+    void BlitTriangles(Image* source, const TexVertex (*triangles)[3], int count, const Rect& clip, const Color& color,
+                       DrawMode mode, float offsetX, float offsetY, bool bilinear) override;
 
     // ---- Derived data and storage ----
     virtual uint32_t* GetPremultipliedCopy(const NativeDisplay& display);
@@ -78,8 +77,7 @@ public:
     void DrawLineAdditive(double x1, double y1, double x2, double y2, const Color& color, DrawMode mode);
     void DrawLineSmoothNormal(double x1, double y1, double x2, double y2, const Color& color, DrawMode mode);
     void BlitNormal(MemoryImage* source, int x, int y, const Rect& sourceRect, const Color& color, DrawMode mode);
-    void BlitAdditive(MemoryImage* source, int x, int y, const Rect& sourceRect, const Color& color,
-                      DrawMode mode);
+    void BlitAdditive(MemoryImage* source, int x, int y, const Rect& sourceRect, const Color& color, DrawMode mode);
 
     // ---- Rotated, stretched, matrix and triangle drawing ----
     // Bilinear 16.16 sampling for rotation, nearest and filtered stretching, and
@@ -89,14 +87,14 @@ public:
                                  float centreX, float centreY, RectD& out);
     static bool MapStretchRects(const Rect& dest, Rect& clippedDest, const Rect& sourceRect, const Rect& clip,
                                 RectD& sourceOut);
-    static bool MapStretchRectsMirrored(const Rect& dest, Rect& clippedDest, const Rect& sourceRect,
-                                        const Rect& clip, RectD& sourceOut);
+    static bool MapStretchRectsMirrored(const Rect& dest, Rect& clippedDest, const Rect& sourceRect, const Rect& clip,
+                                        RectD& sourceOut);
     void BlitStretchedNearest(MemoryImage* source, const Rect& clippedDest, const RectD& sourceRect,
                               const Color& color);
     void BlitStretchedFiltered(MemoryImage* source, const Rect& clippedDest, const RectD& sourceRect);
     void RasterizeTransformed(MemoryImage* source, float x, float y, const Matrix3x3& matrix, const Rect& clip,
-                              const Color& color, const Rect& sourceRect, bool bilinear, uint32_t* pixels,
-                              int pitch, PixelFormatCode format);
+                              const Color& color, const Rect& sourceRect, bool bilinear, uint32_t* pixels, int pitch,
+                              PixelFormatCode format);
     void RasterizeTriangles(MemoryImage* source, const TexVertex (*triangles)[3], int count, const Rect& clip,
                             const Color& color, float offsetX, float offsetY, bool bilinear, uint32_t* pixels,
                             int pitch, PixelFormatCode format);

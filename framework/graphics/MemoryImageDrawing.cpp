@@ -28,7 +28,8 @@ inline uint32_t Channel(int v) { return static_cast<uint32_t>(v) & 0xFF; }
 struct OverTable {
     uint8_t outA[256];
     uint16_t w[256];
-    explicit OverTable(uint32_t a) {
+    explicit OverTable(uint32_t a)
+    {
         for (uint32_t dA = 0; dA < 256; ++dA) {
             const uint32_t o = dA + ((255 - dA) * a) / 255;
             outA[dA] = static_cast<uint8_t>(o);
@@ -44,7 +45,8 @@ struct SourceReader {
     const uint8_t* indices = nullptr;
     int stride = 0;
 
-    explicit SourceReader(MemoryImage* src) : stride(src->GetWidth()) {
+    explicit SourceReader(MemoryImage* src) : stride(src->GetWidth())
+    {
         if (src->InPaletteForm()) {
             table = src->colorTable;
             indices = src->colorIndices;
@@ -52,7 +54,8 @@ struct SourceReader {
             bits = src->GetPixels();
         }
     }
-    uint32_t At(int x, int y) const {
+    uint32_t At(int x, int y) const
+    {
         const size_t i = static_cast<size_t>(y) * static_cast<size_t>(stride) + static_cast<size_t>(x);
         return bits ? bits[i] : table[indices[i]];
     }
@@ -60,12 +63,13 @@ struct SourceReader {
 
 // The source rectangle inside the source and the destination place inside this
 // image, cut by the same amounts. False when nothing remains.
-bool FitBlit(const MemoryImage* dest, const Image* src, int& x, int& y, Rect& s) {
+bool FitBlit(const MemoryImage* dest, const Image* src, int& x, int& y, Rect& s)
+{
     Rect fitted = Rect::Intersection(s, Rect(0, 0, src->GetWidth(), src->GetHeight()));
     x += fitted.x - s.x;
     y += fitted.y - s.y;
-    const Rect place = Rect::Intersection(Rect(x, y, fitted.width, fitted.height),
-                                          Rect(0, 0, dest->GetWidth(), dest->GetHeight()));
+    const Rect place =
+        Rect::Intersection(Rect(x, y, fitted.width, fitted.height), Rect(0, 0, dest->GetWidth(), dest->GetHeight()));
     s = Rect(fitted.x + place.x - x, fitted.y + place.y - y, place.width, place.height);
     x = place.x;
     y = place.y;
@@ -74,9 +78,11 @@ bool FitBlit(const MemoryImage* dest, const Image* src, int& x, int& y, Rect& s)
 
 }  // namespace
 
-void MemoryImage::FillRect(const Rect& rect, const Color& color, DrawMode) {
+void MemoryImage::FillRect(const Rect& rect, const Color& color, DrawMode)
+{
     const Rect r = ClampToImage(rect);
-    if (r.width <= 0 || r.height <= 0) return;
+    if (r.width <= 0 || r.height <= 0)
+        return;
     uint32_t* p = GetPixels();
     const uint32_t a = static_cast<uint32_t>(color.alpha);
     const uint32_t cr = Channel(color.red), cg = Channel(color.green), cb = Channel(color.blue);
@@ -97,9 +103,11 @@ void MemoryImage::FillRect(const Rect& rect, const Color& color, DrawMode) {
     MarkBitsChanged();
 }
 
-void MemoryImage::ClearRect(const Rect& rect) {
+void MemoryImage::ClearRect(const Rect& rect)
+{
     const Rect r = ClampToImage(rect);
-    if (r.width <= 0 || r.height <= 0) return;
+    if (r.width <= 0 || r.height <= 0)
+        return;
     uint32_t* p = GetPixels();
     for (int y = r.y; y < r.y + r.height; ++y) {
         uint32_t* row = p + static_cast<size_t>(y) * static_cast<size_t>(width) + r.x;
@@ -108,7 +116,8 @@ void MemoryImage::ClearRect(const Rect& rect) {
     MarkBitsChanged();
 }
 
-void MemoryImage::DrawLine(double x1, double y1, double x2, double y2, const Color& color, DrawMode mode) {
+void MemoryImage::DrawLine(double x1, double y1, double x2, double y2, const Color& color, DrawMode mode)
+{
     if (y1 == y2 || x1 == x2) {
         FillRect(StraightLineRect(x1, y1, x2, y2), color, mode);
     } else if (mode == kDrawModeNormal) {
@@ -118,7 +127,8 @@ void MemoryImage::DrawLine(double x1, double y1, double x2, double y2, const Col
     }
 }
 
-void MemoryImage::DrawLineSmooth(double x1, double y1, double x2, double y2, const Color& color, DrawMode mode) {
+void MemoryImage::DrawLineSmooth(double x1, double y1, double x2, double y2, const Color& color, DrawMode mode)
+{
     if (y1 == y2 || x1 == x2) {
         FillRect(StraightLineRect(x1, y1, x2, y2), color, mode);
     } else if (mode == kDrawModeNormal) {
@@ -126,7 +136,8 @@ void MemoryImage::DrawLineSmooth(double x1, double y1, double x2, double y2, con
     }
 }
 
-void MemoryImage::DrawLineNormal(double x1, double y1, double x2, double y2, const Color& color, DrawMode) {
+void MemoryImage::DrawLineNormal(double x1, double y1, double x2, double y2, const Color& color, DrawMode)
+{
     uint32_t* p = GetPixels();
     const int w = width, h = height;
     auto inside = [w, h](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h; };
@@ -134,7 +145,8 @@ void MemoryImage::DrawLineNormal(double x1, double y1, double x2, double y2, con
     if (color.alpha == 255) {
         const uint32_t word = Pack(255, (cr * 255 + 127) >> 8, (cg * 255 + 127) >> 8, (cb * 255 + 127) >> 8);
         WalkLine(x1, y1, x2, y2, true, [&](int x, int y) {
-            if (inside(x, y)) p[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] = word;
+            if (inside(x, y))
+                p[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] = word;
         });
     } else {
         const uint32_t a = static_cast<uint32_t>(color.alpha) & 0xFF;
@@ -142,7 +154,8 @@ void MemoryImage::DrawLineNormal(double x1, double y1, double x2, double y2, con
         auto pre = [a](uint32_t c) { return ((((a * c + 128) >> 8) * 255) + 127) >> 8; };
         const uint32_t hr = pre(cr), hg = pre(cg), hb = pre(cb);
         WalkLine(x1, y1, x2, y2, true, [&](int x, int y) {
-            if (!inside(x, y)) return;
+            if (!inside(x, y))
+                return;
             uint32_t& d = p[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
             d = Pack(255, hr + ((R(d) * ia + 127) >> 8), hg + ((G(d) * ia + 127) >> 8), hb + ((B(d) * ia + 127) >> 8));
         });
@@ -150,29 +163,35 @@ void MemoryImage::DrawLineNormal(double x1, double y1, double x2, double y2, con
     MarkBitsChanged();
 }
 
-void MemoryImage::DrawLineAdditive(double x1, double y1, double x2, double y2, const Color& color, DrawMode) {
+void MemoryImage::DrawLineAdditive(double x1, double y1, double x2, double y2, const Color& color, DrawMode)
+{
     uint32_t* p = GetPixels();
     const int w = width, h = height;
     const uint32_t a = static_cast<uint32_t>(color.alpha) & 0xFF;
     const uint32_t ar = a * Channel(color.red) / 255, ag = a * Channel(color.green) / 255,
                    ab = a * Channel(color.blue) / 255;
     WalkLine(x1, y1, x2, y2, false, [&](int x, int y) {
-        if (x < 0 || y < 0 || x >= w || y >= h) return;
+        if (x < 0 || y < 0 || x >= w || y >= h)
+            return;
         uint32_t& d = p[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
         d = Pack(255, Saturate(R(d) + ar), Saturate(G(d) + ag), Saturate(B(d) + ab));
     });
     MarkBitsChanged();
 }
 
-void MemoryImage::DrawLineSmoothNormal(double x1, double y1, double x2, double y2, const Color& color, DrawMode) {
+void MemoryImage::DrawLineSmoothNormal(double x1, double y1, double x2, double y2, const Color& color, DrawMode)
+{
     uint32_t* p = GetPixels();
     const int w = width, h = height;
     const uint32_t cr = Channel(color.red), cg = Channel(color.green), cb = Channel(color.blue);
     const uint32_t alpha = static_cast<uint32_t>(color.alpha) & 0xFF;
     auto plot = [&](int x, int y, uint32_t k) {
-        if (x < 0 || y < 0 || x >= w || y >= h) return;
-        if (alpha < 255) k = ((alpha + 1) * k) >> 8;
-        if (k == 0) return;  // a zero weight leaves the pixel as it is
+        if (x < 0 || y < 0 || x >= w || y >= h)
+            return;
+        if (alpha < 255)
+            k = ((alpha + 1) * k) >> 8;
+        if (k == 0)
+            return;  // a zero weight leaves the pixel as it is
         uint32_t& d = p[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
         d = SourceOver(d, cr, cg, cb, k);
     };
@@ -182,19 +201,23 @@ void MemoryImage::DrawLineSmoothNormal(double x1, double y1, double x2, double y
 }
 
 void MemoryImage::FillSpansCoverage(const ScanSpan* spans, int count, const Color& color, DrawMode,
-                                    const uint8_t* coverage, int coverageX, int coverageY, int coveragePitch, int) {
-    if (!spans || !coverage || count <= 0) return;
+                                    const uint8_t* coverage, int coverageX, int coverageY, int coveragePitch, int)
+{
+    if (!spans || !coverage || count <= 0)
+        return;
     uint32_t* p = GetPixels();
     const uint32_t cr = Channel(color.red), cg = Channel(color.green), cb = Channel(color.blue);
     const uint32_t alpha = static_cast<uint32_t>(color.alpha) & 0xFF;
     for (int i = 0; i < count; ++i) {
         const ScanSpan& s = spans[i];
-        if (s.y < 0 || s.y >= height) continue;
+        if (s.y < 0 || s.y >= height)
+            continue;
         const int from = std::max(s.x, 0), to = std::min(s.x + s.width, width);
         for (int x = from; x < to; ++x) {
             const uint32_t k = coverage[static_cast<std::ptrdiff_t>(s.y - coverageY) * coveragePitch + (x - coverageX)];
             const uint32_t a = (alpha * (k + 1)) >> 8;
-            if (a < 1) continue;
+            if (a < 1)
+                continue;
             uint32_t& d = p[static_cast<size_t>(s.y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
             d = SourceOver(d, cr, cg, cb, a);
         }
@@ -202,20 +225,25 @@ void MemoryImage::FillSpansCoverage(const ScanSpan* spans, int count, const Colo
     MarkBitsChanged();
 }
 
-void MemoryImage::Blit(Image* source, int x, int y, const Rect& sourceRect, const Color& color, DrawMode mode) {
-    if (!source) return;
+void MemoryImage::Blit(Image* source, int x, int y, const Rect& sourceRect, const Color& color, DrawMode mode)
+{
+    if (!source)
+        return;
     source->drawn = true;
     auto* src = dynamic_cast<MemoryImage*>(source);
-    if (!src) return;
+    if (!src)
+        return;
     if (mode == kDrawModeNormal)
         BlitNormal(src, x, y, sourceRect, color, mode);
     else if (mode == kDrawModeAdditive)
         BlitAdditive(src, x, y, sourceRect, color, mode);
 }
 
-void MemoryImage::BlitNormal(MemoryImage* src, int x, int y, const Rect& sourceRect, const Color& color, DrawMode) {
+void MemoryImage::BlitNormal(MemoryImage* src, int x, int y, const Rect& sourceRect, const Color& color, DrawMode)
+{
     Rect s = sourceRect;
-    if (!FitBlit(this, src, x, y, s)) return;
+    if (!FitBlit(this, src, x, y, s))
+        return;
     const bool destOpaque = !hasTransparent && !hasPartialAlpha;
     const bool white = color.IsWhite();
     if (destOpaque && white) {
@@ -236,8 +264,7 @@ void MemoryImage::BlitNormal(MemoryImage* src, int x, int y, const Rect& sourceR
             } else {
                 for (int row = 0; row < s.height; ++row)
                     BlendKernels::CopyRow(p + static_cast<size_t>(y + row) * static_cast<size_t>(width) + x,
-                                          sb + static_cast<size_t>(s.y + row) * static_cast<size_t>(sw) + s.x,
-                                          s.width);
+                                          sb + static_cast<size_t>(s.y + row) * static_cast<size_t>(sw) + s.x, s.width);
             }
             MarkBitsChanged();
             return;
@@ -259,7 +286,8 @@ void MemoryImage::BlitNormal(MemoryImage* src, int x, int y, const Rect& sourceR
                 int n = std::min<int>(runs[runRow + static_cast<size_t>(sx)], s.width - j);
                 while (j + n < s.width) {
                     const uint32_t na = A(in.At(sx + n, sy));
-                    if ((na == 0 ? 0 : (na == 255 ? 1 : 2)) != cls) break;
+                    if ((na == 0 ? 0 : (na == 255 ? 1 : 2)) != cls)
+                        break;
                     n += std::min<int>(runs[runRow + static_cast<size_t>(sx + n)], s.width - j - n);
                 }
                 if (a == 255) {
@@ -268,7 +296,8 @@ void MemoryImage::BlitNormal(MemoryImage* src, int x, int y, const Rect& sourceR
                     else if (in.bits)
                         BlendKernels::CopyRow(out + j, in.bits + runRow + static_cast<size_t>(sx), n);
                     else
-                        for (int k = 0; k < n; ++k) out[j + k] = in.At(sx + k, sy);
+                        for (int k = 0; k < n; ++k)
+                            out[j + k] = in.At(sx + k, sy);
                 } else if (a != 0) {
                     if (in.bits) {
                         BlendKernels::BlendOpaqueDest(out + j, in.bits + runRow + static_cast<size_t>(sx), n);
@@ -290,7 +319,8 @@ void MemoryImage::BlitNormal(MemoryImage* src, int x, int y, const Rect& sourceR
             for (int j = 0; j < s.width; ++j) {
                 const uint32_t c = in.At(s.x + j, s.y + row);
                 const uint32_t a = A(c);
-                if (a == 0) continue;
+                if (a == 0)
+                    continue;
                 out[j] = SourceOver(out[j], R(c), G(c), B(c), a);
             }
         }
@@ -304,7 +334,8 @@ void MemoryImage::BlitNormal(MemoryImage* src, int x, int y, const Rect& sourceR
             for (int j = 0; j < s.width; ++j) {
                 const uint32_t c = in.At(s.x + j, s.y + row);
                 const uint32_t m = tA * A(c) / 255;
-                if (m < 1) continue;
+                if (m < 1)
+                    continue;
                 out[j] = SourceOver(out[j], (R(c) * tr) >> 8, (G(c) * tg) >> 8, (B(c) * tb) >> 8, m);
             }
         }
@@ -312,10 +343,11 @@ void MemoryImage::BlitNormal(MemoryImage* src, int x, int y, const Rect& sourceR
     MarkBitsChanged();
 }
 
-void MemoryImage::BlitAdditive(MemoryImage* src, int x, int y, const Rect& sourceRect, const Color& color,
-                               DrawMode) {
+void MemoryImage::BlitAdditive(MemoryImage* src, int x, int y, const Rect& sourceRect, const Color& color, DrawMode)
+{
     Rect s = sourceRect;
-    if (!FitBlit(this, src, x, y, s)) return;
+    if (!FitBlit(this, src, x, y, s))
+        return;
     uint32_t* p = GetPixels();
     const SourceReader in(src);
     const bool partial = src->hasPartialAlpha;
@@ -352,8 +384,7 @@ void MemoryImage::BlitAdditive(MemoryImage* src, int x, int y, const Rect& sourc
                 ab = (ab * sA) >> 8;
             }
             const uint32_t d = out[j];
-            out[j] = (d & 0xFF000000u) | (Saturate(R(d) + ar) << 16) | (Saturate(G(d) + ag) << 8) |
-                     Saturate(B(d) + ab);
+            out[j] = (d & 0xFF000000u) | (Saturate(R(d) + ar) << 16) | (Saturate(G(d) + ag) << 8) | Saturate(B(d) + ab);
         }
     }
     MarkBitsChanged();

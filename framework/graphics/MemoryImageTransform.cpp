@@ -31,7 +31,8 @@ struct TransformSource {
     const uint8_t* indices = nullptr;
     size_t stride = 0;
 
-    explicit TransformSource(MemoryImage* src) : stride(static_cast<size_t>(src->GetWidth())) {
+    explicit TransformSource(MemoryImage* src) : stride(static_cast<size_t>(src->GetWidth()))
+    {
         if (src->InPaletteForm()) {
             table = src->colorTable;
             indices = src->colorIndices;
@@ -42,7 +43,8 @@ struct TransformSource {
     uint32_t At(int x, int y) const { return bits ? Read<false>(x, y) : Read<true>(x, y); }
     // The form known in advance, for inner loops made per form.
     template <bool Palette>
-    uint32_t Read(int x, int y) const {
+    uint32_t Read(int x, int y) const
+    {
         const size_t i = static_cast<size_t>(y) * stride + static_cast<size_t>(x);
         if constexpr (Palette)
             return table[indices[i]];
@@ -53,9 +55,11 @@ struct TransformSource {
 
 // 65536 x value, truncated; false when it does not fit the fixed-point range
 // (such a row cannot touch the source anyway).
-bool ToFixed(double value, int64_t& out) {
+bool ToFixed(double value, int64_t& out)
+{
     const double scaled = value * 65536.0;
-    if (!(scaled > -4.0e15 && scaled < 4.0e15)) return false;
+    if (!(scaled > -4.0e15 && scaled < 4.0e15))
+        return false;
     out = static_cast<int64_t>(scaled);
     return true;
 }
@@ -70,7 +74,8 @@ struct RotateParams {
 
 // One pixel of the rotated blit at (u, v) of the source rectangle.
 template <bool Additive, bool Tinted, bool Palette>
-inline void RotatePixel(const RotateParams& p, uint32_t* out, int64_t u, int64_t v) {
+inline void RotatePixel(const RotateParams& p, uint32_t* out, int64_t u, int64_t v)
+{
     const int cx = p.sourceX + static_cast<int>(u >> 16);
     const int cy = p.sourceY + static_cast<int>(v >> 16);
     const uint32_t c00 = p.source.Read<Palette>(cx, cy);
@@ -92,7 +97,8 @@ inline void RotatePixel(const RotateParams& p, uint32_t* out, int64_t u, int64_t
         w11 = (w11 * p.tintA) >> 8;
     }
     const uint32_t W = w00 + w10 + w01 + w11;
-    if (W == 0) return;
+    if (W == 0)
+        return;
     const uint32_t sR = w00 * R(c00) + w10 * R(c10) + w01 * R(c01) + w11 * R(c11);
     const uint32_t sG = w00 * G(c00) + w10 * G(c10) + w01 * G(c01) + w11 * G(c11);
     const uint32_t sB = w00 * B(c00) + w10 * B(c10) + w01 * B(c01) + w11 * B(c11);
@@ -134,14 +140,17 @@ inline void RotatePixel(const RotateParams& p, uint32_t* out, int64_t u, int64_t
 }
 
 template <bool Additive, bool Tinted, bool Palette>
-void RotateRow(const RotateParams& p, uint32_t* out, int count, int64_t u, int64_t v, int64_t du, int64_t dv) {
-    for (int i = 0; i < count; ++i, u += du, v += dv) RotatePixel<Additive, Tinted, Palette>(p, out + i, u, v);
+void RotateRow(const RotateParams& p, uint32_t* out, int count, int64_t u, int64_t v, int64_t du, int64_t dv)
+{
+    for (int i = 0; i < count; ++i, u += du, v += dv)
+        RotatePixel<Additive, Tinted, Palette>(p, out + i, u, v);
 }
 
 using RotateRowFn = void (*)(const RotateParams&, uint32_t*, int, int64_t, int64_t, int64_t, int64_t);
 
 // One inner loop for each combination of mode, tint and source form.
-RotateRowFn PickRotateRow(bool additive, bool tinted, bool palette) {
+RotateRowFn PickRotateRow(bool additive, bool tinted, bool palette)
+{
     static constexpr RotateRowFn rows[8] = {
         RotateRow<false, false, false>, RotateRow<false, false, true>, RotateRow<false, true, false>,
         RotateRow<false, true, true>,   RotateRow<true, false, false>, RotateRow<true, false, true>,
@@ -152,27 +161,33 @@ RotateRowFn PickRotateRow(bool additive, bool tinted, bool palette) {
 
 // Narrows [s, e] of one row so that every sample and its right and lower
 // neighbours lie inside the Ws x Hs source rectangle. False: the row is skipped.
-bool ClipRotatedRow(int64_t uRow, int64_t vRow, int64_t du, int64_t dv, int64_t Ws, int64_t Hs, int64_t& s,
-                    int64_t& e) {
+bool ClipRotatedRow(int64_t uRow, int64_t vRow, int64_t du, int64_t dv, int64_t Ws, int64_t Hs, int64_t& s, int64_t& e)
+{
     if (du > 0) {
-        if ((uRow >> 16) >= Ws - 1) return false;
+        if ((uRow >> 16) >= Ws - 1)
+            return false;
         const int64_t first = (0x10000 - uRow) / du;
-        if (first > 0) s = first;
+        if (first > 0)
+            s = first;
         e = std::min(e, ((Ws << 16) - uRow - 0x17FFF) / du);
     } else if (du < 0) {
-        if ((uRow >> 16) < 0) return false;
+        if ((uRow >> 16) < 0)
+            return false;
         const int64_t first = ((Ws << 16) - uRow - 0x27FFF) / du;
-        if (first >= 0) s = first;
+        if (first >= 0)
+            s = first;
         e = std::min(e, (0x7FFF - uRow) / du);
     } else if (uRow < 0 || uRow >= (Ws << 16) - 0x10000) {
         return false;
     }
     if (dv > 0) {
-        if ((vRow >> 16) >= Hs - 1) return false;
+        if ((vRow >> 16) >= Hs - 1)
+            return false;
         s = std::max(s, (0x10000 - vRow) / dv);
         e = std::min(e, ((Hs << 16) - vRow - 0x17FFF) / dv);
     } else if (dv < 0) {
-        if ((vRow >> 16) < 0) return false;
+        if ((vRow >> 16) < 0)
+            return false;
         s = std::max(s, ((Hs << 16) - vRow - 0x27FFF) / dv);
         e = std::min(e, -(vRow / dv));
     } else if (vRow < 0 || vRow >= (Hs << 16) - 0x10000) {
@@ -184,8 +199,10 @@ bool ClipRotatedRow(int64_t uRow, int64_t vRow, int64_t du, int64_t dv, int64_t 
         const int64_t u = uRow + i * du, v = vRow + i * dv;
         return u >= 0 && v >= 0 && (u >> 16) <= Ws - 2 && (v >> 16) <= Hs - 2;
     };
-    while (s <= e && !inside(s)) ++s;
-    while (s <= e && !inside(e)) --e;
+    while (s <= e && !inside(s))
+        ++s;
+    while (s <= e && !inside(e))
+        --e;
     return s <= e;
 }
 
@@ -206,19 +223,20 @@ struct Tap {
 // The taps of one axis. part: number of source cells (their first is the
 // rounded-down start, offset = start - that), span: mapped source length,
 // count: destination length, scale: 257 or 256.
-void AxisTaps(double offset, double span, int part, int count, uint32_t scale, std::vector<Tap>& taps) {
+void AxisTaps(double offset, double span, int part, int count, uint32_t scale, std::vector<Tap>& taps)
+{
     taps.clear();
-    if (count <= 0 || part <= 0) return;
+    if (count <= 0 || part <= 0)
+        return;
     if (count <= span) {
         // Shrinking: source cell c covers [c, c + 1] of the source, cut to the mapped
         // span; in destination units that is [p0, p1], at most one column wide.
         const double toDest = count / span;
-        auto weightAt = [scale](double p, int d) {
-            return static_cast<uint32_t>((p - d) * scale);
-        };
+        auto weightAt = [scale](double p, int d) { return static_cast<uint32_t>((p - d) * scale); };
         for (int c = 0; c < part; ++c) {
             const double lo = std::max<double>(c, offset), hi = std::min<double>(c + 1, offset + span);
-            if (hi <= lo) continue;
+            if (hi <= lo)
+                continue;
             double p0 = (lo - offset) * toDest, p1 = (hi - offset) * toDest;
             p0 = std::clamp(p0, 0.0, static_cast<double>(count));
             p1 = std::clamp(p1, p0, static_cast<double>(count));
@@ -226,12 +244,15 @@ void AxisTaps(double offset, double span, int part, int count, uint32_t scale, s
             if (p1 <= d + 1 || d + 1 >= count) {
                 const double end = std::min(p1, d + 1.0);
                 const uint32_t w = weightAt(end, d) - weightAt(p0, d);
-                if (w) taps.push_back({c, d, w});
+                if (w)
+                    taps.push_back({c, d, w});
             } else {
                 const uint32_t w1 = scale - weightAt(p0, d);
                 const uint32_t w2 = weightAt(p1, d + 1);
-                if (w1) taps.push_back({c, d, w1});
-                if (w2) taps.push_back({c, d + 1, w2});
+                if (w1)
+                    taps.push_back({c, d, w1});
+                if (w2)
+                    taps.push_back({c, d + 1, w2});
             }
         }
         return;
@@ -245,8 +266,10 @@ void AxisTaps(double offset, double span, int part, int count, uint32_t scale, s
         const int c0 = static_cast<int>(pos);
         const int c1 = std::min(c0 + 1, part - 1);
         const uint32_t h = static_cast<uint32_t>((1.0 - (pos - c0)) * scale);
-        if (h) taps.push_back({c0, j, h});
-        if (scale - h) taps.push_back({c1, j, scale - h});
+        if (h)
+            taps.push_back({c0, j, h});
+        if (scale - h)
+            taps.push_back({c1, j, scale - h});
     }
 }
 
@@ -257,7 +280,8 @@ struct StretchScratch {
     std::vector<Tap> taps;
 };
 
-StretchScratch& Scratch() {
+StretchScratch& Scratch()
+{
     thread_local StretchScratch scratch;
     return scratch;
 }
@@ -265,13 +289,16 @@ StretchScratch& Scratch() {
 }  // namespace
 
 void MemoryImage::BlitSubpixel(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip,
-                               const Color& color, DrawMode mode) {
-    if (source) source->drawn = true;
+                               const Color& color, DrawMode mode)
+{
+    if (source)
+        source->drawn = true;
     BlitWithRotation(source, x, y, sourceRect, clip, color, mode, 0.0, 0.0f, 0.0f);
 }
 
 bool MemoryImage::GetRotatedBounds(const Rect& sourceRect, const Rect& clip, float x, float y, double angle,
-                                   float centreX, float centreY, RectD& out) {
+                                   float centreX, float centreY, RectD& out)
+{
     AffineMatrix rotation;
     rotation.RotateRadians(static_cast<float>(angle));
     const double c = rotation.m00, s = rotation.m01;
@@ -294,17 +321,22 @@ bool MemoryImage::GetRotatedBounds(const Rect& sourceRect, const Rect& clip, flo
 }
 
 void MemoryImage::BlitWithRotation(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip,
-                                   const Color& color, DrawMode mode, double angle, float centreX, float centreY) {
-    if (!source) return;
+                                   const Color& color, DrawMode mode, double angle, float centreX, float centreY)
+{
+    if (!source)
+        return;
     source->drawn = true;
     auto* src = dynamic_cast<MemoryImage*>(source);
-    if (!src || (mode != kDrawModeNormal && mode != kDrawModeAdditive)) return;
+    if (!src || (mode != kDrawModeNormal && mode != kDrawModeAdditive))
+        return;
     // Samples never leave the source image and writes never leave this one.
     const Rect sr = Rect::Intersection(sourceRect, Rect(0, 0, src->GetWidth(), src->GetHeight()));
     const Rect box = Rect::Intersection(clip, Rect(0, 0, width, height));
-    if (sr.width < 2 || sr.height < 2 || box.width <= 0 || box.height <= 0) return;
+    if (sr.width < 2 || sr.height < 2 || box.width <= 0 || box.height <= 0)
+        return;
     RectD bounds;
-    if (!GetRotatedBounds(sr, box, x, y, angle, centreX, centreY, bounds)) return;
+    if (!GetRotatedBounds(sr, box, x, y, angle, centreX, centreY, bounds))
+        return;
 
     uint32_t* pixels = GetPixels();
     const double cosA = std::cos(angle), sinA = std::sin(angle);
@@ -335,16 +367,19 @@ void MemoryImage::BlitWithRotation(Image* source, float x, float y, const Rect& 
 
     for (int row = 0; row < bounds.height; ++row) {
         const int Y = Y0 + row;
-        if (Y < box.y || Y >= box.y + box.height) continue;
+        if (Y < box.y || Y >= box.y + box.height)
+            continue;
         const float ty = static_cast<float>(Y - static_cast<double>(centreY) - y);
         int64_t uRow, vRow;
         if (!ToFixed(tx * cosA - ty * sinA + centreX, uRow) || !ToFixed(tx * sinA + ty * cosA + centreY, vRow))
             continue;
         int64_t s = 0, e = N;
-        if (!ClipRotatedRow(uRow, vRow, du, dv, sr.width, sr.height, s, e)) continue;
+        if (!ClipRotatedRow(uRow, vRow, du, dv, sr.width, sr.height, s, e))
+            continue;
         s = std::max(s, firstColumn);
         e = std::min(e, lastColumn);
-        if (s > e) continue;
+        if (s > e)
+            continue;
         uint32_t* out = pixels + static_cast<size_t>(Y) * static_cast<size_t>(width) + static_cast<size_t>(X0 + s);
         const int count = static_cast<int>(e - s + 1);
         rotateRow(p, out, count, uRow + s * du, vRow + s * dv, du, dv);
@@ -353,7 +388,8 @@ void MemoryImage::BlitWithRotation(Image* source, float x, float y, const Rect& 
 }
 
 bool MemoryImage::MapStretchRects(const Rect& dest, Rect& clippedDest, const Rect& sourceRect, const Rect& clip,
-                                  RectD& sourceOut) {
+                                  RectD& sourceOut)
+{
     clippedDest = Rect::Intersection(dest, clip);
     if (dest.width <= 0 || dest.height <= 0) {
         // No scale to map by: an empty destination draws nothing.
@@ -368,8 +404,9 @@ bool MemoryImage::MapStretchRects(const Rect& dest, Rect& clippedDest, const Rec
     return sourceOut.width > 0 && sourceOut.height > 0;
 }
 
-bool MemoryImage::MapStretchRectsMirrored(const Rect& dest, Rect& clippedDest, const Rect& sourceRect,
-                                          const Rect& clip, RectD& sourceOut) {
+bool MemoryImage::MapStretchRectsMirrored(const Rect& dest, Rect& clippedDest, const Rect& sourceRect, const Rect& clip,
+                                          RectD& sourceOut)
+{
     clippedDest = Rect::Intersection(dest, clip);
     if (dest.width <= 0 || dest.height <= 0) {
         // No scale to map by: an empty destination draws nothing.
@@ -378,24 +415,27 @@ bool MemoryImage::MapStretchRectsMirrored(const Rect& dest, Rect& clippedDest, c
     }
     const double sx = static_cast<double>(sourceRect.width) / dest.width;
     const double sy = static_cast<double>(sourceRect.height) / dest.height;
-    sourceOut = RectD(sourceRect.x + sx * (static_cast<double>(dest.x) + dest.width - clippedDest.x -
-                                           clippedDest.width),
-                      sourceRect.y + sy * (clippedDest.y - dest.y),
-                      sourceRect.width + sx * (clippedDest.width - dest.width),
-                      sourceRect.height + sy * (clippedDest.height - dest.height));
+    sourceOut =
+        RectD(sourceRect.x + sx * (static_cast<double>(dest.x) + dest.width - clippedDest.x - clippedDest.width),
+              sourceRect.y + sy * (clippedDest.y - dest.y), sourceRect.width + sx * (clippedDest.width - dest.width),
+              sourceRect.height + sy * (clippedDest.height - dest.height));
     return sourceOut.width > 0 && sourceOut.height > 0;
 }
 
 void MemoryImage::BlitStretched(Image* source, const Rect& destRect, const Rect& sourceRect, const Rect& clip,
-                                const Color& color, DrawMode, bool quick) {
-    if (!source) return;
+                                const Color& color, DrawMode, bool quick)
+{
+    if (!source)
+        return;
     source->drawn = true;
     auto* src = dynamic_cast<MemoryImage*>(source);
-    if (!src) return;
+    if (!src)
+        return;
     Rect clipped;
     RectD mapped;
     const Rect inside = Rect::Intersection(clip, Rect(0, 0, width, height));
-    if (!MapStretchRects(destRect, clipped, sourceRect, inside, mapped)) return;
+    if (!MapStretchRects(destRect, clipped, sourceRect, inside, mapped))
+        return;
     if (quick)
         BlitStretchedNearest(src, clipped, mapped, color);
     else
@@ -403,10 +443,13 @@ void MemoryImage::BlitStretched(Image* source, const Rect& destRect, const Rect&
 }
 
 void MemoryImage::BlitStretchedNearest(MemoryImage* source, const Rect& clippedDest, const RectD& sourceRect,
-                                       const Color& color) {
-    if (!source || !color.IsWhite()) return;
+                                       const Color& color)
+{
+    if (!source || !color.IsWhite())
+        return;
     const Rect d = Rect::Intersection(clippedDest, Rect(0, 0, width, height));
-    if (d.width <= 0 || d.height <= 0) return;
+    if (d.width <= 0 || d.height <= 0)
+        return;
     const int W = clippedDest.width, H = clippedDest.height;
     const int sw = source->GetWidth(), sh = source->GetHeight();
     uint32_t* pixels = GetPixels();
@@ -414,26 +457,32 @@ void MemoryImage::BlitStretchedNearest(MemoryImage* source, const Rect& clippedD
     for (int y = d.y; y < d.y + d.height; ++y) {
         const int i = y - clippedDest.y;
         const double sy = sourceRect.y + i * sourceRect.height / H;
-        if (!(sy >= 0 && sy < sh)) continue;
+        if (!(sy >= 0 && sy < sh))
+            continue;
         const int row = static_cast<int>(sy);
         uint32_t* out = pixels + static_cast<size_t>(y) * static_cast<size_t>(width);
         for (int x = d.x; x < d.x + d.width; ++x) {
             const int j = x - clippedDest.x;
             const double sx = sourceRect.x + j * sourceRect.width / W;
-            if (!(sx >= 0 && sx < sw)) continue;
+            if (!(sx >= 0 && sx < sw))
+                continue;
             const uint32_t c = in.At(static_cast<int>(sx), row);
             const uint32_t a = A(c);
-            if (a == 0) continue;
+            if (a == 0)
+                continue;
             out[x] = SourceOver(out[x], R(c), G(c), B(c), a);
         }
     }
     MarkBitsChanged();
 }
 
-void MemoryImage::BlitStretchedFiltered(MemoryImage* source, const Rect& clippedDest, const RectD& sourceRect) {
-    if (!source) return;
+void MemoryImage::BlitStretchedFiltered(MemoryImage* source, const Rect& clippedDest, const RectD& sourceRect)
+{
+    if (!source)
+        return;
     const int W = clippedDest.width, H = clippedDest.height;
-    if (W <= 0 || H <= 0) return;
+    if (W <= 0 || H <= 0)
+        return;
     // The source cells the mapped rectangle touches, limited to the image.
     const double left = std::floor(sourceRect.x), top = std::floor(sourceRect.y);
     const double right = std::ceil(sourceRect.x + sourceRect.width);
@@ -443,7 +492,8 @@ void MemoryImage::BlitStretchedFiltered(MemoryImage* source, const Rect& clipped
     const int x1 = static_cast<int>(std::clamp(right, 0.0, static_cast<double>(source->GetWidth())));
     const int y1 = static_cast<int>(std::clamp(bottom, 0.0, static_cast<double>(source->GetHeight())));
     const int partW = x1 - x0, partH = y1 - y0;
-    if (partW <= 0 || partH <= 0) return;
+    if (partW <= 0 || partH <= 0)
+        return;
 
     StretchScratch& scratch = Scratch();
     const size_t columns = static_cast<size_t>(W) + 4;
@@ -478,7 +528,8 @@ void MemoryImage::BlitStretchedFiltered(MemoryImage* source, const Rect& clipped
     }
     // Combine onto this image, inside it only.
     const Rect d = Rect::Intersection(clippedDest, Rect(0, 0, width, height));
-    if (d.width <= 0 || d.height <= 0) return;
+    if (d.width <= 0 || d.height <= 0)
+        return;
     uint32_t* pixels = GetPixels();
     for (int y = d.y; y < d.y + d.height; ++y) {
         const Cell* line = scratch.vertical.data() + static_cast<size_t>(y - clippedDest.y) * columns;
@@ -486,7 +537,8 @@ void MemoryImage::BlitStretchedFiltered(MemoryImage* source, const Rect& clipped
         for (int x = d.x; x < d.x + d.width; ++x) {
             const Cell& cell = line[x - clippedDest.x];
             const uint32_t o = std::min<uint32_t>(cell.a >> 16, 255);
-            if (o == 0) continue;
+            if (o == 0)
+                continue;
             const uint32_t pr = std::min<uint32_t>(cell.r >> 16, 255), pg = std::min<uint32_t>(cell.g >> 16, 255),
                            pb = std::min<uint32_t>(cell.b >> 16, 255);
             const uint32_t dst = out[x];
@@ -500,23 +552,28 @@ void MemoryImage::BlitStretchedFiltered(MemoryImage* source, const Rect& clipped
 }
 
 void MemoryImage::BlitTransformed(Image* source, float x, float y, const Matrix3x3& matrix, const Rect& clip,
-                                  const Color& color, DrawMode, const Rect& sourceRect, bool bilinear) {
-    if (!source) return;
+                                  const Color& color, DrawMode, const Rect& sourceRect, bool bilinear)
+{
+    if (!source)
+        return;
     source->drawn = true;
     auto* src = dynamic_cast<MemoryImage*>(source);
-    if (!src) return;
+    if (!src)
+        return;
     uint32_t* pixels = GetPixels();
-    RasterizeTransformed(src, x, y, matrix, clip, color, sourceRect, bilinear, pixels, width * 4,
-                         GetPixelFormatCode());
+    RasterizeTransformed(src, x, y, matrix, clip, color, sourceRect, bilinear, pixels, width * 4, GetPixelFormatCode());
     MarkBitsChanged();
 }
 
 void MemoryImage::BlitTriangles(Image* source, const TexVertex (*triangles)[3], int count, const Rect& clip,
-                                const Color& color, DrawMode, float offsetX, float offsetY, bool bilinear) {
-    if (!source) return;
+                                const Color& color, DrawMode, float offsetX, float offsetY, bool bilinear)
+{
+    if (!source)
+        return;
     source->drawn = true;
     auto* src = dynamic_cast<MemoryImage*>(source);
-    if (!src) return;
+    if (!src)
+        return;
     uint32_t* pixels = GetPixels();
     RasterizeTriangles(src, triangles, count, clip, color, offsetX, offsetY, bilinear, pixels, width * 4,
                        GetPixelFormatCode());
@@ -547,7 +604,8 @@ constexpr int kShortStrip = 4;
 
 void RasterizeTriangleStrip(const Rect& clip, const Color& colour, const TexVertex* vertices, int count,
                             MemoryImage* texture, void* pixels, int pitch, PixelFormatCode format, bool bilinear,
-                            bool vertexColours) {
+                            bool vertexColours)
+{
     const RasterClip rasterClip{clip.x, clip.y, clip.width, clip.height};
     const RasterColor rasterColour{colour.alpha, colour.red, colour.green, colour.blue};
     const bool modulate = colour.Differs(Color::White);
@@ -555,24 +613,28 @@ void RasterizeTriangleStrip(const Rect& clip, const Color& colour, const TexVert
     std::vector<StripVertex> longStrip;
     StripVertex* strip = nullptr;
     if (vertices) {
-        if (count > kShortStrip) longStrip.resize(static_cast<size_t>(count));
+        if (count > kShortStrip)
+            longStrip.resize(static_cast<size_t>(count));
         strip = count > kShortStrip ? longStrip.data() : shortStrip;
         for (int i = 0; i < count; ++i)
             strip[i] = {vertices[i].x, vertices[i].y, vertices[i].u, vertices[i].v, vertices[i].color};
     }
     MemoryImageTexture source(texture);
-    RasterizeStrip(rasterClip, rasterColour, modulate, strip, count, texture ? &source : nullptr, pixels, pitch,
-                   format, bilinear, vertexColours);
+    RasterizeStrip(rasterClip, rasterColour, modulate, strip, count, texture ? &source : nullptr, pixels, pitch, format,
+                   bilinear, vertexColours);
 }
 
-void MemoryImage::RasterizeTransformed(MemoryImage* source, float x, float y, const Matrix3x3& matrix,
-                                       const Rect& clip, const Color& color, const Rect& sourceRect, bool bilinear,
-                                       uint32_t* pixels, int pitch, PixelFormatCode format) {
+void MemoryImage::RasterizeTransformed(MemoryImage* source, float x, float y, const Matrix3x3& matrix, const Rect& clip,
+                                       const Color& color, const Rect& sourceRect, bool bilinear, uint32_t* pixels,
+                                       int pitch, PixelFormatCode format)
+{
     // The rasterizer needs a clip inside the destination, whose size is this image's.
     const Rect inside = Rect::Intersection(clip, Rect(0, 0, width, height));
-    if (!source || !pixels || inside.width <= 0 || inside.height <= 0) return;
+    if (!source || !pixels || inside.width <= 0 || inside.height <= 0)
+        return;
     const float iw = static_cast<float>(source->GetWidth()), ih = static_cast<float>(source->GetHeight());
-    if (iw <= 0 || ih <= 0) return;
+    if (iw <= 0 || ih <= 0)
+        return;
     const float halfW = sourceRect.width / 2.0f, halfH = sourceRect.height / 2.0f;
     const float u0 = sourceRect.x / iw, u1 = (sourceRect.x + sourceRect.width) / iw;
     const float v0 = sourceRect.y / ih, v1 = (sourceRect.y + sourceRect.height) / ih;
@@ -591,11 +653,13 @@ void MemoryImage::RasterizeTransformed(MemoryImage* source, float x, float y, co
     RasterizeTriangleStrip(inside, color, strip, 4, source, pixels, pitch, format, bilinear, false);
 }
 
-void MemoryImage::RasterizeTriangles(MemoryImage* source, const TexVertex (*triangles)[3], int count,
-                                     const Rect& clip, const Color& color, float offsetX, float offsetY,
-                                     bool bilinear, uint32_t* pixels, int pitch, PixelFormatCode format) {
+void MemoryImage::RasterizeTriangles(MemoryImage* source, const TexVertex (*triangles)[3], int count, const Rect& clip,
+                                     const Color& color, float offsetX, float offsetY, bool bilinear, uint32_t* pixels,
+                                     int pitch, PixelFormatCode format)
+{
     const Rect inside = Rect::Intersection(clip, Rect(0, 0, width, height));
-    if (!source || !triangles || !pixels || inside.width <= 0 || inside.height <= 0) return;
+    if (!source || !triangles || !pixels || inside.width <= 0 || inside.height <= 0)
+        return;
     for (int t = 0; t < count; ++t) {
         TexVertex tri[3];
         bool vertexColours = false;

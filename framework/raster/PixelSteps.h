@@ -29,10 +29,16 @@ struct DestPixel<Dest::F555> {
 };
 
 struct Nearest {
-    [[gnu::always_inline]] static uint32_t Fetch(const TexelSource& tex, int32_t u, int32_t v) { return NearestFetch(tex, u, v); }
+    [[gnu::always_inline]] static uint32_t Fetch(const TexelSource& tex, int32_t u, int32_t v)
+    {
+        return NearestFetch(tex, u, v);
+    }
 };
 struct Bilinear {
-    [[gnu::always_inline]] static uint32_t Fetch(const TexelSource& tex, int32_t u, int32_t v) { return BilinearFetch(tex, u, v); }
+    [[gnu::always_inline]] static uint32_t Fetch(const TexelSource& tex, int32_t u, int32_t v)
+    {
+        return BilinearFetch(tex, u, v);
+    }
 };
 
 // An interpolated colour channel in 16.16. Rounding toward minus infinity can take a
@@ -74,7 +80,8 @@ template <Dest D>
 
 // Blends source terms s (already weighted) into the destination with weight w (0..239).
 template <Dest D>
-[[gnu::always_inline]] inline void WriteBlend(typename DestPixel<D>::Type* p, uint32_t w, uint32_t sr, uint32_t sg, uint32_t sb)
+[[gnu::always_inline]] inline void WriteBlend(typename DestPixel<D>::Type* p, uint32_t w, uint32_t sr, uint32_t sg,
+                                              uint32_t sb)
 {
     const uint32_t d = *p;
     if constexpr (D == Dest::F8888) {
@@ -101,13 +108,14 @@ template <Dest D>
         *p = 0xFF000000u | r << 16 | g << 8 | b;
     } else if constexpr (D == Dest::F565) {
         const uint32_t k = (255 - w) >> 3;
-        const uint32_t dst = (((d >> 11) * k) >> 5) << 11 | ((((d >> 5) & 0x3F) * k) >> 5) << 5 | (((d & 0x1F) * k) >> 5);
+        const uint32_t dst =
+            (((d >> 11) * k) >> 5) << 11 | ((((d >> 5) & 0x3F) * k) >> 5) << 5 | (((d & 0x1F) * k) >> 5);
         const uint32_t src = (sr >> 3) << 11 | (sg >> 2) << 5 | (sb >> 3);
         *p = static_cast<uint16_t>(dst + src);
     } else {
         const uint32_t k = (255 - w) >> 3;
-        const uint32_t dst = ((((d >> 10) & 0x1F) * k) >> 5) << 10 | ((((d >> 5) & 0x1F) * k) >> 5) << 5 |
-                             (((d & 0x1F) * k) >> 5);
+        const uint32_t dst =
+            ((((d >> 10) & 0x1F) * k) >> 5) << 10 | ((((d >> 5) & 0x1F) * k) >> 5) << 5 | (((d & 0x1F) * k) >> 5);
         const uint32_t src = (sr >> 3) << 10 | (sg >> 3) << 5 | (sb >> 3);
         *p = static_cast<uint16_t>(dst + src);
     }
@@ -303,14 +311,17 @@ struct GouraudStep {
             *p = (l - 1) << 24 | red << 16 | green << 8 | blue;
         } else if constexpr (D == Dest::F888) {
             const uint32_t k = 255 - a;
-            const uint32_t src = ((((R & 0xFF0000) | (B >> 16)) * a >> 8) & 0xFF00FF) | ((((G & 0xFF0000) * a) >> 16) & 0xFF00);
-            const uint32_t dst = ((((d >> 16) & 0xFF) * k) >> 8) << 16 | ((((d >> 8) & 0xFF) * k) >> 8) << 8 | (((d & 0xFF) * k) >> 8);
+            const uint32_t src =
+                ((((R & 0xFF0000) | (B >> 16)) * a >> 8) & 0xFF00FF) | ((((G & 0xFF0000) * a) >> 16) & 0xFF00);
+            const uint32_t dst =
+                ((((d >> 16) & 0xFF) * k) >> 8) << 16 | ((((d >> 8) & 0xFF) * k) >> 8) << 8 | (((d & 0xFF) * k) >> 8);
             *p = (src + dst) | 0xFF000000u;
         } else {
             const uint32_t f = (255 - a) >> 3;
             const uint32_t t = ((((R & 0xFF0000) | (B >> 16)) * a) >> 8) & 0xFF00FF;
             if constexpr (D == Dest::F565) {
-                const uint32_t dst = (((d >> 11) * f) >> 5) << 11 | ((((d >> 5) & 0x3F) * f) >> 5) << 5 | (((d & 0x1F) * f) >> 5);
+                const uint32_t dst =
+                    (((d >> 11) * f) >> 5) << 11 | ((((d >> 5) & 0x3F) * f) >> 5) << 5 | (((d & 0x1F) * f) >> 5);
                 const uint32_t src = ((t >> 3) & 0x1F) | ((t >> 8) & 0xF800) | ((((G & 0xFF0000) * a) >> 21) & 0x7E0);
                 *p = static_cast<uint16_t>(dst + src);
             } else {
@@ -323,4 +334,4 @@ struct GouraudStep {
     }
 };
 
-} // namespace Lumo::Raster
+}  // namespace Lumo::Raster

@@ -29,8 +29,7 @@ protected:
 // bytes, made when they are first asked to be brought up to date.
 class PixelTexture final : public RasterTextureSource {
 public:
-    PixelTexture(const uint32_t* pixels, int32_t width, int32_t height)
-        : pixels(pixels), width(width), height(height)
+    PixelTexture(const uint32_t* pixels, int32_t width, int32_t height) : pixels(pixels), width(width), height(height)
     {
     }
 
@@ -74,4 +73,4 @@ private:
     bool flagsDirty = true;
 };
 
-} // namespace Lumo
+}  // namespace Lumo

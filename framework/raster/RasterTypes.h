@@ -52,4 +52,4 @@ struct RasterColor {
     int32_t blue;
 };
 
-} // namespace Lumo
+}  // namespace Lumo

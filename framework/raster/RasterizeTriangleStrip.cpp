@@ -37,11 +37,11 @@ bool IsFinite(const StripVertex& v, bool textured)
     return std::isfinite(v.x) && std::isfinite(v.y) && (!textured || (std::isfinite(v.u) && std::isfinite(v.v)));
 }
 
-} // namespace
+}  // namespace
 
 void RasterizeStrip(const RasterClip& clip, const RasterColor& colour, bool modulate, const StripVertex* vertices,
-                    int32_t count, RasterTextureSource* texture, void* pixels, int32_t pitch,
-                    PixelFormatCode format, bool bilinear, bool vertexColours)
+                    int32_t count, RasterTextureSource* texture, void* pixels, int32_t pitch, PixelFormatCode format,
+                    bool bilinear, bool vertexColours)
 {
     const int64_t lastColumn = static_cast<int64_t>(clip.x) + clip.width - 1;
     const int64_t lastRow = static_cast<int64_t>(clip.y) + clip.height - 1;
@@ -74,8 +74,7 @@ void RasterizeStrip(const RasterClip& clip, const RasterColor& colour, bool modu
         const StripVertex* triangle[3] = {&vertices[k], &vertices[k + 1], &vertices[k + 2]};
         if (k % 2 != 0)
             std::swap(triangle[1], triangle[2]);
-        if (!IsFinite(*triangle[0], textured) || !IsFinite(*triangle[1], textured) ||
-            !IsFinite(*triangle[2], textured))
+        if (!IsFinite(*triangle[0], textured) || !IsFinite(*triangle[1], textured) || !IsFinite(*triangle[2], textured))
             continue;
 
         const int n = ClipPolygonToRect(triangle, polygon, left, right, top, bottom);
@@ -133,4 +132,4 @@ void RasterizeStrip(const RasterClip& clip, const RasterColor& colour, bool modu
     }
 }
 
-} // namespace Lumo
+}  // namespace Lumo

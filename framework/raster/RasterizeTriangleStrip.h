@@ -24,7 +24,7 @@ struct RasterClip {
 // (untextured); modulate says whether the draw colour tints, i.e. differs from opaque white.
 // pixels points at row 0; rows lie pitch bytes apart.
 void RasterizeStrip(const RasterClip& clip, const RasterColor& colour, bool modulate, const StripVertex* vertices,
-                    int32_t count, RasterTextureSource* texture, void* pixels, int32_t pitch,
-                    PixelFormatCode format, bool bilinear, bool vertexColours);
+                    int32_t count, RasterTextureSource* texture, void* pixels, int32_t pitch, PixelFormatCode format,
+                    bool bilinear, bool vertexColours);
 
-} // namespace Lumo
+}  // namespace Lumo

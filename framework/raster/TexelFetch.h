@@ -9,20 +9,11 @@
 namespace Lumo {
 
 // The largest multiple of 0x10000 not above a.
-constexpr int32_t FixedFloor(int32_t a)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) & 0xFFFF0000u);
-}
+constexpr int32_t FixedFloor(int32_t a) { return static_cast<int32_t>(static_cast<uint32_t>(a) & 0xFFFF0000u); }
 
-constexpr uint32_t Pack565(uint32_t p)
-{
-    return ((p >> 8) & 0xF800u) | ((p >> 5) & 0x07E0u) | ((p >> 3) & 0x001Fu);
-}
+constexpr uint32_t Pack565(uint32_t p) { return ((p >> 8) & 0xF800u) | ((p >> 5) & 0x07E0u) | ((p >> 3) & 0x001Fu); }
 
-constexpr uint32_t Pack555(uint32_t p)
-{
-    return ((p >> 9) & 0x7C00u) | ((p >> 6) & 0x03E0u) | ((p >> 3) & 0x001Fu);
-}
+constexpr uint32_t Pack555(uint32_t p) { return ((p >> 9) & 0x7C00u) | ((p >> 6) & 0x03E0u) | ((p >> 3) & 0x001Fu); }
 
 // The texture fields a filler loads once per triangle.
 struct TexelSource {
@@ -88,4 +79,4 @@ struct TexelSource {
     return alpha << 24 | red << 16 | green << 8 | blue;
 }
 
-} // namespace Lumo
+}  // namespace Lumo

@@ -86,7 +86,7 @@ int ClipSide(const StripVertex** out, const StripVertex* const* in, float limit,
     return written;
 }
 
-} // namespace
+}  // namespace
 
 void LerpClipVertexX(const StripVertex& a, const StripVertex& b, StripVertex& out, float limit)
 {
@@ -101,26 +101,30 @@ void LerpClipVertexY(const StripVertex& a, const StripVertex& b, StripVertex& ou
 // A NaN coordinate fails every comparison and so counts as inside.
 int ClipPolygonMinX(const StripVertex** out, const StripVertex* const* in, float limit)
 {
-    return ClipSide(out, in, limit, [](const StripVertex& v, float l) { return v.x < l; }, LerpClipVertexX);
+    return ClipSide(
+        out, in, limit, [](const StripVertex& v, float l) { return v.x < l; }, LerpClipVertexX);
 }
 
 int ClipPolygonMaxX(const StripVertex** out, const StripVertex* const* in, float limit)
 {
-    return ClipSide(out, in, limit, [](const StripVertex& v, float l) { return v.x > l; }, LerpClipVertexX);
+    return ClipSide(
+        out, in, limit, [](const StripVertex& v, float l) { return v.x > l; }, LerpClipVertexX);
 }
 
 int ClipPolygonMinY(const StripVertex** out, const StripVertex* const* in, float limit)
 {
-    return ClipSide(out, in, limit, [](const StripVertex& v, float l) { return v.y < l; }, LerpClipVertexY);
+    return ClipSide(
+        out, in, limit, [](const StripVertex& v, float l) { return v.y < l; }, LerpClipVertexY);
 }
 
 int ClipPolygonMaxY(const StripVertex** out, const StripVertex* const* in, float limit)
 {
-    return ClipSide(out, in, limit, [](const StripVertex& v, float l) { return v.y > l; }, LerpClipVertexY);
+    return ClipSide(
+        out, in, limit, [](const StripVertex& v, float l) { return v.y > l; }, LerpClipVertexY);
 }
 
-int ClipPolygonToRect(const StripVertex* const in[3], const StripVertex** out, float left,
-                      float right, float top, float bottom)
+int ClipPolygonToRect(const StripVertex* const in[3], const StripVertex** out, float left, float right, float top,
+                      float bottom)
 {
     const StripVertex* triangle[4] = {in[0], in[1], in[2], nullptr};
     const StripVertex* between[ClipListCapacity];
@@ -135,4 +139,4 @@ int ClipPolygonToRect(const StripVertex* const in[3], const StripVertex** out, f
     return ClipPolygonMaxY(out, between, bottom);
 }
 
-} // namespace Lumo
+}  // namespace Lumo

@@ -25,8 +25,8 @@ struct ClipScratchPool {
 // and writes the polygon into out (room for ClipListCapacity pointers, null-ended).
 // Returns its vertex count: 0 or at least 3. Pool vertices stay valid until the next call
 // on the same thread.
-int ClipPolygonToRect(const StripVertex* const in[3], const StripVertex** out, float left,
-                      float right, float top, float bottom);
+int ClipPolygonToRect(const StripVertex* const in[3], const StripVertex** out, float left, float right, float top,
+                      float bottom);
 
 // One side each: keep x >= limit, x <= limit, y >= limit, y <= limit. Input and output are
 // null-ended lists; the result is the number of vertices written before the null end.
@@ -39,4 +39,4 @@ int ClipPolygonMaxY(const StripVertex** out, const StripVertex* const* in, float
 void LerpClipVertexX(const StripVertex& a, const StripVertex& b, StripVertex& out, float limit);
 void LerpClipVertexY(const StripVertex& a, const StripVertex& b, StripVertex& out, float limit);
 
-} // namespace Lumo
+}  // namespace Lumo

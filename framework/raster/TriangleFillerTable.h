@@ -30,12 +30,11 @@ extern TriangleFillerEntries TriangleFillerTable;
 int FormatGroup(PixelFormatCode format);
 
 // group × 32 + textured × 16 + blended × 8 + vertex colours × 4 + modulation × 2 + bilinear.
-int FillerIndex(PixelFormatCode format, bool textured, bool blended, bool vertexColours, bool modulate,
-                bool bilinear);
+int FillerIndex(PixelFormatCode format, bool textured, bool blended, bool vertexColours, bool modulate, bool bilinear);
 
 // Calls the filler for the options and format; a null entry draws nothing.
 void DispatchTriangleFill(bool textured, bool blended, bool vertexColours, bool modulate, bool bilinear,
-                          const RasterVertex* vertices, void* pixels, uint32_t pitch,
-                          const RasterTexture* texture, const RasterColor* colour, PixelFormatCode format);
+                          const RasterVertex* vertices, void* pixels, uint32_t pitch, const RasterTexture* texture,
+                          const RasterColor* colour, PixelFormatCode format);
 
-} // namespace Lumo
+}  // namespace Lumo

@@ -22,4 +22,4 @@ LUMO_DEFINE_FILLER(FillTriangle565TexBilinear, Raster::PlainTexStep<Raster::Dest
 LUMO_DEFINE_FILLER(FillTriangle555Tex, Raster::PlainTexStep<Raster::Dest::F555, Raster::Nearest>)
 LUMO_DEFINE_FILLER(FillTriangle555TexBilinear, Raster::PlainTexStep<Raster::Dest::F555, Raster::Bilinear>)
 
-} // namespace Lumo
+}  // namespace Lumo

@@ -9,7 +9,7 @@
 
 namespace Lumo {
 
-#define LUMO_DECLARE_FILLER(name) \
+#define LUMO_DECLARE_FILLER(name)                                                                       \
     void name(const RasterVertex* vertices, void* pixels, uint32_t pitch, const RasterTexture* texture, \
               const RasterColor* colour)
 
@@ -96,4 +96,4 @@ LUMO_DECLARE_FILLER(FillTriangle555TexBlendGouraudModulateBilinear);
 
 #undef LUMO_DECLARE_FILLER
 
-} // namespace Lumo
+}  // namespace Lumo

@@ -5,4 +5,4 @@ namespace Lumo {
 
 LUMO_DEFINE_WEIGHTED_FILLERS(565)
 
-} // namespace Lumo
+}  // namespace Lumo

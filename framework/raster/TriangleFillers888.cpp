@@ -5,4 +5,4 @@ namespace Lumo {
 
 LUMO_DEFINE_WEIGHTED_FILLERS(888)
 
-} // namespace Lumo
+}  // namespace Lumo

@@ -32,10 +32,7 @@ constexpr int32_t Sub(int32_t a, int32_t b)
 }
 
 // 2^48 / d, truncated toward zero; d must not be 0.
-constexpr int64_t Reciprocal(int32_t d)
-{
-    return (int64_t{1} << 48) / static_cast<int64_t>(d);
-}
+constexpr int64_t Reciprocal(int32_t d) { return (int64_t{1} << 48) / static_cast<int64_t>(d); }
 
 // Product of two 64-bit values modulo 2^64.
 constexpr int64_t WrapMul(int64_t a, int64_t b)
@@ -44,10 +41,7 @@ constexpr int64_t WrapMul(int64_t a, int64_t b)
 }
 
 // q / d in 16.16 through the reciprocal of d, rounded toward minus infinity.
-constexpr int32_t Slope(int32_t q, int64_t reciprocal)
-{
-    return static_cast<int32_t>(WrapMul(q, reciprocal) >> 32);
-}
+constexpr int32_t Slope(int32_t q, int64_t reciprocal) { return static_cast<int32_t>(WrapMul(q, reciprocal) >> 32); }
 
 // s * t for two 16.16 values, rounded toward minus infinity.
 constexpr int32_t Scaled(int32_t s, int32_t t)
@@ -56,17 +50,11 @@ constexpr int32_t Scaled(int32_t s, int32_t t)
 }
 
 // Whole pixels: ceiling and floor of a 16.16 value, without overflow.
-constexpr int64_t CeilPixel(int32_t p)
-{
-    return (static_cast<int64_t>(p) + 0xFFFF) >> 16;
-}
+constexpr int64_t CeilPixel(int32_t p) { return (static_cast<int64_t>(p) + 0xFFFF) >> 16; }
 
-constexpr int64_t FloorPixel(int32_t p)
-{
-    return static_cast<int64_t>(p) >> 16;
-}
+constexpr int64_t FloorPixel(int32_t p) { return static_cast<int64_t>(p) >> 16; }
 
-} // namespace Lumo::Fixed
+}  // namespace Lumo::Fixed
 
 namespace Lumo {
 
@@ -198,4 +186,4 @@ void WalkTriangle(const RasterVertex* vertices, void* destination, uint32_t pitc
     }
 }
 
-} // namespace Lumo
+}  // namespace Lumo

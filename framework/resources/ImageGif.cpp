@@ -84,7 +84,7 @@ bool ReadColourTable(GifReader& reader, uint8_t flags, uint32_t (&table)[256])
         table[i] = 0xFF000000u + rgb[0] * 65536u + rgb[1] * 256u + rgb[2];
     }
     for (int i = entries; i < 256; ++i) {
-        table[i] = 0xFF000000u; // indices past the table's end read as black
+        table[i] = 0xFF000000u;  // indices past the table's end read as black
     }
     return true;
 }
@@ -173,7 +173,7 @@ size_t DecodeLzw(const std::vector<uint8_t>& data, int minimumCodeSize, uint8_t*
     return produced;
 }
 
-} // namespace
+}  // namespace
 
 Image* LoadGif(const uint8_t* data, size_t size)
 {
@@ -199,7 +199,7 @@ Image* LoadGif(const uint8_t* data, size_t size)
     for (;;) {
         uint8_t block = 0;
         if (!reader.Byte(block) || block == ';') {
-            return nullptr; // no image before the end
+            return nullptr;  // no image before the end
         }
         if (block == '!') {
             uint8_t label = 0;
@@ -220,7 +220,7 @@ Image* LoadGif(const uint8_t* data, size_t size)
             continue;
         }
         if (block != ',') {
-            return nullptr; // not a GIF block
+            return nullptr;  // not a GIF block
         }
 
         uint16_t left = 0, top = 0, width = 0, height = 0;
@@ -241,7 +241,7 @@ Image* LoadGif(const uint8_t* data, size_t size)
             table = localTable;
         }
         if (table == nullptr) {
-            return nullptr; // no colours to give the indices
+            return nullptr;  // no colours to give the indices
         }
         bool interlaced = (flags & 0x40) != 0;
 
@@ -287,4 +287,4 @@ Image* LoadGif(const uint8_t* data, size_t size)
     }
 }
 
-} // namespace ImageLib
+}  // namespace ImageLib

@@ -36,10 +36,7 @@ struct JpegSource {
     JOCTET endOfImage[2];
 };
 
-void JpegInitSource(j_decompress_ptr info)
-{
-    reinterpret_cast<JpegSource*>(info->src)->startOfFile = true;
-}
+void JpegInitSource(j_decompress_ptr info) { reinterpret_cast<JpegSource*>(info->src)->startOfFile = true; }
 
 boolean JpegFillInput(j_decompress_ptr info)
 {
@@ -157,7 +154,7 @@ bool DecodeJpeg(JpegReadState& state)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 Image* LoadJpeg(const uint8_t* data, size_t size)
 {
@@ -212,7 +209,7 @@ bool EncodeJpeg(JpegWriteState& state, FILE* file, const Image* image)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool SaveJpeg(const std::string& path, const Image* image)
 {
@@ -233,4 +230,4 @@ bool SaveJpeg(const std::string& path, const Image* image)
     return written && closed;
 }
 
-} // namespace ImageLib
+}  // namespace ImageLib

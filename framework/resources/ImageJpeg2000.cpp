@@ -123,7 +123,7 @@ int SeekCallback(void* file, int position)
 
 void CloseCallback(void*) {}
 
-} // namespace
+}  // namespace
 
 void LoadJpeg2000Codec()
 {
@@ -174,7 +174,7 @@ Image* LoadJpeg2000(const uint8_t* data, size_t size)
     J2KCallbacks callbacks{&ReadCallback, &SeekCallback, &CloseCallback};
     void* j2k = openCustom(&callbacks, &file);
     if (j2k == nullptr) {
-        (void)getErrorStr(getLastError()); // nobody shows it here; the caller reports
+        (void)getErrorStr(getLastError());  // nobody shows it here; the caller reports
         return nullptr;
     }
     Image* result = nullptr;
@@ -198,4 +198,4 @@ Image* LoadJpeg2000(const uint8_t* data, size_t size)
     return result;
 }
 
-} // namespace ImageLib
+}  // namespace ImageLib

@@ -8,8 +8,7 @@
 namespace ImageLib {
 
 Image::Image(int width, int height)
-    : mWidth(width), mHeight(height),
-      mPixels(new uint32_t[static_cast<size_t>(width) * static_cast<size_t>(height)]())
+    : mWidth(width), mHeight(height), mPixels(new uint32_t[static_cast<size_t>(width) * static_cast<size_t>(height)]())
 {
 }
 
@@ -45,7 +44,7 @@ Image* LoadFile(const std::string& path, BytesLoader decode)
     return ReadWholeFile(path, bytes) ? decode(bytes.data(), bytes.size()) : nullptr;
 }
 
-} // namespace
+}  // namespace
 
 Image* LoadTga(const std::string& path) { return LoadFile(path, &LoadTga); }
 Image* LoadJpeg(const std::string& path) { return LoadFile(path, &LoadJpeg); }
@@ -64,9 +63,8 @@ struct Format {
 };
 
 const Format kFormats[] = {
-    {".tga", &LoadTga, &LoadTga},          {".jpg", &LoadJpeg, &LoadJpeg},
-    {".png", &LoadPng, &LoadPng},          {".gif", &LoadGif, &LoadGif},
-    {".j2k", &LoadJpeg2000, &LoadJpeg2000}, {".jp2", &LoadJpeg2000, &LoadJpeg2000},
+    {".tga", &LoadTga, &LoadTga}, {".jpg", &LoadJpeg, &LoadJpeg},         {".png", &LoadPng, &LoadPng},
+    {".gif", &LoadGif, &LoadGif}, {".j2k", &LoadJpeg2000, &LoadJpeg2000}, {".jp2", &LoadJpeg2000, &LoadJpeg2000},
 };
 
 bool SameNoCase(const std::string& a, const char* b)
@@ -119,7 +117,7 @@ Image* DecodeColour(const std::string& path)
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 Image* DecodeImageFile(const uint8_t* data, size_t size, const std::string& extension)
 {
@@ -146,9 +144,8 @@ Image* DecodeImageFile(const std::string& path, bool lookForAlpha, uint32_t alph
 
     Image* alpha = nullptr;
     size_t separator = LastSeparator(path);
-    std::string underscored = separator == std::string::npos
-                                  ? "_" + path
-                                  : path.substr(0, separator + 1) + "_" + path.substr(separator + 1);
+    std::string underscored =
+        separator == std::string::npos ? "_" + path : path.substr(0, separator + 1) + "_" + path.substr(separator + 1);
     alpha = DecodeColour(underscored);
     if (alpha == nullptr) {
         alpha = DecodeColour(path + "_");
@@ -181,4 +178,4 @@ Image* DecodeImageFile(const std::string& path, bool lookForAlpha, uint32_t alph
     return colour;
 }
 
-} // namespace ImageLib
+}  // namespace ImageLib

@@ -44,8 +44,7 @@ constexpr uint32_t kDefaultAlphaImageColor = 0xFFFFFF;
 // `lookForAlpha`, combines the result with a separate alpha image found by name. An
 // image found only as its alpha file takes `alphaImageColor` (RGB) as its colour. The
 // colour travels with the call: the loading thread and the main thread decode at once.
-Image* DecodeImageFile(const std::string& path, bool lookForAlpha,
-                       uint32_t alphaImageColor = kDefaultAlphaImageColor);
+Image* DecodeImageFile(const std::string& path, bool lookForAlpha, uint32_t alphaImageColor = kDefaultAlphaImageColor);
 // Decodes the `size` bytes at `data` of a file whose name ends in `extension` (".png",
 // any letter case), which chooses the format; an empty one tries the formats in order.
 // There is no name to find an alpha image by.
@@ -72,4 +71,4 @@ bool SaveJpeg(const std::string& path, const Image* image);
 void LoadJpeg2000Codec();
 void FreeJpeg2000Codec();
 
-} // namespace ImageLib
+}  // namespace ImageLib

@@ -32,10 +32,7 @@ void PngReadData(png_structp png, png_bytep data, png_size_t length)
     state->position += length;
 }
 
-void PngError(png_structp png, png_const_charp)
-{
-    png_longjmp(png, 1);
-}
+void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
 void PngWarning(png_structp, png_const_charp) {}
 
@@ -80,7 +77,7 @@ bool DecodePng(PngReadState& state)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 Image* LoadPng(const uint8_t* data, size_t size)
 {
@@ -137,7 +134,7 @@ bool EncodePng(PngWriteState& state, const Image* image)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool SavePng(const std::string& path, const Image* image)
 {
@@ -159,4 +156,4 @@ bool SavePng(const std::string& path, const Image* image)
     return written && closed;
 }
 
-} // namespace ImageLib
+}  // namespace ImageLib

@@ -4,12 +4,9 @@ namespace ImageLib {
 
 namespace {
 
-uint16_t U16(const uint8_t* bytes)
-{
-    return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
-}
+uint16_t U16(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)); }
 
-} // namespace
+}  // namespace
 
 Image* LoadTga(const uint8_t* data, size_t size)
 {
@@ -52,4 +49,4 @@ Image* LoadTga(const uint8_t* data, size_t size)
     return image.release();
 }
 
-} // namespace ImageLib
+}  // namespace ImageLib

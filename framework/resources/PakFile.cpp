@@ -16,7 +16,7 @@ PakHandle* WrapStream(FILE* stream)
     return handle;
 }
 
-} // namespace
+}  // namespace
 
 PakHandle* PakOpen(const char* name, const char* mode)
 {

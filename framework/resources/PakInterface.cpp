@@ -19,10 +19,7 @@ struct PakInterfaceMaker {
 };
 PakInterfaceMaker gPakInterfaceMaker;
 
-char UpperAscii(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
@@ -73,7 +70,7 @@ bool ReadValue(PakInterface& pak, PakHandle* handle, T& value)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 std::string UpperCaseCopy(const std::string& text)
 {
@@ -113,7 +110,7 @@ bool NormalizePakPath(const char* name, char* out)
     }
 
     std::string result;
-    bool foldSeparator = false; // a ".." just removed a component with its separator
+    bool foldSeparator = false;  // a ".." just removed a component with its separator
     for (size_t i = 0; i < rest.size(); ++i) {
         char c = rest[i];
         if (IsSeparator(c)) {
@@ -324,10 +321,7 @@ bool PakInterface::MountPak(const std::string& fileName)
     return true;
 }
 
-PakHandle* PakInterface::OpenStub(void*, void*)
-{
-    return nullptr;
-}
+PakHandle* PakInterface::OpenStub(void*, void*) { return nullptr; }
 
 PakHandle* PakInterface::FileOpen(const char* name, const char* mode)
 {
@@ -457,10 +451,7 @@ int PakInterface::FileUngetChar(int character, PakHandle* handle)
     return character;
 }
 
-char* PakInterface::LineStub(char* buffer, int, PakHandle*)
-{
-    return buffer;
-}
+char* PakInterface::LineStub(char* buffer, int, PakHandle*) { return buffer; }
 
 char* PakInterface::FileGetLine(char* buffer, int length, PakHandle* handle)
 {
@@ -520,12 +511,13 @@ bool PakInterface::NextPackMatch(PakSearch* search, WIN32_FIND_DATAA* findData)
         const std::string& key = it->first;
         if (key.compare(0, prefix.size(), prefix) != 0) {
             if (key > prefix) {
-                break; // keys are ordered: no later key can start with the prefix
+                break;  // keys are ordered: no later key can start with the prefix
             }
             continue;
         }
-        bool matches = suffix.empty() || suffix == ".*" ||
-                       (key.size() >= suffix.size() && key.compare(key.size() - suffix.size(), suffix.size(), suffix) == 0);
+        bool matches =
+            suffix.empty() || suffix == ".*" ||
+            (key.size() >= suffix.size() && key.compare(key.size() - suffix.size(), suffix.size(), suffix) == 0);
         if (!matches) {
             continue;
         }
@@ -586,7 +578,7 @@ bool PakInterface::FindNextEntry(HANDLE searchHandle, WIN32_FIND_DATAA* findData
     if (!search->diskAllowed) {
         return false;
     }
-    search->diskAllowed = false; // the disk listing starts once
+    search->diskAllowed = false;  // the disk listing starts once
     search->disk = FindFirstFileA(search->pattern.c_str(), findData);
     return search->disk != INVALID_HANDLE_VALUE;
 }

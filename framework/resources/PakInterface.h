@@ -52,7 +52,7 @@ struct PakEntry {
 // The state of one directory search: pack entries first, then the disk.
 struct PakSearch {
     HANDLE disk = INVALID_HANDLE_VALUE;
-    bool diskAllowed = false; // the pattern may be listed on the disk (see PakDiskNameAllowed)
+    bool diskAllowed = false;  // the pattern may be listed on the disk (see PakDiskNameAllowed)
     std::string lastKey;
     std::string pattern;
 };

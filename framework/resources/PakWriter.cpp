@@ -14,7 +14,7 @@ void PutU32(std::vector<uint8_t>& out, uint32_t value)
     }
 }
 
-} // namespace
+}  // namespace
 
 bool PakWriter::AddFile(const std::string& name, std::vector<uint8_t> data, FILETIME time)
 {

@@ -19,10 +19,8 @@ bool IsTokenSpace(uint16_t c)
     case '\n':
     case '\v':
     case '\f':
-    case '\r':
-        return true;
-    default:
-        return false;
+    case '\r': return true;
+    default: return false;
     }
 }
 
@@ -47,12 +45,9 @@ std::string NarrowClassic(const std::wstring& text)
     return result;
 }
 
-} // namespace
+}  // namespace
 
-XMLItem::XMLItem(const XMLItem& other)
-{
-    *this = other;
-}
+XMLItem::XMLItem(const XMLItem& other) { *this = other; }
 
 XMLItem& XMLItem::operator=(const XMLItem& other)
 {
@@ -83,10 +78,7 @@ void XMLItem::Reset()
 
 XMLParser::XMLParser() = default;
 
-XMLParser::~XMLParser()
-{
-    CloseFile();
-}
+XMLParser::~XMLParser() { CloseFile(); }
 
 void XMLParser::CloseFile()
 {
@@ -216,9 +208,9 @@ bool XMLParser::ReadCharUTF8(uint16_t& character, bool& error)
             if (!ReadByte(next) || (next & 0xC0) != 0x80) {
                 return false;
             }
-            if (i == 0 && ((lead == 0xE0 && next < 0xA0) || (lead == 0xF0 && next < 0x90) ||
-                           (lead == 0xF8 && next < 0x88))) {
-                return false; // overlong form
+            if (i == 0 &&
+                ((lead == 0xE0 && next < 0xA0) || (lead == 0xF0 && next < 0x90) || (lead == 0xF8 && next < 0x88))) {
+                return false;  // overlong form
             }
             code = (code << 6) | (next & 0x3F);
         }
@@ -251,9 +243,7 @@ bool XMLParser::ReadCharUTF16(uint16_t& character, bool& error)
             }
         }
     }
-    auto order = [this](uint16_t u) {
-        return mBigEndian ? static_cast<uint16_t>((u >> 8) | (u << 8)) : u;
-    };
+    auto order = [this](uint16_t u) { return mBigEndian ? static_cast<uint16_t>((u >> 8) | (u << 8)) : u; };
     unit = order(unit);
     if (unit >= 0xD800 && unit <= 0xDBFF) {
         uint16_t second = 0;
@@ -335,9 +325,9 @@ bool XMLParser::ReadNextItem(XMLItem& item)
                 continue;
             }
             if (item.kind == XMLItemKind::Instruction) {
-                std::string& target =
-                    (!item.instructionText.empty() || std::iswspace(static_cast<wint_t>(c))) ? item.instructionText
-                                                                                              : item.value;
+                std::string& target = (!item.instructionText.empty() || std::iswspace(static_cast<wint_t>(c)))
+                                          ? item.instructionText
+                                          : item.value;
                 target += narrow;
                 if (c == '>' && EndsWith(target, "?>")) {
                     target.resize(target.size() - 2);
@@ -475,4 +465,4 @@ bool XMLParser::ReadNextItem(XMLItem& item)
     }
 }
 
-} // namespace Lumo
+}  // namespace Lumo

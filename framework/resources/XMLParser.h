@@ -80,4 +80,4 @@ private:
     bool mBigEndian = false;
 };
 
-} // namespace Lumo
+}  // namespace Lumo

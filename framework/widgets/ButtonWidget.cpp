@@ -15,73 +15,95 @@ constexpr int kDefaultColors[6][3] = {
 };
 }  // namespace
 
-ButtonWidget::ButtonWidget(int id, ButtonListener* listener) : id(id), listener(listener) {
+ButtonWidget::ButtonWidget(int id, ButtonListener* listener) : id(id), listener(listener)
+{
     seeThrough = true;
     SetColorTableRGB(kDefaultColors, 6);
 }
 
 ButtonWidget::~ButtonWidget() { delete font; }
 
-void ButtonWidget::SetFont(Font* newFont) {
+void ButtonWidget::SetFont(Font* newFont)
+{
     delete font;
     font = newFont != nullptr ? newFont->Clone() : nullptr;
 }
 
 bool ButtonWidget::IsHeldDown() { return isDown && isOver && !disabled; }
 
-void ButtonWidget::DrawStateImage(Graphics* g, Image* image, const Rect& rect, int px, int py) {
+void ButtonWidget::DrawStateImage(Graphics* g, Image* image, const Rect& rect, int px, int py)
+{
     if (rect.width != 0) {
-        if (buttonImage != nullptr) g->DrawImage(buttonImage, px, py, rect);
+        if (buttonImage != nullptr)
+            g->DrawImage(buttonImage, px, py, rect);
     } else if (image != nullptr) {
         g->DrawImage(image, px, py);
     }
 }
 
-void ButtonWidget::SetDisabled(bool disable) {
+void ButtonWidget::SetDisabled(bool disable)
+{
     Widget::SetDisabled(disable);
-    if (HasStateImage(disabledImage, disabledRect)) Invalidate();
+    if (HasStateImage(disabledImage, disabledRect))
+        Invalidate();
 }
 
-bool ButtonWidget::HoverChangesLook() const {
+bool ButtonWidget::HoverChangesLook() const
+{
     return isDown || HasStateImage(overImage, overRect) || GetColor(0).Differs(GetColor(1));
 }
 
-void ButtonWidget::OnMouseEnter() {
-    if (fadeInStep == 0 && hoverFade > 0) hoverFade = 0;
-    if (HoverChangesLook()) Invalidate();
-    if (listener != nullptr) listener->OnButtonHover(id);
+void ButtonWidget::OnMouseEnter()
+{
+    if (fadeInStep == 0 && hoverFade > 0)
+        hoverFade = 0;
+    if (HoverChangesLook())
+        Invalidate();
+    if (listener != nullptr)
+        listener->OnButtonHover(id);
 }
 
-void ButtonWidget::OnMouseLeave() {
+void ButtonWidget::OnMouseLeave()
+{
     if (fadeOutStep == 0 && hoverFade > 0)
         hoverFade = 0;
     else if (fadeOutStep > 0 && hoverFade == 0)
         hoverFade = 1;  // the over look fades out from full strength
-    if (HoverChangesLook()) Invalidate();
-    if (listener != nullptr) listener->OnButtonHoverEnd(id);
+    if (HoverChangesLook())
+        Invalidate();
+    if (listener != nullptr)
+        listener->OnButtonHoverEnd(id);
 }
 
-void ButtonWidget::OnMouseMove(int px, int py) {
-    if (listener != nullptr) listener->OnButtonHoverMove(id, px, py);
+void ButtonWidget::OnMouseMove(int px, int py)
+{
+    if (listener != nullptr)
+        listener->OnButtonHoverMove(id, px, py);
 }
 
 // The listener is called last: a press or click may close (and delete) what owns the
 // button, the button included.
-void ButtonWidget::OnMouseButtonDown(int, int, int, int clickCount) {
+void ButtonWidget::OnMouseButtonDown(int, int, int, int clickCount)
+{
     Invalidate();
-    if (listener != nullptr) listener->OnButtonDownClicks(id, clickCount);
+    if (listener != nullptr)
+        listener->OnButtonDownClicks(id, clickCount);
 }
 
-void ButtonWidget::OnMouseButtonUp(int, int, int, int) {
+void ButtonWidget::OnMouseButtonUp(int, int, int, int)
+{
     // A click needs the release over the button; releasing elsewhere cancels it.
     const bool click = isOver && manager != nullptr && manager->appActive && listener != nullptr;
     Invalidate();
-    if (click) listener->OnButtonClick(id);
+    if (click)
+        listener->OnButtonClick(id);
 }
 
-void ButtonWidget::Update() {
+void ButtonWidget::Update()
+{
     Widget::Update();
-    if (isDown && isOver && listener != nullptr) listener->OnButtonHeld(id);
+    if (isDown && isOver && listener != nullptr)
+        listener->OnButtonHeld(id);
     if (!isDown && !isOver) {
         if (hoverFade > 0) {
             hoverFade = fadeOutStep > 0 ? std::max(0.0, hoverFade - fadeOutStep) : 0.0;
@@ -95,9 +117,12 @@ void ButtonWidget::Update() {
     }
 }
 
-void ButtonWidget::Draw(Graphics* g) {
-    if (drawsNothing) return;
-    if (font == nullptr && !label.empty()) font = MakeWidgetFont(WidgetHostOf(this), 10, WidgetCharset::Ansi);
+void ButtonWidget::Draw(Graphics* g)
+{
+    if (drawsNothing)
+        return;
+    if (font == nullptr && !label.empty())
+        font = MakeWidgetFont(WidgetHostOf(this), 10, WidgetCharset::Ansi);
     const bool pressedLook = IsHeldDown() != invertPressedLook;
 
     int textX = 0;
@@ -114,7 +139,8 @@ void ButtonWidget::Draw(Graphics* g) {
     g->SetFont(font);
 
     auto drawLabel = [&](int colorIndex, int shift) {
-        if (font == nullptr) return;
+        if (font == nullptr)
+            return;
         g->SetColor(GetColor(colorIndex));
         g->DrawString(label, labelOffsetX + textX + shift, labelOffsetY + textY + shift);
     };
@@ -166,7 +192,8 @@ void ButtonWidget::Draw(Graphics* g) {
         if (disabled && hasDisabled) {
             DrawStateImage(g, disabledImage, disabledRect, 0, 0);
         } else if (hoverFade > 0 && hasOver) {
-            if (hasNormal && hoverFade < 1) DrawStateImage(g, buttonImage, normalRect, 0, 0);
+            if (hasNormal && hoverFade < 1)
+                DrawStateImage(g, buttonImage, normalRect, 0, 0);
             g->SetTintImages(true);
             g->SetColor(Color(255, 255, 255, static_cast<int>(hoverFade * 255)));
             DrawStateImage(g, overImage, overRect, 0, 0);
@@ -186,7 +213,8 @@ void ButtonWidget::Draw(Graphics* g) {
             DrawStateImage(g, buttonImage, normalRect, 1, 1);
         drawLabel(1, 1);
     }
-    if (tintImages) g->SetTintImages(false);
+    if (tintImages)
+        g->SetTintImages(false);
 }
 
 }  // namespace Lumo

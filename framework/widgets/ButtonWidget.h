@@ -35,9 +35,7 @@ public:
     virtual void SetFont(Font* newFont);
     virtual bool IsHeldDown();
 
-    static bool HasStateImage(const Image* image, const Rect& rect) {
-        return image != nullptr || rect.width != 0;
-    }
+    static bool HasStateImage(const Image* image, const Rect& rect) { return image != nullptr || rect.width != 0; }
 
     int32_t id;
     std::string label;

@@ -5,27 +5,33 @@
 namespace Lumo {
 
 Checkbox::Checkbox(Image* uncheckedImage, Image* checkedImage, int id, CheckboxListener* listener)
-    : listener(listener), id(id), uncheckedImage(uncheckedImage), checkedImage(checkedImage) {
+    : listener(listener), id(id), uncheckedImage(uncheckedImage), checkedImage(checkedImage)
+{
     wantsHandCursor = true;
 }
 
-void Checkbox::SetChecked(bool on, bool notify) {
+void Checkbox::SetChecked(bool on, bool notify)
+{
     checked = on;
     Invalidate();
-    if (notify && listener != nullptr) listener->OnCheckboxChange(id, checked);
+    if (notify && listener != nullptr)
+        listener->OnCheckboxChange(id, checked);
 }
 
 bool Checkbox::IsChecked() { return checked; }
 
-void Checkbox::OnMouseButtonDown(int, int, int, int) {
+void Checkbox::OnMouseButtonDown(int, int, int, int)
+{
     // Any button toggles, and each press of a double click toggles again.
     // The listener comes last: it may close what owns the box.
     checked = !checked;
     Invalidate();
-    if (listener != nullptr) listener->OnCheckboxChange(id, checked);
+    if (listener != nullptr)
+        listener->OnCheckboxChange(id, checked);
 }
 
-void Checkbox::Draw(Graphics* g) {
+void Checkbox::Draw(Graphics* g)
+{
     const bool tint = useTint && tintColor.GetAlpha() != 255;
     if (tint) {
         g->SetTintImages(true);
@@ -46,7 +52,8 @@ void Checkbox::Draw(Graphics* g) {
             g->DrawLine(width - 1, 1, 1, height - 2);
         }
     }
-    if (tint) g->SetTintImages(false);
+    if (tint)
+        g->SetTintImages(false);
 }
 
 }  // namespace Lumo

@@ -15,8 +15,7 @@ namespace Lumo {
 namespace {
 // Entries 3 and 4 are the button labels; 5 and 6 the plain look's fill and outline.
 constexpr int kDialogColors[7][3] = {
-    {255, 255, 255}, {255, 255, 0}, {255, 255, 255}, {255, 255, 255},
-    {255, 255, 255}, {80, 80, 80},  {255, 255, 255},
+    {255, 255, 255}, {255, 255, 0}, {255, 255, 255}, {255, 255, 255}, {255, 255, 255}, {80, 80, 80}, {255, 255, 255},
 };
 constexpr int kTitleColor = 0;
 constexpr int kBodyColor = 1;
@@ -46,9 +45,12 @@ Dialog::Dialog(Image* componentImage, Image* buttonImage, int id, bool isModal, 
       body(body),
       buttonMode(buttonMode),
       id(id),
-      isModal(isModal) {
-    if (WidgetHost* host = DefaultWidgetHost()) dialogListener = host->DefaultDialogListener();
-    if (buttonImage != nullptr) buttonHeight = buttonImage->height;
+      isModal(isModal)
+{
+    if (WidgetHost* host = DefaultWidgetHost())
+        dialogListener = host->DefaultDialogListener();
+    if (buttonImage != nullptr)
+        buttonHeight = buttonImage->height;
     translucent = true;
     seeThrough = true;
     drawLayer = 1;
@@ -72,87 +74,117 @@ Dialog::Dialog(Image* componentImage, Image* buttonImage, int id, bool isModal, 
     }
 }
 
-Dialog::~Dialog() {
+Dialog::~Dialog()
+{
     answer->alive = false;
     // The buttons live beside the dialog in the manager; never leave them there dangling.
     for (DialogButton* button : {yesButton, noButton})
-        if (button != nullptr && button->parent != nullptr) button->parent->RemoveChild(button);
+        if (button != nullptr && button->parent != nullptr)
+            button->parent->RemoveChild(button);
     delete yesButton;
     delete noButton;
     delete headerFont;
     delete bodyFont;
 }
 
-void Dialog::SetButtonTextFont(Font* f) {
-    if (yesButton != nullptr) yesButton->SetFont(f);
-    if (noButton != nullptr) noButton->SetFont(f);
+void Dialog::SetButtonTextFont(Font* f)
+{
+    if (yesButton != nullptr)
+        yesButton->SetFont(f);
+    if (noButton != nullptr)
+        noButton->SetFont(f);
 }
 
-void Dialog::SetTitleFont(Font* f) {
+void Dialog::SetTitleFont(Font* f)
+{
     delete headerFont;
     headerFont = f != nullptr ? f->Clone() : nullptr;
 }
 
-void Dialog::SetBodyFont(Font* f) {
+void Dialog::SetBodyFont(Font* f)
+{
     delete bodyFont;
     bodyFont = f != nullptr ? f->Clone() : nullptr;
 }
 
-void Dialog::MakeDefaultFonts() {
-    if (headerFont == nullptr) headerFont = MakeWidgetFont(WidgetHostOf(this), 14, WidgetCharset::Ansi);
-    if (bodyFont == nullptr) bodyFont = MakeWidgetFont(WidgetHostOf(this), 12, WidgetCharset::Ansi);
+void Dialog::MakeDefaultFonts()
+{
+    if (headerFont == nullptr)
+        headerFont = MakeWidgetFont(WidgetHostOf(this), 14, WidgetCharset::Ansi);
+    if (bodyFont == nullptr)
+        bodyFont = MakeWidgetFont(WidgetHostOf(this), 12, WidgetCharset::Ansi);
 }
 
-void Dialog::SetColor(int index, const Color& color) {
+void Dialog::SetColor(int index, const Color& color)
+{
     Widget::SetColor(index, color);
     for (DialogButton* button : {yesButton, noButton}) {
-        if (button == nullptr) continue;
-        if (index == kButtonLabel) button->SetColor(0, color);
-        if (index == kButtonLabelHover) button->SetColor(1, color);
+        if (button == nullptr)
+            continue;
+        if (index == kButtonLabel)
+            button->SetColor(0, color);
+        if (index == kButtonLabelHover)
+            button->SetColor(1, color);
     }
 }
 
-void Dialog::OnAttach(WidgetManager* m) {
+void Dialog::OnAttach(WidgetManager* m)
+{
     Widget::OnAttach(m);
     // The buttons share the dialog's place in the stacking order, so they land just in
     // front of it and never behind it.
     for (DialogButton* button : {yesButton, noButton}) {
-        if (button == nullptr) continue;
+        if (button == nullptr)
+            continue;
         button->zOrder = zOrder;
         m->AddChild(button);
     }
 }
 
-void Dialog::OnDetach(WidgetManager* m) {
+void Dialog::OnDetach(WidgetManager* m)
+{
     Widget::OnDetach(m);
-    if (yesButton != nullptr) m->RemoveChild(yesButton);
-    if (noButton != nullptr) m->RemoveChild(noButton);
+    if (yesButton != nullptr)
+        m->RemoveChild(yesButton);
+    if (noButton != nullptr)
+        m->RemoveChild(noButton);
 }
 
-void Dialog::OnZOrderChanged() {
-    if (manager == nullptr) return;
+void Dialog::OnZOrderChanged()
+{
+    if (manager == nullptr)
+        return;
     // Keep the buttons just in front of the dialog.
-    if (yesButton != nullptr && manager->HasChild(yesButton)) manager->MoveInFront(yesButton, this);
-    if (noButton != nullptr && manager->HasChild(noButton)) manager->MoveInFront(noButton, this);
+    if (yesButton != nullptr && manager->HasChild(yesButton))
+        manager->MoveInFront(yesButton, this);
+    if (noButton != nullptr && manager->HasChild(noButton))
+        manager->MoveInFront(noButton, this);
 }
 
 void Dialog::Update() { Widget::Update(); }
 
 bool Dialog::IsModal() { return isModal; }
 
-void Dialog::OnButtonDown(int buttonId) {
-    if (buttonId != kYesButton && buttonId != kNoButton) return;
-    if (dialogListener != nullptr) dialogListener->OnDialogButtonDown(id, buttonId);
+void Dialog::OnButtonDown(int buttonId)
+{
+    if (buttonId != kYesButton && buttonId != kNoButton)
+        return;
+    if (dialogListener != nullptr)
+        dialogListener->OnDialogButtonDown(id, buttonId);
 }
 
-void Dialog::OnButtonClick(int buttonId) {
-    if (buttonId != kYesButton && buttonId != kNoButton) return;
+void Dialog::OnButtonClick(int buttonId)
+{
+    if (buttonId != kYesButton && buttonId != kNoButton)
+        return;
     result = buttonId;
     answer->result = buttonId;
-    if (dialogListener != nullptr) dialogListener->OnDialogButtonClick(id, buttonId);
+    if (dialogListener != nullptr)
+        dialogListener->OnDialogButtonClick(id, buttonId);
 }
 
-int Dialog::RunUntilAnswered(bool closeAfter) {
+int Dialog::RunUntilAnswered(bool closeAfter)
+{
     WidgetHost* host = WidgetHostOf(this);
     const std::shared_ptr<Answer> waiting = answer;
     if (host != nullptr) {
@@ -161,7 +193,8 @@ int Dialog::RunUntilAnswered(bool closeAfter) {
         }
     }
     // The answer's handler may have closed and deleted the dialog.
-    if (!waiting->alive) return waiting->result;
+    if (!waiting->alive)
+        return waiting->result;
     const int32_t answered = result;
     if (closeAfter) {
         if (host != nullptr && host->FindDialog(id) == this) {
@@ -176,22 +209,28 @@ int Dialog::RunUntilAnswered(bool closeAfter) {
     return answered;
 }
 
-void Dialog::OnMouseButtonDown(int px, int py, int, int clickCount) {
-    if (clickCount != 1) return;
+void Dialog::OnMouseButtonDown(int px, int py, int, int clickCount)
+{
+    if (clickCount != 1)
+        return;
     SetWidgetCursor(this, kCursorDrag);
     dragging = true;
     grabX = px;
     grabY = py;
 }
 
-void Dialog::OnMouseButtonUp(int, int, int, int) {
-    if (!dragging) return;
+void Dialog::OnMouseButtonUp(int, int, int, int)
+{
+    if (!dragging)
+        return;
     SetWidgetCursor(this, kCursorArrow);
     dragging = false;
 }
 
-void Dialog::OnMouseDrag(int px, int py) {
-    if (!dragging || manager == nullptr) return;
+void Dialog::OnMouseDrag(int px, int py)
+{
+    if (!dragging || manager == nullptr)
+        return;
     const int screenW = manager->width;
     const int screenH = manager->height;
     int nx = x + px - grabX;
@@ -207,14 +246,19 @@ void Dialog::OnMouseDrag(int px, int py) {
     // The grab point follows what the clamp took away, kept inside the frame.
     grabX = px + x - nx;
     grabY = py + y - ny;
-    if (grabX < 8) grabX = 8;
-    if (grabX > width - 9) grabX = width - 9;
-    if (grabY < 8) grabY = 8;
-    if (grabY > height - 9) grabY = height - 9;
+    if (grabX < 8)
+        grabX = 8;
+    if (grabX > width - 9)
+        grabX = width - 9;
+    if (grabY < 8)
+        grabY = 8;
+    if (grabY > height - 9)
+        grabY = height - 9;
     Move(nx, ny);
 }
 
-int Dialog::HeightForWidth(int w) {
+int Dialog::HeightForWidth(int w)
+{
     MakeDefaultFonts();
     const Rect& f = frameInsets;
     const Rect& m = margins;
@@ -225,7 +269,8 @@ int Dialog::HeightForWidth(int w) {
         any = true;
     }
     if (!body.empty()) {
-        if (any) h += sectionGap;
+        if (any)
+            h += sectionGap;
         Graphics measure(nullptr);
         measure.SetFont(bodyFont);
         h += MeasureWrappedHeight(&measure, w - m.width - f.width - f.x - m.x - 4, body,
@@ -236,11 +281,13 @@ int Dialog::HeightForWidth(int w) {
         h += (any ? 8 : 0) + FontLineSpacing(headerFont);
         any = true;
     }
-    if (yesButton != nullptr) return h + (any ? 8 : 0) + buttonHeight + 8;
+    if (yesButton != nullptr)
+        return h + (any ? 8 : 0) + buttonHeight + 8;
     return h;
 }
 
-void Dialog::Draw(Graphics* g) {
+void Dialog::Draw(Graphics* g)
+{
     MakeDefaultFonts();
     const Rect& f = frameInsets;
     const Rect& m = margins;
@@ -271,9 +318,8 @@ void Dialog::Draw(Graphics* g) {
 
     g->SetFont(bodyFont);
     g->SetColor(GetColor(kBodyColor));
-    const int bodyHeight =
-        DrawWrappedText(g, Rect(f.x + m.x + 2, top, width - m.width - f.x - m.x - f.width - 4, 0), body,
-                        FontLineSpacing(bodyFont) + bodyExtraSpacing, bodyJustification);
+    const int bodyHeight = DrawWrappedText(g, Rect(f.x + m.x + 2, top, width - m.width - f.x - m.x - f.width - 4, 0),
+                                           body, FontLineSpacing(bodyFont) + bodyExtraSpacing, bodyJustification);
 
     if (!footer.empty() && buttonMode != 3) {
         g->SetFont(headerFont);
@@ -282,7 +328,8 @@ void Dialog::Draw(Graphics* g) {
     }
 }
 
-void Dialog::Resize(int32_t nx, int32_t ny, int32_t nwidth, int32_t nheight) {
+void Dialog::Resize(int32_t nx, int32_t ny, int32_t nwidth, int32_t nheight)
+{
     Widget::Resize(nx, ny, nwidth, nheight);
     const Rect& f = frameInsets;
     const Rect& m = margins;

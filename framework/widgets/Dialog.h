@@ -57,7 +57,7 @@ public:
     void MakeDefaultFonts();
 
     DialogListener* dialogListener = nullptr;
-    Image* componentImage;  // not owned; null: the plain look
+    Image* componentImage;              // not owned; null: the plain look
     DialogButton* yesButton = nullptr;  // owned
     DialogButton* noButton = nullptr;   // owned
     std::string title;

@@ -12,19 +12,22 @@ constexpr int kDialogButtonColors[6][3] = {
 };
 }  // namespace
 
-DialogButton::DialogButton(int id, Image* image, ButtonListener* listener)
-    : ButtonWidget(id, listener), image(image) {
+DialogButton::DialogButton(int id, Image* image, ButtonListener* listener) : ButtonWidget(id, listener), image(image)
+{
     wantsHandCursor = true;
     SetColorTableRGB(kDialogButtonColors, 6);
 }
 
-void DialogButton::Draw(Graphics* g) {
-    if (drawsNothing) return;
+void DialogButton::Draw(Graphics* g)
+{
+    if (drawsNothing)
+        return;
     if (image == nullptr) {
         ButtonWidget::Draw(g);
         return;
     }
-    if (font == nullptr && !label.empty()) font = MakeWidgetFont(WidgetHostOf(this), 12, WidgetCharset::Default);
+    if (font == nullptr && !label.empty())
+        font = MakeWidgetFont(WidgetHostOf(this), 12, WidgetCharset::Default);
     const bool held = IsHeldDown();
     const Rect area(0, 0, width, height);
 
@@ -34,7 +37,8 @@ void DialogButton::Draw(Graphics* g) {
         } else if (held) {
             g->DrawNineSlice(image, area, downRect);
         } else if (hoverFade > 0) {
-            if (hoverFade < 1) g->DrawNineSlice(image, area, normalRect);
+            if (hoverFade < 1)
+                g->DrawNineSlice(image, area, normalRect);
             g->SetTintImages(true);
             g->SetColor(Color(255, 255, 255, static_cast<int>(hoverFade * 255)));
             g->DrawNineSlice(image, area, overRect);
@@ -43,10 +47,12 @@ void DialogButton::Draw(Graphics* g) {
             g->DrawNineSlice(image, area, isOver ? overRect : normalRect);
         }
         // Only the label moves while held.
-        if (held) g->Translate(pressOffsetX, pressOffsetY);
+        if (held)
+            g->Translate(pressOffsetX, pressOffsetY);
     } else {
         // The image moves with the label.
-        if (held) g->Translate(pressOffsetX, pressOffsetY);
+        if (held)
+            g->Translate(pressOffsetX, pressOffsetY);
         g->DrawNineSlice(image, area);
     }
 
@@ -58,7 +64,8 @@ void DialogButton::Draw(Graphics* g) {
         const int textY = textOffsetY + (ascent + height - ascent / 6 - font->AscentPadding() - 1) / 2;
         g->DrawString(label, textX, textY);
     }
-    if (held) g->Translate(-pressOffsetX, -pressOffsetY);
+    if (held)
+        g->Translate(-pressOffsetX, -pressOffsetY);
 }
 
 }  // namespace Lumo

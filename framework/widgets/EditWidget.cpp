@@ -44,29 +44,35 @@ constexpr char kCharUndo = 26;
 bool TabletMode(const WidgetHost* host) { return host != nullptr && host->TabletMode(); }
 }  // namespace
 
-EditWidget::EditWidget(int id, EditListener* listener) : id(id), listener(listener) {
+EditWidget::EditWidget(int id, EditListener* listener) : id(id), listener(listener)
+{
     SetColorTableRGB(kEditColors, 5);
 }
 
-EditWidget::~EditWidget() {
+EditWidget::~EditWidget()
+{
     delete font;
     ClearFitFonts();
 }
 
-Font* EditWidget::EnsureFont() {
-    if (font == nullptr) font = MakeWidgetFont(WidgetHostOf(this), 10, WidgetCharset::Ansi);
+Font* EditWidget::EnsureFont()
+{
+    if (font == nullptr)
+        font = MakeWidgetFont(WidgetHostOf(this), 10, WidgetCharset::Ansi);
     return font;
 }
 
 int EditWidget::Width(const std::string& s) const { return font != nullptr ? font->StringWidth(s) : 0; }
 
-int EditWidget::PrefixWidth(int n) {
+int EditWidget::PrefixWidth(int n)
+{
     const std::string& shown = VisibleText();
     n = std::clamp(n, 0, static_cast<int>(shown.size()));
     return Width(shown.substr(0, static_cast<size_t>(n)));
 }
 
-void EditWidget::SetText(const std::string& t, bool resetScroll) {
+void EditWidget::SetText(const std::string& t, bool resetScroll)
+{
     text = t;
     cursor = static_cast<int32_t>(text.size());
     selectionAnchor = 0;
@@ -79,38 +85,50 @@ void EditWidget::SetText(const std::string& t, bool resetScroll) {
     }
 }
 
-void EditWidget::SetFont(Font* f, Font* fit) {
+void EditWidget::SetFont(Font* f, Font* fit)
+{
     delete font;
     font = f != nullptr ? f->Clone() : nullptr;
     ClearFitFonts();
-    if (fit != nullptr) AddFitFont(fit);
+    if (fit != nullptr)
+        AddFitFont(fit);
 }
 
-void EditWidget::AddFitFont(Font* f) {
-    if (f != nullptr) fitFonts.emplace_back(f->Clone(), -1);
+void EditWidget::AddFitFont(Font* f)
+{
+    if (f != nullptr)
+        fitFonts.emplace_back(f->Clone(), -1);
 }
 
-void EditWidget::ClearFitFonts() {
-    for (auto& entry : fitFonts) delete entry.first;
+void EditWidget::ClearFitFonts()
+{
+    for (auto& entry : fitFonts)
+        delete entry.first;
     fitFonts.clear();
 }
 
-const std::string& EditWidget::VisibleText() {
-    if (passwordChar == 0) return text;
-    if (maskedText.size() != text.size()) maskedText.assign(text.size(), passwordChar);
+const std::string& EditWidget::VisibleText()
+{
+    if (passwordChar == 0)
+        return text;
+    if (maskedText.size() != text.size())
+        maskedText.assign(text.size(), passwordChar);
     return maskedText;
 }
 
-bool EditWidget::IsWordChar(char c) {
+bool EditWidget::IsWordChar(char c)
+{
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-void EditWidget::Resize(int32_t nx, int32_t ny, int32_t nwidth, int32_t nheight) {
+void EditWidget::Resize(int32_t nx, int32_t ny, int32_t nwidth, int32_t nheight)
+{
     Widget::Resize(nx, ny, nwidth, nheight);
     ScrollToCursor(false);
 }
 
-void EditWidget::Invalidate() {
+void EditWidget::Invalidate()
+{
     // A see-through field lets its owner repaint the background behind it.
     if (GetColor(0).GetAlpha() != 255)
         InvalidateFull();
@@ -118,7 +136,8 @@ void EditWidget::Invalidate() {
         Widget::Invalidate();
 }
 
-void EditWidget::OnFocusGained() {
+void EditWidget::OnFocusGained()
+{
     hasFocus = true;
     WidgetHost* host = WidgetHostOf(this);
     if (TabletMode(host)) {
@@ -131,7 +150,8 @@ void EditWidget::OnFocusGained() {
     Invalidate();
 }
 
-void EditWidget::OnFocusLost() {
+void EditWidget::OnFocusLost()
+{
     hasFocus = false;
     WidgetHost* host = WidgetHostOf(this);
     if (TabletMode(host)) {
@@ -142,9 +162,11 @@ void EditWidget::OnFocusLost() {
     Invalidate();
 }
 
-void EditWidget::PlaceSystemCaret() {
+void EditWidget::PlaceSystemCaret()
+{
     WidgetHost* host = WidgetHostOf(this);
-    if (host == nullptr) return;
+    if (host == nullptr)
+        return;
     Position at = GetRootPosition();
     // Kept 10 pixels inside the application's area (at 10 when the area is smaller).
     int x = std::max(10, std::min(at.x, host->AreaWidth() - 10));
@@ -152,10 +174,13 @@ void EditWidget::PlaceSystemCaret() {
     SetCaretPos(x, y);
 }
 
-void EditWidget::Update() {
+void EditWidget::Update()
+{
     Widget::Update();
-    if (!hasFocus) return;
-    if (TabletMode(WidgetHostOf(this))) PlaceSystemCaret();
+    if (!hasFocus)
+        return;
+    if (TabletMode(WidgetHostOf(this)))
+        PlaceSystemCaret();
     if (++blinkCount > blinkPeriod) {
         Invalidate();
         blinkCount = 0;
@@ -167,18 +192,21 @@ void EditWidget::OnMouseEnter() { SetWidgetCursor(this, kCursorText); }
 
 void EditWidget::OnMouseLeave() { SetWidgetCursor(this, kCursorArrow); }
 
-void EditWidget::OnKeyDown(int key) {
+void EditWidget::OnKeyDown(int key)
+{
     // Letters arrive as characters; Ctrl with a letter arrives as a control character.
     if (!(key >= 'A' && key <= 'Z') && (listener == nullptr || listener->AcceptKey(id, key)))
         HandleEditKey(key, 0);
     // Only Tab has a base behaviour (moving the focus); other keys, Enter above all, may
     // have closed the field.
-    if (key == WidgetManager::kKeyTab) Widget::OnKeyDown(key);
+    if (key == WidgetManager::kKeyTab)
+        Widget::OnKeyDown(key);
 }
 
 void EditWidget::OnChar(char ch) { HandleEditKey(0, ch); }
 
-int EditWidget::CharIndexAt(int px, int) {
+int EditWidget::CharIndexAt(int px, int)
+{
     const std::string& shown = VisibleText();
     const int length = static_cast<int>(shown.size());
     const int s = firstVisible;
@@ -187,12 +215,14 @@ int EditWidget::CharIndexAt(int px, int) {
         const int a = Width(shown.substr(static_cast<size_t>(s), static_cast<size_t>(i - s)));
         const int b = Width(shown.substr(static_cast<size_t>(s), static_cast<size_t>(i - s + 1)));
         // The midpoint of the character; the text starts 4 pixels in.
-        if (px >= (a + b) / 2 + 5) result = i + 1;
+        if (px >= (a + b) / 2 + 5)
+            result = i + 1;
     }
     return result;
 }
 
-void EditWidget::OnMouseButtonDown(int px, int py, int, int clickCount) {
+void EditWidget::OnMouseButtonDown(int px, int py, int, int clickCount)
+{
     selectionAnchor = -1;
     cursor = CharIndexAt(px, py);
     if (clickCount > 1) {
@@ -203,15 +233,19 @@ void EditWidget::OnMouseButtonDown(int px, int py, int, int clickCount) {
     ScrollToCursor(false);
 }
 
-void EditWidget::OnMouseDrag(int px, int py) {
-    if (selectionAnchor == -1) selectionAnchor = cursor;
+void EditWidget::OnMouseDrag(int px, int py)
+{
+    if (selectionAnchor == -1)
+        selectionAnchor = cursor;
     cursor = CharIndexAt(px, py);
     Invalidate();
     ScrollToCursor(false);
 }
 
-void EditWidget::OnMouseButtonUp(int px, int py, int, int) {
-    if (selectionAnchor == cursor) selectionAnchor = -1;
+void EditWidget::OnMouseButtonUp(int px, int py, int, int)
+{
+    if (selectionAnchor == cursor)
+        selectionAnchor = -1;
     if (wordSelecting) {
         selectionAnchor = -1;
         cursor = CharIndexAt(px, py);
@@ -221,18 +255,25 @@ void EditWidget::OnMouseButtonUp(int px, int py, int, int) {
     Invalidate();
 }
 
-void EditWidget::SelectWordAtCursor() {
+void EditWidget::SelectWordAtCursor()
+{
     const std::string& shown = VisibleText();
     const int length = static_cast<int>(shown.size());
-    if (cursor >= length) return;
+    if (cursor >= length)
+        return;
     selectionAnchor = cursor;
-    while (selectionAnchor > 0 && IsWordChar(shown[static_cast<size_t>(selectionAnchor) - 1])) --selectionAnchor;
-    while (cursor < length - 1 && IsWordChar(shown[static_cast<size_t>(cursor) + 1])) ++cursor;
-    if (cursor < length) ++cursor;
+    while (selectionAnchor > 0 && IsWordChar(shown[static_cast<size_t>(selectionAnchor) - 1]))
+        --selectionAnchor;
+    while (cursor < length - 1 && IsWordChar(shown[static_cast<size_t>(cursor) + 1]))
+        ++cursor;
+    if (cursor < length)
+        ++cursor;
 }
 
-void EditWidget::HandleEditKey(int key, char ch) {
-    if (key == kKeyShift || key == kKeyControl) return;
+void EditWidget::HandleEditKey(int key, char ch)
+{
+    if (key == kKeyShift || key == kKeyControl)
+        return;
     EnsureFont();
     const bool shift = manager != nullptr && manager->IsKeyDown(kKeyShift);
     const bool ctrl = manager != nullptr && manager->IsKeyDown(kKeyControl);
@@ -240,7 +281,8 @@ void EditWidget::HandleEditKey(int key, char ch) {
     bool collapse = !shift;
     bool changed = false;
     bool submit = false;
-    if (shift && selectionAnchor == -1) selectionAnchor = cursor;
+    if (shift && selectionAnchor == -1)
+        selectionAnchor = cursor;
     const std::string oldText = text;
     const int32_t oldCursor = cursor;
     const int32_t oldAnchor = selectionAnchor;
@@ -259,7 +301,8 @@ void EditWidget::HandleEditKey(int key, char ch) {
     if (ch == kCharCopy || ch == kCharCut) {
         if (hasSelection) {
             const std::string part = VisibleText().substr(static_cast<size_t>(lo), static_cast<size_t>(hi - lo));
-            if (WidgetHost* host = WidgetHostOf(this)) host->PutClipboardText(part);
+            if (WidgetHost* host = WidgetHostOf(this))
+                host->PutClipboardText(part);
             if (ch == kCharCopy)
                 collapse = false;
             else
@@ -267,14 +310,18 @@ void EditWidget::HandleEditKey(int key, char ch) {
         }
     } else if (ch == kCharPaste) {
         std::string pasted;
-        if (WidgetHost* host = WidgetHostOf(this)) pasted = host->TakeClipboardText();
+        if (WidgetHost* host = WidgetHostOf(this))
+            pasted = host->TakeClipboardText();
         std::string kept;
         for (char c : pasted) {
-            if (c == '\r' || c == '\n') break;
-            if (charWidth(c) != 0 && acceptChar(c)) kept += c;
+            if (c == '\r' || c == '\n')
+                break;
+            if (charWidth(c) != 0 && acceptChar(c))
+                kept += c;
         }
         if (!kept.empty()) {
-            if (hasSelection) deleteSelection();
+            if (hasSelection)
+                deleteSelection();
             text.insert(static_cast<size_t>(std::clamp<int>(cursor, 0, static_cast<int>(text.size()))), kept);
             cursor += static_cast<int32_t>(kept.size());
             changed = true;
@@ -290,30 +337,31 @@ void EditWidget::HandleEditKey(int key, char ch) {
         const int length = static_cast<int>(text.size());
         switch (key) {
         case kKeyBackspace:
-            if (text.empty()) break;
+            if (text.empty())
+                break;
             if (hasSelection) {
                 deleteSelection();
             } else {
-                if (cursor > 0 && cursor <= length) text.erase(static_cast<size_t>(cursor) - 1, 1);
+                if (cursor > 0 && cursor <= length)
+                    text.erase(static_cast<size_t>(cursor) - 1, 1);
                 cursor = std::max(0, cursor - 1);
                 selectionAnchor = -1;
-                if (oldCursor != lastEditPosition + 1) changed = true;
+                if (oldCursor != lastEditPosition + 1)
+                    changed = true;
                 lastEditPosition = oldCursor - 2;
             }
             break;
         case kKeyEnter:
             submit = true;  // reported last: the owner may close the field
             break;
-        case kKeyEnd:
-            cursor = length;
-            break;
-        case kKeyHome:
-            cursor = 0;
-            break;
+        case kKeyEnd: cursor = length; break;
+        case kKeyHome: cursor = 0; break;
         case kKeyLeft:
             if (ctrl) {
-                while (cursor > 0 && cursor <= length && !IsWordChar(shown[static_cast<size_t>(cursor) - 1])) --cursor;
-                while (cursor > 0 && cursor <= length && IsWordChar(shown[static_cast<size_t>(cursor) - 1])) --cursor;
+                while (cursor > 0 && cursor <= length && !IsWordChar(shown[static_cast<size_t>(cursor) - 1]))
+                    --cursor;
+                while (cursor > 0 && cursor <= length && IsWordChar(shown[static_cast<size_t>(cursor) - 1]))
+                    --cursor;
             } else if (shift || selectionAnchor == -1) {
                 --cursor;
             } else {
@@ -322,8 +370,10 @@ void EditWidget::HandleEditKey(int key, char ch) {
             break;
         case kKeyRight:
             if (ctrl) {
-                while (cursor >= 0 && cursor < length - 1 && IsWordChar(shown[static_cast<size_t>(cursor) + 1])) ++cursor;
-                while (cursor >= 0 && cursor < length - 1 && !IsWordChar(shown[static_cast<size_t>(cursor) + 1])) ++cursor;
+                while (cursor >= 0 && cursor < length - 1 && IsWordChar(shown[static_cast<size_t>(cursor) + 1]))
+                    ++cursor;
+                while (cursor >= 0 && cursor < length - 1 && !IsWordChar(shown[static_cast<size_t>(cursor) + 1]))
+                    ++cursor;
             }
             if (shift || selectionAnchor == -1)
                 ++cursor;
@@ -331,12 +381,15 @@ void EditWidget::HandleEditKey(int key, char ch) {
                 cursor = hi;
             break;
         case kKeyDelete:
-            if (text.empty()) break;
+            if (text.empty())
+                break;
             if (hasSelection) {
                 deleteSelection();
             } else {
-                if (cursor >= 0 && cursor < length) text.erase(static_cast<size_t>(cursor), 1);
-                if (cursor != lastEditPosition) changed = true;
+                if (cursor >= 0 && cursor < length)
+                    text.erase(static_cast<size_t>(cursor), 1);
+                if (cursor != lastEditPosition)
+                    changed = true;
                 lastEditPosition = cursor;
             }
             break;
@@ -348,7 +401,8 @@ void EditWidget::HandleEditKey(int key, char ch) {
             } else if (acceptChar(ch)) {
                 if (!hasSelection) {
                     text.insert(static_cast<size_t>(std::clamp(cursor, 0, length)), 1, ch);
-                    if (cursor != lastEditPosition + 1) changed = true;
+                    if (cursor != lastEditPosition + 1)
+                        changed = true;
                     lastEditPosition = cursor;
                 } else {
                     text.replace(static_cast<size_t>(lo), static_cast<size_t>(hi - lo), 1, ch);
@@ -369,14 +423,16 @@ void EditWidget::HandleEditKey(int key, char ch) {
         text.resize(static_cast<size_t>(maxChars));
     TrimToMaxWidth();
     cursor = std::clamp(cursor, 0, static_cast<int32_t>(text.size()));
-    if (selectionAnchor > static_cast<int32_t>(text.size())) selectionAnchor = static_cast<int32_t>(text.size());
+    if (selectionAnchor > static_cast<int32_t>(text.size()))
+        selectionAnchor = static_cast<int32_t>(text.size());
 
     if (cursor != oldCursor) {
         blinkCount = 0;
         blinkOn = true;
     }
     ScrollToCursor(true);
-    if (collapse || selectionAnchor == cursor) selectionAnchor = -1;
+    if (collapse || selectionAnchor == cursor)
+        selectionAnchor = -1;
 
     if (listener != nullptr && !listener->AcceptText(id, text)) {
         text = oldText;
@@ -388,30 +444,39 @@ void EditWidget::HandleEditKey(int key, char ch) {
         undoAnchor = oldAnchor;
     }
     Invalidate();
-    if (submit && listener != nullptr) listener->OnEditSubmit(id, text);
+    if (submit && listener != nullptr)
+        listener->OnEditSubmit(id, text);
 }
 
-void EditWidget::TrimToMaxWidth() {
-    if (maxPixelWidth <= 0 && fitFonts.empty()) return;
+void EditWidget::TrimToMaxWidth()
+{
+    if (maxPixelWidth <= 0 && fitFonts.empty())
+        return;
     if (fitFonts.empty()) {
-        if (font == nullptr) return;
-        while (!text.empty() && font->StringWidth(text) > maxPixelWidth) text.pop_back();
+        if (font == nullptr)
+            return;
+        while (!text.empty() && font->StringWidth(text) > maxPixelWidth)
+            text.pop_back();
         return;
     }
     for (const auto& [fitFont, maxWidth] : fitFonts) {
         const int limit = maxWidth > 0 ? maxWidth : maxPixelWidth;
-        if (limit <= 0) continue;
-        while (!text.empty() && fitFont->StringWidth(text) > limit) text.pop_back();
+        if (limit <= 0)
+            continue;
+        while (!text.empty() && fitFont->StringWidth(text) > limit)
+            text.pop_back();
     }
 }
 
-void EditWidget::ScrollToCursor(bool bigSteps) {
+void EditWidget::ScrollToCursor(bool bigSteps)
+{
     const int step = bigSteps ? 10 : 1;
     while (cursor < firstVisible) {
         firstVisible = std::max(0, firstVisible - step);
         Invalidate();
     }
-    if (font == nullptr) return;
+    if (font == nullptr)
+        return;
     const int length = static_cast<int>(VisibleText().size());
     while (width >= 9 && firstVisible < length - 1 && PrefixWidth(cursor) - PrefixWidth(firstVisible) >= width - 8) {
         firstVisible = std::min(firstVisible + step, length - 1);
@@ -419,8 +484,10 @@ void EditWidget::ScrollToCursor(bool bigSteps) {
     }
 }
 
-void EditWidget::Draw(Graphics* g) {
-    if (EnsureFont() == nullptr) return;
+void EditWidget::Draw(Graphics* g)
+{
+    if (EnsureFont() == nullptr)
+        return;
     const std::string& shown = VisibleText();
     const std::string visible = shown.substr(std::min(static_cast<size_t>(std::max(firstVisible, 0)), shown.size()));
     const int fontHeight = font->Height();

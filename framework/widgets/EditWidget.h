@@ -60,7 +60,7 @@ public:
     int32_t id;
     std::string text;
     std::string maskedText;
-    Font* font = nullptr;  // owned
+    Font* font = nullptr;                             // owned
     std::vector<std::pair<Font*, int32_t>> fitFonts;  // owned clones; -1 means maxPixelWidth
     EditListener* listener;
     bool blinkOn = false;

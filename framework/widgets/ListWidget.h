@@ -59,9 +59,9 @@ public:
     int RowHeight() const;
 
     int32_t id;
-    Font* font;  // not owned
+    Font* font;                            // not owned
     ScrollbarWidget* scrollbar = nullptr;  // not owned
-    int32_t justification = 0;  // 0 left, 1 centred, else right
+    int32_t justification = 0;             // 0 left, 1 centred, else right
     std::vector<std::string> rows;
     std::vector<Color> rowColors;
     double scrollPosition = 0;

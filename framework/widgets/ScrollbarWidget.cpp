@@ -15,7 +15,8 @@ constexpr int kRepeatDelay = 25;
 }  // namespace
 
 ScrollbarWidget::ScrollbarWidget(int id, Image* upImage, Image* downImage, ScrollListener* listener)
-    : id(id), listener(listener) {
+    : id(id), listener(listener)
+{
     disabled = true;
     upButton = new ScrollbuttonWidget(this, kUpButton, upImage);
     downButton = new ScrollbuttonWidget(this, kDownButton, downImage);
@@ -25,7 +26,8 @@ ScrollbarWidget::ScrollbarWidget(int id, Image* upImage, Image* downImage, Scrol
     AddChild(downButton);
 }
 
-ScrollbarWidget::~ScrollbarWidget() {
+ScrollbarWidget::~ScrollbarWidget()
+{
     RemoveChild(upButton);
     RemoveChild(downButton);
     delete upButton;
@@ -34,7 +36,8 @@ ScrollbarWidget::~ScrollbarWidget() {
 
 int ScrollbarWidget::ArrowLength() const { return upButton->width; }
 
-void ScrollbarWidget::SetAutoHide(bool on) {
+void ScrollbarWidget::SetAutoHide(bool on)
+{
     autoHide = on;
     if (on) {
         SetVisible(false);
@@ -45,7 +48,8 @@ void ScrollbarWidget::SetAutoHide(bool on) {
 
 void ScrollbarWidget::SetHorizontal(bool on) { horizontal = on; }
 
-void ScrollbarWidget::LayoutScrollbar(int nx, int ny, int nwidth, int nheight) {
+void ScrollbarWidget::LayoutScrollbar(int nx, int ny, int nwidth, int nheight)
+{
     Resize(nx, ny, nwidth, nheight);
     if (horizontal) {
         upButton->Resize(0, 0, nheight, nheight);
@@ -56,26 +60,31 @@ void ScrollbarWidget::LayoutScrollbar(int nx, int ny, int nwidth, int nheight) {
     }
 }
 
-void ScrollbarWidget::SetMaximum(double v) {
+void ScrollbarWidget::SetMaximum(double v)
+{
     maximum = v;
     ClampToRange();
     Invalidate();
 }
 
-void ScrollbarWidget::SetPageLength(double v) {
+void ScrollbarWidget::SetPageLength(double v)
+{
     pageLength = v;
     ClampToRange();
     Invalidate();
 }
 
-void ScrollbarWidget::SetValue(double v) {
+void ScrollbarWidget::SetValue(double v)
+{
     value = v;
     ClampToRange();
-    if (listener != nullptr) listener->OnScroll(id, value);
+    if (listener != nullptr)
+        listener->OnScroll(id, value);
     Invalidate();
 }
 
-void ScrollbarWidget::ClampToRange() {
+void ScrollbarWidget::ClampToRange()
+{
     const double old = value;
     value = std::min(value, maximum - pageLength);
     value = std::max(value, 0.0);
@@ -88,12 +97,14 @@ void ScrollbarWidget::ClampToRange() {
         upButton->SetVisible(scrollable);
         downButton->SetVisible(scrollable);
     }
-    if (value != old && listener != nullptr) listener->OnScroll(id, value);
+    if (value != old && listener != nullptr)
+        listener->OnScroll(id, value);
 }
 
 bool ScrollbarWidget::IsAtEnd() { return maximum - pageLength - value <= 1; }
 
-void ScrollbarWidget::ScrollToEnd() {
+void ScrollbarWidget::ScrollToEnd()
+{
     value = maximum - pageLength;
     ClampToRange();
     SetValue(value);
@@ -101,21 +112,25 @@ void ScrollbarWidget::ScrollToEnd() {
 
 int ScrollbarWidget::TrackLength() { return (horizontal ? width : height) - 2 * ArrowLength(); }
 
-int ScrollbarWidget::ThumbLength() {
-    if (maximum < pageLength || maximum <= 0) return 0;
+int ScrollbarWidget::ThumbLength()
+{
+    if (maximum < pageLength || maximum <= 0)
+        return 0;
     const int length = static_cast<int>(TrackLength() * pageLength / maximum + 0.5);
     return std::max(length, 8);
 }
 
-int ScrollbarWidget::ThumbOffset() {
+int ScrollbarWidget::ThumbOffset()
+{
     // Content that fits exactly has no travel: the thumb stays at the start rather than
     // dividing by zero.
-    if (maximum <= pageLength) return ArrowLength();
-    return static_cast<int>((TrackLength() - ThumbLength()) * value / (maximum - pageLength) + 0.5) +
-           ArrowLength();
+    if (maximum <= pageLength)
+        return ArrowLength();
+    return static_cast<int>((TrackLength() - ThumbLength()) * value / (maximum - pageLength) + 0.5) + ArrowLength();
 }
 
-void ScrollbarWidget::MoveThumbTo(int p) {
+void ScrollbarWidget::MoveThumbTo(int p)
+{
     const int travel = TrackLength() - ThumbLength();
     if (travel <= 0) {
         SetValue(0);
@@ -124,15 +139,19 @@ void ScrollbarWidget::MoveThumbTo(int p) {
     SetValue((maximum - pageLength) * p / travel);
 }
 
-int ScrollbarWidget::CompareToThumb(int px, int py) {
+int ScrollbarWidget::CompareToThumb(int px, int py)
+{
     const int q = horizontal ? px : py;
     const int offset = ThumbOffset();
-    if (q < offset) return -1;
-    if (q >= offset + ThumbLength()) return 1;
+    if (q < offset)
+        return -1;
+    if (q >= offset + ThumbLength())
+        return 1;
     return 0;
 }
 
-void ScrollbarWidget::PaintThumb(Graphics* g, int px, int py, int w, int h) {
+void ScrollbarWidget::PaintThumb(Graphics* g, int px, int py, int w, int h)
+{
     g->SetColor(Color(212, 212, 212));
     g->FillRect(px, py, w, h);
     g->SetColor(Color(255, 255, 255));
@@ -146,18 +165,21 @@ void ScrollbarWidget::PaintThumb(Graphics* g, int px, int py, int w, int h) {
     g->FillRect(px + w - 2, py + 1, 1, h - 2);
 }
 
-void ScrollbarWidget::Draw(Graphics* g) {
+void ScrollbarWidget::Draw(Graphics* g)
+{
     // The owner paints the track; the bar adds its thumb while there is something to
     // scroll.
     const int length = ThumbLength();
-    if (disabled || length <= 0) return;
+    if (disabled || length <= 0)
+        return;
     if (horizontal)
         PaintThumb(g, ThumbOffset(), 0, length, height);
     else
         PaintThumb(g, 0, ThumbOffset(), width, length);
 }
 
-void ScrollbarWidget::OnMouseDown(int px, int py, int code) {
+void ScrollbarWidget::OnMouseDown(int px, int py, int code)
+{
     Widget::OnMouseDown(px, py, code);
     pointerX = px;
     pointerY = py;
@@ -175,21 +197,26 @@ void ScrollbarWidget::OnMouseDown(int px, int py, int code) {
     SetValue(side < 0 ? value - pageLength : value + pageLength);
 }
 
-void ScrollbarWidget::OnMouseRelease(int, int) {
+void ScrollbarWidget::OnMouseRelease(int, int)
+{
     paging = 0;
     thumbDragging = false;
     Invalidate();
 }
 
-void ScrollbarWidget::OnMouseDrag(int px, int py) {
-    if (thumbDragging) MoveThumbTo(dragStartThumb + (horizontal ? px - dragStartX : py - dragStartY));
+void ScrollbarWidget::OnMouseDrag(int px, int py)
+{
+    if (thumbDragging)
+        MoveThumbTo(dragStartThumb + (horizontal ? px - dragStartX : py - dragStartY));
     pointerX = px;
     pointerY = py;
 }
 
-void ScrollbarWidget::Update() {
+void ScrollbarWidget::Update()
+{
     Widget::Update();
-    if (paging == 0) return;
+    if (paging == 0)
+        return;
     const int wanted = paging == 1 ? -1 : 1;
     if (CompareToThumb(pointerX, pointerY) != wanted) {
         paging = 0;
@@ -202,19 +229,22 @@ void ScrollbarWidget::Update() {
     }
 }
 
-void ScrollbarWidget::StepArrow(int buttonId) {
+void ScrollbarWidget::StepArrow(int buttonId)
+{
     if (buttonId == kUpButton)
         SetValue(value - 1);
     else if (buttonId == kDownButton)
         SetValue(value + 1);
 }
 
-void ScrollbarWidget::OnButtonDown(int buttonId) {
+void ScrollbarWidget::OnButtonDown(int buttonId)
+{
     arrowRepeatCount = 0;
     StepArrow(buttonId);
 }
 
-void ScrollbarWidget::OnButtonHeld(int buttonId) {
+void ScrollbarWidget::OnButtonHeld(int buttonId)
+{
     if (++arrowRepeatCount >= kRepeatDelay) {
         StepArrow(buttonId);
         arrowRepeatCount = kRepeatDelay - 1;

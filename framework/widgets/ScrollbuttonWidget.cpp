@@ -5,12 +5,16 @@
 namespace Lumo {
 
 ScrollbuttonWidget::ScrollbuttonWidget(ButtonListener* listener, int id, Image* arrowImage)
-    : ButtonWidget(id, listener), arrowImage(arrowImage) {}
+    : ButtonWidget(id, listener), arrowImage(arrowImage)
+{
+}
 
 ScrollbuttonWidget::~ScrollbuttonWidget() = default;
 
-void ScrollbuttonWidget::Draw(Graphics* g) {
-    if (arrowImage == nullptr) return;
+void ScrollbuttonWidget::Draw(Graphics* g)
+{
+    if (arrowImage == nullptr)
+        return;
     if (tintArrow) {
         g->SetTintImages(true);
         g->SetColor(arrowTint);
@@ -22,7 +26,8 @@ void ScrollbuttonWidget::Draw(Graphics* g) {
         g->DrawImage(arrowImage, 1, 1, secondFrame);
     else if (isOver && !disabled)
         g->DrawImage(arrowImage, 0, 0, secondFrame);
-    if (tintArrow) g->SetTintImages(false);
+    if (tintArrow)
+        g->SetTintImages(false);
 }
 
 }  // namespace Lumo

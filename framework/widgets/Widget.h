@@ -53,19 +53,16 @@ public:
     virtual void OnMouseDrag(int x, int y);
     virtual void OnMouseWheel(int delta);
     virtual bool IsHitAt(int x, int y);
-    virtual Rect DrawCenteredLineWithShadow(Graphics* g, int baselineY, const std::string& text,
-                                            const Color& textColor, const Color& shadowColor,
-                                            int dx, int dy);
+    virtual Rect DrawCenteredLineWithShadow(Graphics* g, int baselineY, const std::string& text, const Color& textColor,
+                                            const Color& shadowColor, int dx, int dy);
     virtual Rect DrawCenteredLine(Graphics* g, int baselineY, const std::string& text);
-    virtual int DrawJustifiedText(Graphics* g, const std::string& text, int x, int y, int width,
-                                  int justification, bool draw, int start, int length);
-    virtual int DrawWrappedText(Graphics* g, const Rect& area, const std::string& text,
-                                int lineSpacing, int justification);
-    virtual int MeasureWrappedHeight(Graphics* g, int width, const std::string& text,
-                                     int lineSpacing);
+    virtual int DrawJustifiedText(Graphics* g, const std::string& text, int x, int y, int width, int justification,
+                                  bool draw, int start, int length);
+    virtual int DrawWrappedText(Graphics* g, const Rect& area, const std::string& text, int lineSpacing,
+                                int justification);
+    virtual int MeasureWrappedHeight(Graphics* g, int width, const std::string& text, int lineSpacing);
     virtual int CountDigits(int n);
-    virtual void DrawDigitsFromStrip(Graphics* g, int value, int x, int y, Image* strip,
-                                     int spacing);
+    virtual void DrawDigitsFromStrip(Graphics* g, int value, int x, int y, Image* strip, int spacing);
     // In the parent's coordinates.
     virtual bool Contains(int px, int py) const;
     // The rectangle shrunk by the insets, in the parent's coordinates.

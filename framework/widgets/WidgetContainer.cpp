@@ -11,11 +11,13 @@ namespace Lumo {
 class WidgetContainer::MaskScope {
 public:
     MaskScope(WidgetFlagMasks& masks, int32_t addMask, int32_t removeMask)
-        : masks_(masks), flags_(masks.flags), flagsBelowModal_(masks.flagsBelowModal) {
+        : masks_(masks), flags_(masks.flags), flagsBelowModal_(masks.flagsBelowModal)
+    {
         masks.flags = ApplyFlagMasks(masks.flags, addMask, removeMask);
         masks.flagsBelowModal = ApplyFlagMasks(masks.flagsBelowModal, addMask, removeMask);
     }
-    ~MaskScope() {
+    ~MaskScope()
+    {
         masks_.flags = flags_;
         masks_.flagsBelowModal = flagsBelowModal_;
     }
@@ -34,27 +36,32 @@ WidgetContainer::~WidgetContainer() = default;
 
 Rect WidgetContainer::GetBounds() const { return Rect(x, y, width, height); }
 
-bool WidgetContainer::Overlaps(const WidgetContainer* other) const {
+bool WidgetContainer::Overlaps(const WidgetContainer* other) const
+{
     const Rect r = other->GetBounds();
     const Rect t = GetBounds();
-    return int64_t{r.x} + r.width > t.x && int64_t{r.y} + r.height > t.y &&
-           r.x < int64_t{t.x} + t.width && r.y < int64_t{t.y} + t.height;
+    return int64_t{r.x} + r.width > t.x && int64_t{r.y} + r.height > t.y && r.x < int64_t{t.x} + t.width &&
+           r.y < int64_t{t.y} + t.height;
 }
 
-WidgetContainer::ChildList::iterator WidgetContainer::Find(const Widget* child) {
+WidgetContainer::ChildList::iterator WidgetContainer::Find(const Widget* child)
+{
     return std::find(children.begin(), children.end(), child);
 }
 
-bool WidgetContainer::HasChild(const Widget* child) const {
+bool WidgetContainer::HasChild(const Widget* child) const
+{
     return std::find(children.begin(), children.end(), child) != children.end();
 }
 
-void WidgetContainer::InsertByPriority(Widget* child, ChildList::iterator start) {
+void WidgetContainer::InsertByPriority(Widget* child, ChildList::iterator start)
+{
     const int32_t priority = child->zOrder;
     ChildList::iterator m = children.end();
     if (start != children.end()) {
         ChildList::iterator n = start;
-        while (n != children.end() && (*n)->zOrder < priority) ++n;
+        while (n != children.end() && (*n)->zOrder < priority)
+            ++n;
         if (n != children.end()) {
             if (n == children.begin() || (*n)->zOrder == priority) {
                 children.insert(n, child);
@@ -66,13 +73,15 @@ void WidgetContainer::InsertByPriority(Widget* child, ChildList::iterator start)
     // Backward walk: step over every entry that sorts after the child.
     while (m != children.begin()) {
         ChildList::iterator q = std::prev(m);
-        if ((*q)->zOrder <= priority) break;
+        if ((*q)->zOrder <= priority)
+            break;
         m = q;
     }
     children.insert(m, child);
 }
 
-void WidgetContainer::EraseEntry(ChildList::iterator entry) {
+void WidgetContainer::EraseEntry(ChildList::iterator entry)
+{
     if (entry == updatePosition) {
         updatePosition = children.erase(entry);
         updatePositionMoved = true;
@@ -81,8 +90,10 @@ void WidgetContainer::EraseEntry(ChildList::iterator entry) {
     }
 }
 
-void WidgetContainer::AddChild(Widget* child) {
-    if (child == nullptr || HasChild(child)) return;
+void WidgetContainer::AddChild(Widget* child)
+{
+    if (child == nullptr || HasChild(child))
+        return;
     InsertByPriority(child, children.end());
     child->manager = manager;
     child->parent = this;
@@ -94,20 +105,26 @@ void WidgetContainer::AddChild(Widget* child) {
     Invalidate();
 }
 
-void WidgetContainer::RemoveChild(Widget* child) {
+void WidgetContainer::RemoveChild(Widget* child)
+{
     ChildList::iterator entry = Find(child);
-    if (entry == children.end()) return;
+    if (entry == children.end())
+        return;
     DetachFromManager(child);
     child->parent = nullptr;
     // The detach hooks may have reordered the list; look the entry up again.
     entry = Find(child);
-    if (entry != children.end()) EraseEntry(entry);
+    if (entry != children.end())
+        EraseEntry(entry);
 }
 
-void WidgetContainer::DetachFromManager(Widget* widget) {
+void WidgetContainer::DetachFromManager(Widget* widget)
+{
     WidgetManager* m = widget->manager;
-    if (m == nullptr) return;
-    for (Widget* child : widget->children) widget->DetachFromManager(child);
+    if (m == nullptr)
+        return;
+    for (Widget* child : widget->children)
+        widget->DetachFromManager(child);
     m->ForgetWidget(widget);
     m->ForgetRemovedWidget(widget);
     widget->OnDetach(m);
@@ -117,12 +134,15 @@ void WidgetContainer::DetachFromManager(Widget* widget) {
 
 void WidgetContainer::ForgetWidget(Widget*) {}
 
-void WidgetContainer::RemoveAllChildren(bool deleteThem, bool recurse) {
+void WidgetContainer::RemoveAllChildren(bool deleteThem, bool recurse)
+{
     while (!children.empty()) {
         Widget* child = children.front();
         RemoveChild(child);
-        if (recurse) child->RemoveAllChildren(deleteThem, recurse);
-        if (deleteThem) delete child;
+        if (recurse)
+            child->RemoveAllChildren(deleteThem, recurse);
+        if (deleteThem)
+            delete child;
     }
 }
 
@@ -132,23 +152,26 @@ namespace {
 
 // Depth-first order, each child before its own children. Returns 1 when a is met
 // first, -1 when b is, 0 when neither is met.
-int FirstMet(const WidgetContainer& node, const Widget* a, const Widget* b) {
+int FirstMet(const WidgetContainer& node, const Widget* a, const Widget* b)
+{
     for (const Widget* child : node.children) {
-        if (child == a) return 1;
-        if (child == b) return -1;
+        if (child == a)
+            return 1;
+        if (child == b)
+            return -1;
         const int below = FirstMet(*child, a, b);
-        if (below != 0) return below;
+        if (below != 0)
+            return below;
     }
     return 0;
 }
 
 }  // namespace
 
-bool WidgetContainer::IsBehind(const Widget* a, const Widget* b) const {
-    return FirstMet(*this, a, b) == 1;
-}
+bool WidgetContainer::IsBehind(const Widget* a, const Widget* b) const { return FirstMet(*this, a, b) == 1; }
 
-void WidgetContainer::InvalidateAll() {
+void WidgetContainer::InvalidateAll()
+{
     Invalidate();
     for (Widget* child : children) {
         child->dirty = true;
@@ -156,41 +179,51 @@ void WidgetContainer::InvalidateAll() {
     }
 }
 
-void WidgetContainer::MoveToFront(Widget* child) {
+void WidgetContainer::MoveToFront(Widget* child)
+{
     ChildList::iterator entry = Find(child);
-    if (entry == children.end()) return;
+    if (entry == children.end())
+        return;
     EraseEntry(entry);
     InsertByPriority(child, children.end());
     child->OnZOrderChanged();
 }
 
-void WidgetContainer::MoveToBack(Widget* child) {
+void WidgetContainer::MoveToBack(Widget* child)
+{
     ChildList::iterator entry = Find(child);
-    if (entry == children.end()) return;
+    if (entry == children.end())
+        return;
     EraseEntry(entry);
     InsertByPriority(child, children.begin());
     child->OnZOrderChanged();
 }
 
-void WidgetContainer::MoveBehind(Widget* child, Widget* reference) {
+void WidgetContainer::MoveBehind(Widget* child, Widget* reference)
+{
     ChildList::iterator entry = Find(child);
-    if (entry == children.end()) return;
+    if (entry == children.end())
+        return;
     EraseEntry(entry);
     InsertByPriority(child, Find(reference));
     child->OnZOrderChanged();
 }
 
-void WidgetContainer::MoveInFront(Widget* child, Widget* reference) {
+void WidgetContainer::MoveInFront(Widget* child, Widget* reference)
+{
     ChildList::iterator entry = Find(child);
-    if (entry == children.end()) return;
+    if (entry == children.end())
+        return;
     EraseEntry(entry);
     ChildList::iterator start = Find(reference);
-    if (start != children.end()) ++start;
+    if (start != children.end())
+        ++start;
     InsertByPriority(child, start);
     child->OnZOrderChanged();
 }
 
-WidgetContainer::Position WidgetContainer::GetRootPosition() const {
+WidgetContainer::Position WidgetContainer::GetRootPosition() const
+{
     Position p{x, y};
     if (parent != nullptr) {
         const Position up = parent->GetRootPosition();
@@ -200,44 +233,54 @@ WidgetContainer::Position WidgetContainer::GetRootPosition() const {
     return p;
 }
 
-void WidgetContainer::Invalidate() {
+void WidgetContainer::Invalidate()
+{
     if (parent != nullptr)
         parent->InvalidateChild(static_cast<Widget*>(this));
     else
         dirty = true;
 }
 
-void WidgetContainer::InvalidateFull() {
+void WidgetContainer::InvalidateFull()
+{
     if (parent != nullptr)
         parent->InvalidateChildFull(static_cast<Widget*>(this));
     else
         dirty = true;
 }
 
-void WidgetContainer::InvalidateChild(Widget* child) {
-    if (child->dirty) return;
+void WidgetContainer::InvalidateChild(Widget* child)
+{
+    if (child->dirty)
+        return;
     Invalidate();
     child->dirty = true;
-    if (parent != nullptr) return;
+    if (parent != nullptr)
+        return;
     // Only the top-level widgets are drawn selectively: redraw what lies over the child.
     if (child->seeThrough) {
         InvalidateChildFull(child);
         return;
     }
     ChildList::iterator entry = Find(child);
-    if (entry == children.end()) return;
+    if (entry == children.end())
+        return;
     for (++entry; entry != children.end(); ++entry) {
         Widget* w = *entry;
-        if (w->visible && w->Overlaps(child)) InvalidateChild(w);
+        if (w->visible && w->Overlaps(child))
+            InvalidateChild(w);
     }
 }
 
-void WidgetContainer::InvalidateChildFull(Widget* child) {
+void WidgetContainer::InvalidateChildFull(Widget* child)
+{
     InvalidateFull();
     child->dirty = true;
-    if (parent != nullptr) return;
+    if (parent != nullptr)
+        return;
     ChildList::iterator entry = Find(child);
-    if (entry == children.end()) return;
+    if (entry == children.end())
+        return;
 
     // Behind the child: redraw what shows through, down to the first opaque widget
     // that covers the child's whole visible area.
@@ -245,22 +288,26 @@ void WidgetContainer::InvalidateChildFull(Widget* child) {
     for (ChildList::iterator it = entry; it != children.begin();) {
         --it;
         Widget* w = *it;
-        if (!w->visible) continue;
+        if (!w->visible)
+            continue;
         if (!w->translucent && !w->seeThrough && w->Contains(area.x, area.y) &&
             w->Contains(area.x + area.width - 1, area.y + area.height - 1)) {
             w->Invalidate();
             break;
         }
-        if (w->Overlaps(child)) InvalidateChild(w);
+        if (w->Overlaps(child))
+            InvalidateChild(w);
     }
     // In front of it: redraw what lies over it.
     for (ChildList::iterator it = entry; it != children.end(); ++it) {
         Widget* w = *it;
-        if (w->visible && w->Overlaps(child)) InvalidateChild(w);
+        if (w->visible && w->Overlaps(child))
+            InvalidateChild(w);
     }
 }
 
-void WidgetContainer::OnAttach(WidgetManager* m) {
+void WidgetContainer::OnAttach(WidgetManager* m)
+{
     for (Widget* child : children) {
         child->manager = m;
         child->OnAttach(m);
@@ -268,7 +315,8 @@ void WidgetContainer::OnAttach(WidgetManager* m) {
     }
 }
 
-void WidgetContainer::OnDetach(WidgetManager* m) {
+void WidgetContainer::OnDetach(WidgetManager* m)
+{
     for (Widget* child : children) {
         m->ForgetWidget(child);
         child->OnDetach(m);
@@ -280,11 +328,14 @@ void WidgetContainer::OnDetach(WidgetManager* m) {
 
 void WidgetContainer::Update() { ++updateCount; }
 
-void WidgetContainer::UpdateTree(WidgetFlagMasks& masks) {
+void WidgetContainer::UpdateTree(WidgetFlagMasks& masks)
+{
     MaskScope scope(masks, flagsAddMask, flagsRemoveMask);
     const int32_t f = masks.Effective();
-    if (f & WidgetFlag::InvalidateEveryUpdate) Invalidate();
-    if (manager == nullptr) return;
+    if (f & WidgetFlag::InvalidateEveryUpdate)
+        Invalidate();
+    if (manager == nullptr)
+        return;
     if ((f & WidgetFlag::Update) && lastUpdateNumber != manager->updateCount) {
         lastUpdateNumber = manager->updateCount;
         Update();
@@ -294,38 +345,47 @@ void WidgetContainer::UpdateTree(WidgetFlagMasks& masks) {
     for (updatePosition = children.begin(); updatePosition != children.end();) {
         updatePositionMoved = false;
         Widget* child = *updatePosition;
-        if (manager != nullptr && child == manager->modalWidget) masks.pastModal = true;
+        if (manager != nullptr && child == manager->modalWidget)
+            masks.pastModal = true;
         child->UpdateTree(masks);
-        if (!updatePositionMoved) ++updatePosition;
+        if (!updatePositionMoved)
+            ++updatePosition;
     }
     updatePositionMoved = true;
 }
 
 void WidgetContainer::UpdateFraction(float) {}
 
-void WidgetContainer::UpdateFractionTree(WidgetFlagMasks& masks, float fraction) {
+void WidgetContainer::UpdateFractionTree(WidgetFlagMasks& masks, float fraction)
+{
     MaskScope scope(masks, flagsAddMask, flagsRemoveMask);
-    if (masks.Effective() & WidgetFlag::Update) UpdateFraction(fraction);
+    if (masks.Effective() & WidgetFlag::Update)
+        UpdateFraction(fraction);
     for (updatePosition = children.begin(); updatePosition != children.end();) {
         updatePositionMoved = false;
         Widget* child = *updatePosition;
-        if (manager != nullptr && child == manager->modalWidget) masks.pastModal = true;
+        if (manager != nullptr && child == manager->modalWidget)
+            masks.pastModal = true;
         child->UpdateFractionTree(masks, fraction);
-        if (!updatePositionMoved) ++updatePosition;
+        if (!updatePositionMoved)
+            ++updatePosition;
     }
     updatePositionMoved = true;
 }
 
 void WidgetContainer::Draw(Graphics*) {}
 
-void WidgetContainer::DrawTree(WidgetFlagMasks& masks, Graphics* g) {
+void WidgetContainer::DrawTree(WidgetFlagMasks& masks, Graphics* g)
+{
     if (manager != nullptr && drawLayer > manager->lowestTopDraw)
         manager->DrawQueuedTops(drawLayer);
     MaskScope scope(masks, flagsAddMask, flagsRemoveMask);
     const int32_t f = masks.Effective();
-    if (clipsToBounds && (f & WidgetFlag::Clip)) g->IntersectClip(0, 0, width, height);
+    if (clipsToBounds && (f & WidgetFlag::Clip))
+        g->IntersectClip(0, 0, width, height);
     if (children.empty()) {
-        if (f & WidgetFlag::Draw) Draw(g);
+        if (f & WidgetFlag::Draw)
+            Draw(g);
         return;
     }
     if (f & WidgetFlag::Draw) {
@@ -334,8 +394,10 @@ void WidgetContainer::DrawTree(WidgetFlagMasks& masks, Graphics* g) {
         g->RestoreState();
     }
     for (Widget* child : children) {
-        if (!child->visible) continue;
-        if (manager != nullptr && child == manager->modalWidget) masks.pastModal = true;
+        if (!child->visible)
+            continue;
+        if (manager != nullptr && child == manager->modalWidget)
+            masks.pastModal = true;
         Graphics copy(*g);
         copy.Translate(child->x, child->y);
         child->DrawTree(masks, &copy);
@@ -343,21 +405,25 @@ void WidgetContainer::DrawTree(WidgetFlagMasks& masks, Graphics* g) {
     }
 }
 
-void WidgetContainer::SystemColorsChangedTree() {
+void WidgetContainer::SystemColorsChangedTree()
+{
     OnSystemColorsChanged();
-    for (Widget* child : children) child->SystemColorsChangedTree();
+    for (Widget* child : children)
+        child->SystemColorsChangedTree();
 }
 
 void WidgetContainer::OnSystemColorsChanged() {}
 
-Widget* WidgetContainer::HitTestChildren(int32_t px, int32_t py, int32_t flags, bool& found,
-                                         int32_t* localX, int32_t* localY) {
+Widget* WidgetContainer::HitTestChildren(int32_t px, int32_t py, int32_t flags, bool& found, int32_t* localX,
+                                         int32_t* localY)
+{
     const int32_t own = ApplyFlagMasks(flags, flagsAddMask, flagsRemoveMask);
     bool belowModal = false;
     for (ChildList::reverse_iterator it = children.rbegin(); it != children.rend(); ++it) {
         Widget* c = *it;
         int32_t f = ApplyFlagMasks(own, c->flagsAddMask, c->flagsRemoveMask);
-        if (belowModal) f = ApplyFlagMasks(f, manager->modalAddMask, manager->modalRemoveMask);
+        if (belowModal)
+            f = ApplyFlagMasks(f, manager->modalAddMask, manager->modalRemoveMask);
         if ((f & WidgetFlag::Mouse) && c->visible) {
             bool foundBelow = false;
             Widget* hit = c->HitTestChildren(px - c->x, py - c->y, f, foundBelow, localX, localY);
@@ -367,16 +433,19 @@ Widget* WidgetContainer::HitTestChildren(int32_t px, int32_t py, int32_t flags, 
             }
             if (c->receivesMouse) {
                 const Rect inner = c->GetInnerRect();
-                if (px >= inner.x && px < inner.x + inner.width && py >= inner.y &&
-                    py < inner.y + inner.height && c->IsHitAt(px - c->x, py - c->y)) {
+                if (px >= inner.x && px < inner.x + inner.width && py >= inner.y && py < inner.y + inner.height &&
+                    c->IsHitAt(px - c->x, py - c->y)) {
                     found = true;
-                    if (localX != nullptr) *localX = px - c->x;
-                    if (localY != nullptr) *localY = py - c->y;
+                    if (localX != nullptr)
+                        *localX = px - c->x;
+                    if (localY != nullptr)
+                        *localY = py - c->y;
                     return c;
                 }
             }
         }
-        if (manager != nullptr && c == manager->modalWidget) belowModal = true;
+        if (manager != nullptr && c == manager->modalWidget)
+            belowModal = true;
     }
     found = false;
     return nullptr;

@@ -65,9 +65,7 @@ public:
 
     // Front-to-back search for the widget under (x, y), given in this node's
     // coordinates. `found` reports a hit; the local point is written only on a hit.
-    Widget* HitTestChildren(int32_t x, int32_t y, int32_t flags, bool& found,
-                            int32_t* localX, int32_t* localY);
-
+    Widget* HitTestChildren(int32_t x, int32_t y, int32_t flags, bool& found, int32_t* localX, int32_t* localY);
 
     ChildList children;
     WidgetManager* manager = nullptr;

@@ -26,9 +26,7 @@ constexpr int Middle = 3;
 
 // The held-button bit of a ClickCode: 2 for the right button, 4 for the middle one,
 // 1 otherwise (a left double click holds the left bit).
-constexpr int32_t ClickCodeButtonBit(int code) {
-    return code < 0 ? 2 : (code == ClickCode::Middle ? 4 : 1);
-}
+constexpr int32_t ClickCodeButtonBit(int code) { return code < 0 ? 2 : (code == ClickCode::Middle ? 4 : 1); }
 
 // One entry of the modal stack: the modal widget and the state before its push.
 struct ModalLayer {

@@ -108,9 +108,9 @@ TEST_F(CursorTest, TheBuiltInCursorsAreOutlinedHandsWithTheirHotSpots)
                     ++counts[PlatformTestCursorPixel(c.cursor, x, y)];
             }
             EXPECT_EQ(PlatformTestCursorPixel(c.cursor, 0, 0), 0);
-            EXPECT_GT(counts[1], 0);  // outline
+            EXPECT_GT(counts[1], 0);          // outline
             EXPECT_GT(counts[2], counts[1]);  // more fill than outline
-            EXPECT_EQ(counts[3], 0);  // nothing inverts the screen
+            EXPECT_EQ(counts[3], 0);          // nothing inverts the screen
         }
     }
     // The application takes its cursors with it.

@@ -78,24 +78,24 @@ TEST_F(DemoTest, SmallMouseMovesAreShortAndLargeOnesAbsolute)
     app.RecordMouseEvent(62, -63, -1, true);  // right button pressed where it is
     BitReader r(*app.demo.demoStream);
     EXPECT_EQ(r.Bits(4), 0);
-    EXPECT_EQ(r.Bits(1), 1);   // short
-    EXPECT_EQ(r.Bits(1), 0);   // move
+    EXPECT_EQ(r.Bits(1), 1);  // short
+    EXPECT_EQ(r.Bits(1), 0);  // move
     EXPECT_EQ(r.Bits(6, true), 31);
     EXPECT_EQ(r.Bits(6, true), -31);
     EXPECT_EQ(r.Bits(4), 0);
-    EXPECT_EQ(r.Bits(1), 0);   // long
-    EXPECT_EQ(r.Bits(5), 0);   // absolute position
+    EXPECT_EQ(r.Bits(1), 0);  // long
+    EXPECT_EQ(r.Bits(5), 0);  // absolute position
     EXPECT_EQ(r.Bits(12), 62);
     EXPECT_EQ(r.Bits(12, true), -63);
     EXPECT_EQ(r.Bits(4), 0);
-    EXPECT_EQ(r.Bits(1), 1);   // short
-    EXPECT_EQ(r.Bits(1), 0);   // the position again, unchanged
+    EXPECT_EQ(r.Bits(1), 1);  // short
+    EXPECT_EQ(r.Bits(1), 0);  // the position again, unchanged
     EXPECT_EQ(r.Bits(6), 0);
     EXPECT_EQ(r.Bits(6), 0);
     EXPECT_EQ(r.Bits(4), 0);
     EXPECT_EQ(r.Bits(1), 1);
-    EXPECT_EQ(r.Bits(1), 1);   // button
-    EXPECT_EQ(r.Bits(1), 1);   // pressed
+    EXPECT_EQ(r.Bits(1), 1);  // button
+    EXPECT_EQ(r.Bits(1), 1);  // pressed
     EXPECT_EQ(r.Bits(3, true), -1);
 }
 
@@ -113,14 +113,13 @@ TEST_F(DemoTest, FileLayoutByteForByte)
         app.scheduler.updateCount = 7;
     }
     const std::vector<uint8_t> expected = {
-        0x78, 0xEF, 0xBE, 0x42,  // magic
-        0x02, 0x00, 0x00, 0x00,  // version
-        0x04, 0x03, 0x02, 0x01,  // seed
-        0x03, 0x00, '1', '.', '2',
-        0x04, 0x00, 0x00, 0x00,  // marker block size
-        0x00, 0x00, 0x00, 0x00,  // no markers
-        0x07, 0x00, 0x00, 0x00,  // demo length
-        0xC3, 0x00,              // 4 bits 3, 1 bit 0, 5 bits 6
+        0x78, 0xEF, 0xBE, 0x42,                               // magic
+        0x02, 0x00, 0x00, 0x00,                               // version
+        0x04, 0x03, 0x02, 0x01,                               // seed
+        0x03, 0x00, '1',  '.',  '2', 0x04, 0x00, 0x00, 0x00,  // marker block size
+        0x00, 0x00, 0x00, 0x00,                               // no markers
+        0x07, 0x00, 0x00, 0x00,                               // demo length
+        0xC3, 0x00,                                           // 4 bits 3, 1 bit 0, 5 bits 6
     };
     EXPECT_EQ(LumoTest::ReadFileBytes(file), expected);
 

@@ -207,8 +207,8 @@ TEST_F(AppDialogsTest, DialogButtonsReachTheApplicationWithDerivedIds)
     Lumo::Dialog* dialog = app.OpenDialog(7, true, "", "", "", 2);
     app.ClickOn(dialog->yesButton);
     app.ClickOn(dialog->noButton);
-    EXPECT_EQ(app.calls, (std::vector<std::string>{"modal opened", "down 2007", "click 2007", "down 3007",
-                                                   "click 3007"}));
+    EXPECT_EQ(app.calls,
+              (std::vector<std::string>{"modal opened", "down 2007", "click 2007", "down 3007", "click 3007"}));
     // Other button ids are not passed on.
     app.calls.clear();
     app.OnDialogButtonClick(7, 1002);

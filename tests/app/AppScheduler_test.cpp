@@ -99,7 +99,7 @@ TEST_F(SchedulerTest, CatchesUpAtMostTheCappedBankAfterAStall)
 {
     struct Case {
         double speed;
-        int catchUp;       // 200 ms of bank in updates of frameTime / speed
+        int catchUp;  // 200 ms of bank in updates of frameTime / speed
         size_t maxBetweenDraws;
     };
     for (const Case& c : {Case{1.0, 20, 10}, Case{2.0, 40, 20}, Case{0.5, 10, 5}}) {

@@ -26,7 +26,8 @@ bool StoredValue(const std::string& keyPath, const std::string& name, DWORD& typ
         return false;
     char data[256];
     DWORD size = sizeof data;
-    bool ok = RegQueryValueExA(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data), &size) == ERROR_SUCCESS;
+    bool ok =
+        RegQueryValueExA(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data), &size) == ERROR_SUCCESS;
     RegCloseKey(key);
     if (ok)
         bytes.assign(data, size);

@@ -33,7 +33,7 @@ TEST(AppSoftwareDrawing, RotatedAndTriangleBlitsDrawFromStartUp)
     Lumo::MemoryImage triangles(nullptr);
     triangles.Create(16, 16);
     const Lumo::TexVertex tri[1][3] = {{{0, 0, 0, 0, 0}, {16, 0, 1, 0, 0}, {0, 16, 0, 1, 0}}};
-    triangles.BlitTriangles(&source, tri, 1, Lumo::Rect(0, 0, 16, 16), Lumo::Color::White, Lumo::kDrawModeNormal,
-                            0.0f, 0.0f, false);
+    triangles.BlitTriangles(&source, tri, 1, Lumo::Rect(0, 0, 16, 16), Lumo::Color::White, Lumo::kDrawModeNormal, 0.0f,
+                            0.0f, false);
     EXPECT_EQ(triangles.GetPixels()[4 * 16 + 4], texel);
 }

@@ -95,8 +95,8 @@ public:
     }
     ~TestApp() override { SetWidgetTree(nullptr); }
 
-    using Lumo::LumoAppBase::screenSaver;
     using Lumo::LumoAppBase::PlaceSoftwareCursor;
+    using Lumo::LumoAppBase::screenSaver;
 
     RecordingTree tree;
     static inline int instances = 0;

@@ -68,8 +68,8 @@ TEST_F(WindowTest, QueueKeepsOneTimerOneColourChangeAndNothingAfterClose)
     app.HandleWindowMessage(w, WM_CLOSE, 0, 0);
     app.HandleWindowMessage(w, WM_KEYDOWN, 'B', 0);
     app.HandleWindowMessage(w, WM_TIMER, 100, 0);
-    EXPECT_EQ(QueuedMessages(app), (std::vector<UINT>{WM_TIMER, WM_KEYDOWN, WM_TIMER, WM_SYSCOLORCHANGE, WM_MOUSEMOVE,
-                                                      WM_CLOSE}));
+    EXPECT_EQ(QueuedMessages(app),
+              (std::vector<UINT>{WM_TIMER, WM_KEYDOWN, WM_TIMER, WM_SYSCOLORCHANGE, WM_MOUSEMOVE, WM_CLOSE}));
 
     // The close is handled after everything before it, and stops the application.
     while (app.HandleQueuedMessage()) {
@@ -328,9 +328,9 @@ TEST_F(WindowTest, WindowIsCentredOrKeptInsideTheWorkArea)
         RECT expected;
     };
     const Case cases[] = {
-        {-1, -1, RECT{192, 110, 832, 590}},     // centred, top at 0.382 of the free height
-        {-50, 5000, RECT{4, 284, 644, 764}},    // pulled back 4 pixels inside
-        {300, 200, RECT{300, 200, 940, 680}},   // kept where it was
+        {-1, -1, RECT{192, 110, 832, 590}},    // centred, top at 0.382 of the free height
+        {-50, 5000, RECT{4, 284, 644, 764}},   // pulled back 4 pixels inside
+        {300, 200, RECT{300, 200, 940, 680}},  // kept where it was
     };
     for (const Case& c : cases) {
         TestApp app;

@@ -30,8 +30,9 @@ TEST(LumoAppBase, CrashReportBlockHasItsFiveLines)
     app.windowed = false;
     app.mainThreadId = 0x1A2B;
     app.loadTime = timeGetTime() - 3723 * 1000;  // 1 h 2 min 3 s ago
-    EXPECT_EQ(app.CrashReportText(),
-              "Product: Birds\r\nVersion: 1.0.2\r\nTime Loaded: 01:02:03\r\nFullscreen: Yes\r\nPrimary ThreadId: 1A2B\r\n");
+    EXPECT_EQ(
+        app.CrashReportText(),
+        "Product: Birds\r\nVersion: 1.0.2\r\nTime Loaded: 01:02:03\r\nFullscreen: Yes\r\nPrimary ThreadId: 1A2B\r\n");
 }
 
 TEST(LumoAppBase, DemoPathsGetTheDataFolderOnlyWhenRelative)

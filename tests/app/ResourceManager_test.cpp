@@ -153,7 +153,8 @@ protected:
         if (!folder.empty())
             std::filesystem::create_directories(folder);
         ASSERT_TRUE(ImageFixtures::Save(
-            path, ImageFixtures::Tga(width, height, std::vector<uint32_t>(static_cast<size_t>(width) * height, pixel))));
+            path,
+            ImageFixtures::Tga(width, height, std::vector<uint32_t>(static_cast<size_t>(width) * height, pixel))));
     }
 
     FakeServices* services = nullptr;
@@ -163,20 +164,21 @@ protected:
 
 TEST_F(ResourceManagerTest, DefaultsPrefixPathsAndIdsAcrossSections)
 {
-    ASSERT_TRUE(Read("<Resources id=\"Game\">\n"
-                     "  <SetDefaults path=\"data\" idprefix=\"IMAGE_\"/>\n"
-                     "  <Image path=\"images/ball.png\"/>\n"
-                     "  <Image id=\"named\" path=\"dir\\sub.x/noext\"/>\n"
-                     "  <SetDefaults path=\"data/\" idprefix=\"SOUND_/\"/>\n"
-                     "  <Sound path=\"snd/pop.ogg\"/>\n"
-                     "</Resources>\n"
-                     "<Resources id=\"GAME\">\n"
-                     "  <Image id=\"ball\" path=\"!program\"/>\n"
-                     "  <SetDefaults path=\"\" idprefix=\"\"/>\n"
-                     "  <Image id=\"BALL\" path=\"x\"/>\n"
-                     "  <Font id=\"f\" path=\"!sys:Sans Serif\" size=\"12\" bold=\"\"/>\n"
-                     "  <Font id=\"g\" path=\"!ref:f\" image=\"glyphs\" tags=\"a, b\"/>\n"
-                     "</Resources>\n"));
+    ASSERT_TRUE(
+        Read("<Resources id=\"Game\">\n"
+             "  <SetDefaults path=\"data\" idprefix=\"IMAGE_\"/>\n"
+             "  <Image path=\"images/ball.png\"/>\n"
+             "  <Image id=\"named\" path=\"dir\\sub.x/noext\"/>\n"
+             "  <SetDefaults path=\"data/\" idprefix=\"SOUND_/\"/>\n"
+             "  <Sound path=\"snd/pop.ogg\"/>\n"
+             "</Resources>\n"
+             "<Resources id=\"GAME\">\n"
+             "  <Image id=\"ball\" path=\"!program\"/>\n"
+             "  <SetDefaults path=\"\" idprefix=\"\"/>\n"
+             "  <Image id=\"BALL\" path=\"x\"/>\n"
+             "  <Font id=\"f\" path=\"!sys:Sans Serif\" size=\"12\" bold=\"\"/>\n"
+             "  <Font id=\"g\" path=\"!ref:f\" image=\"glyphs\" tags=\"a, b\"/>\n"
+             "</Resources>\n"));
 
     ASSERT_NE(Image("IMAGE_ball"), nullptr);
     EXPECT_EQ(Image("IMAGE_ball")->path, "data/images/ball.png");
@@ -200,20 +202,22 @@ TEST_F(ResourceManagerTest, DefaultsPrefixPathsAndIdsAcrossSections)
     std::vector<std::string> ids;
     for (const auto* record : list)
         ids.push_back(record->id);
-    EXPECT_EQ(ids, (std::vector<std::string>{"IMAGE_ball", "IMAGE_named", "SOUND_pop", "SOUND_ball", "BALL", "f", "g"}));
+    EXPECT_EQ(ids,
+              (std::vector<std::string>{"IMAGE_ball", "IMAGE_named", "SOUND_pop", "SOUND_ball", "BALL", "f", "g"}));
 }
 
 TEST_F(ResourceManagerTest, ImageAttributes)
 {
-    ASSERT_TRUE(Read("<Resources id=\"G\">\n"
-                     "  <Image id=\"plain\" path=\"p\"/>\n"
-                     "  <Image id=\"flags\" path=\"p\" nopal=\"\" noalpha=\"no\" a4r4g4b4=\"\" a8r8g8b8=\"\" ddsurface=\"\""
-                     " minsubdivide=\"\" nobits2d=\"\" alphaimage=\"a\" alphagrid=\"\" alphacolor=\"FF00A0\" variant=\"V\"/>\n"
-                     "  <Image id=\"only3d\" path=\"p\" nobits3d=\"\"/>\n"
-                     "  <Image id=\"anim\" path=\"p\" rows=\"4\" cols=\"1\" anim=\"PingPong\" framedelay=\"5\"/>\n"
-                     "  <Image id=\"map\" path=\"p\" cols=\"3\" anim=\"loop\" framedelay=\"2\" begindelay=\"7\""
-                     " perframedelay=\"1,,4\" framemap=\"2,0\"/>\n"
-                     "</Resources>\n"));
+    ASSERT_TRUE(
+        Read("<Resources id=\"G\">\n"
+             "  <Image id=\"plain\" path=\"p\"/>\n"
+             "  <Image id=\"flags\" path=\"p\" nopal=\"\" noalpha=\"no\" a4r4g4b4=\"\" a8r8g8b8=\"\" ddsurface=\"\""
+             " minsubdivide=\"\" nobits2d=\"\" alphaimage=\"a\" alphagrid=\"\" alphacolor=\"FF00A0\" variant=\"V\"/>\n"
+             "  <Image id=\"only3d\" path=\"p\" nobits3d=\"\"/>\n"
+             "  <Image id=\"anim\" path=\"p\" rows=\"4\" cols=\"1\" anim=\"PingPong\" framedelay=\"5\"/>\n"
+             "  <Image id=\"map\" path=\"p\" cols=\"3\" anim=\"loop\" framedelay=\"2\" begindelay=\"7\""
+             " perframedelay=\"1,,4\" framemap=\"2,0\"/>\n"
+             "</Resources>\n"));
 
     const auto* plain = Image("plain");
     EXPECT_TRUE(plain->palletize && plain->alphaAllowed && !plain->purgeBits && !plain->ddsurface);
@@ -250,16 +254,18 @@ TEST_F(ResourceManagerTest, ImageAttributes)
 TEST_F(ResourceManagerTest, NoBits3DCountsOnlyWith3D)
 {
     services->uses3D = true;
-    ASSERT_TRUE(Read("<Resources id=\"G\"><Image id=\"a\" path=\"p\" nobits3d=\"\"/>"
-                     "<Image id=\"b\" path=\"p\" nobits2d=\"\"/></Resources>"));
+    ASSERT_TRUE(
+        Read("<Resources id=\"G\"><Image id=\"a\" path=\"p\" nobits3d=\"\"/>"
+             "<Image id=\"b\" path=\"p\" nobits2d=\"\"/></Resources>"));
     EXPECT_TRUE(Image("a")->purgeBits);
     EXPECT_FALSE(Image("b")->purgeBits);
 }
 
 TEST_F(ResourceManagerTest, SoundVolumeAndPan)
 {
-    ASSERT_TRUE(Read("<Resources id=\"G\"><Sound id=\"a\" path=\"a\"/>"
-                     "<Sound id=\"b\" path=\"b\" volume=\"0.25\" pan=\"-300\"/></Resources>"));
+    ASSERT_TRUE(
+        Read("<Resources id=\"G\"><Sound id=\"a\" path=\"a\"/>"
+             "<Sound id=\"b\" path=\"b\" volume=\"0.25\" pan=\"-300\"/></Resources>"));
     EXPECT_EQ(Sound("a")->volume, -1.0);
     EXPECT_EQ(Sound("a")->pan, 0);
     EXPECT_EQ(Sound("b")->volume, 0.25);
@@ -290,7 +296,8 @@ TEST_F(ResourceManagerTest, ManifestErrors)
          "Invalid animation type. on Line 1" + file},
         {"<ResourceManifest><Resources id=\"a\"><Font path=\"!sys:Serif\" size=\"0\"/>",
          "SysFont needs point size on Line 1" + file},
-        {"<ResourceManifest><Resources id=\"a\"><Font path=\"!sys:Serif\"/>", "SysFont needs point size on Line 1" + file},
+        {"<ResourceManifest><Resources id=\"a\"><Font path=\"!sys:Serif\"/>",
+         "SysFont needs point size on Line 1" + file},
         {"<ResourceManifest><Resources id=\"a\"><Thing/>", "Invalid Section 'Thing' on Line 1" + file},
         // A cel grid needs at least one row and one column; the first bad record stops the read.
         {"<ResourceManifest><Resources id=\"a\"><Image path=\"x\" rows=\"0\"/>", grid + " on Line 1" + file},
@@ -316,8 +323,9 @@ TEST_F(ResourceManagerTest, ManifestErrors)
 
 TEST_F(ResourceManagerTest, SameIdInTwoKindsAndCaseDifferentIds)
 {
-    ASSERT_TRUE(Read("<Resources id=\"a\"><Image id=\"x\" path=\"x\"/><Sound id=\"x\" path=\"x\"/>"
-                     "<Image id=\"X\" path=\"x\"/></Resources>"));
+    ASSERT_TRUE(
+        Read("<Resources id=\"a\"><Image id=\"x\" path=\"x\"/><Sound id=\"x\" path=\"x\"/>"
+             "<Image id=\"X\" path=\"x\"/></Resources>"));
     EXPECT_EQ(manager->Images().size(), 2u);
     EXPECT_EQ(manager->Sounds().size(), 1u);
     // A failing record after the common attributes stays declared.
@@ -329,14 +337,15 @@ TEST_F(ResourceManagerTest, LoadsGroupsAndSharesImages)
 {
     services->files = {{"data/a", {8, 4}}, {"data/b", {2, 2}}};
     WriteTga("data/alpha.tga", 8, 4, 0x00000080u);
-    ASSERT_TRUE(Read("<Resources id=\"One\"><SetDefaults path=\"data\"/>"
-                     "<Image id=\"a\" path=\"a\" alphaimage=\"alpha\" nopal=\"\" rows=\"2\" cols=\"2\""
-                     " anim=\"once\" framedelay=\"3\" a8r8g8b8=\"\"/>"
-                     "<Image id=\"prog\" path=\"!program\"/>"
-                     "<Sound id=\"s\" path=\"s\" volume=\"0\" pan=\"0\"/>"
-                     "<Sound id=\"t\" path=\"t\" pan=\"25\"/></Resources>"
-                     "<Resources id=\"Two\"><SetDefaults path=\"data\"/>"
-                     "<Image id=\"a2\" path=\"a\" alphaimage=\"missing\"/><Image id=\"b\" path=\"b\"/></Resources>"));
+    ASSERT_TRUE(
+        Read("<Resources id=\"One\"><SetDefaults path=\"data\"/>"
+             "<Image id=\"a\" path=\"a\" alphaimage=\"alpha\" nopal=\"\" rows=\"2\" cols=\"2\""
+             " anim=\"once\" framedelay=\"3\" a8r8g8b8=\"\"/>"
+             "<Image id=\"prog\" path=\"!program\"/>"
+             "<Sound id=\"s\" path=\"s\" volume=\"0\" pan=\"0\"/>"
+             "<Sound id=\"t\" path=\"t\" pan=\"25\"/></Resources>"
+             "<Resources id=\"Two\"><SetDefaults path=\"data\"/>"
+             "<Image id=\"a2\" path=\"a\" alphaimage=\"missing\"/><Image id=\"b\" path=\"b\"/></Resources>"));
 
     // Record by record: one call per record that needs loading.
     manager->BeginGroupLoad("one");
@@ -442,8 +451,9 @@ TEST_F(ResourceManagerTest, AlphaGridFillsEveryCell)
     for (size_t i = 0; i < cell.size(); ++i)
         cell[i] = static_cast<uint32_t>(i % 251);
     ASSERT_TRUE(ImageFixtures::Save("grid.tga", ImageFixtures::Tga(64, 64, cell)));
-    ASSERT_TRUE(Read("<Resources id=\"G\"><Image id=\"w\" path=\"wide\" cols=\"4\" alphagrid=\"grid\" nopal=\"\"/>"
-                     "</Resources>"));
+    ASSERT_TRUE(
+        Read("<Resources id=\"G\"><Image id=\"w\" path=\"wide\" cols=\"4\" alphagrid=\"grid\" nopal=\"\"/>"
+             "</Resources>"));
     ASSERT_TRUE(manager->LoadWholeGroup("G")) << manager->ErrorMessage();
     const uint32_t* pixels = Image("w")->image.AsMemoryImage()->GetPixels();
     for (int col = 0; col < 4; ++col) {
@@ -460,8 +470,9 @@ TEST_F(ResourceManagerTest, FontsFromWidthsFilesReferencesAndTags)
 {
     services->files = {{"glyphs", {20, 8}}};
     WriteFile("w.txt", "3 7\nA 4\nB 5\n");
-    ASSERT_TRUE(Read("<Resources id=\"G\"><Font id=\"base\" path=\"w.txt\" image=\"glyphs\" tags=\"bold, x\tbold\"/>"
-                     "<Font id=\"copy\" path=\"!ref:base\"/></Resources>"));
+    ASSERT_TRUE(
+        Read("<Resources id=\"G\"><Font id=\"base\" path=\"w.txt\" image=\"glyphs\" tags=\"bold, x\tbold\"/>"
+             "<Font id=\"copy\" path=\"!ref:base\"/></Resources>"));
     ASSERT_TRUE(manager->LoadWholeGroup("G")) << manager->ErrorMessage();
     auto* base = dynamic_cast<Lumo::ImageFont*>(manager->RequireFont("base"));
     ASSERT_NE(base, nullptr);
@@ -483,8 +494,9 @@ TEST_F(ResourceManagerTest, FontsFromWidthsFilesReferencesAndTags)
 
 TEST_F(ResourceManagerTest, SystemFontTakesItsFlags)
 {
-    ASSERT_TRUE(Read("<Resources id=\"G\"><Font id=\"s\" path=\"!sys:Sans\" size=\"14\" bold=\"\" shadow=\"\"/>"
-                     "</Resources>"));
+    ASSERT_TRUE(
+        Read("<Resources id=\"G\"><Font id=\"s\" path=\"!sys:Sans\" size=\"14\" bold=\"\" shadow=\"\"/>"
+             "</Resources>"));
     ASSERT_TRUE(manager->LoadWholeGroup("G")) << manager->ErrorMessage();
     auto* font = dynamic_cast<Lumo::SysFont*>(manager->RequireFont("s"));
     ASSERT_NE(font, nullptr);
@@ -510,9 +522,10 @@ TEST_F(ResourceManagerTest, ApplicationImagesAreSharedThroughItsTable)
 {
     Lumo::LumoAppBase app;
     WriteTga("pics/pic.tga", 4, 2, 0xFF00FF00u);
-    WriteFile("data.xml", "<ResourceManifest><Resources id=\"A\"><SetDefaults path=\"pics\"/>"
-                          "<Image id=\"one\" path=\"pic\" nopal=\"\"/></Resources>"
-                          "<Resources id=\"B\"><Image id=\"two\" path=\"PIC\"/></Resources></ResourceManifest>");
+    WriteFile("data.xml",
+              "<ResourceManifest><Resources id=\"A\"><SetDefaults path=\"pics\"/>"
+              "<Image id=\"one\" path=\"pic\" nopal=\"\"/></Resources>"
+              "<Resources id=\"B\"><Image id=\"two\" path=\"PIC\"/></Resources></ResourceManifest>");
     Lumo::ResourceManager& resources = *app.resourceManager;
     ASSERT_TRUE(resources.ReadManifest("data.xml")) << resources.ErrorMessage();
     ASSERT_TRUE(resources.LoadWholeGroup("A")) << resources.ErrorMessage();
@@ -535,9 +548,10 @@ TEST_F(ResourceManagerTest, AlphaColourOfARecordReachesTheApplicationsDecoder)
     Lumo::LumoAppBase app;
     WriteTga("pics/_ghost.tga", 2, 2, 0xFF000040u);
     WriteTga("pics/_shade.tga", 2, 2, 0xFF000020u);
-    WriteFile("data.xml", "<ResourceManifest><Resources id=\"A\"><SetDefaults path=\"pics/\"/>"
-                          "<Image id=\"red\" path=\"ghost\" alphacolor=\"FF0000\" nopal=\"\"/>"
-                          "<Image id=\"white\" path=\"shade\" nopal=\"\"/></Resources></ResourceManifest>");
+    WriteFile("data.xml",
+              "<ResourceManifest><Resources id=\"A\"><SetDefaults path=\"pics/\"/>"
+              "<Image id=\"red\" path=\"ghost\" alphacolor=\"FF0000\" nopal=\"\"/>"
+              "<Image id=\"white\" path=\"shade\" nopal=\"\"/></Resources></ResourceManifest>");
     Lumo::ResourceManager& resources = *app.resourceManager;
     ASSERT_TRUE(resources.ReadManifest("data.xml")) << resources.ErrorMessage();
     ASSERT_TRUE(resources.LoadWholeGroup("A")) << resources.ErrorMessage();

@@ -86,8 +86,8 @@ TEST(SoundVolume, DirectSoundAttenuationAndPitchTables)
     const struct {
         double volume;
         int32_t hundredths;
-    } volumes[] = {{1.0, 0}, {0.5, -605}, {0.25, -1138}, {0.05, -1956}, {0.04, -10000}, {0.0, -10000}, {2.0, 0},
-                   {-1.0, -10000}};
+    } volumes[] = {{1.0, 0},       {0.5, -605},   {0.25, -1138}, {0.05, -1956},
+                   {0.04, -10000}, {0.0, -10000}, {2.0, 0},      {-1.0, -10000}};
     for (const auto& c : volumes)
         EXPECT_EQ(DSoundManager::VolumeToDirectSound(c.volume), c.hundredths) << c.volume;
     EXPECT_EQ(DSoundInstance::ShiftedFrequency(44100, 12), 88200u);

@@ -109,7 +109,7 @@ TEST_F(FmodTest, SampleSongsDecodeOnceThroughTheirCache)
     EXPECT_TRUE(music->IsSongPlaying(2));
     // Full song volume is 100 on the library's 0..255 channel scale.
     EXPECT_NEAR(Peak(2000), 16383 * 100 / 255, 300);
-    Peak(10000);  // 5512 frames at 22050 Hz last 11024 frames of the mix
+    Peak(10000);                            // 5512 frames at 22050 Hz last 11024 frames of the mix
     EXPECT_FALSE(music->IsSongPlaying(2));  // played once
     music->StartSong(1, 0, false);
     Peak(15000);

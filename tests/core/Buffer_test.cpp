@@ -9,11 +9,10 @@ using Lumo::Buffer;
 
 namespace {
 
-std::vector<uint8_t> Bytes(const Buffer& b) {
-    return b.data;
-}
+std::vector<uint8_t> Bytes(const Buffer& b) { return b.data; }
 
-TEST(Buffer, BitsFillEachByteFromTheLowBitUp) {
+TEST(Buffer, BitsFillEachByteFromTheLowBitUp)
+{
     Buffer b;
     b.PutBits(5, 3);
     b.PutByte(0xFF);
@@ -27,7 +26,8 @@ TEST(Buffer, BitsFillEachByteFromTheLowBitUp) {
     EXPECT_TRUE(b.IsReadAtEnd());
 }
 
-TEST(Buffer, GetBitsSignExtendsFromTheLastBitRead) {
+TEST(Buffer, GetBitsSignExtendsFromTheLastBitRead)
+{
     Buffer b;
     b.PutBits(0b101, 3);
     EXPECT_EQ(b.GetBits(3, true), -3);
@@ -41,7 +41,8 @@ TEST(Buffer, GetBitsSignExtendsFromTheLastBitRead) {
     EXPECT_EQ(full.GetBits(32, true), static_cast<int32_t>(0x80000001u));
 }
 
-TEST(Buffer, ReadsStopAtTheStoredBytes) {
+TEST(Buffer, ReadsStopAtTheStoredBytes)
+{
     Buffer b;
     b.PutBits(0x7, 3);
     // Eight bits requested, only the single stored byte can be read: the rest stay 0.
@@ -61,7 +62,8 @@ TEST(Buffer, ReadsStopAtTheStoredBytes) {
     EXPECT_EQ(c.ByteLength(), 2);
 }
 
-TEST(Buffer, IntegersAreLowByteFirstAtAnyBitOffset) {
+TEST(Buffer, IntegersAreLowByteFirstAtAnyBitOffset)
+{
     for (int offset : {0, 3}) {
         SCOPED_TRACE(offset);
         Buffer b;
@@ -83,7 +85,8 @@ TEST(Buffer, IntegersAreLowByteFirstAtAnyBitOffset) {
     EXPECT_EQ(Bytes(b), (std::vector<uint8_t>{0x34, 0x12, 0x0D, 0x0C, 0x0B, 0x0A}));
 }
 
-TEST(Buffer, SizedStrings) {
+TEST(Buffer, SizedStrings)
+{
     Buffer b;
     EXPECT_TRUE(b.PutSizedString("hello"));
     EXPECT_TRUE(b.PutSizedString(""));
@@ -95,7 +98,8 @@ TEST(Buffer, SizedStrings) {
     EXPECT_EQ(Bytes(b)[1], 0);
 }
 
-TEST(Buffer, TooLongSizedStringIsRefusedSoLaterFieldsStayAligned) {
+TEST(Buffer, TooLongSizedStringIsRefusedSoLaterFieldsStayAligned)
+{
     Buffer b;
     std::string longest(32767, 'a');
     std::string tooLong(40000, 'b');
@@ -110,7 +114,8 @@ TEST(Buffer, TooLongSizedStringIsRefusedSoLaterFieldsStayAligned) {
     EXPECT_TRUE(b.IsReadAtEnd());
 }
 
-TEST(Buffer, NegativeOrShortStoredLengthsReadSafely) {
+TEST(Buffer, NegativeOrShortStoredLengthsReadSafely)
+{
     Buffer b;
     b.PutInt16(static_cast<int16_t>(40000));  // as a file written elsewhere might hold
     EXPECT_EQ(b.GetSizedString(), "");
@@ -125,7 +130,8 @@ TEST(Buffer, NegativeOrShortStoredLengthsReadSafely) {
     EXPECT_EQ(s[1], '\0');
 }
 
-TEST(Buffer, AssignKeepsPositionsAndRewindReads) {
+TEST(Buffer, AssignKeepsPositionsAndRewindReads)
+{
     const uint8_t bytes[] = {0x01, 0x02, 0x03, 0x04, 0xAA};
     Buffer b;
     b.PutInt32(99);
@@ -142,7 +148,8 @@ TEST(Buffer, AssignKeepsPositionsAndRewindReads) {
     EXPECT_TRUE(b.IsReadAtEnd());
 }
 
-TEST(Buffer, WritesAfterAShorterAssignStayInBounds) {
+TEST(Buffer, WritesAfterAShorterAssignStayInBounds)
+{
     Buffer b;
     b.PutBits(0, 13);
     b.Assign(nullptr, 0);
@@ -153,7 +160,8 @@ TEST(Buffer, WritesAfterAShorterAssignStayInBounds) {
     EXPECT_GE(b.data.size(), 3u);
 }
 
-TEST(Buffer, EmptyAndClear) {
+TEST(Buffer, EmptyAndClear)
+{
     Buffer b;
     EXPECT_EQ(b.Data(), nullptr);
     EXPECT_EQ(b.ByteLength(), 0);

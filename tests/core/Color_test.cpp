@@ -6,28 +6,31 @@ using Lumo::Color;
 
 namespace {
 
-void ExpectChannels(const Color& c, int r, int g, int b, int a) {
+void ExpectChannels(const Color& c, int r, int g, int b, int a)
+{
     EXPECT_EQ(c.GetRed(), r);
     EXPECT_EQ(c.GetGreen(), g);
     EXPECT_EQ(c.GetBlue(), b);
     EXPECT_EQ(c.GetAlpha(), a);
 }
 
-TEST(Color, Constructors) {
+TEST(Color, Constructors)
+{
     ExpectChannels(Color(), 0, 0, 0, 255);
     ExpectChannels(Color(1, 2, 3), 1, 2, 3, 255);
     ExpectChannels(Color(1, 2, 3, 4), 1, 2, 3, 4);
     ExpectChannels(Color(Lumo::RGBTriple{7, 8, 9}), 7, 8, 9, 255);
 }
 
-TEST(Color, PackedConstructorTreatsZeroAlphaAsOpaque) {
-    struct Case { uint32_t packed; int r, g, b, a; };
+TEST(Color, PackedConstructorTreatsZeroAlphaAsOpaque)
+{
+    struct Case {
+        uint32_t packed;
+        int r, g, b, a;
+    };
     const Case cases[] = {
-        {0x00000000u, 0, 0, 0, 255},
-        {0x01000000u, 0, 0, 0, 1},
-        {0x80FF8040u, 255, 128, 64, 128},
-        {0x00FF0000u, 255, 0, 0, 255},
-        {0xFFFF0000u, 255, 0, 0, 255},
+        {0x00000000u, 0, 0, 0, 255},   {0x01000000u, 0, 0, 0, 1},     {0x80FF8040u, 255, 128, 64, 128},
+        {0x00FF0000u, 255, 0, 0, 255}, {0xFFFF0000u, 255, 0, 0, 255},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.packed);
@@ -35,7 +38,8 @@ TEST(Color, PackedConstructorTreatsZeroAlphaAsOpaque) {
     }
 }
 
-TEST(Color, ToARGBShiftsWithoutMasking) {
+TEST(Color, ToARGBShiftsWithoutMasking)
+{
     EXPECT_EQ(Color(255, 255, 255).ToARGB(), 0xFFFFFFFFu);
     EXPECT_EQ(Color(1, 2, 3, 4).ToARGB(), 0x04010203u);
     Color big(300, 0, 0);
@@ -45,7 +49,8 @@ TEST(Color, ToARGBShiftsWithoutMasking) {
     EXPECT_EQ(Color(static_cast<int>(0x80FF8040u)).ToARGB(), 0x80FF8040u);
 }
 
-TEST(Color, WhiteAndDiffers) {
+TEST(Color, WhiteAndDiffers)
+{
     ExpectChannels(Color::White, 255, 255, 255, 255);
     EXPECT_TRUE(Color::White.IsWhite());
     EXPECT_TRUE(Color(255, 255, 255).IsWhite());

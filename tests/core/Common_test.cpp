@@ -19,7 +19,8 @@ using namespace Lumo;
 
 namespace {
 
-TEST(CommonStrings, CaseTrimAndWidening) {
+TEST(CommonStrings, CaseTrimAndWidening)
+{
     EXPECT_EQ(ToLowerCase("AbC-Z\xC4"), "abc-z\xC4");  // only A to Z change
     EXPECT_EQ(Trim("  \t a b \r\n"), "a b");
     EXPECT_EQ(Trim(" \t\n "), "");
@@ -33,7 +34,8 @@ TEST(CommonStrings, CaseTrimAndWidening) {
     EXPECT_EQ(StringCopy("copy"), "copy");
 }
 
-TEST(CommonStrings, NarrowStringRoundTripsInTheCLocale) {
+TEST(CommonStrings, NarrowStringRoundTripsInTheCLocale)
+{
     ASSERT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C");
     EXPECT_EQ(NarrowString(WidenString("A\xE9\xFF")), "A\xE9\xFF");
     EXPECT_EQ(NarrowString(std::wstring(L"ok") + static_cast<wchar_t>(0x4E2D)), "");
@@ -41,8 +43,13 @@ TEST(CommonStrings, NarrowStringRoundTripsInTheCLocale) {
     EXPECT_EQ(NarrowStringCopy(WidenString(big)), big);
 }
 
-TEST(CommonStrings, FindIgnoringCase) {
-    struct Case { const char* text; const char* pattern; int32_t expected; };
+TEST(CommonStrings, FindIgnoringCase)
+{
+    struct Case {
+        const char* text;
+        const char* pattern;
+        int32_t expected;
+    };
     const Case cases[] = {
         {"Hello World", "world", 6},
         {"Hello World", "HELLO", 0},
@@ -57,30 +64,47 @@ TEST(CommonStrings, FindIgnoringCase) {
         EXPECT_EQ(FindIgnoringCase(c.text, c.pattern), c.expected) << c.text << " / " << c.pattern;
 }
 
-TEST(CommonStrings, CompareNoCaseOrdersAsTheCLocaleComparison) {
-    struct Case { const char* a; const char* b; int sign; };
+TEST(CommonStrings, CompareNoCaseOrdersAsTheCLocaleComparison)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        int sign;
+    };
     const Case cases[] = {
-        {"Loop", "loop", 0},   {"PINGPONG", "pingpong", 0}, {"abc", "ABD", -1},
-        {"b", "A", 1},         {"ab", "abc", -1},           {"", "", 0},
-        {"_", "a", -1},        {"_", "A", -1},  // '_' (0x5F) sits below 'a' once A-Z fold
-        {"\xC4", "a", 1},      // bytes compare unsigned; only A to Z fold
+        {"Loop", "loop", 0}, {"PINGPONG", "pingpong", 0},
+        {"abc", "ABD", -1},  {"b", "A", 1},
+        {"ab", "abc", -1},   {"", "", 0},
+        {"_", "a", -1},      {"_", "A", -1},  // '_' (0x5F) sits below 'a' once A-Z fold
+        {"\xC4", "a", 1},                     // bytes compare unsigned; only A to Z fold
     };
     auto sign = [](int v) { return (v > 0) - (v < 0); };
     for (const Case& c : cases)
         EXPECT_EQ(sign(CompareNoCase(c.a, c.b)), c.sign) << c.a << " / " << c.b;
 }
 
-TEST(CommonStrings, GroupDigits) {
-    struct Case { int32_t value; const char* expected; };
+TEST(CommonStrings, GroupDigits)
+{
+    struct Case {
+        int32_t value;
+        const char* expected;
+    };
     const Case cases[] = {
-        {0, "0"}, {7, "7"}, {999, "999"}, {1000, "1,000"}, {100000, "100,000"},
-        {1234567, "1,234,567"}, {2147483647, "2,147,483,647"}, {-5, ""},
+        {0, "0"},
+        {7, "7"},
+        {999, "999"},
+        {1000, "1,000"},
+        {100000, "100,000"},
+        {1234567, "1,234,567"},
+        {2147483647, "2,147,483,647"},
+        {-5, ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GroupDigits(c.value), c.expected) << c.value;
 }
 
-TEST(CommonStrings, FormatString) {
+TEST(CommonStrings, FormatString)
+{
     EXPECT_EQ(FormatString("%s=%d (%.2f)", "x", 42, 1.5), "x=42 (1.50)");
     std::string medium(5000, 'm');
     EXPECT_EQ(FormatString("[%s]", medium.c_str()), "[" + medium + "]");
@@ -91,8 +115,12 @@ TEST(CommonStrings, FormatString) {
     EXPECT_EQ(result, huge.substr(0, kFormatStringLimit - 1));
 }
 
-TEST(CommonStrings, DecodeXmlEntities) {
-    struct Case { const char* text; const char* expected; };
+TEST(CommonStrings, DecodeXmlEntities)
+{
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
     const Case cases[] = {
         {"a&lt;b", "a<b"},
         {"&amp;&gt;&quot;&apos;&nbsp;", "&>\"' "},
@@ -110,15 +138,34 @@ TEST(CommonStrings, DecodeXmlEntities) {
     }
 }
 
-TEST(CommonParsers, ParseInt) {
-    struct Case { const char* text; bool ok; int32_t value; };
+TEST(CommonParsers, ParseInt)
+{
+    struct Case {
+        const char* text;
+        bool ok;
+        int32_t value;
+    };
     const Case cases[] = {
-        {"0", true, 0}, {"123", true, 123}, {"-12", true, -12}, {"-", true, 0},
-        {"0X7f", true, 127}, {"0x1A", true, 26}, {"08", true, 8}, {"0x", true, 0},
-        {"2147483647", true, 2147483647}, {"-2147483648", true, INT32_MIN},
-        {"", false, 0}, {"+5", false, 0}, {" 5", false, 0}, {"5 ", false, 0},
-        {"-0x10", false, 0}, {"1x5", false, 0}, {"0xG", false, 0}, {"12a", false, 0},
-        {"00x5", false, 0}, {"0xx1", false, 0},
+        {"0", true, 0},
+        {"123", true, 123},
+        {"-12", true, -12},
+        {"-", true, 0},
+        {"0X7f", true, 127},
+        {"0x1A", true, 26},
+        {"08", true, 8},
+        {"0x", true, 0},
+        {"2147483647", true, 2147483647},
+        {"-2147483648", true, INT32_MIN},
+        {"", false, 0},
+        {"+5", false, 0},
+        {" 5", false, 0},
+        {"5 ", false, 0},
+        {"-0x10", false, 0},
+        {"1x5", false, 0},
+        {"0xG", false, 0},
+        {"12a", false, 0},
+        {"00x5", false, 0},
+        {"0xx1", false, 0},
     };
     for (const Case& c : cases) {
         int32_t v = 99;
@@ -127,12 +174,17 @@ TEST(CommonParsers, ParseInt) {
     }
 }
 
-TEST(CommonParsers, ParseDouble) {
-    struct Case { const char* text; bool ok; double value; };
+TEST(CommonParsers, ParseDouble)
+{
+    struct Case {
+        const char* text;
+        bool ok;
+        double value;
+    };
     const Case cases[] = {
-        {"1.", true, 1.0}, {".5", true, 0.5}, {"-2.25", true, -2.25}, {"42", true, 42.0},
-        {"-", true, 0.0}, {"0.125", true, 0.125},
-        {"", false, 0}, {"1e5", false, 0}, {"+1", false, 0}, {"1.2.3", false, 0}, {" 1", false, 0},
+        {"1.", true, 1.0}, {".5", true, 0.5},      {"-2.25", true, -2.25}, {"42", true, 42.0},
+        {"-", true, 0.0},  {"0.125", true, 0.125}, {"", false, 0},         {"1e5", false, 0},
+        {"+1", false, 0},  {"1.2.3", false, 0},    {" 1", false, 0},
     };
     for (const Case& c : cases) {
         double v = 99;
@@ -141,8 +193,13 @@ TEST(CommonParsers, ParseDouble) {
     }
 }
 
-TEST(CommonPaths, ResolveRelativePath) {
-    struct Case { const char* relative; const char* base; const char* expected; };
+TEST(CommonPaths, ResolveRelativePath)
+{
+    struct Case {
+        const char* relative;
+        const char* base;
+        const char* expected;
+    };
     const Case cases[] = {
         {"..\\pic.png", "C:\\game\\data", "C:\\game\\pic.png"},
         {"..\\pic.png", "C:\\game\\data\\", "C:\\game\\pic.png"},
@@ -153,7 +210,7 @@ TEST(CommonPaths, ResolveRelativePath) {
         {"./pic.png", "fonts/", "fonts/pic.png"},
         {"a/../b", "x/", "x/a/../b"},
         {"../../a.png", "x/y/z", "x/a.png"},
-        {"../../../a.png", "x/y", "../a.png"},  // the base runs out: the rest is kept
+        {"../../../a.png", "x/y", "../a.png"},      // the base runs out: the rest is kept
         {"../../a.png", "../data", "../../a.png"},  // ".." over ".." is kept
         {"sub/pic.png", "C:\\game", "C:\\game\\sub\\pic.png"},
         {"x\\y.png", "data/fonts", "data\\fonts\\x\\y.png"},
@@ -165,8 +222,13 @@ TEST(CommonPaths, ResolveRelativePath) {
         EXPECT_EQ(ResolveRelativePath(c.relative, c.base), c.expected) << c.relative << " @ " << c.base;
 }
 
-TEST(CommonPaths, FileNameParts) {
-    struct Case { const char* path; const char* base; const char* dir; };
+TEST(CommonPaths, FileNameParts)
+{
+    struct Case {
+        const char* path;
+        const char* base;
+        const char* dir;
+    };
     const Case cases[] = {
         {"dir.old/file", "file", "dir.old"},
         {"a/b.c.png", "b.c", "a"},
@@ -196,14 +258,16 @@ namespace {
 
 class CommonFiles : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         // Unique per run: other builds may run the same tests at the same time.
         root = std::filesystem::temp_directory_path() /
                ("lumo_common_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
                 std::to_string(std::random_device()()));
         std::filesystem::create_directories(root);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         PlatformTestClearFailures();
         std::filesystem::remove_all(root);
     }
@@ -212,7 +276,8 @@ protected:
     std::filesystem::path root;
 };
 
-TEST_F(CommonFiles, MakeAndDeleteDirectoryTree) {
+TEST_F(CommonFiles, MakeAndDeleteDirectoryTree)
+{
     std::string top = root.string() + "/made";
     MakeDirectoryPath(top + "\\a\\b/c");
     EXPECT_TRUE(std::filesystem::is_directory(root / "made/a/b/c"));
@@ -227,7 +292,8 @@ TEST_F(CommonFiles, MakeAndDeleteDirectoryTree) {
     EXPECT_FALSE(DeleteDirectoryTree(""));
 }
 
-TEST_F(CommonFiles, DeleteDirectoryTreeReportsAFailureButTriesTheRest) {
+TEST_F(CommonFiles, DeleteDirectoryTreeReportsAFailureButTriesTheRest)
+{
     std::string top = root.string() + "/tree";
     MakeDirectoryPath(top + "/keep");
     Touch(root / "tree/keep/a.txt");
@@ -241,7 +307,8 @@ TEST_F(CommonFiles, DeleteDirectoryTreeReportsAFailureButTriesTheRest) {
     EXPECT_EQ(remaining, 1);
 }
 
-TEST_F(CommonFiles, DeleteDirectoryTreeRemovesLinksNotTheirTargets) {
+TEST_F(CommonFiles, DeleteDirectoryTreeRemovesLinksNotTheirTargets)
+{
     std::filesystem::create_directories(root / "outside");
     Touch(root / "outside/precious.txt");
     std::string top = root.string() + "/tree";
@@ -252,7 +319,8 @@ TEST_F(CommonFiles, DeleteDirectoryTreeRemovesLinksNotTheirTargets) {
     EXPECT_TRUE(std::filesystem::exists(root / "outside/precious.txt"));
 }
 
-TEST_F(CommonFiles, FileModifiedTime) {
+TEST_F(CommonFiles, FileModifiedTime)
+{
     std::filesystem::path file = root / "dated.txt";
     Touch(file);
     std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::from_sys(
@@ -261,7 +329,8 @@ TEST_F(CommonFiles, FileModifiedTime) {
     EXPECT_EQ(FileModifiedTime((root / "missing.txt").string()), 0);
 }
 
-TEST(CommonVersion, DataFolderOnThisSystem) {
+TEST(CommonVersion, DataFolderOnThisSystem)
+{
     // The system reports an NT version above 5.
     EXPECT_FALSE(IsWindows9x());
     ASSERT_TRUE(IsWindowsAboveVersion5());

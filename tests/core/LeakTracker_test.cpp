@@ -15,7 +15,8 @@ namespace {
 // Runs each test in a fresh working folder, where the report is written.
 class LeakTrackerTest : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         previous = std::filesystem::current_path();
         folder = std::filesystem::temp_directory_path() /
                  ("lumo_leaks_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
@@ -23,18 +24,21 @@ protected:
         std::filesystem::create_directories(folder);
         std::filesystem::current_path(folder);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         std::filesystem::current_path(previous);
         std::filesystem::remove_all(folder);
     }
-    static std::string ReadReport() {
+    static std::string ReadReport()
+    {
         std::ifstream in("mem_leaks.txt");
         std::stringstream s;
         s << in.rdbuf();
         return s.str();
     }
     // Everything after the header's date line(s).
-    static std::string Body(const std::string& report) {
+    static std::string Body(const std::string& report)
+    {
         EXPECT_EQ(report.rfind("Memory Leak Report for ", 0), 0u);
         size_t end = report.find("\n\n");
         return end == std::string::npos ? std::string() : report.substr(end + 2);
@@ -46,7 +50,8 @@ protected:
 
 const char kDashes[] = "-----------------------------------------------------------\n";
 
-TEST_F(LeakTrackerTest, EmptyTableReport) {
+TEST_F(LeakTrackerTest, EmptyTableReport)
+{
     LeakTracker tracker;
     testing::internal::CaptureStderr();
     tracker.DumpLeaks();
@@ -56,7 +61,8 @@ TEST_F(LeakTrackerTest, EmptyTableReport) {
     EXPECT_EQ(debug, "\n" + report);
 }
 
-TEST_F(LeakTrackerTest, LinesInAddressOrderWithPluralAndTotals) {
+TEST_F(LeakTrackerTest, LinesInAddressOrderWithPluralAndTotals)
+{
     LeakTracker tracker;
     tracker.AddAllocation(0x3000, 1535, "big.cpp", 30);
     tracker.AddAllocation(0x1000, 1, "one.cpp", 10);
@@ -74,7 +80,8 @@ TEST_F(LeakTrackerTest, LinesInAddressOrderWithPluralAndTotals) {
                   std::string(kDashes) + "Total Unfreed: 1538 bytes (1KB)\n\n");
 }
 
-TEST_F(LeakTrackerTest, ExitHookDumpsOnlyWhenAskedAndStopsTracking) {
+TEST_F(LeakTrackerTest, ExitHookDumpsOnlyWhenAskedAndStopsTracking)
+{
     {
         LeakTracker quiet;
         quiet.AddAllocation(0x10, 1536, "a.cpp", 1);

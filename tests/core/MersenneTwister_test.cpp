@@ -8,7 +8,8 @@ using Lumo::MersenneTwister;
 
 namespace {
 
-TEST(MersenneTwister, MatchesPublishedReferenceOutputs) {
+TEST(MersenneTwister, MatchesPublishedReferenceOutputs)
+{
     MersenneTwister mt(5489);
     const uint32_t expected[] = {3499211612u, 581869302u, 3890346734u, 3586334585u, 545404204u};
     for (uint32_t e : expected)
@@ -20,7 +21,8 @@ TEST(MersenneTwister, MatchesPublishedReferenceOutputs) {
     EXPECT_EQ(v, static_cast<int32_t>(4123659995u & 0x7FFFFFFFu));
 }
 
-TEST(MersenneTwister, MatchesStandardGeneratorAcrossRegenerations) {
+TEST(MersenneTwister, MatchesStandardGeneratorAcrossRegenerations)
+{
     // 1300 draws cover the first regeneration, the 625th draw's second one and more.
     for (uint32_t seed : {1u, 4357u, 5489u, 0xFFFFFFFFu}) {
         SCOPED_TRACE(seed);
@@ -31,7 +33,8 @@ TEST(MersenneTwister, MatchesStandardGeneratorAcrossRegenerations) {
     }
 }
 
-TEST(MersenneTwister, SeedZeroMeans4357AndReseedRestarts) {
+TEST(MersenneTwister, SeedZeroMeans4357AndReseedRestarts)
+{
     MersenneTwister a(0);
     MersenneTwister b(4357);
     MersenneTwister c;
@@ -46,7 +49,8 @@ TEST(MersenneTwister, SeedZeroMeans4357AndReseedRestarts) {
     EXPECT_EQ(a.Next(), static_cast<int32_t>(reference() & 0x7FFFFFFFu));
 }
 
-TEST(MersenneTwister, GlobalGeneratorReplaysAfterReseed) {
+TEST(MersenneTwister, GlobalGeneratorReplaysAfterReseed)
+{
     Lumo::RandomSeed(123456);
     int32_t first[3] = {Lumo::RandomNext(), Lumo::RandomNext(), Lumo::RandomNext()};
     Lumo::RandomSeed(123456);

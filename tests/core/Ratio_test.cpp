@@ -8,8 +8,11 @@ using Lumo::Ratio;
 
 namespace {
 
-TEST(Ratio, ReducesByTheGreatestCommonDivisor) {
-    struct Case { int32_t n, d, expectN, expectD; };
+TEST(Ratio, ReducesByTheGreatestCommonDivisor)
+{
+    struct Case {
+        int32_t n, d, expectN, expectD;
+    };
     const Case cases[] = {
         {640, 480, 4, 3},
         {1920, 1080, 16, 9},
@@ -17,7 +20,7 @@ TEST(Ratio, ReducesByTheGreatestCommonDivisor) {
         {5, 0, 1, 0},
         {0, 5, 0, 1},
         {-4, 6, -2, 3},
-        {4, -6, -2, 3},   // the divisor takes the sign that truncating Euclid gives
+        {4, -6, -2, 3},             // the divisor takes the sign that truncating Euclid gives
         {INT_MIN, -1, INT_MIN, 1},  // the quotient wraps; no overflow trap
     };
     for (const Case& c : cases) {
@@ -29,7 +32,8 @@ TEST(Ratio, ReducesByTheGreatestCommonDivisor) {
     }
 }
 
-TEST(Ratio, StartsAtOneAndIgnoresZeroOverZero) {
+TEST(Ratio, StartsAtOneAndIgnoresZeroOverZero)
+{
     Ratio r;
     EXPECT_EQ(r.numerator, 1);
     EXPECT_EQ(r.denominator, 1);

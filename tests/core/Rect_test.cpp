@@ -5,17 +5,18 @@
 namespace Lumo {
 namespace {
 
-TEST(RectTest, IntersectionTable) {
+TEST(RectTest, IntersectionTable)
+{
     struct Case {
         Rect a, b, expected;
     };
     const Case cases[] = {
         {{0, 0, 10, 10}, {5, 5, 10, 10}, {5, 5, 5, 5}},
-        {{0, 0, 10, 10}, {10, 0, 5, 5}, {10, 0, 0, 5}},   // touching keeps its position
-        {{0, 0, 10, 10}, {11, 0, 5, 5}, {0, 0, 0, 0}},    // apart is all zero
+        {{0, 0, 10, 10}, {10, 0, 5, 5}, {10, 0, 0, 5}},  // touching keeps its position
+        {{0, 0, 10, 10}, {11, 0, 5, 5}, {0, 0, 0, 0}},   // apart is all zero
         {{0, 0, 10, 10}, {0, 12, 5, 5}, {0, 0, 0, 0}},
         {{-5, -5, 10, 10}, {0, 0, 100, 100}, {0, 0, 5, 5}},
-        {{0, 0, 10, 10}, {2, 3, 4, 5}, {2, 3, 4, 5}},     // contained
+        {{0, 0, 10, 10}, {2, 3, 4, 5}, {2, 3, 4, 5}},  // contained
         {{0, 0, 0, 0}, {0, 0, 10, 10}, {0, 0, 0, 0}},
         {{2147483000, 0, 2000, 10}, {2147483600, 0, 10, 10}, {2147483600, 0, 10, 10}},
     };
@@ -26,7 +27,8 @@ TEST(RectTest, IntersectionTable) {
     }
 }
 
-TEST(RectTest, SetAndClear) {
+TEST(RectTest, SetAndClear)
+{
     Rect r;
     EXPECT_EQ(r, Rect(0, 0, 0, 0));
     r.Set(1, 2, 3, 4);

@@ -8,7 +8,8 @@
 
 namespace {
 
-TEST(SectionLock, GuardsSharedDataAcrossThreadsAndReenters) {
+TEST(SectionLock, GuardsSharedDataAcrossThreadsAndReenters)
+{
     Lumo::SectionLock lock;
     long counter = 0;
     std::vector<std::thread> threads;
@@ -28,7 +29,8 @@ TEST(SectionLock, GuardsSharedDataAcrossThreadsAndReenters) {
     EXPECT_EQ(counter, 40000);
 }
 
-TEST(DebugPrintf, FormatsToTheDebuggerOutput) {
+TEST(DebugPrintf, FormatsToTheDebuggerOutput)
+{
     testing::internal::CaptureStderr();
     Lumo::DebugPrintf("%s: %d\n", "frames", 60);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "frames: 60\n");

@@ -15,7 +15,8 @@ namespace {
 class ManualClock : public testing::Test {
 protected:
     void SetUp() override { PlatformTestUseManualClock(1000000); }
-    void TearDown() override {
+    void TearDown() override
+    {
         PlatformTestUseRealClock();
         PlatformTestClearFailures();
     }
@@ -23,7 +24,8 @@ protected:
 
 // Measuring spins on the performance counter, which the manual clock never advances;
 // make sure the cached clock exists before the clock is frozen.
-int64_t PrimeCpuClock() {
+int64_t PrimeCpuClock()
+{
     PlatformTestUseRealClock();
     int64_t f = CpuCyclesPerSecond();
     PlatformTestUseManualClock(1000000);
@@ -32,7 +34,8 @@ int64_t PrimeCpuClock() {
 
 using HiResTimerTest = ManualClock;
 
-TEST_F(HiResTimerTest, ElapsedFollowsTheCounterUntilStopped) {
+TEST_F(HiResTimerTest, ElapsedFollowsTheCounterUntilStopped)
+{
     HiResTimer timer;
     EXPECT_EQ(timer.ElapsedMs(), 0.0);
     timer.Start();
@@ -48,7 +51,8 @@ TEST_F(HiResTimerTest, ElapsedFollowsTheCounterUntilStopped) {
     EXPECT_DOUBLE_EQ(timer.ElapsedMs(), 3.0);
 }
 
-TEST_F(HiResTimerTest, WithoutACounterFrequencyNothingElapses) {
+TEST_F(HiResTimerTest, WithoutACounterFrequencyNothingElapses)
+{
     PlatformTestFailCall("QueryPerformanceFrequency", 1, 0);
     HiResTimer timer;
     timer.Start();
@@ -56,7 +60,8 @@ TEST_F(HiResTimerTest, WithoutACounterFrequencyNothingElapses) {
     EXPECT_EQ(timer.ElapsedMs(), 0.0);
 }
 
-TEST(CpuClock, MeasuresAndCaches) {
+TEST(CpuClock, MeasuresAndCaches)
+{
     PlatformTestFailCall("QueryPerformanceFrequency", 1, 0);
     EXPECT_EQ(MeasureCpuClock(), 0);
     PlatformTestFailCall("QueryPerformanceCounter", -1, 0);
@@ -71,7 +76,8 @@ TEST(CpuClock, MeasuresAndCaches) {
 
 using ProfilerTest = ManualClock;
 
-TEST_F(ProfilerTest, EmptyRunReportsOnlyTheTotal) {
+TEST_F(ProfilerTest, EmptyRunReportsOnlyTheTotal)
+{
     double f = static_cast<double>(PrimeCpuClock());
     Profiler::Start();
     EXPECT_TRUE(Profiler::IsRunning());
@@ -84,7 +90,8 @@ TEST_F(ProfilerTest, EmptyRunReportsOnlyTheTotal) {
     EXPECT_EQ(Profiler::Report(), expected);
 }
 
-TEST_F(ProfilerTest, NestedEntriesCountCallsButOneDuration) {
+TEST_F(ProfilerTest, NestedEntriesCountCallsButOneDuration)
+{
     double f = static_cast<double>(PrimeCpuClock());
     static const char kDraw[] = "Draw";
     static const char kUpdate[] = "Update";
@@ -110,13 +117,13 @@ TEST_F(ProfilerTest, NestedEntriesCountCallsButOneDuration) {
 
     char line[256];
     std::snprintf(line, sizeof(line), "Draw (3 calls, %%%.2f time): %.2f (%.2f avg, %.2f longest)\n",
-                  draw.totalTime / Profiler::TotalTime() * 100.0, draw.totalTime, draw.totalTime / 3,
-                  draw.longest);
+                  draw.totalTime / Profiler::TotalTime() * 100.0, draw.totalTime, draw.totalTime / 3, draw.longest);
     std::string report = Profiler::Report();
     EXPECT_EQ(report.substr(report.find('\n') + 1), line);
 }
 
-TEST_F(ProfilerTest, SectionsAreToldApartByNameAddress) {
+TEST_F(ProfilerTest, SectionsAreToldApartByNameAddress)
+{
     PrimeCpuClock();
     static const char kFirst[] = "Same";
     static const char kSecond[] = "Same";
@@ -137,7 +144,8 @@ TEST_F(ProfilerTest, SectionsAreToldApartByNameAddress) {
     EXPECT_TRUE(Profiler::Sections().empty());
 }
 
-TEST_F(ProfilerTest, FullPendingArrayIsFoldedNotLost) {
+TEST_F(ProfilerTest, FullPendingArrayIsFoldedNotLost)
+{
     PrimeCpuClock();
     static const char kLoop[] = "Loop";
     Profiler::Start();

@@ -15,7 +15,8 @@ namespace {
 
 class SurfaceDrawingTest : public DisplayFixture {};
 
-TEST_F(SurfaceDrawingTest, NormalFills) {
+TEST_F(SurfaceDrawingTest, NormalFills)
+{
     struct Case {
         Format format;
         uint32_t before;
@@ -44,7 +45,8 @@ TEST_F(SurfaceDrawingTest, NormalFills) {
     }
 }
 
-TEST_F(SurfaceDrawingTest, AdditiveFillsSaturate) {
+TEST_F(SurfaceDrawingTest, AdditiveFillsSaturate)
+{
     Start(k565);
     auto image = Surface(1, 1, 0xFFFF);
     image->FillRect(Rect(0, 0, 1, 1), Color(255, 255, 255, 255), kDrawModeAdditive);
@@ -64,7 +66,8 @@ TEST_F(SurfaceDrawingTest, AdditiveFillsSaturate) {
     EXPECT_NE(image->bits, nullptr);
 }
 
-TEST_F(SurfaceDrawingTest, OneDestinationPixelPerBlitMethod) {
+TEST_F(SurfaceDrawingTest, OneDestinationPixelPerBlitMethod)
+{
     struct Case {
         const char* what;
         Format format;
@@ -108,10 +111,12 @@ TEST_F(SurfaceDrawingTest, OneDestinationPixelPerBlitMethod) {
     }
 }
 
-TEST_F(SurfaceDrawingTest, RunsSkipLongTransparentStretchesAndStopAtTheRectangle) {
+TEST_F(SurfaceDrawingTest, RunsSkipLongTransparentStretchesAndStopAtTheRectangle)
+{
     Start(k8888);
     std::vector<uint32_t> row(310, 0u);
-    for (int i = 300; i < 310; ++i) row[i] = 0xFF00FF00u;
+    for (int i = 300; i < 310; ++i)
+        row[i] = 0xFF00FF00u;
     auto source = Image(310, 1, row);
     source->SetPixels(row.data(), 310, 1, true);
     auto dest = Surface(310, 1, 0x00000011u);
@@ -124,7 +129,8 @@ TEST_F(SurfaceDrawingTest, RunsSkipLongTransparentStretchesAndStopAtTheRectangle
     EXPECT_EQ(Get(*dest, 305, 0), 0x11u);  // the run is cut at the rectangle
 }
 
-TEST_F(SurfaceDrawingTest, MirroredAndAdditiveBlits) {
+TEST_F(SurfaceDrawingTest, MirroredAndAdditiveBlits)
+{
     Start(k565);
     auto source = Image(3, 1, {0xFFF80000u, 0xFF00FC00u, 0xFF0000F8u});
     auto dest = Surface(3, 1, 0);
@@ -150,7 +156,8 @@ TEST_F(SurfaceDrawingTest, MirroredAndAdditiveBlits) {
     EXPECT_EQ(Get(*target, 1, 0), 1u << 11);
 }
 
-TEST_F(SurfaceDrawingTest, Lines) {
+TEST_F(SurfaceDrawingTest, Lines)
+{
     struct Case {
         Format format;
         uint32_t white;
@@ -192,14 +199,15 @@ TEST_F(SurfaceDrawingTest, Lines) {
     EXPECT_EQ(Get(*added, 6, 1), 0x1082u);
 }
 
-TEST_F(SurfaceDrawingTest, QuickStretches) {
+TEST_F(SurfaceDrawingTest, QuickStretches)
+{
     Start(k565);
     auto source = Image(2, 2, {0xFFF80000u, 0xFF00FC00u, 0xFF0000F8u, 0xFFFFFFFFu});
     source->SetBlitHint(0);
     // A tint keeps DirectDraw out of it: the locked nearest-pixel stretch.
     auto dest = Surface(4, 4, 0);
-    dest->BlitStretched(source.get(), Rect(0, 0, 4, 4), Rect(0, 0, 2, 2), Rect(0, 0, 4, 4),
-                        Color(255, 255, 255, 254), kDrawModeNormal, true);
+    dest->BlitStretched(source.get(), Rect(0, 0, 4, 4), Rect(0, 0, 2, 2), Rect(0, 0, 4, 4), Color(255, 255, 255, 254),
+                        kDrawModeNormal, true);
     const uint32_t tl = Get(*dest, 0, 0), tr = Get(*dest, 2, 0), bl = Get(*dest, 0, 2), br = Get(*dest, 3, 3);
     EXPECT_EQ(Get(*dest, 1, 1), tl);
     EXPECT_EQ(Get(*dest, 3, 1), tr);
@@ -243,12 +251,13 @@ TEST_F(SurfaceDrawingTest, QuickStretches) {
     EXPECT_EQ(partial->bits[0], 0x80000000u);
 }
 
-TEST_F(SurfaceDrawingTest, RotatedBlitAtAngleZero) {
+TEST_F(SurfaceDrawingTest, RotatedBlitAtAngleZero)
+{
     Start(k8888);
     auto source = Image(4, 3, std::vector<uint32_t>(12, 0xFFFFFFFFu));
     auto dest = Surface(8, 8, 0x00101010u);
-    dest->BlitWithRotation(source.get(), 2.0f, 2.0f, Rect(0, 0, 4, 3), Rect(0, 0, 8, 8), Color::White,
-                           kDrawModeNormal, 0.0, 0.0f, 0.0f);
+    dest->BlitWithRotation(source.get(), 2.0f, 2.0f, Rect(0, 0, 4, 3), Rect(0, 0, 8, 8), Color::White, kDrawModeNormal,
+                           0.0, 0.0f, 0.0f);
     // Columns 1 to Ws - 2 and rows 0 to Hs - 2 of the place are drawn.
     const uint32_t expected = 0x10101u * (253 + (2 * 0x10) / 256);
     for (int y = 0; y < 8; ++y)
@@ -266,17 +275,18 @@ TEST_F(SurfaceDrawingTest, RotatedBlitAtAngleZero) {
     // Fully transparent samples leave the colour; adding black changes nothing.
     auto clear = Image(4, 4, std::vector<uint32_t>(16, 0x00FFFFFFu));
     auto kept = Surface(8, 8, 0xAA303030u);
-    kept->BlitWithRotation(clear.get(), 1.0f, 1.0f, Rect(0, 0, 4, 4), Rect(0, 0, 8, 8), Color::White,
-                           kDrawModeNormal, 0.3, 2.0f, 2.0f);
+    kept->BlitWithRotation(clear.get(), 1.0f, 1.0f, Rect(0, 0, 4, 4), Rect(0, 0, 8, 8), Color::White, kDrawModeNormal,
+                           0.3, 2.0f, 2.0f);
     EXPECT_EQ(Get(*kept, 2, 2), 0x00303030u);
     auto black = Image(4, 4, std::vector<uint32_t>(16, 0xFF000000u));
     auto same = Surface(8, 8, 0x00303030u);
-    same->BlitWithRotation(black.get(), 1.0f, 1.0f, Rect(0, 0, 4, 4), Rect(0, 0, 8, 8), Color::White,
-                           kDrawModeAdditive, 0.3, 2.0f, 2.0f);
+    same->BlitWithRotation(black.get(), 1.0f, 1.0f, Rect(0, 0, 4, 4), Rect(0, 0, 8, 8), Color::White, kDrawModeAdditive,
+                           0.3, 2.0f, 2.0f);
     EXPECT_EQ(Get(*same, 2, 2), 0x00303030u);
 }
 
-TEST_F(SurfaceDrawingTest, HalfPixelOffsetSplitsTheWeights) {
+TEST_F(SurfaceDrawingTest, HalfPixelOffsetSplitsTheWeights)
+{
     Start(k8888);
     auto source = Image(3, 2, {0xFFFFFFFFu, 0xFF000000u, 0xFF000000u, 0xFFFFFFFFu, 0xFF000000u, 0xFF000000u});
     auto dest = Surface(6, 4, 0);
@@ -287,29 +297,35 @@ TEST_F(SurfaceDrawingTest, HalfPixelOffsetSplitsTheWeights) {
 
 // ---- Golden scenes ----
 
-std::vector<uint32_t> Sprite() {
+std::vector<uint32_t> Sprite()
+{
     std::vector<uint32_t> px(12 * 10);
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 12; ++x) {
             uint32_t a = 255;
-            if ((x < 2 && y < 2) || (x > 9 && y > 7)) a = 0;
-            else if (x == 5 || y == 4) a = static_cast<uint32_t>(40 + 20 * (x % 8));
+            if ((x < 2 && y < 2) || (x > 9 && y > 7))
+                a = 0;
+            else if (x == 5 || y == 4)
+                a = static_cast<uint32_t>(40 + 20 * (x % 8));
             px[y * 12 + x] = a << 24 | static_cast<uint32_t>(x * 21) << 16 | static_cast<uint32_t>(y * 25) << 8 |
                              static_cast<uint32_t>(255 - x * y * 2);
         }
     return px;
 }
 
-std::vector<uint32_t> OpaqueSprite() {
+std::vector<uint32_t> OpaqueSprite()
+{
     std::vector<uint32_t> px(6 * 6);
-    for (int i = 0; i < 36; ++i) px[i] = 0xFF000000u | static_cast<uint32_t>(i * 7) << 16 | static_cast<uint32_t>(200 - i * 5) << 8 | 0x40;
+    for (int i = 0; i < 36; ++i)
+        px[i] = 0xFF000000u | static_cast<uint32_t>(i * 7) << 16 | static_cast<uint32_t>(200 - i * 5) << 8 | 0x40;
     px[0] = 0;  // one transparent pixel: a colour key
     return px;
 }
 
 class GoldenSceneTest : public DisplayFixture, public ::testing::WithParamInterface<Format> {};
 
-TEST_P(GoldenSceneTest, EveryDrawerInOneScene) {
+TEST_P(GoldenSceneTest, EveryDrawerInOneScene)
+{
     Start(GetParam());
     auto scene = Surface(64, 48, 0);
     auto sprite = Image(12, 10, Sprite());

@@ -10,14 +10,16 @@ namespace {
 
 class DDImageTest : public DisplayFixture {};
 
-uint32_t SourceKey(DDImage& image) {
+uint32_t SourceKey(DDImage& image)
+{
     DDCOLORKEY key{};
     EXPECT_EQ(image.surface->GetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
     EXPECT_EQ(key.dwColorSpaceLowValue, key.dwColorSpaceHighValue);
     return key.dwColorSpaceLowValue;
 }
 
-TEST_F(DDImageTest, The16BitColourKeyAvoidsOpaqueColours) {
+TEST_F(DDImageTest, The16BitColourKeyAvoidsOpaqueColours)
+{
     Start(k565);
     // Transparent black first, no opaque black: key 0.
     auto a = Image(3, 1, {0x00000000u, 0xFFFFFFFFu, 0x00123456u});
@@ -41,7 +43,8 @@ TEST_F(DDImageTest, The16BitColourKeyAvoidsOpaqueColours) {
     EXPECT_EQ(Get(*dest, 2, 0), 0xFFFFu);
 }
 
-TEST_F(DDImageTest, The32BitColourKeyIsTheLowestUnusedColour) {
+TEST_F(DDImageTest, The32BitColourKeyIsTheLowestUnusedColour)
+{
     Start(k8888);
     auto a = Image(2, 1, {0x00000000u, 0xFF000000u});
     ASSERT_TRUE(a->BuildSurface());
@@ -53,7 +56,8 @@ TEST_F(DDImageTest, The32BitColourKeyIsTheLowestUnusedColour) {
     EXPECT_EQ(SourceKey(*b), 0x00ABCDEFu);
 }
 
-TEST_F(DDImageTest, SurfacesReadBackWithLowBitsZeroAndOpaqueAlpha) {
+TEST_F(DDImageTest, SurfacesReadBackWithLowBitsZeroAndOpaqueAlpha)
+{
     Start(k565);
     auto image = Surface(2, 1, 0);
     Put(*image, 0, 0, 0xF800);
@@ -66,7 +70,8 @@ TEST_F(DDImageTest, SurfacesReadBackWithLowBitsZeroAndOpaqueAlpha) {
     EXPECT_NE(image->surface, nullptr);  // both forms are valid now
 }
 
-TEST_F(DDImageTest, ConversionToEveryFormatAndBack) {
+TEST_F(DDImageTest, ConversionToEveryFormatAndBack)
+{
     const uint32_t argb = 0xFF80C0F0u;
     const std::pair<Format, uint32_t> cases[] = {
         {k565, 0x861Eu}, {k555, 0x431Eu}, {kBGR16, 0xF610u}, {k8888, 0x80C0F0u}, {kBGR32, 0xF0C080u}};
@@ -88,7 +93,8 @@ TEST_F(DDImageTest, ConversionToEveryFormatAndBack) {
     }
 }
 
-TEST_F(DDImageTest, PartialAlphaKeepsAnImageOnTheMemoryRoad) {
+TEST_F(DDImageTest, PartialAlphaKeepsAnImageOnTheMemoryRoad)
+{
     Start(k8888);
     auto image = Image(2, 1, {0x80FF0000u, 0xFF00FF00u});
     EXPECT_FALSE(image->BuildSurface());
@@ -104,7 +110,8 @@ TEST_F(DDImageTest, PartialAlphaKeepsAnImageOnTheMemoryRoad) {
     EXPECT_EQ(image->bits[0], 0x80FF0000u);
 }
 
-TEST_F(DDImageTest, LocksNestAndTheSurfaceRoadDropsTheMemoryForms) {
+TEST_F(DDImageTest, LocksNestAndTheSurfaceRoadDropsTheMemoryForms)
+{
     Start(k565);
     auto image = Image(4, 4, std::vector<uint32_t>(16, 0xFF000000u));
     ASSERT_TRUE(image->Lock());
@@ -127,7 +134,8 @@ TEST_F(DDImageTest, LocksNestAndTheSurfaceRoadDropsTheMemoryForms) {
     EXPECT_EQ(image->surface, nullptr);
 }
 
-TEST_F(DDImageTest, RequestVideoMemoryRemakesTheSurfaceWithTheSamePixels) {
+TEST_F(DDImageTest, RequestVideoMemoryRemakesTheSurfaceWithTheSamePixels)
+{
     Start(k8888);
     auto image = Surface(2, 2, 0x00102030u);
     IDirectDrawSurface* before = image->surface;
@@ -143,9 +151,13 @@ TEST_F(DDImageTest, RequestVideoMemoryRemakesTheSurfaceWithTheSamePixels) {
     EXPECT_TRUE(desc.ddsCaps.dwCaps & DDSCAPS_VIDEOMEMORY);
 }
 
-TEST_F(DDImageTest, FormatCodesOfLockedSurfaces) {
-    const std::pair<Format, PixelFormatCode> cases[] = {
-        {k565, kPixelFormat565}, {k555, kPixelFormat555}, {kBGR16, 0}, {k8888, kPixelFormat888}, {kBGR32, kPixelFormat888}};
+TEST_F(DDImageTest, FormatCodesOfLockedSurfaces)
+{
+    const std::pair<Format, PixelFormatCode> cases[] = {{k565, kPixelFormat565},
+                                                        {k555, kPixelFormat555},
+                                                        {kBGR16, 0},
+                                                        {k8888, kPixelFormat888},
+                                                        {kBGR32, kPixelFormat888}};
     for (const auto& [format, code] : cases) {
         SCOPED_TRACE(format.name);
         Start(format);
@@ -158,7 +170,8 @@ TEST_F(DDImageTest, FormatCodesOfLockedSurfaces) {
     }
 }
 
-TEST_F(DDImageTest, ImagesAreTrackedByTheirDisplayAndTheApplication) {
+TEST_F(DDImageTest, ImagesAreTrackedByTheirDisplayAndTheApplication)
+{
     Start(k565);
     const size_t before = display->images.size();
     {
@@ -175,7 +188,8 @@ TEST_F(DDImageTest, ImagesAreTrackedByTheirDisplayAndTheApplication) {
     display->use3D = false;
 }
 
-TEST_F(DDImageTest, AnImageOutlivingItsDisplayKeepsItsPixels) {
+TEST_F(DDImageTest, AnImageOutlivingItsDisplayKeepsItsPixels)
+{
     Start(k565);
     auto image = Surface(2, 1, 0xF800);
     display.reset();
@@ -188,7 +202,8 @@ TEST_F(DDImageTest, AnImageOutlivingItsDisplayKeepsItsPixels) {
     EXPECT_EQ(image->bits[1] & 0xFFFFFF, 0x0000FFu);
 }
 
-TEST_F(DDImageTest, StorageRequestsKeepOnlyTheSurface) {
+TEST_F(DDImageTest, StorageRequestsKeepOnlyTheSurface)
+{
     Start(k565);
     auto image = Image(2, 2, std::vector<uint32_t>(4, 0xFF00FF00u));
     ASSERT_TRUE(image->BuildSurface());

@@ -15,7 +15,8 @@ class DDInterfaceTest : public DisplayFixture {};
 
 constexpr DWORD kSurfaceLost = 0x887601C2u;
 
-TEST_F(DDInterfaceTest, WindowedInitReadsTheDesktopFormatInEveryLayout) {
+TEST_F(DDInterfaceTest, WindowedInitReadsTheDesktopFormatInEveryLayout)
+{
     struct Expect {
         Format format;
         int bits[3];
@@ -23,7 +24,7 @@ TEST_F(DDInterfaceTest, WindowedInitReadsTheDesktopFormatInEveryLayout) {
         bool rgbOrder;
     };
     const Expect cases[] = {
-        {k565, {5, 6, 5}, {11, 5, 0}, true},   {k555, {5, 5, 5}, {10, 5, 0}, true},
+        {k565, {5, 6, 5}, {11, 5, 0}, true},    {k555, {5, 5, 5}, {10, 5, 0}, true},
         {kBGR16, {5, 6, 5}, {0, 5, 11}, false}, {k8888, {8, 8, 8}, {16, 8, 0}, true},
         {kBGR32, {8, 8, 8}, {0, 8, 16}, false},
     };
@@ -60,7 +61,8 @@ TEST_F(DDInterfaceTest, WindowedInitReadsTheDesktopFormatInEveryLayout) {
     }
 }
 
-TEST_F(DDInterfaceTest, AWindowOnADesktopOfOtherDepthIsRefusedWithoutErrorText) {
+TEST_F(DDInterfaceTest, AWindowOnADesktopOfOtherDepthIsRefusedWithoutErrorText)
+{
     PlatformTestSetDesktopFormat(24, 0xFF0000, 0xFF00, 0xFF);
     display = std::make_unique<DDInterface>(app.get());
     EXPECT_EQ(display->Init(window, true), RESULT_INVALID_COLORDEPTH);
@@ -69,28 +71,38 @@ TEST_F(DDInterfaceTest, AWindowOnADesktopOfOtherDepthIsRefusedWithoutErrorText) 
     EXPECT_FALSE(display->initialised);
 }
 
-TEST_F(DDInterfaceTest, ResultNames) {
+TEST_F(DDInterfaceTest, ResultNames)
+{
     const std::pair<int, const char*> cases[] = {
-        {0, "RESULT_OK"},          {1, "RESULT_FAIL"},           {2, "RESULT_DD_CREATE_FAIL"},
-        {3, "RESULT_SURFACE_FAIL"}, {4, "RESULT_EXCLUSIVE_FAIL"}, {5, "RESULT_DISPCHANGE_FAIL"},
-        {6, "RESULT_INVALID_COLORDEPTH"}, {7, "RESULT_UNKNOWN"},  {-1, "RESULT_UNKNOWN"},
+        {0, "RESULT_OK"},
+        {1, "RESULT_FAIL"},
+        {2, "RESULT_DD_CREATE_FAIL"},
+        {3, "RESULT_SURFACE_FAIL"},
+        {4, "RESULT_EXCLUSIVE_FAIL"},
+        {5, "RESULT_DISPCHANGE_FAIL"},
+        {6, "RESULT_INVALID_COLORDEPTH"},
+        {7, "RESULT_UNKNOWN"},
+        {-1, "RESULT_UNKNOWN"},
     };
-    for (const auto& [value, name] : cases) EXPECT_EQ(DDInterface::ResultName(value), name) << value;
+    for (const auto& [value, name] : cases)
+        EXPECT_EQ(DDInterface::ResultName(value), name) << value;
 }
 
-TEST_F(DDInterfaceTest, RefreshRateIsClampedAndGivesTheFrameTime) {
+TEST_F(DDInterfaceTest, RefreshRateIsClampedAndGivesTheFrameTime)
+{
     struct Case {
         DWORD hertz;
         bool fail;
         int rate;
         int frame;
     };
-    const Case cases[] = {{0, false, 60, 16},   {59, false, 60, 16},  {75, false, 75, 13},
+    const Case cases[] = {{0, false, 60, 16},    {59, false, 60, 16},   {75, false, 75, 13},
                           {100, false, 100, 10}, {120, false, 100, 10}, {85, true, 60, 16}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hertz);
         PlatformTestSetMonitorFrequency(c.hertz);
-        if (c.fail) PlatformTestFailCall("IDirectDraw::GetMonitorFrequency", 1, 0);
+        if (c.fail)
+            PlatformTestFailCall("IDirectDraw::GetMonitorFrequency", 1, 0);
         DDInterface& d = Start(k565);
         EXPECT_EQ(d.refreshRate, c.rate);
         EXPECT_EQ(d.frameTime, c.frame);
@@ -98,7 +110,8 @@ TEST_F(DDInterfaceTest, RefreshRateIsClampedAndGivesTheFrameTime) {
     }
 }
 
-TEST_F(DDInterfaceTest, FullScreenAspectCorrection) {
+TEST_F(DDInterfaceTest, FullScreenAspectCorrection)
+{
     app->width = 800;
     app->height = 600;
     PlatformTestSetDesktopSize(1680, 1050);
@@ -135,7 +148,8 @@ TEST_F(DDInterfaceTest, FullScreenAspectCorrection) {
     EXPECT_EQ(display->presentRect, Rect(0, 0, 800, 600));
 }
 
-TEST_F(DDInterfaceTest, WindowedAspectCorrectionWidensTheWindow) {
+TEST_F(DDInterfaceTest, WindowedAspectCorrectionWidensTheWindow)
+{
     app->width = 800;
     app->height = 600;
     app->windowAspectOn = true;
@@ -157,7 +171,8 @@ TEST_F(DDInterfaceTest, WindowedAspectCorrectionWidensTheWindow) {
     EXPECT_EQ(r.right - r.left, 1066);
 }
 
-TEST_F(DDInterfaceTest, EachFailureGivesItsResultAndText) {
+TEST_F(DDInterfaceTest, EachFailureGivesItsResultAndText)
+{
     struct Case {
         const char* call;
         bool windowed;
@@ -190,7 +205,8 @@ TEST_F(DDInterfaceTest, EachFailureGivesItsResultAndText) {
     EXPECT_EQ(display->initCount, 1);
 }
 
-TEST_F(DDInterfaceTest, WithoutTheVersion7EntryTheFirstInterfaceServes) {
+TEST_F(DDInterfaceTest, WithoutTheVersion7EntryTheFirstInterfaceServes)
+{
     PlatformTestFailCall("GetProcAddress", 1, 127);
     display = std::make_unique<DDInterface>(app.get());
     ASSERT_EQ(display->Init(window, true), RESULT_OK) << display->errorText;
@@ -203,7 +219,8 @@ TEST_F(DDInterfaceTest, WithoutTheVersion7EntryTheFirstInterfaceServes) {
     EXPECT_EQ(display->errorText, "DirectDrawCreate: DDERR_SURFACELOST");
 }
 
-TEST_F(DDInterfaceTest, InitAgainReplacesTheSurfacesAndCountsSuccesses) {
+TEST_F(DDInterfaceTest, InitAgainReplacesTheSurfacesAndCountsSuccesses)
+{
     DDInterface& d = Start(k8888);
     IDirectDrawSurface* first = d.drawSurface;
     first->AddRef();
@@ -215,7 +232,8 @@ TEST_F(DDInterfaceTest, InitAgainReplacesTheSurfacesAndCountsSuccesses) {
 
 // ---- Presenting ----
 
-TEST_F(DDInterfaceTest, PresentShowsTheFrameInTheWindow) {
+TEST_F(DDInterfaceTest, PresentShowsTheFrameInTheWindow)
+{
     DDInterface& d = Start(k565);
     Graphics g(d.GetScreenTarget());
     g.SetColor(Color(255, 0, 0));
@@ -244,7 +262,8 @@ TEST_F(DDInterfaceTest, PresentShowsTheFrameInTheWindow) {
     EXPECT_EQ(d.errorText, "Redraw Windowed: DDERR_SURFACELOST");
 }
 
-TEST_F(DDInterfaceTest, FullScreenPresentFlipsOrBlits) {
+TEST_F(DDInterfaceTest, FullScreenPresentFlipsOrBlits)
+{
     PlatformTestSetModeFormat(32, 0xFF0000, 0xFF00, 0xFF);
     app->bitDepth = 32;
     display = std::make_unique<DDInterface>(app.get());
@@ -282,7 +301,8 @@ TEST_F(DDInterfaceTest, FullScreenPresentFlipsOrBlits) {
     EXPECT_EQ(back.top, 50);
 }
 
-TEST_F(DDInterfaceTest, PresentBeforeInitAndWith3DOnFails) {
+TEST_F(DDInterfaceTest, PresentBeforeInitAndWith3DOnFails)
+{
     display = std::make_unique<DDInterface>(app.get());
     EXPECT_FALSE(display->Present(nullptr));
     ASSERT_EQ(display->Init(window, true), RESULT_OK);
@@ -295,7 +315,8 @@ TEST_F(DDInterfaceTest, PresentBeforeInitAndWith3DOnFails) {
 
 class CursorTest : public DisplayFixture {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         DisplayFixture::SetUp();
         Start(k8888);
         Graphics g(display->GetScreenTarget());
@@ -304,12 +325,14 @@ protected:
         cursor = std::make_unique<MemoryImage>(app.get());
         cursor->SetPixels(std::vector<uint32_t>(16, 0xFFFF0000u).data(), 4, 4, true);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         cursor.reset();
         DisplayFixture::TearDown();
     }
     // The frame's pixel at a client position of the window.
-    uint32_t Shown(int x, int y) {
+    uint32_t Shown(int x, int y)
+    {
         int w, h;
         const std::vector<uint32_t> frame = Frame(w, h);
         return (x < w && y < h) ? frame[static_cast<size_t>(y * w + x)] : 0xDEADBEEF;
@@ -317,7 +340,8 @@ protected:
     std::unique_ptr<MemoryImage> cursor;
 };
 
-TEST_F(CursorTest, TheCursorIsDrawnAtItsPlaceAndMovedWithoutTrails) {
+TEST_F(CursorTest, TheCursorIsDrawnAtItsPlaceAndMovedWithoutTrails)
+{
     EXPECT_TRUE(display->SetCursorImage(cursor.get()));
     EXPECT_FALSE(display->SetCursorImage(cursor.get()));
     display->SetCursorPosition(50, 40);
@@ -345,7 +369,8 @@ TEST_F(CursorTest, TheCursorIsDrawnAtItsPlaceAndMovedWithoutTrails) {
     EXPECT_EQ(Shown(51, 40), 0xFF0000u);
 }
 
-TEST_F(CursorTest, ACursorAtTheCornerSavesOnlyItsVisiblePart) {
+TEST_F(CursorTest, ACursorAtTheCornerSavesOnlyItsVisiblePart)
+{
     display->SetCursorImage(cursor.get());
     display->SetCursorPosition(0, 0);
     ASSERT_TRUE(display->Present(nullptr));
@@ -357,7 +382,8 @@ TEST_F(CursorTest, ACursorAtTheCornerSavesOnlyItsVisiblePart) {
     EXPECT_EQ(Shown(18, 18), 0xFF0000u);
 }
 
-TEST_F(CursorTest, WithoutACursorImageNothingIsDrawn) {
+TEST_F(CursorTest, WithoutACursorImageNothingIsDrawn)
+{
     display->SetCursorPosition(50, 40);
     EXPECT_FALSE(display->cursorDrawn);
     ASSERT_TRUE(display->Present(nullptr));
@@ -365,7 +391,8 @@ TEST_F(CursorTest, WithoutACursorImageNothingIsDrawn) {
     EXPECT_EQ(Shown(50, 40), 0x000040u);
 }
 
-TEST_F(CursorTest, AnAnimatedCursorAdvancesItsCelEveryThirdOrFourthDrawAndWrapsToTheFirst) {
+TEST_F(CursorTest, AnAnimatedCursorAdvancesItsCelEveryThirdOrFourthDrawAndWrapsToTheFirst)
+{
     auto animated = std::make_unique<MemoryImage>(app.get());
     animated->SetPixels(std::vector<uint32_t>(16, 0xFF00FF00u).data(), 2, 8, true);
     animated->rows = 4;
@@ -380,7 +407,8 @@ TEST_F(CursorTest, AnAnimatedCursorAdvancesItsCelEveryThirdOrFourthDrawAndWrapsT
     display->SetCursorImage(nullptr);
 }
 
-TEST_F(CursorTest, AnAspectCorrectedWindowShowsTheCursorInsideThePicture) {
+TEST_F(CursorTest, AnAspectCorrectedWindowShowsTheCursorInsideThePicture)
+{
     display.reset();
     app->width = 160;
     app->height = 120;
@@ -403,7 +431,8 @@ TEST_F(CursorTest, AnAspectCorrectedWindowShowsTheCursorInsideThePicture) {
     EXPECT_EQ(Shown(26 + 28, 8), 0xFF0000u);
 }
 
-TEST_F(CursorTest, FullScreenFlipsShowTheCursorAndMoveItOnTheFrontBuffer) {
+TEST_F(CursorTest, FullScreenFlipsShowTheCursorAndMoveItOnTheFrontBuffer)
+{
     app->bitDepth = 16;
     ASSERT_EQ(display->Init(window, false), RESULT_OK) << display->errorText;
     Graphics g(display->GetScreenTarget());
@@ -423,7 +452,8 @@ TEST_F(CursorTest, FullScreenFlipsShowTheCursorAndMoveItOnTheFrontBuffer) {
     EXPECT_EQ(Shown(38, 28), 0x000039u);
 }
 
-TEST_F(CursorTest, TheCursorThreadMovesTheCursorWhileFramesArePresented) {
+TEST_F(CursorTest, TheCursorThreadMovesTheCursorWhileFramesArePresented)
+{
     display->SetCursorImage(cursor.get());
     std::atomic<bool> stop{false};
     std::thread mover([&] {
@@ -443,7 +473,8 @@ TEST_F(CursorTest, TheCursorThreadMovesTheCursorWhileFramesArePresented) {
     EXPECT_FALSE(display->presenting);
 }
 
-TEST_F(DDInterfaceTest, VideoMemoryDrawMovesTheScreenImageAndFallsBackWhenMemoryIsShort) {
+TEST_F(DDInterfaceTest, VideoMemoryDrawMovesTheScreenImageAndFallsBackWhenMemoryIsShort)
+{
     DDInterface& d = Start(k565);
     d.SetVideoMemoryDraw(true);
     ASSERT_TRUE(d.videoMemoryDraw);

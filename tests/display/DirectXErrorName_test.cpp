@@ -215,11 +215,10 @@ const Named kAllNames[] = {
     {0x8007000Eu, "E_OUTOFMEMORY"},
 };
 
-int32_t Code(uint32_t value) {
-    return static_cast<int32_t>(value);
-}
+int32_t Code(uint32_t value) { return static_cast<int32_t>(value); }
 
-TEST(DirectXErrorName, EveryNamedResult) {
+TEST(DirectXErrorName, EveryNamedResult)
+{
     std::set<std::string> names;
     std::set<uint32_t> codes;
     for (const Named& n : kAllNames) {
@@ -231,7 +230,8 @@ TEST(DirectXErrorName, EveryNamedResult) {
     EXPECT_EQ(codes.size(), 193u);
 }
 
-TEST(DirectXErrorName, SharedComCodesAndUnnamedCodes) {
+TEST(DirectXErrorName, SharedComCodesAndUnnamedCodes)
+{
     EXPECT_EQ(DirectXErrorName(Code(0x887601C2u)), "DDERR_SURFACELOST");
     EXPECT_EQ(DirectXErrorName(Code(0x88760800u)), "D3DERR_INVALIDVERTEXFORMAT");
     EXPECT_EQ(DirectXErrorName(Code(0x8878000Au)), "DSERR_ALLOCATED");
@@ -239,10 +239,18 @@ TEST(DirectXErrorName, SharedComCodesAndUnnamedCodes) {
     EXPECT_EQ(DirectXErrorName(Code(0x80004005u)), "DSERR_GENERIC");
     EXPECT_EQ(DirectXErrorName(Code(0x80070057u)), "DDERR_INVALIDPARAMS");
 
-    struct Case { uint32_t code; const char* text; };
+    struct Case {
+        uint32_t code;
+        const char* text;
+    };
     const Case unnamed[] = {
-        {0, "0"}, {1, "1"}, {0x88769999u, "88769999"}, {DD(542), "8876021e"},
-        {DS(0), "88780000"}, {0xFFFFFFFFu, "ffffffff"}, {0x80004000u, "80004000"},
+        {0, "0"},
+        {1, "1"},
+        {0x88769999u, "88769999"},
+        {DD(542), "8876021e"},
+        {DS(0), "88780000"},
+        {0xFFFFFFFFu, "ffffffff"},
+        {0x80004000u, "80004000"},
     };
     for (const Case& c : unnamed)
         EXPECT_EQ(DirectXErrorName(Code(c.code)), c.text);

@@ -43,7 +43,8 @@ inline constexpr Format kAllFormats[] = {k565, k555, kBGR16, k8888, kBGR32};
 // and the registry of the images.
 class TestDisplayHost : public Lumo::DisplayHost, public LumoTest::TestImageRegistry {
 public:
-    Lumo::DisplayRequest RequestedDisplay() const override {
+    Lumo::DisplayRequest RequestedDisplay() const override
+    {
         Lumo::DisplayRequest request;
         request.width = width;
         request.height = height;
@@ -77,11 +78,13 @@ public:
     std::recursive_mutex imageLock;
 };
 
-inline LRESULT TestWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+inline LRESULT TestWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
-inline HWND MakeWindow(int x, int y, int width, int height) {
+inline HWND MakeWindow(int x, int y, int width, int height)
+{
     static bool registered = [] {
         WNDCLASSA windowClass{};
         windowClass.lpfnWndProc = &TestWindowProc;
@@ -89,14 +92,14 @@ inline HWND MakeWindow(int x, int y, int width, int height) {
         return RegisterClassA(&windowClass) != 0;
     }();
     (void)registered;
-    return CreateWindowExA(0, "DisplayTest", "display", 0, x, y, width, height, nullptr, nullptr, nullptr,
-                           nullptr);
+    return CreateWindowExA(0, "DisplayTest", "display", 0, x, y, width, height, nullptr, nullptr, nullptr, nullptr);
 }
 
 // A display host with a small game size, a window and a display over it.
 class DisplayFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         PlatformTestClearFailures();
         PlatformTestResetDirectDraw();
         PlatformTestSetDesktopSize(1024, 768);
@@ -106,16 +109,19 @@ protected:
         window = MakeWindow(100, 50, 160, 120);
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         display.reset();
-        if (window) DestroyWindow(window);
+        if (window)
+            DestroyWindow(window);
         app.reset();
         PlatformTestClearFailures();
         PlatformTestResetDirectDraw();
     }
 
     // A windowed display whose desktop has the given format.
-    Lumo::DDInterface& Start(const Format& format) {
+    Lumo::DDInterface& Start(const Format& format)
+    {
         PlatformTestSetDesktopFormat(format.bits, format.red, format.green, format.blue);
         display = std::make_unique<Lumo::DDInterface>(app.get());
         const Lumo::DisplayResult r = display->Init(window, true);
@@ -124,24 +130,29 @@ protected:
     }
 
     // A surface image of the display holding the given ARGB pixels.
-    std::unique_ptr<Lumo::DDImage> Image(int width, int height, const std::vector<uint32_t>& pixels) {
+    std::unique_ptr<Lumo::DDImage> Image(int width, int height, const std::vector<uint32_t>& pixels)
+    {
         auto image = std::make_unique<Lumo::DDImage>(display.get());
         image->SetPixels(pixels.data(), width, height, true);
         return image;
     }
 
     // A surface image of the display whose surface holds the given raw surface values.
-    std::unique_ptr<Lumo::DDImage> Surface(int width, int height, uint32_t value) {
+    std::unique_ptr<Lumo::DDImage> Surface(int width, int height, uint32_t value)
+    {
         auto image = Image(width, height, std::vector<uint32_t>(static_cast<size_t>(width * height), 0xFF000000u));
         EXPECT_TRUE(image->BuildSurface());
         for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) Put(*image, x, y, value);
+            for (int x = 0; x < width; ++x)
+                Put(*image, x, y, value);
         image->DropMemoryCopies();
         return image;
     }
 
-    static uint32_t Get(Lumo::DDImage& image, int x, int y) {
-        if (!image.Lock()) return 0xDEADBEEF;
+    static uint32_t Get(Lumo::DDImage& image, int x, int y)
+    {
+        if (!image.Lock())
+            return 0xDEADBEEF;
         const auto* row = static_cast<const uint8_t*>(image.lockDesc.lpSurface) +
                           static_cast<std::ptrdiff_t>(y) * image.lockDesc.lPitch;
         uint32_t v = 0;
@@ -156,9 +167,12 @@ protected:
         return v;
     }
 
-    static void Put(Lumo::DDImage& image, int x, int y, uint32_t v) {
-        if (!image.Lock()) return;
-        auto* row = static_cast<uint8_t*>(image.lockDesc.lpSurface) + static_cast<std::ptrdiff_t>(y) * image.lockDesc.lPitch;
+    static void Put(Lumo::DDImage& image, int x, int y, uint32_t v)
+    {
+        if (!image.Lock())
+            return;
+        auto* row =
+            static_cast<uint8_t*>(image.lockDesc.lpSurface) + static_cast<std::ptrdiff_t>(y) * image.lockDesc.lPitch;
         if (image.lockDesc.ddpfPixelFormat.dwRGBBitCount == 16) {
             const uint16_t s = static_cast<uint16_t>(v);
             std::memcpy(row + x * 2, &s, 2);
@@ -169,9 +183,11 @@ protected:
     }
 
     // The last frame shown in the window, as 0x00RRGGBB words.
-    static std::vector<uint32_t> Frame(int& width, int& height) {
+    static std::vector<uint32_t> Frame(int& width, int& height)
+    {
         width = height = 0;
-        if (!PlatformTestLastFrame(&width, &height, nullptr, 0)) return {};
+        if (!PlatformTestLastFrame(&width, &height, nullptr, 0))
+            return {};
         std::vector<uint32_t> pixels(static_cast<size_t>(width * height));
         PlatformTestLastFrame(&width, &height, pixels.data(), static_cast<int>(pixels.size()));
         return pixels;

@@ -15,25 +15,29 @@ using namespace DisplayTest;
 
 namespace {
 
-bool RealDisplayWanted() {
+bool RealDisplayWanted()
+{
     const char* v = std::getenv("LUMO_DISPLAY_TESTS");
     return v && std::string(v) == "1";
 }
 
-void Hold(DDInterface& display, int x, int y) {
+void Hold(DDInterface& display, int x, int y)
+{
     const char* v = std::getenv("LUMO_DISPLAY_HOLD_MS");
     const DWORD hold = v ? static_cast<DWORD>(std::atoi(v)) : 200;
     const DWORD start = GetTickCount();
     while (GetTickCount() - start < hold) {
         MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
         display.SetCursorPosition(x, y);
         display.Present(nullptr);
         Sleep(10);
     }
 }
 
-void DrawFrame(DDImage* screen, int width, int height) {
+void DrawFrame(DDImage* screen, int width, int height)
+{
     Graphics g(screen);
     g.SetColor(Color(20, 40, 90));
     g.FillRect(0, 0, width, height);
@@ -48,8 +52,10 @@ void DrawFrame(DDImage* screen, int width, int height) {
 
 class RealWindowTest : public DisplayFixture {
 protected:
-    void SetUp() override {
-        if (!RealDisplayWanted()) GTEST_SKIP() << "needs a desktop (LUMO_DISPLAY_TESTS=1)";
+    void SetUp() override
+    {
+        if (!RealDisplayWanted())
+            GTEST_SKIP() << "needs a desktop (LUMO_DISPLAY_TESTS=1)";
         PlatformTestSetHeadless(FALSE);
         DisplayFixture::SetUp();
         app->width = 400;
@@ -59,19 +65,23 @@ protected:
                                  nullptr, nullptr, nullptr);
         ShowWindow(window, SW_SHOW);
     }
-    void TearDown() override {
-        if (!RealDisplayWanted()) return;
+    void TearDown() override
+    {
+        if (!RealDisplayWanted())
+            return;
         DisplayFixture::TearDown();
         PlatformTestSetHeadless(TRUE);
     }
 };
 
-TEST_F(RealWindowTest, AFrameWithTheCursorShowsWindowedAndFullScreen) {
+TEST_F(RealWindowTest, AFrameWithTheCursorShowsWindowedAndFullScreen)
+{
     display = std::make_unique<DDInterface>(app.get());
     auto cursor = std::make_unique<MemoryImage>(app.get());
     std::vector<uint32_t> arrow(16 * 16, 0u);
     for (int y = 0; y < 16; ++y)
-        for (int x = 0; x <= y / 1 && x < 16; ++x) arrow[y * 16 + x] = (x == 0 || x == y) ? 0xFF000000u : 0xFFFFFFFFu;
+        for (int x = 0; x <= y / 1 && x < 16; ++x)
+            arrow[y * 16 + x] = (x == 0 || x == y) ? 0xFF000000u : 0xFFFFFFFFu;
     cursor->SetPixels(arrow.data(), 16, 16, true);
 
     ASSERT_EQ(display->Init(window, true), RESULT_OK) << display->errorText;

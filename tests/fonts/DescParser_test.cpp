@@ -15,14 +15,17 @@ namespace {
 // Records every command it runs as text, and every error.
 class RecordingParser : public DescParser {
 public:
-    bool Error(const std::string& text) override {
+    bool Error(const std::string& text) override
+    {
         errors.push_back(text);
         return DescParser::Error(text);
     }
-    bool ExecuteCommand(ListDataElement& command) override {
+    bool ExecuteCommand(ListDataElement& command) override
+    {
         commands.push_back(ElementToText(&command));
         lines.push_back(commandLine);
-        if (failOn == static_cast<int>(commands.size())) return Error("Boom");
+        if (failOn == static_cast<int>(commands.size()))
+            return Error("Boom");
         return true;
     }
     std::vector<std::string> commands;
@@ -31,16 +34,19 @@ public:
     int failOn = 0;
 };
 
-std::string Tokens(RecordingParser& parser, const std::string& text, bool* ok = nullptr) {
+std::string Tokens(RecordingParser& parser, const std::string& text, bool* ok = nullptr)
+{
     ListDataElement list;
     bool result = parser.Tokenize(text, list, false, nullptr);
-    if (ok) *ok = result;
+    if (ok)
+        *ok = result;
     return DescParser::ElementToText(&list);
 }
 
 }  // namespace
 
-TEST(DescParserFile, CommandsCommentsAndQuotes) {
+TEST(DescParserFile, CommandsCommentsAndQuotes)
+{
     struct Case {
         const char* file;
         std::vector<std::string> commands;
@@ -73,7 +79,8 @@ TEST(DescParserFile, CommandsCommentsAndQuotes) {
     }
 }
 
-TEST(DescParserFile, LineNumbersAndStopAtFailure) {
+TEST(DescParserFile, LineNumbersAndStopAtFailure)
+{
     std::string path = LumoTest::WriteFontTestFile("lines.txt", "\n\nA 1;\n  B\n  2; C 3; D 4");
     RecordingParser parser;
     parser.failOn = 3;
@@ -83,13 +90,15 @@ TEST(DescParserFile, LineNumbersAndStopAtFailure) {
     EXPECT_EQ(parser.errorText, "Boom");
 }
 
-TEST(DescParserFile, MissingFileFailsSilently) {
+TEST(DescParserFile, MissingFileFailsSilently)
+{
     RecordingParser parser;
     EXPECT_FALSE(parser.ParseFile(LumoTest::FontTestFolder() + "/no-such-file.txt"));
     EXPECT_TRUE(parser.errors.empty());
 }
 
-TEST(DescParserTokenize, TreesAndErrors) {
+TEST(DescParserTokenize, TreesAndErrors)
+{
     struct Case {
         const char* text;
         bool ok;
@@ -122,7 +131,8 @@ TEST(DescParserTokenize, TreesAndErrors) {
     }
 }
 
-TEST(DescParserRun, EmptyAndMissingCommand) {
+TEST(DescParserRun, EmptyAndMissingCommand)
+{
     RecordingParser parser;
     EXPECT_TRUE(parser.RunCommandLine("  , "));
     EXPECT_TRUE(parser.commands.empty());
@@ -131,18 +141,24 @@ TEST(DescParserRun, EmptyAndMissingCommand) {
     EXPECT_TRUE(parser.commands.empty());
 }
 
-TEST(DescParserLiterals, StripQuotesAndLiteralTokens) {
+TEST(DescParserLiterals, StripQuotesAndLiteralTokens)
+{
     const std::pair<const char*, const char*> strips[] = {
-        {"'it''s'", "it's"}, {"''", ""},        {"'a'''", "a''"},  {"'a\"b'", "a\"b"},
-        {"'a'b'", "ab"},     {"plain", "plain"}, {"\"x\"\"\"", "x\"\""}, {"'it's'", "its"}, {"'x'''''", "x''''"},
+        {"'it''s'", "it's"},    {"''", ""},        {"'a'''", "a''"},
+        {"'a\"b'", "a\"b"},     {"'a'b'", "ab"},   {"plain", "plain"},
+        {"\"x\"\"\"", "x\"\""}, {"'it's'", "its"}, {"'x'''''", "x''''"},
     };
-    for (auto& s : strips) EXPECT_EQ(DescParser::StripQuotes(s.first), s.second) << s.first;
+    for (auto& s : strips)
+        EXPECT_EQ(DescParser::StripQuotes(s.first), s.second) << s.first;
 
-    for (const char* yes : {"1", "-x", "+", "'a", "\"b"}) EXPECT_TRUE(DescParser::IsLiteralToken(yes)) << yes;
-    for (const char* no : {"", "a1", "_", "(x"}) EXPECT_FALSE(DescParser::IsLiteralToken(no)) << no;
+    for (const char* yes : {"1", "-x", "+", "'a", "\"b"})
+        EXPECT_TRUE(DescParser::IsLiteralToken(yes)) << yes;
+    for (const char* no : {"", "a1", "_", "(x"})
+        EXPECT_FALSE(DescParser::IsLiteralToken(no)) << no;
 }
 
-TEST(DescParserResolve, DefinesAndResolvers) {
+TEST(DescParserResolve, DefinesAndResolvers)
+{
     RecordingParser parser;
     parser.SetDefine("Five", new SingleDataElement("5"));
     parser.SetDefine("word", new SingleDataElement("'hi'"));
@@ -217,7 +233,8 @@ TEST(DescParserResolve, DefinesAndResolvers) {
     EXPECT_FALSE(parser.ResolveList(t->children[2], out));
 }
 
-TEST(DataElementTree, CopiesAreDeep) {
+TEST(DataElementTree, CopiesAreDeep)
+{
     ListDataElement a;
     auto* inner = new ListDataElement();
     inner->children.push_back(new SingleDataElement("x"));
@@ -236,7 +253,8 @@ TEST(DataElementTree, CopiesAreDeep) {
     EXPECT_TRUE(d->isList);
 }
 
-TEST(DescParserFile, NewLineOptionStartsCommandsAtColumnOne) {
+TEST(DescParserFile, NewLineOptionStartsCommandsAtColumnOne)
+{
     std::string path = LumoTest::WriteFontTestFile("columns.txt", "A 1\n  2\n\nB 3;C\n# x\nD");
     RecordingParser parser;
     parser.optionFlags = DescParser::kEndCommandOnNewLine;

@@ -25,7 +25,8 @@ public:
 };
 
 // A 40 x 20 glyph sheet file of a few colours.
-std::string WriteSheet() {
+std::string WriteSheet()
+{
     std::vector<uint32_t> pixels(40 * 20, 0xFF00FF00u);
     return LumoTest::WriteArgbPng(LumoTest::FontTestFolder() + "/sheet.png", pixels.data(), 40, 20)
                ? LumoTest::FontTestFolder() + "/sheet.png"
@@ -34,7 +35,8 @@ std::string WriteSheet() {
 
 class FontDataTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         data = new FontData();
         data->AddRef();
         data->host = &app;
@@ -43,7 +45,8 @@ protected:
     void TearDown() override { data->Release(); }
 
     // Runs the commands; the texts shown (without the file prefix) land in errors().
-    bool Run(const std::string& text) {
+    bool Run(const std::string& text)
+    {
         app.errors.clear();
         return data->RunCommandLine(text);
     }
@@ -56,7 +59,8 @@ protected:
 
 }  // namespace
 
-TEST_F(FontDataTest, CommandErrorsTable) {
+TEST_F(FontDataTest, CommandErrorsTable)
+{
     ASSERT_TRUE(Run("CreateLayer Main"));
     struct Case {
         const char* command;
@@ -79,7 +83,10 @@ TEST_F(FontDataTest, CommandErrorsTable) {
         {"SetCharMap ('a', 'bc') ('x', 'y')", {"Invalid Paramater Type"}},
         {"SetCharMap ('a', 'b') ('x')", {"List Size Mismatch"}},
         {"LayerSetCharWidths Main ('a', 'b') (1)", {"List Size Mismatch"}},
-        {"LayerSetCharWidths Main ('ab', 'b') (1)", {"Invalid Paramater Type", }},
+        {"LayerSetCharWidths Main ('ab', 'b') (1)",
+         {
+             "Invalid Paramater Type",
+         }},
         {"LayerSetImageMap Main ('a') ((0 0 1 1))", {"Layer image not set"}},
         {"LayerSetImage Main 'missing.png'", {"Failed to Load Image"}},
         {"LayerSetColorMult Main (1, 0.5, 0)", {"Invalid Paramater Type"}},
@@ -99,7 +106,8 @@ TEST_F(FontDataTest, CommandErrorsTable) {
     }
 }
 
-TEST_F(FontDataTest, LayerSettings) {
+TEST_F(FontDataTest, LayerSettings)
+{
     ASSERT_TRUE(Run("CreateLayer Main"));
     const char* commands[] = {
         "LayerSetHeight MAIN 20",
@@ -125,7 +133,8 @@ TEST_F(FontDataTest, LayerSettings) {
     };
     // "Big" is used before it is defined for the required tags: define it first.
     ASSERT_TRUE(Run("Define Big bigger"));
-    for (const char* command : commands) EXPECT_TRUE(Run(command)) << command;
+    for (const char* command : commands)
+        EXPECT_TRUE(Run(command)) << command;
     GlyphLayer& l = Layer("MAIN");
     EXPECT_EQ(l.height, 20);
     EXPECT_EQ(l.ascent, 15);
@@ -165,7 +174,8 @@ TEST_F(FontDataTest, LayerSettings) {
     EXPECT_EQ(data->layers[1].get(), &s);
 }
 
-TEST_F(FontDataTest, DefinesAndCharMap) {
+TEST_F(FontDataTest, DefinesAndCharMap)
+{
     ASSERT_TRUE(Run("CreateHorzSpanRectList Row (0, 10, 999, 20) (5, 7, 6)"));
     EXPECT_EQ(DescParser::ElementToText(data->FindDefine("row")), "((0, 10, 5, 20), (5, 10, 7, 20), (12, 10, 6, 20))");
 
@@ -191,7 +201,8 @@ TEST_F(FontDataTest, DefinesAndCharMap) {
     EXPECT_EQ(data->charMap[0xE9], 'e');
 }
 
-TEST_F(FontDataTest, ImageMapBoundsAndDefaultHeight) {
+TEST_F(FontDataTest, ImageMapBoundsAndDefaultHeight)
+{
     std::string sheet = WriteSheet();
     ASSERT_FALSE(sheet.empty());
     ASSERT_TRUE(Run("CreateLayer Main"));
@@ -218,18 +229,20 @@ TEST_F(FontDataTest, ImageMapBoundsAndDefaultHeight) {
     EXPECT_EQ(l.glyphs['a'].imageRect.width, 1);
 }
 
-TEST_F(FontDataTest, LoadShowsFileAndLineAndRefusesSecondLoad) {
+TEST_F(FontDataTest, LoadShowsFileAndLineAndRefusesSecondLoad)
+{
     data->Release();
     data = new FontData();
     data->AddRef();
-    std::string path = LumoTest::WriteFontTestFile("bad.txt", "CreateLayer Main;\n\nCreateLayer\n  main;\nSetDefaultPointSize 3;");
+    std::string path =
+        LumoTest::WriteFontTestFile("bad.txt", "CreateLayer Main;\n\nCreateLayer\n  main;\nSetDefaultPointSize 3;");
     EXPECT_TRUE(data->Load(path, &app));
     EXPECT_FALSE(data->loaded);
     ASSERT_EQ(app.errors.size(), 1u);
     EXPECT_EQ(app.errors[0],
               "Font Descriptor Error in " + path + "\r\nLayer Already Exists on Line 3:\r\n\r\nCreateLayer\nmain");
     EXPECT_EQ(data->defaultPointSize, 0);  // never reached
-    EXPECT_EQ(data->layers.size(), 1u);     // earlier commands keep their effect
+    EXPECT_EQ(data->layers.size(), 1u);    // earlier commands keep their effect
 
     FontData good;
     std::string goodPath = LumoTest::WriteFontTestFile("good.txt", "SetDefaultPointSize 12");
@@ -251,7 +264,8 @@ TEST_F(FontDataTest, LoadShowsFileAndLineAndRefusesSecondLoad) {
     EXPECT_NE(app.errors.back().find("Layer image not set on Line 1:"), std::string::npos);
 }
 
-TEST(FontDataWidths, LegacyWidthsFiles) {
+TEST(FontDataWidths, LegacyWidthsFiles)
+{
     MemoryImage strip(static_cast<ImageRegistry*>(nullptr));
     strip.Create(30, 9);
     {

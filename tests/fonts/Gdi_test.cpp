@@ -17,7 +17,8 @@ struct Dib {
     int width;
     int height;
 
-    Dib(int w, int h, bool topDown = true) : width(w), height(h) {
+    Dib(int w, int h, bool topDown = true) : width(w), height(h)
+    {
         BITMAPINFO info{};
         info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
         info.bmiHeader.biWidth = w;
@@ -29,35 +30,42 @@ struct Dib {
         bits = static_cast<uint32_t*>(p);
         previous = SelectObject(dc, bitmap);
     }
-    ~Dib() {
+    ~Dib()
+    {
         SelectObject(dc, previous);
         DeleteObject(bitmap);
         DeleteDC(dc);
     }
-    int Count(uint32_t value) const {
+    int Count(uint32_t value) const
+    {
         int n = 0;
-        for (int i = 0; i < width * height; ++i) n += bits[i] == value;
+        for (int i = 0; i < width * height; ++i)
+            n += bits[i] == value;
         return n;
     }
 };
 
-HFONT DejaVu(int height, int weight = FW_NORMAL, const char* face = "DejaVu Sans") {
-    return CreateFontA(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_TT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, 0, face);
+HFONT DejaVu(int height, int weight = FW_NORMAL, const char* face = "DejaVu Sans")
+{
+    return CreateFontA(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS,
+                       ANTIALIASED_QUALITY, 0, face);
 }
 
 }  // namespace
 
-TEST(GdiMulDiv, RoundsAndRefuses) {
+TEST(GdiMulDiv, RoundsAndRefuses)
+{
     struct Case {
         int a, b, c, result;
     };
-    const Case cases[] = {{12, 96, 72, 16}, {10, 96, 72, 13}, {-10, 96, 72, -13}, {1, 1, 2, 1},
+    const Case cases[] = {{12, 96, 72, 16}, {10, 96, 72, 13}, {-10, 96, 72, -13},     {1, 1, 2, 1},
                           {-1, 1, 2, -1},   {5, 5, 0, -1},    {0x7FFFFFFF, 4, 1, -1}, {7, -96, -72, 9}};
-    for (const Case& c : cases) EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.result) << c.a << "*" << c.b << "/" << c.c;
+    for (const Case& c : cases)
+        EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.result) << c.a << "*" << c.b << "/" << c.c;
 }
 
-TEST(GdiObjects, DibFillClipAndStaleHandles) {
+TEST(GdiObjects, DibFillClipAndStaleHandles)
+{
     Dib dib(8, 4, false);  // bottom-up rows
     ASSERT_NE(dib.bits, nullptr);
     EXPECT_EQ(dib.Count(0), 32);
@@ -92,7 +100,8 @@ TEST(GdiObjects, DibFillClipAndStaleHandles) {
     EXPECT_EQ(CreateDIBSection(nullptr, &bad, DIB_RGB_COLORS, &p, nullptr, 0), nullptr);
 }
 
-TEST(GdiFonts, MetricsLogFontAndMeasuring) {
+TEST(GdiFonts, MetricsLogFontAndMeasuring)
+{
     HFONT font = DejaVu(-16);
     ASSERT_NE(font, nullptr);
     LOGFONTA log{};
@@ -158,7 +167,8 @@ TEST(GdiFonts, MetricsLogFontAndMeasuring) {
     DeleteObject(font);
 }
 
-TEST(GdiFonts, TextOutBlendsAndClips) {
+TEST(GdiFonts, TextOutBlendsAndClips)
+{
     HFONT font = DejaVu(-16);
     Dib dib(40, 19);
     SelectObject(dib.dc, font);
@@ -180,7 +190,8 @@ TEST(GdiFonts, TextOutBlendsAndClips) {
     IntersectClipRect(dib.dc, 0, 0, 3, 19);
     TextOutA(dib.dc, 0, 0, "MMMM", 4);
     for (int y = 0; y < 19; ++y)
-        for (int x = 3; x < 40; ++x) ASSERT_EQ(dib.bits[y * 40 + x], 0x00FFFFFFu) << x << "," << y;
+        for (int x = 3; x < 40; ++x)
+            ASSERT_EQ(dib.bits[y * 40 + x], 0x00FFFFFFu) << x << "," << y;
 
     // Opaque mode paints the cell in the background colour first.
     Dib opaque(40, 19);

@@ -24,7 +24,8 @@ namespace {
 class BlitLog : public MemoryImage {
 public:
     BlitLog(int w, int h) : MemoryImage(static_cast<ImageRegistry*>(nullptr)) { Create(w, h); }
-    void Blit(Image* source, int x, int y, const Rect& s, const Color& c, DrawMode mode) override {
+    void Blit(Image* source, int x, int y, const Rect& s, const Color& c, DrawMode mode) override
+    {
         std::ostringstream o;
         o << x << "," << y << " " << s.x << "," << s.width << " " << c.red << "," << c.green << "," << c.blue << ","
           << c.alpha << " m" << mode;
@@ -37,10 +38,12 @@ public:
 
 // Writes a descriptor whose layers have an image of 4 x 4 cells per character a-d
 // (each 4 wide) and returns its path.
-std::string SmallFont(const std::string& name, const std::string& layers) {
+std::string SmallFont(const std::string& name, const std::string& layers)
+{
     static const std::string sheet = [] {
         ImageLib::Image image(16, 4);
-        for (int i = 0; i < 64; ++i) image.GetPixels()[i] = 0xFF000000u | static_cast<uint32_t>(i * 0x030201);
+        for (int i = 0; i < 64; ++i)
+            image.GetPixels()[i] = 0xFF000000u | static_cast<uint32_t>(i * 0x030201);
         std::string path = LumoTest::FontTestFolder() + "/small.png";
         ImageLib::SavePng(path, &image);
         return path;
@@ -53,23 +56,28 @@ const char kLayer[] =
     "CreateLayer %s; LayerSetImage %s 'small.png'; LayerSetImageMap %s ('a' 'b' 'c' 'd') Cells;"
     "LayerSetCharWidths %s ('a' 'b' 'c' 'd') (5 5 5 5); LayerSetAscent %s 4;\n";
 
-std::string Layer(const std::string& name) {
+std::string Layer(const std::string& name)
+{
     std::string s = kLayer;
-    for (size_t at; (at = s.find("%s")) != std::string::npos;) s.replace(at, 2, name);
+    for (size_t at; (at = s.find("%s")) != std::string::npos;)
+        s.replace(at, 2, name);
     return s;
 }
 
-std::vector<std::string> Names(const ImageFont& font) {
+std::vector<std::string> Names(const ImageFont& font)
+{
     std::vector<std::string> names;
     for (const ActiveFontLayer* active : font.ActiveLayers())
         for (auto& entry : font.GetFontData()->layerIndex)
-            if (entry.second == active->layer) names.push_back(entry.first);
+            if (entry.second == active->layer)
+                names.push_back(entry.first);
     return names;
 }
 
 }  // namespace
 
-TEST(ImageFontTest, GeneratedFontDrawsLikeItsGolden) {
+TEST(ImageFontTest, GeneratedFontDrawsLikeItsGolden)
+{
     std::string path = LumoTools::WriteGeneratedFont(LumoTest::FontTestFolder());
     ASSERT_FALSE(path.empty());
     ImageFont font(static_cast<FontHost*>(nullptr), path);
@@ -105,18 +113,20 @@ TEST(ImageFontTest, GeneratedFontDrawsLikeItsGolden) {
     EXPECT_EQ(font.DefineText("none"), "");
 }
 
-TEST(ImageFontTest, ShadowLayerIsDrawnUnderTheWholeString) {
+TEST(ImageFontTest, ShadowLayerIsDrawnUnderTheWholeString)
+{
     ImageFont font(static_cast<FontHost*>(nullptr), LumoTools::WriteGeneratedFont(LumoTest::FontTestFolder()));
     BlitLog log(60, 20);
     Graphics g(&log);
     g.Translate(3, 0);
     font.DrawString(&g, 0, 10, "AB", Color(255, 100, 0, 200), Rect());
-    EXPECT_EQ(log.calls, (std::vector<std::string>{
-                             "4,1 0,6 0,0,0,99 m0", "12,1 6,6 0,0,0,99 m0",  // shadows first: 127 x 200 / 255
-                             "3,0 0,6 255,100,0,200 m0", "11,0 6,6 255,100,0,200 m0"}));
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"4,1 0,6 0,0,0,99 m0",
+                                                   "12,1 6,6 0,0,0,99 m0",  // shadows first: 127 x 200 / 255
+                                                   "3,0 0,6 255,100,0,200 m0", "11,0 6,6 255,100,0,200 m0"}));
 }
 
-TEST(ImageFontTest, OrdersColoursAndDrawModes) {
+TEST(ImageFontTest, OrdersColoursAndDrawModes)
+{
     std::string path = SmallFont("orders.txt", Layer("Main") +
                                                    "LayerSetCharOrders Main ('a' 'b' 'c') (500 -500 0);"
                                                    "LayerSetColorAdd Main (1, 0, 0, 0);"
@@ -134,7 +144,8 @@ TEST(ImageFontTest, OrdersColoursAndDrawModes) {
     EXPECT_EQ(g.GetDrawMode(), kDrawModeNormal);
 }
 
-TEST(ImageFontTest, LayersByPointSizeAndTags) {
+TEST(ImageFontTest, LayersByPointSizeAndTags)
+{
     std::string path = SmallFont("select.txt", Layer("Any") + Layer("Big") + Layer("Mid") + Layer("Bold") +
                                                    Layer("Plain") + "Define Italic 'x';" +
                                                    "LayerPointRange Big 10 -1; LayerPointRange Mid 10 12;"
@@ -173,7 +184,8 @@ TEST(ImageFontTest, LayersByPointSizeAndTags) {
     EXPECT_EQ(Names(font), (std::vector<std::string>{"ANY"}));
 }
 
-TEST(ImageFontTest, ScaledStripsAndMetrics) {
+TEST(ImageFontTest, ScaledStripsAndMetrics)
+{
     std::string path = SmallFont("scaled.txt", Layer("Main") +
                                                    "LayerSetPointSize Main 20; SetDefaultPointSize 20;"
                                                    "LayerSetHeight Main 6; LayerSetAscentPadding Main 2;"
@@ -189,7 +201,7 @@ TEST(ImageFontTest, ScaledStripsAndMetrics) {
     EXPECT_EQ(font.AscentPadding(), 2);
 
     font.SetPointSize(30);
-    EXPECT_EQ(font.Height(), 6);  // not selected again until measured or drawn
+    EXPECT_EQ(font.Height(), 6);        // not selected again until measured or drawn
     EXPECT_EQ(font.CharWidth('a'), 7);  // trunc(5 x 1.5)
     EXPECT_EQ(font.Height(), 9);
     EXPECT_EQ(font.Ascent(), 6);
@@ -232,7 +244,8 @@ TEST(ImageFontTest, ScaledStripsAndMetrics) {
     EXPECT_EQ(clone->CharWidth('a'), 10);
 }
 
-TEST(ImageFontTest, EmptyTextUnloadedFontsAndThePoolLimit) {
+TEST(ImageFontTest, EmptyTextUnloadedFontsAndThePoolLimit)
+{
     std::string path = SmallFont("pool.txt", Layer("Main"));
     ImageFont font(static_cast<FontHost*>(nullptr), path);
     BlitLog log(40, 10);
@@ -259,7 +272,8 @@ TEST(ImageFontTest, EmptyTextUnloadedFontsAndThePoolLimit) {
     EXPECT_EQ(width, 5 * ImageFont::kMaxGlyphDrawCommands);
 }
 
-TEST(ImageFontTest, WidthsFileFont) {
+TEST(ImageFontTest, WidthsFileFont)
+{
     MemoryImage strip(static_cast<ImageRegistry*>(nullptr));
     strip.Create(12, 8);
     std::string widths = LumoTest::WriteFontTestFile("font-widths.txt", "3 6\na 4\nb 5\nc 3\n");
@@ -275,7 +289,8 @@ TEST(ImageFontTest, WidthsFileFont) {
     EXPECT_EQ(log.sources[0], &strip);
 }
 
-TEST(ImageFontTest, HighBytesIndexTablesAsUnsigned) {
+TEST(ImageFontTest, HighBytesIndexTablesAsUnsigned)
+{
     std::string path = SmallFont("high.txt", Layer("Main") +
                                                  "LayerSetImageMap Main ('\xE9') ((8 0 4 4));"
                                                  "LayerSetCharWidths Main ('\xE9' '\xFF') (6 3);"

@@ -13,16 +13,19 @@ using namespace Lumo;
 
 namespace {
 
-int CountNonZero(MemoryImage& image) {
+int CountNonZero(MemoryImage& image)
+{
     int n = 0;
     const uint32_t* p = image.GetPixels();
-    for (int i = 0; i < image.GetWidth() * image.GetHeight(); ++i) n += p[i] != 0;
+    for (int i = 0; i < image.GetWidth() * image.GetHeight(); ++i)
+        n += p[i] != 0;
     return n;
 }
 
 }  // namespace
 
-TEST(SysFontTest, MetricsAndMeasuring) {
+TEST(SysFontTest, MetricsAndMeasuring)
+{
     SysFont font("DejaVu Sans", 12);  // 16 pixels at 96 dots per inch
     EXPECT_EQ(font.Ascent(), 15);
     EXPECT_EQ(font.Height(), 19);
@@ -44,7 +47,8 @@ TEST(SysFontTest, MetricsAndMeasuring) {
     EXPECT_GT(bold.StringWidth("Hello"), font.StringWidth("Hello"));
 }
 
-TEST(SysFontTest, CloneKeepsTheFontButNotTheFlags) {
+TEST(SysFontTest, CloneKeepsTheFontButNotTheFlags)
+{
     SysFont font("DejaVu Sans", 10);
     font.drawShadow = true;
     font.simulateBold = true;
@@ -59,7 +63,8 @@ TEST(SysFontTest, CloneKeepsTheFontButNotTheFlags) {
     EXPECT_EQ(sys->StringWidth("Clone"), font.StringWidth("Clone"));
 }
 
-TEST(SysFontTest, AlphaRecoveryTable) {
+TEST(SysFontTest, AlphaRecoveryTable)
+{
     struct Case {
         uint32_t white, black, result;
     };
@@ -83,7 +88,8 @@ TEST(SysFontTest, AlphaRecoveryTable) {
     }
 }
 
-TEST(SysFontTest, DrawsThroughTheContext) {
+TEST(SysFontTest, DrawsThroughTheContext)
+{
     SysFont font("DejaVu Sans", 12);
     MemoryImage image(static_cast<ImageRegistry*>(nullptr));
     image.Create(80, 24);
@@ -108,7 +114,8 @@ TEST(SysFontTest, DrawsThroughTheContext) {
     EXPECT_GT(CountNonZero(empty), 5);
 }
 
-TEST(SysFontTest, ShadowAndBoldStayInsideTheBitmap) {
+TEST(SysFontTest, ShadowAndBoldStayInsideTheBitmap)
+{
     SysFont font("DejaVu Sans", 12);
     struct Case {
         bool shadow, bold;

@@ -15,17 +15,21 @@ using namespace Lumo::PixelBlend;
 
 namespace {
 
-std::vector<uint32_t> Random(std::mt19937& rng, int n, bool opaque) {
+std::vector<uint32_t> Random(std::mt19937& rng, int n, bool opaque)
+{
     std::vector<uint32_t> v(static_cast<size_t>(n));
     for (uint32_t& p : v) {
         p = rng();
-        if (opaque) p |= 0xFF000000u;
-        if (rng() % 5 == 0) p = (p & 0x00FFFFFFu) | (rng() % 2 ? 0xFF000000u : 0u);  // the alpha extremes too
+        if (opaque)
+            p |= 0xFF000000u;
+        if (rng() % 5 == 0)
+            p = (p & 0x00FFFFFFu) | (rng() % 2 ? 0xFF000000u : 0u);  // the alpha extremes too
     }
     return v;
 }
 
-uint32_t AddRef(uint32_t d, uint32_t c, bool partial, bool tinted, uint32_t tr, uint32_t tg, uint32_t tb) {
+uint32_t AddRef(uint32_t d, uint32_t c, bool partial, bool tinted, uint32_t tr, uint32_t tg, uint32_t tb)
+{
     uint32_t ar = R(c), ag = G(c), ab = B(c);
     if (tinted) {
         ar = (ar * tr) >> 8;
@@ -42,7 +46,8 @@ uint32_t AddRef(uint32_t d, uint32_t c, bool partial, bool tinted, uint32_t tr, 
 
 }  // namespace
 
-TEST(BlendKernels, MatchThePerPixelCombinesBitForBit) {
+TEST(BlendKernels, MatchThePerPixelCombinesBitForBit)
+{
     std::mt19937 rng(1234);
     for (int round = 0; round < 80; ++round) {
         const int n = round % 40;

@@ -21,7 +21,8 @@ struct GraphicsImagesTest : ::testing::Test {
     Graphics g{&dest};
     RecordingImage sprite{16, 16};
 
-    std::string Only() {
+    std::string Only()
+    {
         EXPECT_EQ(dest.calls.size(), 1u);
         return dest.calls.empty() ? std::string() : dest.calls.back();
     }
@@ -29,26 +30,29 @@ struct GraphicsImagesTest : ::testing::Test {
 
 }  // namespace
 
-TEST_F(GraphicsImagesTest, DrawImageTruncatesTheTranslationAndClips) {
+TEST_F(GraphicsImagesTest, DrawImageTruncatesTheTranslationAndClips)
+{
     g.translateX = 10.7f;
     g.DrawImage(&sprite, 0, 0);
     EXPECT_EQ(Only(), "Blit 10,0 (0,0,16,16) rgba(255,255,255,255)");
     dest.calls.clear();
-    g.DrawImage(&sprite, -15, 90);  // cut on the left and at the bottom
+    g.DrawImage(&sprite, -15, 90);                                     // cut on the left and at the bottom
     EXPECT_EQ(Only(), "Blit 0,90 (4,0,12,10) rgba(255,255,255,255)");  // trunc(-4.3) = -4
     dest.calls.clear();
     g.DrawImage(&sprite, 500, 0);
     EXPECT_TRUE(dest.calls.empty());
 }
 
-TEST_F(GraphicsImagesTest, TintingPassesTheContextColour) {
+TEST_F(GraphicsImagesTest, TintingPassesTheContextColour)
+{
     g.SetColor(Color(10, 20, 30, 40));
     g.SetTintImages(true);
     g.DrawImage(&sprite, 0, 0);
     EXPECT_EQ(Only(), "Blit 0,0 (0,0,16,16) rgba(10,20,30,40)");
 }
 
-TEST_F(GraphicsImagesTest, ScaleStretchesAboutTheOrigin) {
+TEST_F(GraphicsImagesTest, ScaleStretchesAboutTheOrigin)
+{
     g.scaleX = g.scaleY = 2;
     g.SetQuickStretch(true);
     g.DrawImage(&sprite, 5, 5);
@@ -61,7 +65,8 @@ TEST_F(GraphicsImagesTest, ScaleStretchesAboutTheOrigin) {
     EXPECT_EQ(Only(), "BlitStretched (5,10,5,6) (0,0,3,3) quick");
 }
 
-TEST_F(GraphicsImagesTest, SourceRectanglesOutsideTheImageDrawNothing) {
+TEST_F(GraphicsImagesTest, SourceRectanglesOutsideTheImageDrawNothing)
+{
     const Rect bad[] = {Rect(10, 0, 7, 4), Rect(0, 10, 4, 7), Rect(-1, 0, 4, 4), Rect(0, -2, 4, 4)};
     for (const Rect& r : bad) {
         g.DrawImage(&sprite, 0, 0, r);
@@ -72,7 +77,8 @@ TEST_F(GraphicsImagesTest, SourceRectanglesOutsideTheImageDrawNothing) {
     EXPECT_EQ(Only(), "Blit 3,4 (2,2,14,14) rgba(255,255,255,255)");
 }
 
-TEST_F(GraphicsImagesTest, MirroredDrawTakesTheRightCutOffTheLeft) {
+TEST_F(GraphicsImagesTest, MirroredDrawTakesTheRightCutOffTheLeft)
+{
     g.IntersectClip(0, 0, 13, 100);
     g.DrawImageMirrored(&sprite, 0, 0, true);
     EXPECT_EQ(Only(), "BlitMirrored 0,0 (3,0,13,16)");
@@ -85,7 +91,8 @@ TEST_F(GraphicsImagesTest, MirroredDrawTakesTheRightCutOffTheLeft) {
     EXPECT_EQ(Only(), "BlitStretchedMirrored (3,4,30,30) (0,0,16,16)");
 }
 
-TEST_F(GraphicsImagesTest, FloatPositionsHandTheClipOn) {
+TEST_F(GraphicsImagesTest, FloatPositionsHandTheClipOn)
+{
     g.translateX = 0.25f;
     g.IntersectClip(0, 0, 50, 50);
     g.DrawImageSubpixel(&sprite, 1.5f, 2.0f);
@@ -105,7 +112,8 @@ TEST_F(GraphicsImagesTest, FloatPositionsHandTheClipOn) {
     EXPECT_EQ(Only(), "BlitTriangles 2 0.25,0");
 }
 
-TEST_F(GraphicsImagesTest, UvAndDualTextureDrawsClipFirst) {
+TEST_F(GraphicsImagesTest, UvAndDualTextureDrawsClipFirst)
+{
     g.IntersectClip(0, 0, 10, 10);
     g.DrawImageUV(&sprite, -2, 0, 8, 20, 0.1f, 0.2f, 0.9f, 1.0f);
     EXPECT_EQ(Only(), "BlitTextureUV 0,0,6,10 uv 0.1,0.2,0.9,1");
@@ -117,7 +125,8 @@ TEST_F(GraphicsImagesTest, UvAndDualTextureDrawsClipFirst) {
     EXPECT_TRUE(dest.calls.empty());
 }
 
-TEST_F(GraphicsImagesTest, CelsPickTheirCellOrNothing) {
+TEST_F(GraphicsImagesTest, CelsPickTheirCellOrNothing)
+{
     sprite.columns = 4;
     sprite.rows = 2;  // cels of 4 x 8
     g.DrawCel(&sprite, 0, 0, 5);
@@ -135,7 +144,8 @@ TEST_F(GraphicsImagesTest, CelsPickTheirCellOrNothing) {
     EXPECT_EQ(Only(), "BlitWithRotation 1,1 (4,0,4,8) a=0.25 c=2,4");
 }
 
-TEST_F(GraphicsImagesTest, TransformDispatchTable) {
+TEST_F(GraphicsImagesTest, TransformDispatchTable)
+{
     struct Case {
         const char* name;
         void (*build)(LazyTransform&);
@@ -150,17 +160,23 @@ TEST_F(GraphicsImagesTest, TransformDispatchTable) {
         {"rotation, sub-pixel", [](LazyTransform& t) { t.RotateRadians(1); }, true,
          "BlitWithRotation 42.5,52.5 (0,0,16,16) a=1 c=8,8"},
         {"rotation with translation, whole pixels",
-         [](LazyTransform& t) { t.Translate(2, 0); t.RotateRadians(1); }, false,
-         "BlitWithRotation 44,52 (0,0,16,16) a=1 c=6,8"},
+         [](LazyTransform& t) {
+             t.Translate(2, 0);
+             t.RotateRadians(1);
+         },
+         false, "BlitWithRotation 44,52 (0,0,16,16) a=1 c=6,8"},
         {"mirror", [](LazyTransform& t) { t.Scale(-1, 1); }, true, "BlitMirrored 42,52 (0,0,16,16)"},
-        {"scale", [](LazyTransform& t) { t.Scale(2, 0.5f); }, true,
-         "BlitStretched (34,56,32,8) (0,0,16,16)"},
+        {"scale", [](LazyTransform& t) { t.Scale(2, 0.5f); }, true, "BlitStretched (34,56,32,8) (0,0,16,16)"},
         // A mirror with a vertical scale flips through the mirrored stretch,
         // into a rectangle of positive width.
         {"mirror with vertical scale", [](LazyTransform& t) { t.Scale(-1, 2); }, true,
          "BlitStretchedMirrored (42,44,16,32) (0,0,16,16)"},
-        {"complex", [](LazyTransform& t) { t.Translate(1, 0); t.Scale(2, 2); }, true,
-         "BlitTransformed 50,60 (0,0,16,16) m02=2"},
+        {"complex",
+         [](LazyTransform& t) {
+             t.Translate(1, 0);
+             t.Scale(2, 2);
+         },
+         true, "BlitTransformed 50,60 (0,0,16,16) m02=2"},
     };
     for (const Case& c : cases) {
         RecordingImage d(200, 100);
@@ -173,7 +189,8 @@ TEST_F(GraphicsImagesTest, TransformDispatchTable) {
     }
 }
 
-TEST_F(GraphicsImagesTest, NineSliceTilesEdgesAndMiddle) {
+TEST_F(GraphicsImagesTest, NineSliceTilesEdgesAndMiddle)
+{
     RecordingImage frame(30, 30);
     g.DrawNineSlice(&frame, Rect(0, 0, 100, 40));
     // 4 corners, 8 tiles on top and bottom, 2 on each side, 8 x 2 in the middle.
@@ -190,20 +207,23 @@ TEST_F(GraphicsImagesTest, NineSliceTilesEdgesAndMiddle) {
     EXPECT_TRUE(dest.calls.empty());
 }
 
-TEST_F(GraphicsImagesTest, NineSliceCutsTheLastTileAtTheEdge) {
+TEST_F(GraphicsImagesTest, NineSliceCutsTheLastTileAtTheEdge)
+{
     RecordingImage frame(9, 9);  // corners 3, middle 3
     g.DrawNineSlice(&frame, Rect(0, 0, 11, 9));
     // The middle span of 5 takes two tiles; the second is cut to 2 by the clip.
     int cut = 0;
     for (const std::string& call : dest.calls)
-        if (call.find("Blit 6,") == 0 && call.find(",2,3)") != std::string::npos) ++cut;
+        if (call.find("Blit 6,") == 0 && call.find(",2,3)") != std::string::npos)
+            ++cut;
     EXPECT_EQ(cut, 3);  // top, bottom and middle rows
 }
 
 namespace {
 
 struct Mem : MemoryImage {
-    Mem(int w, int h, uint32_t fill) : MemoryImage(static_cast<ImageRegistry*>(nullptr)) {
+    Mem(int w, int h, uint32_t fill) : MemoryImage(static_cast<ImageRegistry*>(nullptr))
+    {
         std::vector<uint32_t> px(static_cast<size_t>(w) * static_cast<size_t>(h), fill);
         SetPixels(px.data(), w, h, true);
     }
@@ -211,7 +231,8 @@ struct Mem : MemoryImage {
 
 }  // namespace
 
-TEST(GraphicsScene, GoldenPolygonsFramesAndSprites) {
+TEST(GraphicsScene, GoldenPolygonsFramesAndSprites)
+{
     Mem screen(64, 48, 0xFF202830);
     Graphics g(&screen);
 
@@ -230,8 +251,8 @@ TEST(GraphicsScene, GoldenPolygonsFramesAndSprites) {
     g.DrawNineSlice(&frame, Rect(2, 2, 30, 22));
 
     g.SetColor(Color(255, 200, 0, 160));
-    const PolygonPoint star[] = {{40, 2}, {44, 12}, {54, 12}, {46, 18}, {50, 28}, {40, 22}, {30, 28},
-                                 {34, 18}, {26, 12}, {36, 12}};
+    const PolygonPoint star[] = {{40, 2},  {44, 12}, {54, 12}, {46, 18}, {50, 28},
+                                 {40, 22}, {30, 28}, {34, 18}, {26, 12}, {36, 12}};
     g.FillPolygon(star, 10, true);
 
     g.SaveState();

@@ -21,11 +21,13 @@ struct GraphicsTextTest : ::testing::Test {
     RecordingImage dest{300, 200};
     Graphics g{&dest};
     TestFont font;
-    void SetUp() override {
+    void SetUp() override
+    {
         g.SetFont(&font);
         g.SetColor(Color(10, 20, 30, 200));
     }
-    std::vector<std::string> Drawn() const {
+    std::vector<std::string> Drawn() const
+    {
         std::vector<std::string> out;
         for (const DrawnString& d : font.drawn)
             out.push_back(d.text + "@" + std::to_string(d.x) + "," + std::to_string(d.y) + " " + Str(d.color));
@@ -35,14 +37,16 @@ struct GraphicsTextTest : ::testing::Test {
 
 }  // namespace
 
-TEST_F(GraphicsTextTest, ColourCodesSwitchColourAndKeepTheAlpha) {
+TEST_F(GraphicsTextTest, ColourCodesSwitchColourAndKeepTheAlpha)
+{
     const int w = g.WriteText("a^FF0000^b", 5, 20, 0, -1);
     EXPECT_EQ(w, 12);
     EXPECT_EQ(Drawn(), (std::vector<std::string>{"a@5,20 rgba(10,20,30,200)", "b@11,20 rgba(255,0,0,200)"}));
     EXPECT_EQ(Str(g.GetColor()), "rgba(255,0,0,200)");  // left at the last code's colour
 }
 
-TEST_F(GraphicsTextTest, CodeTable) {
+TEST_F(GraphicsTextTest, CodeTable)
+{
     struct Case {
         const char* name;
         const char* text;
@@ -52,7 +56,9 @@ TEST_F(GraphicsTextTest, CodeTable) {
     const Case cases[] = {
         {"double caret is one caret", "a^^b", 16, {"a^b@0,0 rgba(10,20,30,200)"}},
         {"short code ends the text", "ab^12", 12, {"ab@0,0 rgba(10,20,30,200)"}},
-        {"oldclr restores the start colour", "^00FF00^x^oldclr^y", 12,
+        {"oldclr restores the start colour",
+         "^00FF00^x^oldclr^y",
+         12,
          {"@0,0 rgba(10,20,30,200)", "x@0,0 rgba(0,255,0,200)", "y@6,0 rgba(10,20,30,200)"}},
         {"o means black", "^o12345^z", 6, {"@0,0 rgba(10,20,30,200)", "z@0,0 rgba(0,0,0,200)"}},
         {"other characters count as 0", "^G1zz2F^q", 6, {"@0,0 rgba(10,20,30,200)", "q@0,0 rgba(1,0,47,200)"}},
@@ -68,7 +74,8 @@ TEST_F(GraphicsTextTest, CodeTable) {
     EXPECT_EQ(g.WriteText("a^FF0000^", 0, 0, 0, -1), 6 + 4 + 6 + 6 + 4 * 4 + 4);  // measured as plain characters
 }
 
-TEST_F(GraphicsTextTest, JustificationTable) {
+TEST_F(GraphicsTextTest, JustificationTable)
+{
     struct Case {
         int justification;
         int x;
@@ -87,7 +94,8 @@ TEST_F(GraphicsTextTest, JustificationTable) {
     EXPECT_EQ(font.drawn[0].x, 8);
 }
 
-TEST_F(GraphicsTextTest, WrapTable) {
+TEST_F(GraphicsTextTest, WrapTable)
+{
     struct Case {
         const char* name;
         const char* text;
@@ -123,7 +131,8 @@ TEST_F(GraphicsTextTest, WrapTable) {
             y = d.y;
             line += d.text;
         }
-        if (!line.empty()) lines.push_back(line + "@" + std::to_string(y));
+        if (!line.empty())
+            lines.push_back(line + "@" + std::to_string(y));
         EXPECT_EQ(lines, c.lines) << c.name;
         EXPECT_EQ(h, c.height) << c.name;
         EXPECT_EQ(Str(g.GetColor()), "rgba(10,20,30,200)") << c.name;
@@ -131,25 +140,29 @@ TEST_F(GraphicsTextTest, WrapTable) {
     }
 }
 
-TEST_F(GraphicsTextTest, WrappedLinesOutsideTheClipAreSkipped) {
+TEST_F(GraphicsTextTest, WrappedLinesOutsideTheClipAreSkipped)
+{
     g.clip = Rect(0, 15, 300, 10);
     g.WriteWrappedText("aa bb cc dd", Rect(0, 0, 14, 100), -1, -1);
     // Baselines 7, 20, 33, 46: only those in [15, 15 + 10 + 13) are written, and
     // the last line always is.
     std::vector<int> ys;
     for (const DrawnString& d : font.drawn)
-        if (!d.text.empty()) ys.push_back(d.y);
+        if (!d.text.empty())
+            ys.push_back(d.y);
     EXPECT_EQ(ys, (std::vector<int>{20, 33, 46}));
 }
 
-TEST_F(GraphicsTextTest, WrappedTextStartsColourCodesFromTheContextColour) {
+TEST_F(GraphicsTextTest, WrappedTextStartsColourCodesFromTheContextColour)
+{
     g.SetColor(Color(1, 2, 3, 255));
     g.WriteWrappedText("a^00FF00^b ^oldclr^c", Rect(0, 0, 12, 100), -1, -1);
     ASSERT_GE(font.drawn.size(), 3u);
     EXPECT_EQ(Str(font.drawn.back().color), "rgba(1,2,3,255)");
 }
 
-TEST(GraphicsTextNoFont, DrawsNothing) {
+TEST(GraphicsTextNoFont, DrawsNothing)
+{
     RecordingImage dest(10, 10);
     Graphics g(&dest);
     EXPECT_EQ(g.WriteText("abc", 0, 0, 10, 0), 0);
@@ -158,9 +171,11 @@ TEST(GraphicsTextNoFont, DrawsNothing) {
     EXPECT_TRUE(dest.calls.empty());
 }
 
-TEST(GraphicsTextScene, GoldenWrappedColouredText) {
+TEST(GraphicsTextScene, GoldenWrappedColouredText)
+{
     struct Mem : MemoryImage {
-        Mem() : MemoryImage(static_cast<ImageRegistry*>(nullptr)) {
+        Mem() : MemoryImage(static_cast<ImageRegistry*>(nullptr))
+        {
             std::vector<uint32_t> px(96 * 64, 0xFF101010);
             SetPixels(px.data(), 96, 64, true);
         }
@@ -170,8 +185,8 @@ TEST(GraphicsTextScene, GoldenWrappedColouredText) {
     font.paint = true;
     g.SetFont(&font);
     g.SetColor(Color(230, 230, 230));
-    g.WriteWrappedText("the ^FF4040^red^oldclr^ fox jumps\nover a ^40FF40^lazydogwithlongname", Rect(2, 2, 60, 60),
-                       -1, -1);
+    g.WriteWrappedText("the ^FF4040^red^oldclr^ fox jumps\nover a ^40FF40^lazydogwithlongname", Rect(2, 2, 60, 60), -1,
+                       -1);
     g.SetColor(Color(80, 160, 255, 128));
     g.WriteText("centre", 0, 60, 96, 0);
     EXPECT_TRUE(LumoTest::MatchesGolden("graphics/text", screen.bits, screen.width, screen.height));

@@ -22,7 +22,8 @@ struct GraphicsTest : ::testing::Test {
 
 }  // namespace
 
-TEST_F(GraphicsTest, InitialStateCoversTheDestination) {
+TEST_F(GraphicsTest, InitialStateCoversTheDestination)
+{
     EXPECT_EQ(g.clip, Rect(0, 0, 200, 100));
     EXPECT_EQ(Str(g.color), "rgba(0,0,0,255)");
     EXPECT_EQ(g.drawMode, 0);
@@ -31,7 +32,8 @@ TEST_F(GraphicsTest, InitialStateCoversTheDestination) {
     EXPECT_FALSE(g.destinationIs3D);
 }
 
-TEST(GraphicsNoDestination, DrawsNothing) {
+TEST(GraphicsNoDestination, DrawsNothing)
+{
     Graphics g(nullptr);
     EXPECT_EQ(g.clip, Rect(0, 0, 0, 0));
     EXPECT_EQ(g.destination, Graphics::EmptyImage());
@@ -40,7 +42,8 @@ TEST(GraphicsNoDestination, DrawsNothing) {
     g.DrawLine(0, 0, 5, 5);
 }
 
-TEST_F(GraphicsTest, SaveAndRestoreNestAndIgnoreExtraRestores) {
+TEST_F(GraphicsTest, SaveAndRestoreNestAndIgnoreExtraRestores)
+{
     g.SetColor(Color(1, 2, 3));
     g.SaveState();
     g.Translate(5, 6);
@@ -58,7 +61,8 @@ TEST_F(GraphicsTest, SaveAndRestoreNestAndIgnoreExtraRestores) {
     EXPECT_EQ(Str(g.color), "rgba(1,2,3,255)");
 }
 
-TEST_F(GraphicsTest, CopyTakesStateButNotTheStack) {
+TEST_F(GraphicsTest, CopyTakesStateButNotTheStack)
+{
     g.Translate(3, 4);
     g.SaveState();
     Graphics copy(g);
@@ -69,7 +73,8 @@ TEST_F(GraphicsTest, CopyTakesStateButNotTheStack) {
     EXPECT_EQ(clone->translateY, 4);
 }
 
-TEST_F(GraphicsTest, IntersectClipTruncatesTheTranslatedRectangle) {
+TEST_F(GraphicsTest, IntersectClipTruncatesTheTranslatedRectangle)
+{
     g.translateX = 10.7f;
     g.translateY = -0.5f;
     g.IntersectClip(0, 0, 50, 50);
@@ -78,7 +83,8 @@ TEST_F(GraphicsTest, IntersectClipTruncatesTheTranslatedRectangle) {
     EXPECT_EQ(g.clip, Rect(0, 0, 0, 0));
 }
 
-TEST_F(GraphicsTest, FillRectSkipsTransparentColourAndPassesEmptyIntersections) {
+TEST_F(GraphicsTest, FillRectSkipsTransparentColourAndPassesEmptyIntersections)
+{
     g.SetColor(Color(255, 0, 0, 0));
     g.FillRect(0, 0, 10, 10);
     EXPECT_TRUE(dest.calls.empty());
@@ -92,7 +98,8 @@ TEST_F(GraphicsTest, FillRectSkipsTransparentColourAndPassesEmptyIntersections) 
     EXPECT_EQ(dest.calls[1], "FillRect (0,0,0,0) rgba(255,0,0,128) 1");
 }
 
-TEST_F(GraphicsTest, DrawRectInsideTheClipGoesToTheImageElseFourFills) {
+TEST_F(GraphicsTest, DrawRectInsideTheClipGoesToTheImageElseFourFills)
+{
     g.SetColor(Color(0, 0, 255));
     g.IntersectClip(0, 0, 100, 100);
     g.DrawRect(0, 0, 10, 5);
@@ -109,7 +116,8 @@ TEST_F(GraphicsTest, DrawRectInsideTheClipGoesToTheImageElseFourFills) {
     EXPECT_EQ(dest.calls[3].substr(0, 22), "FillRect (10,1,0,4) rg");
 }
 
-TEST(ImageBase, DrawRectIsFourFillsInOrder) {
+TEST(ImageBase, DrawRectIsFourFillsInOrder)
+{
     RecordingImage probe(50, 50);
     probe.Image::DrawRect(Rect(10, 10, 4, 2), Color(), 0);
     ASSERT_EQ(probe.calls.size(), 4u);
@@ -119,27 +127,28 @@ TEST(ImageBase, DrawRectIsFourFillsInOrder) {
     EXPECT_EQ(probe.calls[3].substr(0, 21), "FillRect (14,11,1,1) ");
 }
 
-TEST_F(GraphicsTest, ClipLineTable) {
+TEST_F(GraphicsTest, ClipLineTable)
+{
     struct Case {
         double x1, y1, x2, y2;
         bool visible;
         double ex1, ey1, ex2, ey2;
     };
     const Case cases[] = {
-        {-10, 5, 10, 5, true, 0, 5, 10, 5},
-        {5, 5, 200, 5, true, 5, 5, 99, 5},
-        {200, 5, 5, 5, true, 5, 5, 99, 5},          // endpoints reordered by x
-        {-20, -20, -5, -5, false, 0, 0, 0, 0},      // wholly left
-        {100, 0, 150, 50, false, 0, 0, 0, 0},       // x starts at the right edge
-        {-10, -10, 110, 110, true, 0, 0, 99, 99},   // diagonal through both corners
-        {50, -50, 50, 150, true, 50, 0, 50, 99},    // vertical through top and bottom
+        {-10, 5, 10, 5, true, 0, 5, 10, 5},       {5, 5, 200, 5, true, 5, 5, 99, 5},
+        {200, 5, 5, 5, true, 5, 5, 99, 5},         // endpoints reordered by x
+        {-20, -20, -5, -5, false, 0, 0, 0, 0},     // wholly left
+        {100, 0, 150, 50, false, 0, 0, 0, 0},      // x starts at the right edge
+        {-10, -10, 110, 110, true, 0, 0, 99, 99},  // diagonal through both corners
+        {50, -50, 50, 150, true, 50, 0, 50, 99},   // vertical through top and bottom
     };
     g.clip = Rect(0, 0, 100, 100);
     for (const Case& c : cases) {
         double x1 = c.x1, y1 = c.y1, x2 = c.x2, y2 = c.y2;
         const bool visible = g.ClipLine(x1, y1, x2, y2);
         EXPECT_EQ(visible, c.visible) << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
-        if (!visible || !c.visible) continue;
+        if (!visible || !c.visible)
+            continue;
         EXPECT_DOUBLE_EQ(x1, c.ex1);
         EXPECT_DOUBLE_EQ(y1, c.ey1);
         EXPECT_DOUBLE_EQ(x2, c.ex2);
@@ -147,7 +156,8 @@ TEST_F(GraphicsTest, ClipLineTable) {
     }
 }
 
-TEST_F(GraphicsTest, DrawLineAddsTranslationWithoutTruncating) {
+TEST_F(GraphicsTest, DrawLineAddsTranslationWithoutTruncating)
+{
     g.translateX = 0.5f;
     g.DrawLine(1, 1, 5, 3);
     ASSERT_EQ(dest.calls.size(), 1u);
@@ -156,7 +166,8 @@ TEST_F(GraphicsTest, DrawLineAddsTranslationWithoutTruncating) {
 
 namespace {
 
-std::vector<std::string> SpansOf(const RecordingImage& img) {
+std::vector<std::string> SpansOf(const RecordingImage& img)
+{
     std::vector<std::string> out;
     for (const ScanSpan& s : img.spans)
         out.push_back(std::to_string(s.y) + ":" + std::to_string(s.x) + "+" + std::to_string(s.width));
@@ -165,13 +176,15 @@ std::vector<std::string> SpansOf(const RecordingImage& img) {
 
 }  // namespace
 
-TEST_F(GraphicsTest, PolygonSquareFillsRowsAtPixelCentres) {
+TEST_F(GraphicsTest, PolygonSquareFillsRowsAtPixelCentres)
+{
     const PolygonPoint square[] = {{0, 0}, {4, 0}, {4, 4}, {0, 4}};
     g.FillPolygon(square, 4, false);
     EXPECT_EQ(SpansOf(dest), (std::vector<std::string>{"0:0+4", "1:0+4", "2:0+4", "3:0+4"}));
 }
 
-TEST_F(GraphicsTest, PolygonCases) {
+TEST_F(GraphicsTest, PolygonCases)
+{
     struct Case {
         const char* name;
         std::vector<PolygonPoint> points;
@@ -185,7 +198,11 @@ TEST_F(GraphicsTest, PolygonCases) {
         {"clipped", {{0, 0}, {4, 0}, {4, 4}, {0, 4}}, Rect(1, 1, 2, 2), 0, 0, {"1:1+2", "2:1+2"}},
         // Centres lying exactly on an edge are inside on both sides.
         {"translated", {{0, 0}, {2, 0}, {2, 2}, {0, 2}}, Rect(0, 0, 200, 100), 10.5f, 3, {"3:10+3", "4:10+3"}},
-        {"bowtie", {{0, 0}, {4, 4}, {4, 0}, {0, 4}}, Rect(0, 0, 200, 100), 0, 0,
+        {"bowtie",
+         {{0, 0}, {4, 4}, {4, 0}, {0, 4}},
+         Rect(0, 0, 200, 100),
+         0,
+         0,
          {"0:0+1", "0:3+1", "1:0+2", "1:2+2", "2:0+2", "2:2+2", "3:0+1", "3:3+1"}},
     };
     for (const Case& c : cases) {
@@ -199,7 +216,8 @@ TEST_F(GraphicsTest, PolygonCases) {
     }
 }
 
-TEST_F(GraphicsTest, PolygonDeviceFillIsTriedFirst) {
+TEST_F(GraphicsTest, PolygonDeviceFillIsTriedFirst)
+{
     const PolygonPoint tri[] = {{0, 0}, {8, 0}, {0, 4}};
     g.translateX = 2.7f;
     dest.acceptPolygons = true;
@@ -213,12 +231,14 @@ TEST_F(GraphicsTest, PolygonDeviceFillIsTriedFirst) {
     EXPECT_EQ(dest.calls[1], "FillSpans 4");
 }
 
-TEST_F(GraphicsTest, DrawStringWithoutFontDoesNothing) {
+TEST_F(GraphicsTest, DrawStringWithoutFontDoesNothing)
+{
     g.DrawString("text", 0, 0);
     EXPECT_TRUE(dest.calls.empty());
 }
 
-TEST(GraphicsProperties, RandomPolygonsAndLinesStayInsideTheClip) {
+TEST(GraphicsProperties, RandomPolygonsAndLinesStayInsideTheClip)
+{
     std::mt19937 rng(77);
     for (int round = 0; round < 300; ++round) {
         RecordingImage img(200, 100);
@@ -228,7 +248,8 @@ TEST(GraphicsProperties, RandomPolygonsAndLinesStayInsideTheClip) {
         gc.translateX = static_cast<float>(static_cast<int>(rng() % 41) - 20) * 0.5f;
         gc.translateY = static_cast<float>(static_cast<int>(rng() % 41) - 20) * 0.5f;
         std::vector<PolygonPoint> pts(3 + rng() % 8);
-        for (PolygonPoint& p : pts) p = {static_cast<int>(rng() % 260) - 30, static_cast<int>(rng() % 160) - 30};
+        for (PolygonPoint& p : pts)
+            p = {static_cast<int>(rng() % 260) - 30, static_cast<int>(rng() % 160) - 30};
         gc.FillPolygon(pts.data(), static_cast<int>(pts.size()), false);
         for (const ScanSpan& s : img.spans) {
             ASSERT_GE(s.width, 1);

@@ -14,7 +14,8 @@ struct ImageHandleTest : ::testing::Test {
     LumoTest::TestImageRegistry app;  // receives the sweep flag
     Image shared;
     CountedImage record;
-    void SetUp() override {
+    void SetUp() override
+    {
         record.image = &shared;
         app.sharedImagesReleasable = false;
     }
@@ -22,7 +23,8 @@ struct ImageHandleTest : ::testing::Test {
 
 }  // namespace
 
-TEST_F(ImageHandleTest, TheLastReleaseAsksForASweep) {
+TEST_F(ImageHandleTest, TheLastReleaseAsksForASweep)
+{
     ImageHandle a, b;
     a = &record;
     b = a;
@@ -38,7 +40,8 @@ TEST_F(ImageHandleTest, TheLastReleaseAsksForASweep) {
     EXPECT_EQ(b.GetImage(), nullptr);
 }
 
-TEST_F(ImageHandleTest, SelfAssignmentCountsDownAndUpAgain) {
+TEST_F(ImageHandleTest, SelfAssignmentCountsDownAndUpAgain)
+{
     ImageHandle a;
     a = &record;
     ImageHandle& same = a;
@@ -49,7 +52,8 @@ TEST_F(ImageHandleTest, SelfAssignmentCountsDownAndUpAgain) {
     a.Release();
 }
 
-TEST_F(ImageHandleTest, CopiesNeverOwnThePlainImage) {
+TEST_F(ImageHandleTest, CopiesNeverOwnThePlainImage)
+{
     ImageHandle owner;
     owner = static_cast<Image*>(new MemoryImage(static_cast<ImageRegistry*>(nullptr)));
     owner.ownsUnshared = true;
@@ -63,12 +67,13 @@ TEST_F(ImageHandleTest, CopiesNeverOwnThePlainImage) {
     EXPECT_FALSE(copy.ownsUnshared);
     EXPECT_EQ(record.refCount, 0);  // owner's record went with its Release
     EXPECT_NE(copy.AsMemoryImage(), nullptr);
-    copy.Release();  // does not delete
+    copy.Release();   // does not delete
     owner.Release();  // deletes (ASan would flag a double delete)
     EXPECT_EQ(owner.GetImage(), nullptr);
 }
 
-TEST_F(ImageHandleTest, AssigningTheCarriedImageAgainKeepsIt) {
+TEST_F(ImageHandleTest, AssigningTheCarriedImageAgainKeepsIt)
+{
     ImageHandle h;
     Image* plain = new MemoryImage(static_cast<ImageRegistry*>(nullptr));
     h = plain;

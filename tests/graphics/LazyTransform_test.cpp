@@ -12,7 +12,8 @@ using namespace Lumo;
 
 namespace {
 
-void ExpectMaps(const Matrix3x3& m, float x, float y, float ex, float ey) {
+void ExpectMaps(const Matrix3x3& m, float x, float y, float ex, float ey)
+{
     float ox, oy;
     m.MapPoint(x, y, ox, oy);
     EXPECT_NEAR(ox, ex, 1e-5) << "x of (" << x << ", " << y << ")";
@@ -21,7 +22,8 @@ void ExpectMaps(const Matrix3x3& m, float x, float y, float ex, float ey) {
 
 }  // namespace
 
-TEST(Matrix3x3, MultiplyAppliesTheFirstArgumentFirst) {
+TEST(Matrix3x3, MultiplyAppliesTheFirstArgumentFirst)
+{
     Matrix3x3 translate;
     translate.m02 = 5;
     Matrix3x3 scale;
@@ -36,7 +38,8 @@ TEST(Matrix3x3, MultiplyAppliesTheFirstArgumentFirst) {
     EXPECT_EQ(z, 4);
 }
 
-TEST(AffineMatrix, StepsAppendAfterTheExistingOnes) {
+TEST(AffineMatrix, StepsAppendAfterTheExistingOnes)
+{
     AffineMatrix m;
     m.Translate(5, 0);
     m.RotateRadians(std::numbers::pi_v<float> / 2);
@@ -47,7 +50,8 @@ TEST(AffineMatrix, StepsAppendAfterTheExistingOnes) {
     ExpectMaps(s, 1, 1, 3, 5);
 }
 
-TEST(LazyTransform, TranslateThenRotateRotatesTheTranslation) {
+TEST(LazyTransform, TranslateThenRotateRotatesTheTranslation)
+{
     LazyTransform t;
     t.Translate(5, 0);
     t.RotateRadians(std::numbers::pi_v<float> / 2);
@@ -59,7 +63,8 @@ TEST(LazyTransform, TranslateThenRotateRotatesTheTranslation) {
     ExpectMaps(t.GetMatrix(), 0, 0, 1, -3);
 }
 
-TEST(LazyTransform, WhenScalesStaySimple) {
+TEST(LazyTransform, WhenScalesStaySimple)
+{
     struct Case {
         const char* name;
         void (*build)(LazyTransform&);
@@ -67,13 +72,43 @@ TEST(LazyTransform, WhenScalesStaySimple) {
     };
     const Case cases[] = {
         {"mirror stays simple", [](LazyTransform& t) { t.Scale(-1, 1); }, false},
-        {"mirror twice goes full", [](LazyTransform& t) { t.Scale(-1, 1); t.Scale(-1, 1); }, true},
-        {"scale after translate goes full", [](LazyTransform& t) { t.Translate(1, 0); t.Scale(2, 2); }, true},
-        {"scale after rotate goes full", [](LazyTransform& t) { t.RotateRadians(1); t.Scale(2, 2); }, true},
-        {"rotate after scale goes full", [](LazyTransform& t) { t.Scale(2, 2); t.RotateRadians(1); }, true},
+        {"mirror twice goes full",
+         [](LazyTransform& t) {
+             t.Scale(-1, 1);
+             t.Scale(-1, 1);
+         },
+         true},
+        {"scale after translate goes full",
+         [](LazyTransform& t) {
+             t.Translate(1, 0);
+             t.Scale(2, 2);
+         },
+         true},
+        {"scale after rotate goes full",
+         [](LazyTransform& t) {
+             t.RotateRadians(1);
+             t.Scale(2, 2);
+         },
+         true},
+        {"rotate after scale goes full",
+         [](LazyTransform& t) {
+             t.Scale(2, 2);
+             t.RotateRadians(1);
+         },
+         true},
         {"negative y scale goes full", [](LazyTransform& t) { t.Scale(1, -1); }, true},
-        {"two rotations add up", [](LazyTransform& t) { t.RotateRadians(1); t.RotateRadians(0.5f); }, false},
-        {"scales multiply", [](LazyTransform& t) { t.Scale(2, 3); t.Scale(2, 1); }, false},
+        {"two rotations add up",
+         [](LazyTransform& t) {
+             t.RotateRadians(1);
+             t.RotateRadians(0.5f);
+         },
+         false},
+        {"scales multiply",
+         [](LazyTransform& t) {
+             t.Scale(2, 3);
+             t.Scale(2, 1);
+         },
+         false},
     };
     for (const Case& c : cases) {
         LazyTransform t;
@@ -89,10 +124,11 @@ TEST(LazyTransform, WhenScalesStaySimple) {
     EXPECT_FLOAT_EQ(sum.rotation, 1.5f);
 }
 
-TEST(LazyTransform, FullMatrixKeepsEverySimpleStep) {
+TEST(LazyTransform, FullMatrixKeepsEverySimpleStep)
+{
     LazyTransform t;
     t.Scale(2, 2);
-    t.Translate(3, 0);  // post-translation after the scale
+    t.Translate(3, 0);                           // post-translation after the scale
     t.RotateRadians(std::numbers::pi_v<float>);  // switches to the full matrix
     EXPECT_TRUE(t.complex);
     ExpectMaps(t.GetMatrix(), 1, 1, -5, -2);  // (1,1) -> (2,2) -> (5,2) -> rotated by pi
@@ -103,7 +139,8 @@ TEST(LazyTransform, FullMatrixKeepsEverySimpleStep) {
     ExpectMaps(t.GetMatrix(), 7, 8, 7, 8);
 }
 
-TEST(RectD, IntersectionTable) {
+TEST(RectD, IntersectionTable)
+{
     struct Case {
         RectD a, b, expected;
     };
@@ -112,5 +149,6 @@ TEST(RectD, IntersectionTable) {
         {{0, 0, 10, 10}, {11, 0, 5, 5}, {0, 0, 0, 0}},
         {{0.5, 0.5, 10, 10}, {2, -3, 4, 5}, {2, 0.5, 4, 1.5}},
     };
-    for (const Case& c : cases) EXPECT_EQ(RectD::Intersection(c.a, c.b), c.expected);
+    for (const Case& c : cases)
+        EXPECT_EQ(RectD::Intersection(c.a, c.b), c.expected);
 }

@@ -15,7 +15,8 @@ namespace {
 
 struct Img : MemoryImage {
     Img() : MemoryImage(static_cast<ImageRegistry*>(nullptr)) {}
-    Img(int w, int h, uint32_t fill) : Img() {
+    Img(int w, int h, uint32_t fill) : Img()
+    {
         std::vector<uint32_t> px(static_cast<size_t>(w) * static_cast<size_t>(h), fill);
         SetPixels(px.data(), w, h, true);
     }
@@ -23,17 +24,20 @@ struct Img : MemoryImage {
     uint32_t At(int x, int y) const { return bits[y * width + x]; }
 };
 
-std::set<std::pair<int, int>> Changed(const Img& img, uint32_t background) {
+std::set<std::pair<int, int>> Changed(const Img& img, uint32_t background)
+{
     std::set<std::pair<int, int>> out;
     for (int y = 0; y < img.height; ++y)
         for (int x = 0; x < img.width; ++x)
-            if (img.At(x, y) != background) out.insert({x, y});
+            if (img.At(x, y) != background)
+                out.insert({x, y});
     return out;
 }
 
 }  // namespace
 
-TEST(MemoryImageDrawing, FillRectCombinesTable) {
+TEST(MemoryImageDrawing, FillRectCombinesTable)
+{
     struct Case {
         const char* name;
         uint32_t dest;
@@ -55,17 +59,18 @@ TEST(MemoryImageDrawing, FillRectCombinesTable) {
     }
 }
 
-TEST(MemoryImageDrawing, FillAndClearStayInsideTheImage) {
+TEST(MemoryImageDrawing, FillAndClearStayInsideTheImage)
+{
     Img img(4, 4, 0xFF000000);
     img.FillRect(Rect(-2, -2, 4, 4), Color(255, 255, 255), 0);
     img.ClearRect(Rect(3, 3, 10, 10));
-    EXPECT_EQ(Changed(img, 0xFF000000),
-              (std::set<std::pair<int, int>>{{0, 0}, {1, 0}, {0, 1}, {1, 1}, {3, 3}}));
+    EXPECT_EQ(Changed(img, 0xFF000000), (std::set<std::pair<int, int>>{{0, 0}, {1, 0}, {0, 1}, {1, 1}, {3, 3}}));
     EXPECT_EQ(img.At(3, 3), 0u);
     EXPECT_EQ(img.bits[16], kBitsGuardWord);
 }
 
-TEST(MemoryImageDrawing, LineColoursTable) {
+TEST(MemoryImageDrawing, LineColoursTable)
+{
     struct Case {
         const char* name;
         bool smooth;
@@ -78,8 +83,7 @@ TEST(MemoryImageDrawing, LineColoursTable) {
     };
     const Case cases[] = {
         {"opaque white line writes 254", false, 0, 0, 3, 2, Color(255, 255, 255), 0, 0xFF000000, 0, 0, 0xFFFEFEFE},
-        {"opaque white horizontal is a fill", false, 0, 1, 3, 1, Color(255, 255, 255), 0, 0xFF000000, 2, 1,
-         0xFFFFFFFF},
+        {"opaque white horizontal is a fill", false, 0, 1, 3, 1, Color(255, 255, 255), 0, 0xFF000000, 2, 1, 0xFFFFFFFF},
         // c' = (128*200+128)>>8 = 100, H = (100*255+127)>>8 = 100; d: (50*128+127)>>8 = 25
         {"half alpha line", false, 0, 0, 3, 2, Color(200, 0, 0, 128), 0, 0xFF323232, 0, 0, 0xFF7D1919},
         {"horizontal additive line blends normally", false, 0, 1, 3, 1, Color(255, 0, 0, 128), 1, 0xFFFFFFFF, 1, 1,
@@ -101,7 +105,8 @@ TEST(MemoryImageDrawing, LineColoursTable) {
     }
 }
 
-TEST(MemoryImageDrawing, LineWalkTable) {
+TEST(MemoryImageDrawing, LineWalkTable)
+{
     using P = std::set<std::pair<int, int>>;
     struct Case {
         const char* name;
@@ -128,7 +133,8 @@ TEST(MemoryImageDrawing, LineWalkTable) {
     }
 }
 
-TEST(MemoryImageDrawing, SmoothLineSplitsCoverageBetweenNeighbours) {
+TEST(MemoryImageDrawing, SmoothLineSplitsCoverageBetweenNeighbours)
+{
     // Shallow line from (0, 0) to (4, 2): step = 0.5 in 16.16; columns 1..3 get
     // 255 - f and the pixel below f, where f is the fraction byte.
     Img img(6, 6, 0xFF000000);
@@ -138,8 +144,8 @@ TEST(MemoryImageDrawing, SmoothLineSplitsCoverageBetweenNeighbours) {
         uint32_t grey;
     };
     // acc after each column: 0x8000 (f 128), 0x0000 after carry (f 0), 0x8000 (f 128)
-    const Expect expected[] = {{0, 0, 255}, {1, 0, 127}, {1, 1, 128}, {2, 1, 255}, {2, 2, 0},
-                               {3, 1, 127}, {3, 2, 128}, {4, 2, 127}};
+    const Expect expected[] = {{0, 0, 255}, {1, 0, 127}, {1, 1, 128}, {2, 1, 255},
+                               {2, 2, 0},   {3, 1, 127}, {3, 2, 128}, {4, 2, 127}};
     for (const Expect& e : expected) {
         // Exact combine over opaque black with a = k: (255 * k) >> 8.
         const uint32_t v = (255u * e.grey) >> 8;
@@ -148,7 +154,8 @@ TEST(MemoryImageDrawing, SmoothLineSplitsCoverageBetweenNeighbours) {
     }
 }
 
-TEST(MemoryImageDrawing, SpanCoverageWeightsTheColour) {
+TEST(MemoryImageDrawing, SpanCoverageWeightsTheColour)
+{
     Img img(4, 2, 0xFFFFFFFF);
     const uint8_t coverage[] = {0, 127, 255, 9, 9, 9, 9, 9};
     const ScanSpan spans[] = {{0, 0, 3}};
@@ -160,7 +167,8 @@ TEST(MemoryImageDrawing, SpanCoverageWeightsTheColour) {
     EXPECT_EQ(img.At(3, 0), 0xFFFFFFFFu);
 }
 
-TEST(MemoryImageDrawing, BlitPathsTable) {
+TEST(MemoryImageDrawing, BlitPathsTable)
+{
     struct Case {
         const char* name;
         uint32_t dest;
@@ -197,7 +205,8 @@ TEST(MemoryImageDrawing, BlitPathsTable) {
     }
 }
 
-TEST(MemoryImageDrawing, AdditiveBlitWeighsBySourceAlphaOnlyWithPartialAlpha) {
+TEST(MemoryImageDrawing, AdditiveBlitWeighsBySourceAlphaOnlyWithPartialAlpha)
+{
     Img dest(2, 1, 0xFF000000);
     Img src(2, 1, {0x80404040, 0xFF404040});  // has partial alpha
     dest.Blit(&src, 0, 0, Rect(0, 0, 2, 1), Color::White, 1);
@@ -205,7 +214,8 @@ TEST(MemoryImageDrawing, AdditiveBlitWeighsBySourceAlphaOnlyWithPartialAlpha) {
     EXPECT_EQ(dest.At(1, 0), 0xFF3F3F3Fu);  // (0x40 * 255) >> 8
 }
 
-TEST(MemoryImageDrawing, BlitReadsThePaletteFormAndKeepsIt) {
+TEST(MemoryImageDrawing, BlitReadsThePaletteFormAndKeepsIt)
+{
     Img src(3, 1, {0xFF112233, 0x00000000, 0xFF112233});
     ASSERT_TRUE(src.ConvertToPalette());
     Img dest(4, 1, 0xFF000000);
@@ -217,7 +227,8 @@ TEST(MemoryImageDrawing, BlitReadsThePaletteFormAndKeepsIt) {
     EXPECT_TRUE(src.InPaletteForm());
 }
 
-TEST(MemoryImageDrawing, BlitOfANonMemoryImageOnlyMarksItDrawn) {
+TEST(MemoryImageDrawing, BlitOfANonMemoryImageOnlyMarksItDrawn)
+{
     Img dest(1, 1, 0xFF000000);
     Image plain;
     dest.Blit(&plain, 0, 0, Rect(0, 0, 1, 1), Color::White, 0);
@@ -225,14 +236,16 @@ TEST(MemoryImageDrawing, BlitOfANonMemoryImageOnlyMarksItDrawn) {
     EXPECT_EQ(dest.At(0, 0), 0xFF000000u);
 }
 
-TEST(MemoryImageDrawing, MirroredBlitDrawsNothing) {
+TEST(MemoryImageDrawing, MirroredBlitDrawsNothing)
+{
     Img dest(2, 2, 0xFF000000);
     Img src(2, 2, 0xFFFFFFFF);
     dest.BlitMirrored(&src, 0, 0, Rect(0, 0, 2, 2), Color::White, 0);
     EXPECT_TRUE(Changed(dest, 0xFF000000).empty());
 }
 
-TEST(MemoryImageDrawing, BlitKeepsInsideBothImages) {
+TEST(MemoryImageDrawing, BlitKeepsInsideBothImages)
+{
     Img dest(4, 4, 0xFF000000);
     Img src(3, 3, 0xFFFFFFFF);
     dest.Blit(&src, 2, 2, Rect(-1, -1, 5, 5), Color::White, 0);
@@ -243,23 +256,25 @@ namespace {
 
 // A sprite with a transparent border, an opaque body and a ramp of partial
 // alphas, in colours that show which path drew what.
-std::vector<uint32_t> Sprite(int w, int h) {
+std::vector<uint32_t> Sprite(int w, int h)
+{
     std::vector<uint32_t> px(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
     for (int y = 1; y < h - 1; ++y)
         for (int x = 1; x < w - 1; ++x) {
             const uint32_t a = x < w / 2 ? 255u : static_cast<uint32_t>(40 + 20 * (y + x) % 215);
-            px[static_cast<size_t>(y * w + x)] = a << 24 | static_cast<uint32_t>(x * 20) << 16 |
-                                                 static_cast<uint32_t>(y * 20) << 8 | 0x60;
+            px[static_cast<size_t>(y * w + x)] =
+                a << 24 | static_cast<uint32_t>(x * 20) << 16 | static_cast<uint32_t>(y * 20) << 8 | 0x60;
         }
     return px;
 }
 
-void Background(Img& img, bool opaque) {
+void Background(Img& img, bool opaque)
+{
     for (int y = 0; y < img.height; ++y)
         for (int x = 0; x < img.width; ++x) {
             const uint32_t a = opaque ? 255u : static_cast<uint32_t>((x * 8) & 0xFF);
-            img.bits[y * img.width + x] = a << 24 | static_cast<uint32_t>(y * 7) << 16 | 0x4000 |
-                                          static_cast<uint32_t>(x * 5);
+            img.bits[y * img.width + x] =
+                a << 24 | static_cast<uint32_t>(y * 7) << 16 | 0x4000 | static_cast<uint32_t>(x * 5);
         }
     img.MarkBitsChanged();
     img.UpdateAlphaFlags();
@@ -267,23 +282,25 @@ void Background(Img& img, bool opaque) {
 
 }  // namespace
 
-TEST(MemoryImageDrawing, GoldenBlits) {
+TEST(MemoryImageDrawing, GoldenBlits)
+{
     Img src(10, 10, Sprite(10, 10));
     Img dest(40, 24, 0u);
     Background(dest, true);
-    dest.Blit(&src, 0, 0, Rect(0, 0, 10, 10), Color::White, 0);                 // fast path
-    dest.Blit(&src, 10, 0, Rect(0, 0, 10, 10), Color(255, 128, 64, 200), 0);    // tinted
-    dest.Blit(&src, 20, 0, Rect(0, 0, 10, 10), Color::White, 1);                // additive
-    dest.Blit(&src, 30, 0, Rect(0, 0, 10, 10), Color(100, 200, 255, 180), 1);   // additive tinted
-    dest.Blit(&src, 2, 12, Rect(2, 2, 7, 7), Color(90, 90, 90), 0);             // grey tint, part
+    dest.Blit(&src, 0, 0, Rect(0, 0, 10, 10), Color::White, 0);                // fast path
+    dest.Blit(&src, 10, 0, Rect(0, 0, 10, 10), Color(255, 128, 64, 200), 0);   // tinted
+    dest.Blit(&src, 20, 0, Rect(0, 0, 10, 10), Color::White, 1);               // additive
+    dest.Blit(&src, 30, 0, Rect(0, 0, 10, 10), Color(100, 200, 255, 180), 1);  // additive tinted
+    dest.Blit(&src, 2, 12, Rect(2, 2, 7, 7), Color(90, 90, 90), 0);            // grey tint, part
     Img translucent(16, 10, 0u);
     Background(translucent, false);
-    translucent.Blit(&src, 3, 0, Rect(0, 0, 10, 10), Color::White, 0);         // untinted exact
+    translucent.Blit(&src, 3, 0, Rect(0, 0, 10, 10), Color::White, 0);  // untinted exact
     dest.Blit(&translucent, 14, 12, Rect(0, 0, 16, 10), Color::White, 0);
     EXPECT_TRUE(LumoTest::MatchesGolden("graphics/blits", dest.bits, dest.width, dest.height));
 }
 
-TEST(MemoryImageDrawing, GoldenLinesAndFills) {
+TEST(MemoryImageDrawing, GoldenLinesAndFills)
+{
     Img img(48, 48, 0u);
     Background(img, true);
     img.FillRect(Rect(2, 2, 20, 10), Color(255, 0, 0, 128), 0);

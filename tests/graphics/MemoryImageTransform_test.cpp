@@ -20,20 +20,24 @@ namespace {
 constexpr uint32_t kSentinel = 0xFF102030;
 
 // An image of w x h filled with one word.
-void Fill(MemoryImage& image, int w, int h, uint32_t word) {
+void Fill(MemoryImage& image, int w, int h, uint32_t word)
+{
     std::vector<uint32_t> px(static_cast<size_t>(w) * h, word);
     image.SetPixels(px.data(), w, h, true);
 }
 
 // A patterned source: opaque colour ramps with a transparent corner and a
 // half-transparent band, so that blending and sampling both show.
-void Pattern(MemoryImage& image, int w, int h) {
+void Pattern(MemoryImage& image, int w, int h)
+{
     std::vector<uint32_t> px(static_cast<size_t>(w) * h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             uint32_t a = 0xFF;
-            if (x < 3 && y < 3) a = 0;
-            if (y == h / 2) a = 0x80;
+            if (x < 3 && y < 3)
+                a = 0;
+            if (y == h / 2)
+                a = 0x80;
             px[static_cast<size_t>(y) * w + x] = (a << 24) | (static_cast<uint32_t>(x * 255 / (w - 1)) << 16) |
                                                  (static_cast<uint32_t>(y * 255 / (h - 1)) << 8) |
                                                  static_cast<uint32_t>(((x + y) & 1) ? 0xC0 : 0x20);
@@ -44,7 +48,8 @@ void Pattern(MemoryImage& image, int w, int h) {
 uint32_t At(MemoryImage& image, int x, int y) { return image.GetPixels()[y * image.GetWidth() + x]; }
 
 // Every pixel outside the rectangle still holds the sentinel.
-::testing::AssertionResult UntouchedOutside(MemoryImage& image, const Rect& r) {
+::testing::AssertionResult UntouchedOutside(MemoryImage& image, const Rect& r)
+{
     for (int y = 0; y < image.GetHeight(); ++y)
         for (int x = 0; x < image.GetWidth(); ++x) {
             const bool inside = x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
@@ -136,7 +141,8 @@ TEST(MemoryImageTransform, RotatedBounds)
     for (const auto& c : cases) {
         RectD box;
         EXPECT_EQ(MemoryImage::GetRotatedBounds(c.source, c.clip, c.x, c.y, c.angle, c.cx, c.cy, box), c.result);
-        if (!c.result) continue;
+        if (!c.result)
+            continue;
         EXPECT_NEAR(box.x, c.box.x, 1e-5);
         EXPECT_NEAR(box.y, c.box.y, 1e-5);
         EXPECT_NEAR(box.width, c.box.width, 1e-5);
@@ -171,8 +177,8 @@ TEST(MemoryImageTransform, RotatedGolden)
     Pattern(source, 16, 12);
     MemoryImage dest(nullptr);
     Fill(dest, 32, 32, 0xFF203040);
-    dest.BlitWithRotation(&source, 8.0f, 10.0f, Rect(0, 0, 16, 12), Rect(2, 2, 28, 28), Color::White,
-                          kDrawModeNormal, 0.6, 8.0f, 6.0f);
+    dest.BlitWithRotation(&source, 8.0f, 10.0f, Rect(0, 0, 16, 12), Rect(2, 2, 28, 28), Color::White, kDrawModeNormal,
+                          0.6, 8.0f, 6.0f);
     dest.BlitWithRotation(&source, 8.0f, 10.0f, Rect(0, 0, 16, 12), Rect(2, 2, 28, 28), Color(255, 120, 60, 160),
                           kDrawModeAdditive, -2.0, 3.5f, 2.25f);
     EXPECT_TRUE(LumoTest::MatchesGolden("raster/rotated", dest.GetPixels(), 32, 32));
@@ -210,7 +216,8 @@ TEST(MemoryImageTransform, MapStretchRects)
         const bool result = c.mirrored ? MemoryImage::MapStretchRectsMirrored(c.dest, clipped, c.source, c.clip, mapped)
                                        : MemoryImage::MapStretchRects(c.dest, clipped, c.source, c.clip, mapped);
         EXPECT_EQ(result, c.result);
-        if (!c.result) continue;
+        if (!c.result)
+            continue;
         EXPECT_EQ(clipped.x, c.clipped.x);
         EXPECT_EQ(clipped.y, c.clipped.y);
         EXPECT_EQ(clipped.width, c.clipped.width);
@@ -228,7 +235,7 @@ TEST(MemoryImageTransform, QuickStretchSamplesNearestAndSkipsTransparent)
     Fill(dest, 8, 8, kSentinel);
     dest.BlitStretched(&source, Rect(2, 2, 4, 4), Rect(0, 0, 2, 2), Rect(0, 0, 8, 8), Color::White, kDrawModeNormal,
                        true);
-    const uint32_t red = 0xFFFE0000;   // exact source-over of an opaque pixel
+    const uint32_t red = 0xFFFE0000;  // exact source-over of an opaque pixel
     const uint32_t blue = 0xFF0000FE;
     const uint32_t half = 0xFF081097;  // alpha 0x80 over the sentinel
     const uint32_t expected[4][4] = {{red, red, kSentinel, kSentinel},
@@ -236,7 +243,8 @@ TEST(MemoryImageTransform, QuickStretchSamplesNearestAndSkipsTransparent)
                                      {blue, blue, half, half},
                                      {blue, blue, half, half}};
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x) EXPECT_EQ(At(dest, 2 + x, 2 + y), expected[y][x]) << x << "," << y;
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(At(dest, 2 + x, 2 + y), expected[y][x]) << x << "," << y;
     EXPECT_TRUE(UntouchedOutside(dest, Rect(2, 2, 4, 4)));
 
     // Tinted: nothing on a memory image.
@@ -255,10 +263,10 @@ TEST(MemoryImageTransform, StretchesIgnoreModeAndStayInsideClip)
         Rect dest;
         Rect clip;
     } cases[] = {
-        {Rect(3, 4, 40, 30), Rect(5, 6, 30, 20)},   // enlarging, clipped
-        {Rect(3, 4, 7, 5), Rect(0, 0, 48, 40)},     // shrinking
+        {Rect(3, 4, 40, 30), Rect(5, 6, 30, 20)},        // enlarging, clipped
+        {Rect(3, 4, 7, 5), Rect(0, 0, 48, 40)},          // shrinking
         {Rect(-10, -6, 70, 9), Rect(-5, -5, 100, 100)},  // wider, flatter, past the image
-        {Rect(2, 2, 1, 1), Rect(0, 0, 48, 40)},     // one pixel
+        {Rect(2, 2, 1, 1), Rect(0, 0, 48, 40)},          // one pixel
     };
     for (const auto& c : cases) {
         MemoryImage white(nullptr), tinted(nullptr);
@@ -293,7 +301,8 @@ TEST(MemoryImageTransform, FilteredStretchAtScaleOneKeepsOpaqueColours)
                        false);
     // o = 255 and P = the source channel: (255 P) >> 8 over black.
     const uint32_t expected[4] = {0xFF000000, 0xFFFEFEFE, 0xFF7F3F1F, 0xFF0FDFEF};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(dest.GetPixels()[i], expected[i]) << i;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(dest.GetPixels()[i], expected[i]) << i;
 }
 
 TEST(MemoryImageTransform, StretchedGolden)
@@ -354,7 +363,8 @@ TEST(MemoryImageTransform, MatrixDrawingMatchesTheStripAboutTheCentre)
         }
         RasterizeTriangleStrip(clip, Color(255, 200, 100, 220), strip, 4, &source, expected.data(), 32 * 4,
                                kPixelFormat8888, bilinear, false);
-        for (int i = 0; i < 32 * 32; ++i) ASSERT_EQ(dest.GetPixels()[i], expected[i]) << i;
+        for (int i = 0; i < 32 * 32; ++i)
+            ASSERT_EQ(dest.GetPixels()[i], expected[i]) << i;
     }
 }
 
@@ -362,7 +372,8 @@ TEST(MemoryImageTransform, IdentityMatrixCopiesAnOpaqueSource)
 {
     MemoryImage source(nullptr);
     std::vector<uint32_t> px(6 * 4);
-    for (size_t i = 0; i < px.size(); ++i) px[i] = 0xFF000000u | static_cast<uint32_t>(i * 0x0A0B0C);
+    for (size_t i = 0; i < px.size(); ++i)
+        px[i] = 0xFF000000u | static_cast<uint32_t>(i * 0x0A0B0C);
     source.SetPixels(px.data(), 6, 4, true);
     MemoryImage dest(nullptr);
     Fill(dest, 12, 10, kSentinel);
@@ -370,7 +381,8 @@ TEST(MemoryImageTransform, IdentityMatrixCopiesAnOpaqueSource)
     dest.BlitTransformed(&source, 5.0f, 4.0f, Matrix3x3(), Rect(0, 0, 400, 400), Color::White, kDrawModeNormal,
                          Rect(0, 0, 6, 4), false);
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 6; ++x) EXPECT_EQ(At(dest, 2 + x, 2 + y), px[y * 6 + x]) << x << "," << y;
+        for (int x = 0; x < 6; ++x)
+            EXPECT_EQ(At(dest, 2 + x, 2 + y), px[y * 6 + x]) << x << "," << y;
     EXPECT_TRUE(UntouchedOutside(dest, Rect(2, 2, 6, 4)));
 }
 
@@ -409,7 +421,8 @@ TEST(MemoryImageTransform, TrianglesUseVertexColoursOnlyWhenAnyIsSet)
             RasterizeTriangleStrip(clip, Color::White, moved, 3, &source, expected.data(), 24 * 4, kPixelFormat8888,
                                    true, c.vertexColours);
         }
-        for (int i = 0; i < 24 * 24; ++i) ASSERT_EQ(dest.GetPixels()[i], expected[i]) << i;
+        for (int i = 0; i < 24 * 24; ++i)
+            ASSERT_EQ(dest.GetPixels()[i], expected[i]) << i;
     }
 }
 
@@ -439,22 +452,22 @@ TEST(MemoryImageTransform, PaletteSourcesDrawLikeTheirBits)
         MemoryImage dest(nullptr);
         Fill(dest, 40, 30, kSentinel);
         switch (which) {
-            case 0:
-                dest.BlitWithRotation(&source, 9.5f, 6.25f, Rect(1, 1, 14, 10), Rect(0, 0, 40, 30),
-                                      Color(255, 90, 200, 180), kDrawModeNormal, 0.8, 7.0f, 5.0f);
-                break;
-            case 1:
-                dest.BlitWithRotation(&source, 9.5f, 6.25f, Rect(0, 0, 16, 12), Rect(0, 0, 40, 30), Color::White,
-                                      kDrawModeAdditive, -1.1, 2.0f, 3.0f);
-                break;
-            case 2:
-                dest.BlitStretched(&source, Rect(2, 3, 33, 25), Rect(0, 0, 16, 12), Rect(0, 0, 40, 30), Color::White,
-                                   kDrawModeNormal, true);
-                break;
-            default:
-                dest.BlitStretched(&source, Rect(2, 3, 9, 25), Rect(0, 0, 16, 12), Rect(0, 0, 40, 30), Color::White,
-                                   kDrawModeNormal, false);
-                break;
+        case 0:
+            dest.BlitWithRotation(&source, 9.5f, 6.25f, Rect(1, 1, 14, 10), Rect(0, 0, 40, 30),
+                                  Color(255, 90, 200, 180), kDrawModeNormal, 0.8, 7.0f, 5.0f);
+            break;
+        case 1:
+            dest.BlitWithRotation(&source, 9.5f, 6.25f, Rect(0, 0, 16, 12), Rect(0, 0, 40, 30), Color::White,
+                                  kDrawModeAdditive, -1.1, 2.0f, 3.0f);
+            break;
+        case 2:
+            dest.BlitStretched(&source, Rect(2, 3, 33, 25), Rect(0, 0, 16, 12), Rect(0, 0, 40, 30), Color::White,
+                               kDrawModeNormal, true);
+            break;
+        default:
+            dest.BlitStretched(&source, Rect(2, 3, 9, 25), Rect(0, 0, 16, 12), Rect(0, 0, 40, 30), Color::White,
+                               kDrawModeNormal, false);
+            break;
         }
         return std::vector<uint32_t>(dest.GetPixels(), dest.GetPixels() + 40 * 30);
     };
@@ -472,8 +485,8 @@ TEST(RasterizeTriangleStrip, DrawsAMemoryImage)
         Color colour;
         uint32_t after;
     } cases[] = {
-        {0xFF123456, Color::White, 0xFF123456},           // opaque: copied
-        {0x80FF0000, Color::White, 0xFFFE7F7F},           // partial alpha: blended over white
+        {0xFF123456, Color::White, 0xFF123456},              // opaque: copied
+        {0x80FF0000, Color::White, 0xFFFE7F7F},              // partial alpha: blended over white
         {0xFFFFFFFF, Color(200, 100, 50, 241), 0xFFC76331},  // tinted
     };
     for (const auto& c : cases) {

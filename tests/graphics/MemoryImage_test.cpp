@@ -13,7 +13,8 @@ using namespace Lumo;
 
 namespace {
 
-NativeDisplay Display32() {
+NativeDisplay Display32()
+{
     NativeDisplay d;
     d.rgbBits = 32;
     d.redMask = 0xFF0000;
@@ -26,7 +27,8 @@ NativeDisplay Display32() {
     return d;
 }
 
-NativeDisplay Display565() {
+NativeDisplay Display565()
+{
     NativeDisplay d;
     d.rgbBits = 16;
     d.redMask = 0xF800;
@@ -51,7 +53,8 @@ std::vector<uint32_t> Words(const uint32_t* p, size_t n) { return std::vector<ui
 
 }  // namespace
 
-TEST(MemoryImage, FreshImageIsEmptyWithNoFlags) {
+TEST(MemoryImage, FreshImageIsEmptyWithNoFlags)
+{
     Img img;
     EXPECT_EQ(img.GetWidth(), 0);
     EXPECT_EQ(img.bits, nullptr);
@@ -61,7 +64,8 @@ TEST(MemoryImage, FreshImageIsEmptyWithNoFlags) {
     EXPECT_EQ(img.columns, 1);
 }
 
-TEST(MemoryImage, SetPixelsWritesTheGuardWordAndAnalysesAlpha) {
+TEST(MemoryImage, SetPixelsWritesTheGuardWordAndAnalysesAlpha)
+{
     Img img(3, 1, {0xFF000000, 0x80FFFFFF, 0x00000000});
     ASSERT_NE(img.bits, nullptr);
     EXPECT_EQ(img.bits[3], kBitsGuardWord);
@@ -76,7 +80,8 @@ TEST(MemoryImage, SetPixelsWritesTheGuardWordAndAnalysesAlpha) {
     EXPECT_NE(img.alphaRunTable, nullptr);
 }
 
-TEST(MemoryImage, CreateMakesZeroBitsOnDemand) {
+TEST(MemoryImage, CreateMakesZeroBitsOnDemand)
+{
     Img img;
     img.Create(4, 2);
     EXPECT_EQ(img.bits, nullptr);
@@ -87,7 +92,8 @@ TEST(MemoryImage, CreateMakesZeroBitsOnDemand) {
     EXPECT_EQ(img.GetPixelFormatCode(), kPixelFormat8888);
 }
 
-TEST(MemoryImage, ForcedTransparencyFlagsSurviveDrawing) {
+TEST(MemoryImage, ForcedTransparencyFlagsSurviveDrawing)
+{
     Img img(2, 1, {0x00000000, 0x80000000});
     img.SetTransparencyFlags(false, false);
     img.FillRect(Rect(0, 0, 1, 1), Color(255, 0, 0, 128), 0);
@@ -97,9 +103,11 @@ TEST(MemoryImage, ForcedTransparencyFlagsSurviveDrawing) {
     EXPECT_EQ(img.GetPixelFormatCode(), kPixelFormat888);
 }
 
-TEST(MemoryImage, PaletteConvertsUpTo256ColoursAndRoundTrips) {
+TEST(MemoryImage, PaletteConvertsUpTo256ColoursAndRoundTrips)
+{
     std::vector<uint32_t> px(256);
-    for (uint32_t i = 0; i < 256; ++i) px[i] = 0xFF000000u | (i * 0x010101u);
+    for (uint32_t i = 0; i < 256; ++i)
+        px[i] = 0xFF000000u | (i * 0x010101u);
     px[7] = 0x12345678;
     std::vector<uint32_t> with256 = px;
     with256[255] = px[3];  // 255 distinct colours plus a repeat
@@ -121,7 +129,8 @@ TEST(MemoryImage, PaletteConvertsUpTo256ColoursAndRoundTrips) {
     EXPECT_TRUE(exactly256.ConvertToPalette());
 
     std::vector<uint32_t> px257(257);
-    for (uint32_t i = 0; i < 257; ++i) px257[i] = 0xFF000000u | i;
+    for (uint32_t i = 0; i < 257; ++i)
+        px257[i] = 0xFF000000u | i;
     Img tooMany(257, 1, px257);
     EXPECT_FALSE(tooMany.ConvertToPalette());
     EXPECT_FALSE(tooMany.keepPalettized);
@@ -129,20 +138,23 @@ TEST(MemoryImage, PaletteConvertsUpTo256ColoursAndRoundTrips) {
     EXPECT_EQ(tooMany.bits[256], 0xFF000100u);
 }
 
-TEST(MemoryImage, BuildPaletteKeepsSortedLookupConsistent) {
+TEST(MemoryImage, BuildPaletteKeepsSortedLookupConsistent)
+{
     // Colours arriving in descending order force inserts at the front.
     const uint32_t px[] = {9, 7, 5, 3, 1, 5, 9, 2, 8};
     uint8_t idx[9];
     uint32_t table[256] = {};
     ASSERT_TRUE(BuildPalette(px, idx, 9, 1, table));
     const uint8_t expectedIdx[] = {0, 1, 2, 3, 4, 2, 0, 5, 6};
-    for (int i = 0; i < 9; ++i) EXPECT_EQ(idx[i], expectedIdx[i]) << i;
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(idx[i], expectedIdx[i]) << i;
     EXPECT_EQ(table[5], 2u);
     EXPECT_EQ(table[6], 8u);
     EXPECT_EQ(table[7], 0u);
 }
 
-TEST(MemoryImage, AlphaRunTableTable) {
+TEST(MemoryImage, AlphaRunTableTable)
+{
     struct Case {
         const char* name;
         std::vector<uint32_t> alphas;
@@ -157,7 +169,8 @@ TEST(MemoryImage, AlphaRunTableTable) {
     };
     for (const Case& c : cases) {
         std::vector<uint32_t> px;
-        for (uint32_t a : c.alphas) px.push_back(a << 24 | 0x123456);
+        for (uint32_t a : c.alphas)
+            px.push_back(a << 24 | 0x123456);
         const int h = static_cast<int>(px.size()) / c.width;
         Img img(c.width, h, px);
         const uint8_t* t = img.GetAlphaRunTable();
@@ -165,14 +178,18 @@ TEST(MemoryImage, AlphaRunTableTable) {
     }
 }
 
-TEST(MemoryImage, LongRunsAreCappedAt255) {
+TEST(MemoryImage, LongRunsAreCappedAt255)
+{
     Img img(300, 1, std::vector<uint32_t>(300, 0));
     const uint8_t* t = img.GetAlphaRunTable();
-    for (int i = 0; i < 46; ++i) ASSERT_EQ(t[i], 255) << i;
-    for (int i = 46; i < 300; ++i) ASSERT_EQ(t[i], 300 - i) << i;
+    for (int i = 0; i < 46; ++i)
+        ASSERT_EQ(t[i], 255) << i;
+    for (int i = 46; i < 300; ++i)
+        ASSERT_EQ(t[i], 300 - i) << i;
 }
 
-TEST(MemoryImage, RunTablesReadThePaletteForm) {
+TEST(MemoryImage, RunTablesReadThePaletteForm)
+{
     Img img(4, 1, {0xFF000000, 0x00FFFFFF, 0x00FFFFFF, 0xFF000001});
     ASSERT_TRUE(img.ConvertToPalette());
     const uint8_t* alpha = img.GetAlphaRunTable();
@@ -183,7 +200,8 @@ TEST(MemoryImage, RunTablesReadThePaletteForm) {
     EXPECT_TRUE(img.InPaletteForm());
 }
 
-TEST(MemoryImage, DisplayCopyIsPremultipliedAndLossy) {
+TEST(MemoryImage, DisplayCopyIsPremultipliedAndLossy)
+{
     Img img(1, 1, {0x80FF8040});
     const uint32_t* copy = img.GetPremultipliedCopy(Display32());
     EXPECT_EQ(copy[0], 0x80804020u);
@@ -195,7 +213,8 @@ TEST(MemoryImage, DisplayCopyIsPremultipliedAndLossy) {
     EXPECT_NE(img.displayCopy, nullptr);
 }
 
-TEST(MemoryImage, DisplayCopyPacks16BitFormats) {
+TEST(MemoryImage, DisplayCopyPacks16BitFormats)
+{
     Img img(2, 1, {0xFFFFFFFF, 0xFF804020});
     const uint32_t* copy = img.GetPremultipliedCopy(Display565());
     EXPECT_EQ(copy[0], 0xFF00FFFFu);
@@ -206,7 +225,8 @@ TEST(MemoryImage, DisplayCopyPacks16BitFormats) {
     EXPECT_EQ(img.GetPixels()[1], 0xFF804020u);
 }
 
-TEST(MemoryImage, MarkBitsChangedDropsCachesAndDirtiesFlags) {
+TEST(MemoryImage, MarkBitsChangedDropsCachesAndDirtiesFlags)
+{
     Img img(2, 1, {0xFFFFFFFF, 0x00000000});
     img.GetAlphaRunTable();
     img.GetAdditiveRunTable(Display32());
@@ -219,7 +239,8 @@ TEST(MemoryImage, MarkBitsChangedDropsCachesAndDirtiesFlags) {
     EXPECT_EQ(img.additiveRunTable, nullptr);
 }
 
-TEST(MemoryImage, FreeDisplayCopiesKeepsTheAlphaRunTable) {
+TEST(MemoryImage, FreeDisplayCopiesKeepsTheAlphaRunTable)
+{
     Img img(2, 1, {0xFFFFFFFF, 0x00000000});
     img.GetAlphaRunTable();
     img.GetAdditiveRunTable(Display32());
@@ -232,13 +253,15 @@ TEST(MemoryImage, FreeDisplayCopiesKeepsTheAlphaRunTable) {
     EXPECT_NE(img.bits, nullptr);
 }
 
-TEST(MemoryImage, ClearZeroesEveryPixel) {
+TEST(MemoryImage, ClearZeroesEveryPixel)
+{
     Img img(2, 2, {1, 2, 3, 4});
     img.Clear();
     EXPECT_EQ(Words(img.bits, 5), (std::vector<uint32_t>{0, 0, 0, 0, kBitsGuardWord}));
 }
 
-TEST(MemoryImage, CopyDuplicatesEveryFormAndLeavesThePathEmpty) {
+TEST(MemoryImage, CopyDuplicatesEveryFormAndLeavesThePathEmpty)
+{
     Img src(2, 1, {0xFF112233, 0x80445566});
     src.path = "data/a.png";
     src.textureFlags = 8;
@@ -261,7 +284,8 @@ TEST(MemoryImage, CopyDuplicatesEveryFormAndLeavesThePathEmpty) {
     EXPECT_NE(copy.bits, src.bits);
 }
 
-TEST(MemoryImage, CopyOfADisplayCopyOnlyImageMakesBitsForTheCopyOnly) {
+TEST(MemoryImage, CopyOfADisplayCopyOnlyImageMakesBitsForTheCopyOnly)
+{
     Img src(1, 1, {0xFFFF0000});
     src.GetPremultipliedCopy(Display32());
     delete[] src.bits;
@@ -272,7 +296,8 @@ TEST(MemoryImage, CopyOfADisplayCopyOnlyImageMakesBitsForTheCopyOnly) {
     EXPECT_EQ(copy.bits[0], 0xFFFF0000u);
 }
 
-TEST(MemoryImage, DiscardBitsWithoutADisplayKeepsThePixels) {
+TEST(MemoryImage, DiscardBitsWithoutADisplayKeepsThePixels)
+{
     Img img(1, 1, {0xFF00FF00});
     img.DiscardBits();
     EXPECT_TRUE(img.purgeBits);
@@ -280,7 +305,8 @@ TEST(MemoryImage, DiscardBitsWithoutADisplayKeepsThePixels) {
     EXPECT_EQ(img.bits[0], 0xFF00FF00u);
 }
 
-TEST(MemoryImage, RegistersWithItsApplicationWhileItLives) {
+TEST(MemoryImage, RegistersWithItsApplicationWhileItLives)
+{
     LumoTest::TestImageRegistry app;
     NativeDisplay display = Display32();
     app.displayFormat = &display;
@@ -313,7 +339,8 @@ TEST(MemoryImage, RegistersWithItsApplicationWhileItLives) {
     EXPECT_TRUE(app.liveImages.empty());
 }
 
-TEST(ImageAnimation, BuildFrameMapTable) {
+TEST(ImageAnimation, BuildFrameMapTable)
+{
     struct Case {
         const char* name;
         int type, celDelay, cels, begin, end;
@@ -344,7 +371,8 @@ TEST(ImageAnimation, BuildFrameMapTable) {
     }
 }
 
-TEST(ImageBase, CopyAnimationFromTakesGridAndDeepCopy) {
+TEST(ImageBase, CopyAnimationFromTakesGridAndDeepCopy)
+{
     Image a, b;
     a.rows = 2;
     a.columns = 3;

@@ -21,35 +21,45 @@ struct DrawnString {
 
 class TestFont : public Lumo::Font {
 public:
-    TestFont() {
+    TestFont()
+    {
         ascent = 8;
         height = 11;
         ascentPadding = 1;
         lineSpacingOffset = 2;
     }
 
-    static int Advance(char c) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return 6;
-        if (c == ' ') return 3;
-        if (c == '\n') return 0;
+    static int Advance(char c)
+    {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
+            return 6;
+        if (c == ' ')
+            return 3;
+        if (c == '\n')
+            return 0;
         return 4;
     }
 
-    int StringWidth(const std::string& text) const override {
+    int StringWidth(const std::string& text) const override
+    {
         int w = 0;
-        for (char c : text) w += Advance(c);
+        for (char c : text)
+            w += Advance(c);
         return w;
     }
 
     void DrawString(Lumo::Graphics* g, int x, int y, const std::string& text, const Lumo::Color& color,
-                    const Lumo::Rect&) override {
+                    const Lumo::Rect&) override
+    {
         drawn.push_back({text, x, y, color});
-        if (!paint) return;
+        if (!paint)
+            return;
         g->SaveState();
         g->SetColor(color);
         int pen = x;
         for (char c : text) {
-            if (c != ' ') g->FillRect(pen, y - ascent, Advance(c) - 1, ascent);
+            if (c != ' ')
+                g->FillRect(pen, y - ascent, Advance(c) - 1, ascent);
             pen += Advance(c);
         }
         g->RestoreState();

@@ -13,8 +13,10 @@ public:
     TestImageRegistry() { SetDefault(this); }
     TestImageRegistry(const TestImageRegistry&) = delete;
     TestImageRegistry& operator=(const TestImageRegistry&) = delete;
-    ~TestImageRegistry() override {
-        if (Default() == this) SetDefault(nullptr);
+    ~TestImageRegistry() override
+    {
+        if (Default() == this)
+            SetDefault(nullptr);
     }
 
     void RegisterImage(Lumo::MemoryImage* image) override { liveImages.insert(image); }

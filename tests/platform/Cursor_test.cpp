@@ -21,9 +21,9 @@ TEST_F(CursorArea, MonochromeCursorsReadBothMasksAndRefuseBadShapes)
     // 17 pixels wide: each row takes two 16-bit words, so pixel 16 starts the second.
     constexpr int kStride = 4;
     std::vector<uint8_t> andPlane(kStride * 2, 0xFF), xorPlane(kStride * 2, 0);
-    andPlane[0] = 0x3F;  // (0, 0) and (1, 0) opaque
-    xorPlane[0] = 0x40;  // (1, 0) white, (0, 0) black
-    xorPlane[0] |= 0x20;  // (2, 0): transparent in AND, set in XOR: inverted
+    andPlane[0] = 0x3F;            // (0, 0) and (1, 0) opaque
+    xorPlane[0] = 0x40;            // (1, 0) white, (0, 0) black
+    xorPlane[0] |= 0x20;           // (2, 0): transparent in AND, set in XOR: inverted
     andPlane[kStride + 2] = 0x7F;  // (16, 1) opaque black
     HCURSOR cursor = CreateCursor(nullptr, 16, 1, 17, 2, andPlane.data(), xorPlane.data());
     ASSERT_NE(cursor, nullptr);
@@ -37,14 +37,13 @@ TEST_F(CursorArea, MonochromeCursorsReadBothMasksAndRefuseBadShapes)
         int hotX, hotY, width, height;
         bool planes;
     } refused[] = {
-        {0, 0, 0, 8, true}, {0, 0, 8, 0, true}, {0, 0, 257, 8, true}, {8, 0, 8, 8, true},
-        {0, -1, 8, 8, true}, {0, 0, 8, 8, false},
+        {0, 0, 0, 8, true}, {0, 0, 8, 0, true},  {0, 0, 257, 8, true},
+        {8, 0, 8, 8, true}, {0, -1, 8, 8, true}, {0, 0, 8, 8, false},
     };
     std::vector<uint8_t> big(2 * 257, 0);
     for (const auto& r : refused) {
         SetLastError(0);
-        EXPECT_EQ(CreateCursor(nullptr, r.hotX, r.hotY, r.width, r.height, r.planes ? big.data() : nullptr,
-                               big.data()),
+        EXPECT_EQ(CreateCursor(nullptr, r.hotX, r.hotY, r.width, r.height, r.planes ? big.data() : nullptr, big.data()),
                   nullptr)
             << r.width << "x" << r.height << " hot " << r.hotX << "," << r.hotY;
         EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);

@@ -16,10 +16,7 @@
 
 namespace {
 
-uint64_t Ticks(const FILETIME& t)
-{
-    return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
-}
+uint64_t Ticks(const FILETIME& t) { return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
 
 TEST(Files, PathResolutionMapsSeparatorsAndCaseToTheDisk)
 {
@@ -64,7 +61,7 @@ TEST(Files, FlushWritesTheBufferOut)
     ASSERT_NE(file, nullptr);
     ASSERT_GE(std::fputs("saved", file), 0);
     EXPECT_TRUE(PlatformFlushFile(file));
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat((root / "Flushed.bin").c_str(), &st), 0);
     EXPECT_EQ(st.st_size, 5);  // on disk while the stream is still open
     PlatformTestFailCall("PlatformFlushFile", 1, 0);
@@ -82,7 +79,7 @@ TEST(Files, FindListsMatchesWithAttributesSizesAndTimes)
     root.Write("Levels/notes.txt", "n");
     root.Write("Levels/.hidden.lvl", "h");
     root.MakeFolder("Levels/Sub.lvl");
-    struct timespec times[2] = {{1000000000, 500}, {1262304000, 1234567}}; // access, write
+    struct timespec times[2] = {{1000000000, 500}, {1262304000, 1234567}};  // access, write
     ASSERT_EQ(utimensat(AT_FDCWD, (root / "Levels/one.LVL").c_str(), times, 0), 0);
     ASSERT_EQ(chmod((root / "Levels/two.lvl").c_str(), 0444), 0);
 
@@ -113,7 +110,7 @@ TEST(Files, FindListsMatchesWithAttributesSizesAndTimes)
     EXPECT_EQ(found[2].nFileSizeLow, 0u);
     EXPECT_STREQ(found[3].cFileName, "two.lvl");
     EXPECT_EQ(found[3].nFileSizeLow, 70000u);
-    if (geteuid() != 0) { // root may write anything
+    if (geteuid() != 0) {  // root may write anything
         EXPECT_EQ(found[3].dwFileAttributes, FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY);
     }
 
@@ -207,11 +204,12 @@ TEST(Files, LinkedFoldersAreMarkedAndRemovedAsLinks)
     ASSERT_NE(search, INVALID_HANDLE_VALUE);
     FindClose(search);
     EXPECT_EQ(data.dwFileAttributes, FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);
-    EXPECT_EQ(GetFileAttributesA((root / "Tree/Linked").c_str()), FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);
+    EXPECT_EQ(GetFileAttributesA((root / "Tree/Linked").c_str()),
+              FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);
 
     EXPECT_TRUE(RemoveDirectoryA((root / "Tree\\Linked\\").c_str()));
     EXPECT_EQ(GetFileAttributesA((root / "Tree/Linked").c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(GetFileAttributesA((root / "Outside/keep.txt").c_str()), FILE_ATTRIBUTE_ARCHIVE);
 }
 
-} // namespace
+}  // namespace

@@ -20,8 +20,8 @@ TEST(Folders, CommonApplicationDataIsTheDataHomeThroughEitherShellModule)
     for (const char* moduleName : {"shell32.dll", "shfolder.dll"}) {
         HMODULE module = LoadLibraryA(moduleName);
         ASSERT_NE(module, nullptr) << moduleName;
-        auto getFolder = reinterpret_cast<HRESULT (*)(HWND, int, HANDLE, DWORD, char*)>(
-            GetProcAddress(module, "SHGetFolderPathA"));
+        auto getFolder =
+            reinterpret_cast<HRESULT (*)(HWND, int, HANDLE, DWORD, char*)>(GetProcAddress(module, "SHGetFolderPathA"));
         ASSERT_NE(getFolder, nullptr);
         char path[MAX_PATH];
         ASSERT_EQ(getFolder(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path), S_OK);
@@ -87,11 +87,11 @@ TEST(Folders, UserCacheFolderIsTheXdgCacheHomeOrUnderHome)
     for (const Case& c : cases) {
         set("XDG_CACHE_HOME", c.cache);
         set("HOME", c.home);
-        EXPECT_EQ(PlatformUserCacheFolder(), c.expected) << (c.cache ? c.cache : "(unset)") << " "
-                                                         << (c.home ? c.home : "(unset)");
+        EXPECT_EQ(PlatformUserCacheFolder(), c.expected)
+            << (c.cache ? c.cache : "(unset)") << " " << (c.home ? c.home : "(unset)");
     }
     set("XDG_CACHE_HOME", savedCache ? cacheBefore.c_str() : nullptr);
     set("HOME", savedHome ? homeBefore.c_str() : nullptr);
 }
 
-} // namespace
+}  // namespace

@@ -6,7 +6,6 @@
 
 namespace {
 
-
 TEST(MessageBox, ScriptedAnswersComeFirstThenTheDefaultButton)
 {
     ASSERT_TRUE(PlatformIsHeadless());
@@ -22,7 +21,7 @@ TEST(MessageBox, ScriptedAnswersComeFirstThenTheDefaultButton)
         {MB_YESNO, IDYES},
         {MB_YESNO | MB_DEFBUTTON2, IDNO},
         {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL},
-        {MB_OKCANCEL | MB_DEFBUTTON3, IDOK}, // no third button: the first
+        {MB_OKCANCEL | MB_DEFBUTTON3, IDOK},  // no third button: the first
         {MB_ABORTRETRYIGNORE | MB_DEFBUTTON2, IDRETRY},
     };
     for (const Case& c : defaults) {
@@ -36,9 +35,11 @@ TEST(MessageBox, ScriptedAnswersComeFirstThenTheDefaultButton)
     EXPECT_STREQ(text, "Switch to 3D?");
     EXPECT_EQ(PlatformTestMessageBoxType(0), MB_YESNO | MB_ICONQUESTION);
     EXPECT_EQ(PlatformTestMessageBoxText(7, text, sizeof(text)), 11);
-    EXPECT_STREQ(text, "Gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac");
+    EXPECT_STREQ(text,
+                 "Gr\xc3\xbc\xc3\x9f"
+                 "e \xe2\x82\xac");
     EXPECT_EQ(PlatformTestMessageBoxCaption(7, text, sizeof(text)), 5);
-    EXPECT_STREQ(text, "Error"); // the system's caption for a box without one
+    EXPECT_STREQ(text, "Error");  // the system's caption for a box without one
     EXPECT_EQ(PlatformTestMessageBoxText(8, text, sizeof(text)), -1);
 
     // Windows-1252 narrow texts, cut to the buffer when asked for less.
@@ -49,4 +50,4 @@ TEST(MessageBox, ScriptedAnswersComeFirstThenTheDefaultButton)
     EXPECT_EQ(PlatformTestMessageBoxCount(), 0);
 }
 
-} // namespace
+}  // namespace

@@ -90,4 +90,4 @@ TEST(Modules, RegisteredBuiltinEntriesResolve)
     FreeLibrary(module);
 }
 
-} // namespace
+}  // namespace

@@ -45,11 +45,11 @@ TEST_F(Registry, EveryKindKeepsItsExactBytesAcrossAReload)
 {
     const std::vector<Stored> values = {
         {"MusicVolume", REG_DWORD, {0x4B, 0, 0, 0}},
-        {"DemoJumpTime", REG_SZ, {'1', '2', ':', '3', '0'}}, // no terminator, as written
+        {"DemoJumpTime", REG_SZ, {'1', '2', ':', '3', '0'}},  // no terminator, as written
         {"DisplayGUID", REG_BINARY, {0, 0xFF, '"', '%', '\n', '[', ']', '=', 0x80, 1, 2, 3, 4, 5, 6, 7}},
         {"Empty", REG_BINARY, {}},
         {"Odd \"name\"=[x]%\x01", REG_SZ, {'v'}},
-        {"", REG_DWORD, {1, 2, 3}}, // the key's default value; sizes are not checked against the kind
+        {"", REG_DWORD, {1, 2, 3}},  // the key's default value; sizes are not checked against the kind
     };
     HKEY key = nullptr;
     DWORD disposition = 0;
@@ -59,11 +59,12 @@ TEST_F(Registry, EveryKindKeepsItsExactBytesAcrossAReload)
     EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
     for (const Stored& v : values) {
         ASSERT_EQ(RegSetValueExA(key, v.name, 0, v.type, v.bytes.data(), static_cast<DWORD>(v.bytes.size())),
-                  static_cast<LSTATUS>(ERROR_SUCCESS)) << v.name;
+                  static_cast<LSTATUS>(ERROR_SUCCESS))
+            << v.name;
     }
     EXPECT_EQ(RegCloseKey(key), static_cast<LSTATUS>(ERROR_SUCCESS));
 
-    PlatformTestReloadRegistry(); // everything below comes from the file
+    PlatformTestReloadRegistry();  // everything below comes from the file
     ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "software\\MAKER\\game\\test3d", 0, KEY_READ, &key),
               static_cast<LSTATUS>(ERROR_SUCCESS));
     for (const Stored& v : values) {
@@ -73,15 +74,17 @@ TEST_F(Registry, EveryKindKeepsItsExactBytesAcrossAReload)
         EXPECT_EQ(size, v.bytes.size()) << v.name;
         std::vector<uint8_t> read(size + 4, 0xCC);
         size = static_cast<DWORD>(read.size());
-        ASSERT_EQ(RegQueryValueExA(key, v.name, nullptr, &type, read.data(), &size), static_cast<LSTATUS>(ERROR_SUCCESS));
+        ASSERT_EQ(RegQueryValueExA(key, v.name, nullptr, &type, read.data(), &size),
+                  static_cast<LSTATUS>(ERROR_SUCCESS));
         EXPECT_EQ(type, v.type) << v.name;
         EXPECT_EQ(std::vector<uint8_t>(read.begin(), read.begin() + size), v.bytes) << v.name;
-        EXPECT_EQ(read[size], 0xCC) << v.name; // nothing added after the stored bytes
+        EXPECT_EQ(read[size], 0xCC) << v.name;  // nothing added after the stored bytes
     }
     // A short buffer gets nothing and learns the size.
     uint8_t small[3] = {9, 9, 9};
     DWORD size = sizeof(small);
-    EXPECT_EQ(RegQueryValueExA(key, "DisplayGUID", nullptr, nullptr, small, &size), static_cast<LSTATUS>(ERROR_MORE_DATA));
+    EXPECT_EQ(RegQueryValueExA(key, "DisplayGUID", nullptr, nullptr, small, &size),
+              static_cast<LSTATUS>(ERROR_MORE_DATA));
     EXPECT_EQ(size, 16u);
     EXPECT_EQ(small[0], 9);
     // A key opened for reading cannot write.
@@ -104,19 +107,22 @@ TEST_F(Registry, MissingKeysValuesAndDeletion)
     ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "software\\corvalis\\Merrowdeck", 0, nullptr, 0,
                               KEY_READ | KEY_CREATE_SUB_KEY | KEY_SET_VALUE, nullptr, &key, nullptr),
               static_cast<LSTATUS>(ERROR_SUCCESS));
-    EXPECT_EQ(RegQueryValueExA(key, "DMark", nullptr, nullptr, nullptr, nullptr), static_cast<LSTATUS>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(RegQueryValueExA(key, "DMark", nullptr, nullptr, nullptr, nullptr),
+              static_cast<LSTATUS>(ERROR_FILE_NOT_FOUND));
     const BYTE text[] = {'a', 'b'};
     ASSERT_EQ(RegSetValueExA(key, "DMark", 0, REG_SZ, text, 2), static_cast<LSTATUS>(ERROR_SUCCESS));
     ASSERT_EQ(RegDeleteValueA(key, "dmark"), static_cast<LSTATUS>(ERROR_SUCCESS));
     EXPECT_EQ(RegDeleteValueA(key, "DMark"), static_cast<LSTATUS>(ERROR_FILE_NOT_FOUND));
-    EXPECT_EQ(RegQueryValueExA(key, "DMark", nullptr, nullptr, nullptr, nullptr), static_cast<LSTATUS>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(RegQueryValueExA(key, "DMark", nullptr, nullptr, nullptr, nullptr),
+              static_cast<LSTATUS>(ERROR_FILE_NOT_FOUND));
     ASSERT_EQ(RegCloseKey(key), static_cast<LSTATUS>(ERROR_SUCCESS));
     EXPECT_EQ(RegCloseKey(key), static_cast<LSTATUS>(ERROR_INVALID_HANDLE));
-    EXPECT_EQ(RegQueryValueExA(key, "DMark", nullptr, nullptr, nullptr, nullptr), static_cast<LSTATUS>(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(RegQueryValueExA(key, "DMark", nullptr, nullptr, nullptr, nullptr),
+              static_cast<LSTATUS>(ERROR_INVALID_HANDLE));
 
     DWORD disposition = 0;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvalis\\merrowdeck\\", 0, nullptr, 0, KEY_READ,
-                              nullptr, &key, &disposition),
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvalis\\merrowdeck\\", 0, nullptr, 0, KEY_READ, nullptr,
+                              &key, &disposition),
               static_cast<LSTATUS>(ERROR_SUCCESS));
     EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
     RegCloseKey(key);
@@ -126,10 +132,12 @@ TEST_F(Registry, InjectedAndWriteFailuresLeaveTheStoreUnchanged)
 {
     HKEY key = nullptr;
     PlatformTestFailCall("RegCreateKeyExA", 1, ERROR_ACCESS_DENIED);
-    EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Game", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              static_cast<LSTATUS>(ERROR_ACCESS_DENIED));
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Game", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              static_cast<LSTATUS>(ERROR_SUCCESS));
+    EXPECT_EQ(
+        RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Game", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        static_cast<LSTATUS>(ERROR_ACCESS_DENIED));
+    ASSERT_EQ(
+        RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Game", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        static_cast<LSTATUS>(ERROR_SUCCESS));
     DWORD value = 50;
     ASSERT_EQ(RegSetValueExA(key, "SfxVolume", 0, REG_DWORD, reinterpret_cast<BYTE*>(&value), 4),
               static_cast<LSTATUS>(ERROR_SUCCESS));
@@ -178,14 +186,16 @@ TEST_F(Registry, ConcurrentWritersLoseNoValue)
     }
     PlatformTestReloadRegistry();
     HKEY key = nullptr;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Shared", 0, KEY_READ, &key), static_cast<LSTATUS>(ERROR_SUCCESS));
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Shared", 0, KEY_READ, &key),
+              static_cast<LSTATUS>(ERROR_SUCCESS));
     for (int t = 0; t < kThreads; ++t) {
         for (int i = 0; i < kValues; ++i) {
             std::string name = "v" + std::to_string(t) + "_" + std::to_string(i);
             DWORD data = 0;
             DWORD size = 4;
             ASSERT_EQ(RegQueryValueExA(key, name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(&data), &size),
-                      static_cast<LSTATUS>(ERROR_SUCCESS)) << name;
+                      static_cast<LSTATUS>(ERROR_SUCCESS))
+                << name;
             EXPECT_EQ(data, static_cast<DWORD>(t * 1000 + i));
         }
     }
@@ -194,21 +204,23 @@ TEST_F(Registry, ConcurrentWritersLoseNoValue)
 
 TEST_F(Registry, DamagedLinesOfTheSettingsFileAreSkipped)
 {
-    config_.Write("lumo/registry", "Lumo settings 1\n"
-                                   "\"Orphan\"=4:01000000\n"
-                                   "[HKEY_CURRENT_USER\\SOFTWARE\\Game]\n"
-                                   "\"Good\"=4:2A000000\n"
-                                   "\"Text\"=1:6869\r\n"
-                                   "\"OddHex\"=3:ABC\n"
-                                   "\"BadHex\"=3:zz\n"
-                                   "\"NoKind\"=:00\n"
-                                   "\"Unclosed=4:00\n"
-                                   "\"BadEscape%4\"=4:00000000\n"
-                                   "[%zz]\n"
-                                   "\"AfterBadKey\"=4:00000000\n");
+    config_.Write("lumo/registry",
+                  "Lumo settings 1\n"
+                  "\"Orphan\"=4:01000000\n"
+                  "[HKEY_CURRENT_USER\\SOFTWARE\\Game]\n"
+                  "\"Good\"=4:2A000000\n"
+                  "\"Text\"=1:6869\r\n"
+                  "\"OddHex\"=3:ABC\n"
+                  "\"BadHex\"=3:zz\n"
+                  "\"NoKind\"=:00\n"
+                  "\"Unclosed=4:00\n"
+                  "\"BadEscape%4\"=4:00000000\n"
+                  "[%zz]\n"
+                  "\"AfterBadKey\"=4:00000000\n");
     PlatformTestReloadRegistry();
     HKEY key = nullptr;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Game", 0, KEY_READ, &key), static_cast<LSTATUS>(ERROR_SUCCESS));
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Game", 0, KEY_READ, &key),
+              static_cast<LSTATUS>(ERROR_SUCCESS));
     DWORD value = 0;
     DWORD size = 4;
     ASSERT_EQ(RegQueryValueExA(key, "Good", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size),
@@ -221,9 +233,10 @@ TEST_F(Registry, DamagedLinesOfTheSettingsFileAreSkipped)
     EXPECT_EQ(std::string(text, size), "hi");
     for (const char* missing : {"Orphan", "OddHex", "BadHex", "NoKind", "Unclosed", "BadEscape%4", "AfterBadKey"}) {
         EXPECT_EQ(RegQueryValueExA(key, missing, nullptr, nullptr, nullptr, nullptr),
-                  static_cast<LSTATUS>(ERROR_FILE_NOT_FOUND)) << missing;
+                  static_cast<LSTATUS>(ERROR_FILE_NOT_FOUND))
+            << missing;
     }
     RegCloseKey(key);
 }
 
-} // namespace
+}  // namespace

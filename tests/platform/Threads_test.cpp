@@ -29,7 +29,7 @@ TEST(Threads, CriticalSectionIsRecursiveAndExcludesOtherThreads)
     Shared shared;
     InitializeCriticalSection(&shared.section);
     EnterCriticalSection(&shared.section);
-    EnterCriticalSection(&shared.section); // again, on the owning thread
+    EnterCriticalSection(&shared.section);  // again, on the owning thread
     LeaveCriticalSection(&shared.section);
 
     DWORD id = 0;
@@ -41,7 +41,7 @@ TEST(Threads, CriticalSectionIsRecursiveAndExcludesOtherThreads)
     DWORD code = 0;
     ASSERT_TRUE(GetExitCodeThread(thread, &code));
     EXPECT_EQ(code, 42u);
-    EXPECT_FALSE(shared.otherCouldEnter); // still held once
+    EXPECT_FALSE(shared.otherCouldEnter);  // still held once
     EXPECT_EQ(shared.priorityInThread, THREAD_PRIORITY_HIGHEST);
     // The priority of the finished thread is still read through its handle, and the
     // calling thread's own is untouched.
@@ -96,4 +96,4 @@ TEST(Threads, WaitTimesOutOnARunningThreadAndCreationFailuresReport)
     EXPECT_EQ(WaitForSingleObject(nullptr, 0), WAIT_FAILED);
 }
 
-} // namespace
+}  // namespace

@@ -7,7 +7,7 @@ namespace {
 
 class ManualClock : public ::testing::Test {
 protected:
-    void SetUp() override { PlatformTestUseManualClock(5'000'000'000ull); } // 5000 s
+    void SetUp() override { PlatformTestUseManualClock(5'000'000'000ull); }  // 5000 s
     void TearDown() override
     {
         PlatformTestUseRealClock();
@@ -25,7 +25,7 @@ TEST_F(ManualClock, EveryClockReadsTheInjectedTimeAndSleepAdvancesIt)
     uint64_t cycles = ReadTimeStampCounter();
 
     Sleep(250);
-    PlatformTestAdvanceClock(1500); // 1.5 ms more
+    PlatformTestAdvanceClock(1500);  // 1.5 ms more
     ASSERT_TRUE(QueryPerformanceCounter(&after));
     EXPECT_EQ(timeGetTime(), 5'000'251u);
     EXPECT_EQ(after.QuadPart - before.QuadPart, frequency.QuadPart * 2515 / 10000);
@@ -70,4 +70,4 @@ TEST(RealClock, IsMonotonicAndTimerPeriodsAreAccepted)
     EXPECT_EQ(timeBeginPeriod(0), TIMERR_NOCANDO);
 }
 
-} // namespace
+}  // namespace

@@ -39,8 +39,10 @@ TEST(Version, ProductVersionOfTheProgramIsReadThroughTheVersionModule)
     HMODULE version = LoadLibraryA("version.dll");
     ASSERT_NE(version, nullptr);
     auto sizeOf = reinterpret_cast<DWORD (*)(const char*, DWORD*)>(GetProcAddress(version, "GetFileVersionInfoSizeA"));
-    auto read = reinterpret_cast<BOOL (*)(const char*, DWORD, DWORD, void*)>(GetProcAddress(version, "GetFileVersionInfoA"));
-    auto query = reinterpret_cast<BOOL (*)(const void*, const char*, void**, UINT*)>(GetProcAddress(version, "VerQueryValueA"));
+    auto read =
+        reinterpret_cast<BOOL (*)(const char*, DWORD, DWORD, void*)>(GetProcAddress(version, "GetFileVersionInfoA"));
+    auto query =
+        reinterpret_cast<BOOL (*)(const void*, const char*, void**, UINT*)>(GetProcAddress(version, "VerQueryValueA"));
     ASSERT_TRUE(sizeOf && read && query);
 
     char program[1024];
@@ -65,4 +67,4 @@ TEST(Version, ProductVersionOfTheProgramIsReadThroughTheVersionModule)
     EXPECT_TRUE(FreeLibrary(version));
 }
 
-} // namespace
+}  // namespace

@@ -49,8 +49,7 @@ TEST(Base64, EncodesWithPaddingAndNoLineBreaks)
     for (const auto& [text, encoded] : cases)
         EXPECT_EQ(Base64Encode(reinterpret_cast<const uint8_t*>(text.data()), text.size()), encoded);
     const std::string long_(300, 'a');
-    EXPECT_EQ(Base64Encode(reinterpret_cast<const uint8_t*>(long_.data()), long_.size()).find('\n'),
-              std::string::npos);
+    EXPECT_EQ(Base64Encode(reinterpret_cast<const uint8_t*>(long_.data()), long_.size()).find('\n'), std::string::npos);
 }
 
 TEST(Escaping, ReplacesTheFourMarkupCharacters)
@@ -77,5 +76,5 @@ TEST(RotXorHash, ChangesWithAnySingleByte)
     EXPECT_EQ(RotXorHash(std::string_view("abc")), RotXorHash(reinterpret_cast<const uint8_t*>("abc"), 3));
 }
 
-} // namespace
-} // namespace Lumo
+}  // namespace
+}  // namespace Lumo

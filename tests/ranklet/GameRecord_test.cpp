@@ -30,7 +30,7 @@ TEST(GameRecord, ScoreChangesFillTheFourMaps)
     game.Reset(1000);
     game.LogScoreChange(50, 1000);  // same millisecond as the start: divides by 1
     game.LogScoreChange(50, 1250);
-    game.LogScoreChange(0, 1300);   // nothing
+    game.LogScoreChange(0, 1300);  // nothing
     game.LogScoreChange(-30, 1300);
     EXPECT_EQ(game.scoreSteps, (StatMap{{-30, 1}, {50, 2}}));
     EXPECT_EQ(game.scoreIntervals, (StatMap{{0, 2}, {2, 1}}));
@@ -121,10 +121,10 @@ TEST(GameRecord, SerialisedFormHasTheFixedLayout)
     EXPECT_EQ(word(108), 2400u);
     EXPECT_EQ(word(124), 4u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[128])), "skerrow");
-    EXPECT_EQ(word(160 + 8), 10100u);                 // first lives entry's time
-    EXPECT_EQ(word(160 + 24), 3u);                    // interval map first: 300 ms is key 3 ...
-    EXPECT_EQ(word(160 + 24 + 8), 100u);              // ... then the step map: key 100
-    EXPECT_EQ(word(bytes.size() - 16), 5u);           // last level record
+    EXPECT_EQ(word(160 + 8), 10100u);        // first lives entry's time
+    EXPECT_EQ(word(160 + 24), 3u);           // interval map first: 300 ms is key 3 ...
+    EXPECT_EQ(word(160 + 24 + 8), 100u);     // ... then the step map: key 100
+    EXPECT_EQ(word(bytes.size() - 16), 5u);  // last level record
 }
 
 TEST(GameRecord, ReadsBackWhatItWroteAndContinuesTheTimeLine)
@@ -191,5 +191,5 @@ TEST(GameRecord, RepeatedMapKeysKeepTheirFirstValue)
     EXPECT_EQ(loaded.scoreSteps, (StatMap{{5, 1}}));
 }
 
-} // namespace
-} // namespace Lumo
+}  // namespace
+}  // namespace Lumo

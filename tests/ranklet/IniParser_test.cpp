@@ -122,5 +122,5 @@ TEST(LibraryConfig, NumbersSaturate)
     EXPECT_EQ(ParseDecimal(" +42 "), 42);
 }
 
-} // namespace
-} // namespace Lumo
+}  // namespace
+}  // namespace Lumo

@@ -42,7 +42,8 @@ protected:
 TEST_F(TempFolderTest, PrivateRuntimeFolderIsUsedAsItIs)
 {
     std::filesystem::create_directories(root / "run");
-    std::filesystem::permissions(root / "run", std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+    std::filesystem::permissions(root / "run", std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
     setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
     EXPECT_EQ(TempPath(), (root / "run").string() + "/");
 }
@@ -107,9 +108,9 @@ TEST(ShellOpen, HeadlessRequestsAreRecordedAndOptionsRefused)
 {
     PlatformTestSetHeadless(TRUE);
     PlatformTestClearShellExecutes();
-    EXPECT_GT(reinterpret_cast<intptr_t>(ShellExecuteA(nullptr, nullptr, "file:///tmp/x.html", nullptr, nullptr,
-                                                       SW_SHOW)),
-              32);
+    EXPECT_GT(
+        reinterpret_cast<intptr_t>(ShellExecuteA(nullptr, nullptr, "file:///tmp/x.html", nullptr, nullptr, SW_SHOW)),
+        32);
     EXPECT_LE(reinterpret_cast<intptr_t>(ShellExecuteA(nullptr, nullptr, "--help", nullptr, nullptr, SW_SHOW)), 32);
     EXPECT_LE(reinterpret_cast<intptr_t>(ShellExecuteA(nullptr, "print", "a.html", nullptr, nullptr, SW_SHOW)), 32);
     EXPECT_LE(reinterpret_cast<intptr_t>(ShellExecuteA(nullptr, nullptr, nullptr, nullptr, nullptr, SW_SHOW)), 32);
@@ -120,4 +121,4 @@ TEST(ShellOpen, HeadlessRequestsAreRecordedAndOptionsRefused)
     EXPECT_EQ(PlatformTestShellExecuteTarget(1, target, sizeof(target)), -1);
 }
 
-} // namespace
+}  // namespace

@@ -89,4 +89,4 @@ protected:
     RankletLibrary library;
 };
 
-} // namespace Lumo
+}  // namespace Lumo

@@ -242,10 +242,10 @@ TEST_F(RankletLibraryTest, AFailedSaveKeepsTheOldFileAndLeavesNoTemporary)
         void (*breakSave)(const std::filesystem::path& target);
     };
     const Case cases[] = {
-        {"the flush to the disk fails", [](const std::filesystem::path&) {
-             PlatformTestFailCall("PlatformFlushFile", 1, ERROR_GEN_FAILURE);
-         }},
-        {"the rename fails", [](const std::filesystem::path& target) {
+        {"the flush to the disk fails",
+         [](const std::filesystem::path&) { PlatformTestFailCall("PlatformFlushFile", 1, ERROR_GEN_FAILURE); }},
+        {"the rename fails",
+         [](const std::filesystem::path& target) {
              std::filesystem::remove(target);
              std::filesystem::create_directories(target / "inside");
          }},
@@ -365,11 +365,11 @@ TEST_F(RankletLibraryTest, HooksOnlySeeTheirOwnThreadAndPassEventsOn)
     PlatformDispatchInputHooks(nullptr, WM_KEYDOWN, 'A', KeyData(true, false), POINT{0, 0});
     EXPECT_EQ(library.runningGame.keyRepeats, 1u);
 
-    std::thread([] {
-        PlatformDispatchInputHooks(nullptr, WM_KEYDOWN, 'A', KeyData(true, false), POINT{0, 0});
-    }).join();
+    std::thread([] { PlatformDispatchInputHooks(nullptr, WM_KEYDOWN, 'A', KeyData(true, false), POINT{0, 0}); }).join();
     EXPECT_EQ(library.runningGame.keyRepeats, 1u);
-    EXPECT_EQ(SetWindowsHookExA(WH_KEYBOARD, [](int, WPARAM, LPARAM) -> LRESULT { return 0; }, nullptr, 0), nullptr);
+    EXPECT_EQ(SetWindowsHookExA(
+                  WH_KEYBOARD, [](int, WPARAM, LPARAM) -> LRESULT { return 0; }, nullptr, 0),
+              nullptr);
 }
 
 TEST_F(RankletLibraryTest, ConfigurationNeedsItsChecksum)
@@ -449,5 +449,5 @@ TEST_F(RankletLibraryTest, DistributionMarkComesFromTheSettings)
     EXPECT_EQ(library.config.DMark, "mark42");
 }
 
-} // namespace
-} // namespace Lumo
+}  // namespace
+}  // namespace Lumo

@@ -18,8 +18,9 @@ protected:
     {
         RankletFixture::SetUp();
         PlatformTestClearShellExecutes();
-        WriteConfig("HScoreUrl=table.example/top\nHScorePostUrl=post.example/in?x=1&y=2\nGName=Birds\n"
-                    "HScoreLvl0=Timed\nHScoreLvl1=Adventure\nGameVer=1.5\n");
+        WriteConfig(
+            "HScoreUrl=table.example/top\nHScorePostUrl=post.example/in?x=1&y=2\nGName=Birds\n"
+            "HScoreLvl0=Timed\nHScoreLvl1=Adventure\nGameVer=1.5\n");
         ASSERT_TRUE(library.ReadConfig());
         library.config.enabled = true;
     }
@@ -201,5 +202,5 @@ TEST(ScorePages, AppPathOfTheLibraryFolder)
     EXPECT_EQ(AppPathOf("libRanklet.so"), "");
 }
 
-} // namespace
-} // namespace Lumo
+}  // namespace
+}  // namespace Lumo

@@ -117,7 +117,10 @@ TEST(ScoreTable, EnteredEntryIsReKeyedButKeepsTheGame)
     EXPECT_EQ(entry.scoreSteps, game.scoreSteps);
 }
 
-std::vector<uint8_t> FileOf(const ScoreTable& table) { return SealCheckedBytes(table.SerializeBody(), kTablesMagic, 3); }
+std::vector<uint8_t> FileOf(const ScoreTable& table)
+{
+    return SealCheckedBytes(table.SerializeBody(), kTablesMagic, 3);
+}
 
 TEST(ScoreTable, FileKeepsTheSharedCellsOfAnotherShape)
 {
@@ -197,5 +200,5 @@ TEST(CheckedFile, GameFileNames)
     EXPECT_EQ(GameFileName(std::string(400, 'a').c_str()).size(), 255u - kTemporarySuffixSize);
 }
 
-} // namespace
-} // namespace Lumo
+}  // namespace
+}  // namespace Lumo

@@ -58,5 +58,5 @@ TEST(TemplateEngine, Placeholders)
         EXPECT_EQ(Expand(templ), expanded) << templ;
 }
 
-} // namespace
-} // namespace Lumo
+}  // namespace
+}  // namespace Lumo

@@ -34,10 +34,7 @@ enum class Family {
     BlendGouraudModulate,  // all three
 };
 
-inline bool Textured(Family f)
-{
-    return f != Family::Nothing && f != Family::Gouraud && f != Family::GouraudModulate;
-}
+inline bool Textured(Family f) { return f != Family::Nothing && f != Family::Gouraud && f != Family::GouraudModulate; }
 
 inline bool Coloured(Family f)
 {
@@ -61,7 +58,8 @@ inline int64_t Ceil16(int64_t p) { return (p + 0xFFFF) >> 16; }
 inline int64_t Recip(int64_t d) { return (int64_t{1} << 48) / d; }
 inline int32_t SlopeOf(int32_t q, int64_t recip)
 {
-    return static_cast<int32_t>(static_cast<int64_t>(static_cast<uint64_t>(int64_t{q}) * static_cast<uint64_t>(recip)) >> 32);
+    return static_cast<int32_t>(
+        static_cast<int64_t>(static_cast<uint64_t>(int64_t{q}) * static_cast<uint64_t>(recip)) >> 32);
 }
 inline int32_t ScaledOf(int32_t s, int32_t t) { return static_cast<int32_t>((int64_t{s} * int64_t{t}) >> 16); }
 
@@ -71,9 +69,12 @@ inline std::vector<Visit> Walk(const RasterVertex* in)
 {
     std::vector<Visit> visits;
     RasterVertex t = in[0], m = in[1], b = in[2];
-    if (t.y > m.y) std::swap(t, m);
-    if (m.y > b.y) std::swap(m, b);
-    if (t.y > m.y) std::swap(t, m);
+    if (t.y > m.y)
+        std::swap(t, m);
+    if (m.y > b.y)
+        std::swap(m, b);
+    if (t.y > m.y)
+        std::swap(t, m);
 
     const int64_t first = Ceil16(t.y), middle = Ceil16(m.y), end = Ceil16(b.y);
     if (first == end)
@@ -105,7 +106,8 @@ inline std::vector<Visit> Walk(const RasterVertex* in)
     for (int k = 0; k < 6; ++k) {
         const int64_t term = (int64_t{dql[k]} * h) >> 16;
         const int64_t diff = int64_t{field(m, k)} - term - field(t, k);
-        dqp[k] = static_cast<int32_t>(static_cast<int64_t>(static_cast<uint64_t>(diff) * static_cast<uint64_t>(rw)) >> 32);
+        dqp[k] =
+            static_cast<int32_t>(static_cast<int64_t>(static_cast<uint64_t>(diff) * static_cast<uint64_t>(rw)) >> 32);
     }
 
     int64_t row = first;
@@ -255,7 +257,8 @@ inline uint32_t Pixel(Family fam, Format f, bool bilinear, uint32_t D, const Vis
                       const RasterColor& K)
 {
     const uint32_t KA = static_cast<uint32_t>(K.alpha);
-    const uint32_t Kc[3] = {static_cast<uint32_t>(K.red), static_cast<uint32_t>(K.green), static_cast<uint32_t>(K.blue)};
+    const uint32_t Kc[3] = {static_cast<uint32_t>(K.red), static_cast<uint32_t>(K.green),
+                            static_cast<uint32_t>(K.blue)};
     const uint32_t A = ClampQ(q.a);
     const uint32_t C[3] = {ClampQ(q.r), ClampQ(q.g), ClampQ(q.b)};
 
@@ -265,8 +268,10 @@ inline uint32_t Pixel(Family fam, Format f, bool bilinear, uint32_t D, const Vis
     if (fam == Family::Gouraud || fam == Family::GouraudModulate) {
         const uint32_t R = C[0], G = C[1], B = C[2];
         if (A > 0xF00000) {
-            if (f == Format::F565) return ((R >> 8) & 0xF800) | ((G >> 13) & 0x7E0) | ((B >> 19) & 0x1F);
-            if (f == Format::F555) return ((R >> 9) & 0x7C00) | ((G >> 14) & 0x3E0) | ((B >> 19) & 0x1F);
+            if (f == Format::F565)
+                return ((R >> 8) & 0xF800) | ((G >> 13) & 0x7E0) | ((B >> 19) & 0x1F);
+            if (f == Format::F555)
+                return ((R >> 9) & 0x7C00) | ((G >> 14) & 0x3E0) | ((B >> 19) & 0x1F);
             return 0xFF000000u | ((R >> 16) & 0xFF) << 16 | ((G >> 16) & 0xFF) << 8 | ((B >> 16) & 0xFF);
         }
         if (A <= 0x80000)
@@ -284,8 +289,8 @@ inline uint32_t Pixel(Family fam, Format f, bool bilinear, uint32_t D, const Vis
         if (f == Format::F888) {
             const uint32_t k = 255 - a;
             const uint32_t src = ((R >> 16) * a >> 8) << 16 | ((G >> 16) * a >> 8) << 8 | ((B >> 16) * a >> 8);
-            const uint32_t dst = ((((D >> 16) & 0xFF) * k) >> 8) << 16 | ((((D >> 8) & 0xFF) * k) >> 8) << 8 |
-                                 (((D & 0xFF) * k) >> 8);
+            const uint32_t dst =
+                ((((D >> 16) & 0xFF) * k) >> 8) << 16 | ((((D >> 8) & 0xFF) * k) >> 8) << 8 | (((D & 0xFF) * k) >> 8);
             return (src + dst) | 0xFF000000u;
         }
         const uint32_t fk = (255 - a) >> 3;
@@ -305,8 +310,10 @@ inline uint32_t Pixel(Family fam, Format f, bool bilinear, uint32_t D, const Vis
     const uint32_t ta = t >> 24;
 
     if (fam == Family::Plain) {
-        if (f == Format::F565) return P565(t);
-        if (f == Format::F555) return P555(t);
+        if (f == Format::F565)
+            return P565(t);
+        if (f == Format::F555)
+            return P555(t);
         return t | 0xFF000000u;
     }
 
@@ -323,13 +330,12 @@ inline uint32_t Pixel(Family fam, Format f, bool bilinear, uint32_t D, const Vis
             // The 16-bit source terms: top bits of P for the nearest members, the pack of
             // the filtered texel for the bilinear ones; both equal P's top bits.
             const uint32_t k5 = (255 - sa) >> 3;
-            const uint32_t src = bilinear ? (f == Format::F565 ? P565(t) : P555(t))
-                                          : (f == Format::F565 ? ((Channel(t, 0) * sa) >> 11) << 11 |
-                                                                     ((Channel(t, 1) * sa) >> 10) << 5 |
-                                                                     ((Channel(t, 2) * sa) >> 11)
-                                                               : ((Channel(t, 0) * sa) >> 11) << 10 |
-                                                                     ((Channel(t, 1) * sa) >> 11) << 5 |
-                                                                     ((Channel(t, 2) * sa) >> 11));
+            const uint32_t src =
+                bilinear ? (f == Format::F565 ? P565(t) : P555(t))
+                         : (f == Format::F565 ? ((Channel(t, 0) * sa) >> 11) << 11 | ((Channel(t, 1) * sa) >> 10) << 5 |
+                                                    ((Channel(t, 2) * sa) >> 11)
+                                              : ((Channel(t, 0) * sa) >> 11) << 10 | ((Channel(t, 1) * sa) >> 11) << 5 |
+                                                    ((Channel(t, 2) * sa) >> 11));
             if (f == Format::F565)
                 return ((((D >> 11) & 31) * k5 >> 5) << 11 | (((D >> 5) & 63) * k5 >> 5) << 5 | ((D & 31) * k5 >> 5)) +
                        src;
@@ -345,39 +351,44 @@ inline uint32_t Pixel(Family fam, Format f, bool bilinear, uint32_t D, const Vis
     switch (fam) {
     case Family::Modulate:
         fa = KA;
-        for (int c = 0; c < 3; ++c) fc[c] = Kc[c];
+        for (int c = 0; c < 3; ++c)
+            fc[c] = Kc[c];
         w = (KA * 255) >> 8;
         break;
     case Family::TexGouraud:
         fa = A >> 16;
-        for (int c = 0; c < 3; ++c) fc[c] = C[c] >> 16;
+        for (int c = 0; c < 3; ++c)
+            fc[c] = C[c] >> 16;
         w = (fa * 255) >> 8;
         break;
     case Family::TexGouraudModulate:
         fa = (KA * A) >> 24;
-        for (int c = 0; c < 3; ++c) fc[c] = (Kc[c] * C[c]) >> 24;
+        for (int c = 0; c < 3; ++c)
+            fc[c] = (Kc[c] * C[c]) >> 24;
         w = (fa * 255) >> 8;
         break;
     case Family::BlendModulate:
         alphaTest = true;
         fa = KA;
-        for (int c = 0; c < 3; ++c) fc[c] = Kc[c];
+        for (int c = 0; c < 3; ++c)
+            fc[c] = Kc[c];
         w = (KA * ta) >> 8;
         break;
     case Family::BlendGouraud:
         alphaTest = true;
         fa = A >> 16;
-        for (int c = 0; c < 3; ++c) fc[c] = C[c] >> 16;
+        for (int c = 0; c < 3; ++c)
+            fc[c] = C[c] >> 16;
         w = (fa * ta) >> 8;
         break;
     case Family::BlendGouraudModulate:
         alphaTest = true;
         fa = (KA * A) >> 24;
-        for (int c = 0; c < 3; ++c) fc[c] = (Kc[c] * C[c]) >> 24;
+        for (int c = 0; c < 3; ++c)
+            fc[c] = (Kc[c] * C[c]) >> 24;
         w = (fa * ta) >> 8;
         break;
-    default:
-        return D;
+    default: return D;
     }
     if (alphaTest && ta <= 8)
         return D;
@@ -430,4 +441,4 @@ inline void Fill(Family fam, Format f, bool bilinear, const RasterVertex* in, vo
     }
 }
 
-} // namespace RasterReference
+}  // namespace RasterReference

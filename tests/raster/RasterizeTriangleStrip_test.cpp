@@ -92,7 +92,7 @@ public:
 
 int32_t Fx(float f) { return static_cast<int32_t>(static_cast<double>(f) * 65536.0); }
 
-} // namespace
+}  // namespace
 
 TEST_F(StripTest, StripOrderAndAlternation)
 {
@@ -140,7 +140,7 @@ TEST_F(StripTest, FixedPointConversion)
     const RasterVertex& v = calls[0].v[0];
     EXPECT_EQ(v.x, static_cast<int32_t>(10.75 * 65536));
     EXPECT_EQ(v.y, static_cast<int32_t>(static_cast<double>(10.3f) * 65536));  // truncated, not rounded
-    EXPECT_EQ(v.u, 0x18000);                                                  // 1.5 texels
+    EXPECT_EQ(v.u, 0x18000);                                                   // 1.5 texels
     EXPECT_EQ(v.v, 0x10000);
     EXPECT_EQ(v.alpha, 0x80 << 16);
     EXPECT_EQ(v.red, 0xFF << 16);
@@ -279,13 +279,14 @@ TEST_F(StripTest, WholeClipRectangleLeavesItsLastRowAndColumn)
     const int W = 16, H = 12;
     std::vector<uint32_t> dest(W * H, 0);
     const RasterClip clip{3, 2, 9, 7};
-    const StripVertex strip[4] = {P(-5, -5, 0, 0, 0xFF00FF00), P(50, -5, 0, 0, 0xFF00FF00),
-                                P(-5, 50, 0, 0, 0xFF00FF00), P(50, 50, 0, 0, 0xFF00FF00)};
+    const StripVertex strip[4] = {P(-5, -5, 0, 0, 0xFF00FF00), P(50, -5, 0, 0, 0xFF00FF00), P(-5, 50, 0, 0, 0xFF00FF00),
+                                  P(50, 50, 0, 0, 0xFF00FF00)};
     RasterizeStrip(clip, White, false, strip, 4, nullptr, dest.data(), W * 4, 0x8888, false, true);
     int drawn = 0;
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
-            const bool inside = x >= clip.x && x < clip.x + clip.width - 1 && y >= clip.y && y < clip.y + clip.height - 1;
+            const bool inside =
+                x >= clip.x && x < clip.x + clip.width - 1 && y >= clip.y && y < clip.y + clip.height - 1;
             EXPECT_EQ(dest[y * W + x], inside ? 0xFF00FF00u : 0u) << x << "," << y;
             drawn += dest[y * W + x] != 0;
         }
@@ -301,7 +302,9 @@ TEST_F(StripTest, SharedEdgesAndFansCoverEachPixelOnce)
         // A strip of random vertices whose triangles share edges, over a random clip.
         const RasterClip clip{static_cast<int32_t>(rng() % 10), static_cast<int32_t>(rng() % 10),
                               static_cast<int32_t>(10 + rng() % 30), static_cast<int32_t>(10 + rng() % 25)};
-        auto coord = [&](int size) { return static_cast<float>(static_cast<int>(rng() % (size * 64)) - size * 8) / 32.0f; };
+        auto coord = [&](int size) {
+            return static_cast<float>(static_cast<int>(rng() % (size * 64)) - size * 8) / 32.0f;
+        };
         // A grid row of quads: a convex band, so the strip's triangles never overlap.
         std::vector<StripVertex> strip;
         const float y0 = coord(H), y1 = y0 + 5 + static_cast<float>(rng() % 30);
@@ -367,7 +370,7 @@ TEST_F(StripTest, NothingOutsideTheClipEvenForSlivers)
         const float e = static_cast<float>(1 + rng() % 40) / 65536.0f;
         auto x = [&] { return static_cast<float>(rng() % 1400) - 150.0f; };
         const StripVertex t[3] = {P(x(), y, 0, 0, 0xFFFFFFFF), P(x(), y + e, 1, 1, 0xFFFFFFFF),
-                                P(x(), y + e * static_cast<float>(rng() % 100) / 100.0f, 0, 1, 0xFFFFFFFF)};
+                                  P(x(), y + e * static_cast<float>(rng() % 100) / 100.0f, 0, 1, 0xFFFFFFFF)};
         std::fill(dest.begin(), dest.end(), 0);
         RasterizeStrip(clip, White, false, t, 3, nullptr, dest.data(), W * 4, 0x8888, false, true);
         for (int py = 0; py < H; ++py)
@@ -446,7 +449,9 @@ TEST(RasterizeTriangleStrip, StripsMatchTheReference)
         const int kind = static_cast<int>(rng() % 3);  // opaque, with transparent texels, with partial alpha
         for (auto& t : texels) {
             const uint32_t rgb = static_cast<uint32_t>(rng()) & 0xFFFFFF;
-            const uint32_t a = kind == 0 ? 255u : kind == 1 ? (rng() % 2 ? 255u : 0u) : static_cast<uint32_t>(rng() & 0xFF);
+            const uint32_t a = kind == 0   ? 255u
+                               : kind == 1 ? (rng() % 2 ? 255u : 0u)
+                                           : static_cast<uint32_t>(rng() & 0xFF);
             t = a << 24 | rgb;
         }
         PixelTexture texture(texels.data(), tw, th);
@@ -454,9 +459,10 @@ TEST(RasterizeTriangleStrip, StripsMatchTheReference)
         const bool bilinear = rng() % 2;
         const bool vertexColours = rng() % 2;
         const bool white = rng() % 2;
-        const RasterColor colour = white ? RasterColor{255, 255, 255, 255}
-                                         : RasterColor{static_cast<int32_t>(rng() & 0xFF), static_cast<int32_t>(rng() & 0xFF),
-                                                       static_cast<int32_t>(rng() & 0xFF), static_cast<int32_t>(rng() & 0xFF)};
+        const RasterColor colour =
+            white ? RasterColor{255, 255, 255, 255}
+                  : RasterColor{static_cast<int32_t>(rng() & 0xFF), static_cast<int32_t>(rng() & 0xFF),
+                                static_cast<int32_t>(rng() & 0xFF), static_cast<int32_t>(rng() & 0xFF)};
         const bool modulate = !white;
         const int32_t cx = static_cast<int32_t>(rng() % 8), cy = static_cast<int32_t>(rng() % 8);
         const RasterClip clip{cx, cy, static_cast<int32_t>(8 + rng() % (W - 8 - cx + 1)),
@@ -485,8 +491,10 @@ TEST(RasterizeTriangleStrip, StripsMatchTheReference)
             if (m.fill == TriangleFillerTable[index])
                 member = &m;
         ASSERT_NE(member, nullptr);
-        const Format referenceFormat = format == 0x888 ? Format::F888 : format == 0x565 ? Format::F565
-                                       : format == 0x555 ? Format::F555 : Format::F8888;
+        const Format referenceFormat = format == 0x888   ? Format::F888
+                                       : format == 0x565 ? Format::F565
+                                       : format == 0x555 ? Format::F555
+                                                         : Format::F8888;
         const RasterTexture rt{texels.data(), 0, 0, 0, tw, static_cast<uint32_t>(tw * th), th};
         const float left = static_cast<float>(clip.x), right = static_cast<float>(clip.x + clip.width - 1);
         const float top = static_cast<float>(clip.y), bottom = static_cast<float>(clip.y + clip.height - 1);
@@ -512,7 +520,8 @@ TEST(RasterizeTriangleStrip, StripsMatchTheReference)
                 f.blue = static_cast<int32_t>((v.color & 0xFF) << 16);
             }
             for (int j = 2; j < n; ++j) {
-                const RasterVertex fan[3] = {fixed[0], fixed[static_cast<size_t>(j - 1)], fixed[static_cast<size_t>(j)]};
+                const RasterVertex fan[3] = {fixed[0], fixed[static_cast<size_t>(j - 1)],
+                                             fixed[static_cast<size_t>(j)]};
                 Fill(member->family, referenceFormat, member->bilinear, fan, expected.data(), pitch, rt, colour);
             }
         }

@@ -16,7 +16,7 @@ bool InPool(const StripVertex* v)
     return v >= pool.vertices && v < pool.vertices + ClipScratchPool::Capacity;
 }
 
-} // namespace
+}  // namespace
 
 TEST(TriangleClip, InsideTriangleComesBackUnchanged)
 {

@@ -29,7 +29,7 @@ std::string ExpectedMember(int index)
            (gouraud ? "Gouraud" : "") + (modulate ? "Modulate" : "") + (bilinear ? "Bilinear" : "");
 }
 
-} // namespace
+}  // namespace
 
 TEST(TriangleFillerTable, EveryEntryHoldsItsMember)
 {

@@ -62,7 +62,7 @@ bool SameVisit(const RasterReference::Visit& a, const RasterReference::Visit& b)
            a.g == b.g && a.b == b.b;
 }
 
-} // namespace
+}  // namespace
 
 TEST(TriangleWalker, TopLeftRuleCoverage)
 {
@@ -88,9 +88,8 @@ TEST(TriangleWalker, ExactValuesInEveryVertexOrder)
             EXPECT_EQ(v.v, v.row * 0x10000);
         }
         ++orders;
-    } while (std::next_permutation(t.begin(), t.end(), [](auto& a, auto& b) {
-        return a.x < b.x || (a.x == b.x && a.y < b.y);
-    }));
+    } while (std::next_permutation(t.begin(), t.end(),
+                                   [](auto& a, auto& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); }));
     EXPECT_EQ(orders, 6);
 }
 
@@ -190,9 +189,15 @@ TEST(TriangleWalker, SliversStayInsideTheirColumns)
 {
     // Edges far steeper than 16.16 can express: one scan line, hundreds of pixels wide.
     const RasterVertex slivers[][3] = {
-        {{0x10000 * 2, 0xFFFF, 0, 0, 0, 0, 0, 0}, {0x10000 * 600, 0x10001, 0, 0, 0, 0, 0, 0}, {0x10000 * 300, 0x10000, 0, 0, 0, 0, 0, 0}},
-        {{0x10000 * 600, 0xFFFF, 0, 0, 0, 0, 0, 0}, {0x10000 * 2, 0x10001, 0, 0, 0, 0, 0, 0}, {0x10000 * 5, 0x10000, 0, 0, 0, 0, 0, 0}},
-        {{0x10000 * 2, 0x7FFF, 0, 0, 0, 0, 0, 0}, {0x10000 * 900, 0x10001, 0, 0, 0, 0, 0, 0}, {0x10000 * 3, 0x28000, 0, 0, 0, 0, 0, 0}},
+        {{0x10000 * 2, 0xFFFF, 0, 0, 0, 0, 0, 0},
+         {0x10000 * 600, 0x10001, 0, 0, 0, 0, 0, 0},
+         {0x10000 * 300, 0x10000, 0, 0, 0, 0, 0, 0}},
+        {{0x10000 * 600, 0xFFFF, 0, 0, 0, 0, 0, 0},
+         {0x10000 * 2, 0x10001, 0, 0, 0, 0, 0, 0},
+         {0x10000 * 5, 0x10000, 0, 0, 0, 0, 0, 0}},
+        {{0x10000 * 2, 0x7FFF, 0, 0, 0, 0, 0, 0},
+         {0x10000 * 900, 0x10001, 0, 0, 0, 0, 0, 0},
+         {0x10000 * 3, 0x28000, 0, 0, 0, 0, 0, 0}},
     };
     for (const auto& t : slivers) {
         std::vector<uint32_t> dest(1024 * 4);
@@ -213,9 +218,10 @@ TEST(TriangleWalker, SliversStayInsideTheirColumns)
         // Heights of a few 16.16 units under widths of hundreds of pixels.
         const int32_t y = static_cast<int32_t>(0x10000 - 1 - rng() % 64);
         const int32_t h = static_cast<int32_t>(2 + rng() % 2000);
-        RasterVertex t[3] = {{static_cast<int32_t>(rng() % (1000u << 16)), y, 0, 0, 0, 0, 0, 0},
-                             {static_cast<int32_t>(rng() % (1000u << 16)), y + h, 0, 0, 0, 0, 0, 0},
-                             {static_cast<int32_t>(rng() % (1000u << 16)), y + static_cast<int32_t>(rng() % h), 0, 0, 0, 0, 0, 0}};
+        RasterVertex t[3] = {
+            {static_cast<int32_t>(rng() % (1000u << 16)), y, 0, 0, 0, 0, 0, 0},
+            {static_cast<int32_t>(rng() % (1000u << 16)), y + h, 0, 0, 0, 0, 0, 0},
+            {static_cast<int32_t>(rng() % (1000u << 16)), y + static_cast<int32_t>(rng() % h), 0, 0, 0, 0, 0, 0}};
         std::vector<uint32_t> dest(1024 * 3);
         RecordingStep step{dest.data(), 1024, {}};
         WalkTriangle(t, dest.data(), 1024 * 4, step);

@@ -50,12 +50,15 @@ TEST_F(FuzzSeeds, DISABLED_Write)
 
     Seed("xml", "manifest.xml",
          Bytes("<?xml version=\"1.0\"?>\n<ResourceManifest>\n  <Resources id=\"Loading\">\n"
-               "    <SetDefaults path=\"images\" idprefix=\"IMAGE_\"/>\n    <Image id=\"LOGO\" path=\"logo\" alphagrid=\"\" />\n"
-               "    <!-- a comment -->\n    <Font id=\"F\" path=\"font.txt\"></Font>\n  </Resources>\n</ResourceManifest>\n"));
+               "    <SetDefaults path=\"images\" idprefix=\"IMAGE_\"/>\n    <Image id=\"LOGO\" path=\"logo\" "
+               "alphagrid=\"\" />\n"
+               "    <!-- a comment -->\n    <Font id=\"F\" path=\"font.txt\"></Font>\n  "
+               "</Resources>\n</ResourceManifest>\n"));
     Seed("xml", "text-and-entities.xml", Bytes("<a x=\"v/\">t &amp; &lt;u&gt; \"q <b>\" &foo; &</a>"));
-    Seed("xml", "utf8-bom.xml", {0xEF, 0xBB, 0xBF, '<', 'a', ' ', 'b', '=', '"', 0xC3, 0xA9, '"', '>', 0xE2, 0x82, 0xAC,
-                                 '<', '/', 'a', '>'});
-    Seed("xml", "utf16-be.xml", {0xFE, 0xFF, 0, '<', 0, 'a', 0, '>', 0xD8, 0x3D, 0xDE, 0x00, 0, '<', 0, '/', 0, 'a', 0, '>'});
+    Seed("xml", "utf8-bom.xml",
+         {0xEF, 0xBB, 0xBF, '<', 'a', ' ', 'b', '=', '"', 0xC3, 0xA9, '"', '>', 0xE2, 0x82, 0xAC, '<', '/', 'a', '>'});
+    Seed("xml", "utf16-be.xml",
+         {0xFE, 0xFF, 0, '<', 0, 'a', 0, '>', 0xD8, 0x3D, 0xDE, 0x00, 0, '<', 0, '/', 0, 'a', 0, '>'});
     Seed("xml", "utf16-le.xml", {0xFF, 0xFE, '<', 0, 'a', 0, '/', 0, '>', 0});
 
     std::vector<uint32_t> pixels = {0x01020304u, 0xFF00FF00u, 0x80808080u, 0x00000000u};
@@ -104,4 +107,4 @@ TEST_F(FuzzSeeds, DISABLED_Write)
     SeedFile("image_j2k", "boxed.jp2", "boxed.jp2");
 }
 
-} // namespace
+}  // namespace

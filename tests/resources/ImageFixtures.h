@@ -149,7 +149,8 @@ inline std::vector<uint8_t> Gif(int width, int height, const std::vector<uint32_
     for (size_t i = 0; i < stream.size(); i += 255) {
         size_t n = std::min<size_t>(255, stream.size() - i);
         out.push_back(static_cast<uint8_t>(n));
-        out.insert(out.end(), stream.begin() + static_cast<ptrdiff_t>(i), stream.begin() + static_cast<ptrdiff_t>(i + n));
+        out.insert(out.end(), stream.begin() + static_cast<ptrdiff_t>(i),
+                   stream.begin() + static_cast<ptrdiff_t>(i + n));
     }
     out.push_back(0);
     out.push_back(';');
@@ -174,9 +175,8 @@ inline bool Png(const std::string& path, int width, int height, int bitDepth, in
         return false;
     }
     png_init_io(png, file);
-    png_set_IHDR(png, info, width, height, bitDepth, colourType,
-                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, width, height, bitDepth, colourType, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (!palette.empty()) {
         png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
     }
@@ -250,7 +250,7 @@ inline bool Jpeg2000(const std::string& path, int width, int height, const std::
     opj_cparameters_t settings;
     opj_set_default_encoder_parameters(&settings);
     settings.tcp_numlayers = 1;
-    settings.tcp_rates[0] = 0; // lossless
+    settings.tcp_rates[0] = 0;  // lossless
     settings.cp_disto_alloc = 1;
     settings.numresolution = 2;
     opj_codec_t* codec = opj_create_compress(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
@@ -266,4 +266,4 @@ inline bool Jpeg2000(const std::string& path, int width, int height, const std::
     return ok;
 }
 
-} // namespace ImageFixtures
+}  // namespace ImageFixtures

@@ -55,7 +55,7 @@ TEST_F(ImageLibTest, FormatsAreTriedInOrderAndExtensionsChooseOne)
     SavePng("foo.png", 2, 2, 0xFF00FF00u);
     EXPECT_EQ(FirstPixel("foo"), 0xFF00FF00u);
     SaveTga("foo.tga", 2, 2, 0x80102030u);
-    EXPECT_EQ(FirstPixel("foo"), 0x80102030u); // .tga comes first
+    EXPECT_EQ(FirstPixel("foo"), 0x80102030u);  // .tga comes first
     EXPECT_EQ(FirstPixel("foo.PNG"), 0xFF00FF00u);
     EXPECT_EQ(FirstPixel("foo.Tga"), 0x80102030u);
     EXPECT_EQ(FirstPixel("foo.bmp"), 0xDEADBEEFu);
@@ -190,7 +190,7 @@ TEST_F(ImageLibTest, GifRefusesMalformedFilesWithoutReadingPastThem)
 {
     std::vector<uint32_t> palette = {0x000000, 0xFFFFFF};
     std::vector<uint8_t> good = ImageFixtures::Gif(4, 4, palette, std::vector<uint8_t>(16, 1));
-    size_t descriptor = 6 + 7 + 6 + 7; // header, screen, 2-entry table, comment
+    size_t descriptor = 6 + 7 + 6 + 7;  // header, screen, 2-entry table, comment
     ASSERT_EQ(good[descriptor], ',');
     auto with = [&](size_t at, uint8_t value) {
         std::vector<uint8_t> bytes = good;
@@ -223,7 +223,7 @@ TEST_F(ImageLibTest, GifRefusesMalformedFilesWithoutReadingPastThem)
     ASSERT_TRUE(image);
     EXPECT_EQ(image->GetPixels()[15], 0u);
     std::vector<uint8_t> wild = good;
-    wild[descriptor + 12] = 0xFF; // codes far above the next free code
+    wild[descriptor + 12] = 0xFF;  // codes far above the next free code
     wild[descriptor + 13] = 0xFF;
     ImageFixtures::Save("wild.gif", wild);
     image.reset(ImageLib::LoadGif("wild.gif"));
@@ -328,7 +328,8 @@ TEST_F(ImageLibTest, Jpeg2000DecodesThroughTheCodecModule)
         rgb[3 * i] = static_cast<uint8_t>(i * 10);
         rgb[3 * i + 1] = static_cast<uint8_t>(200 - i);
         rgb[3 * i + 2] = static_cast<uint8_t>(i * 3);
-        expected.push_back(0xFF000000u | (uint32_t{rgb[3 * i]} << 16) | (uint32_t{rgb[3 * i + 1]} << 8) | rgb[3 * i + 2]);
+        expected.push_back(0xFF000000u | (uint32_t{rgb[3 * i]} << 16) | (uint32_t{rgb[3 * i + 1]} << 8) |
+                           rgb[3 * i + 2]);
     }
     ASSERT_TRUE(ImageFixtures::Jpeg2000("stream.j2k", w, h, rgb, false));
     ASSERT_TRUE(ImageFixtures::Jpeg2000("boxed.jp2", w, h, rgb, true));
@@ -354,13 +355,15 @@ TEST_F(ImageLibTest, BytesDecodeLikeTheFilesTheyCameFrom)
     Image picture(w, h);
     std::vector<uint8_t> rgb, indices;
     for (int i = 0; i < w * h; ++i) {
-        const uint8_t r = static_cast<uint8_t>(i * 10), g = static_cast<uint8_t>(200 - i), b = static_cast<uint8_t>(i * 3);
+        const uint8_t r = static_cast<uint8_t>(i * 10), g = static_cast<uint8_t>(200 - i),
+                      b = static_cast<uint8_t>(i * 3);
         picture.GetPixels()[i] = 0xFF000000u | (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;
         rgb.insert(rgb.end(), {r, g, b});
         indices.push_back(static_cast<uint8_t>(i % 4));
     }
     ASSERT_TRUE(ImageFixtures::Save("pic.tga", ImageFixtures::Tga(w, h, PixelsOf(picture))));
-    ASSERT_TRUE(ImageFixtures::Save("pic.gif", ImageFixtures::Gif(w, h, {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF}, indices)));
+    ASSERT_TRUE(
+        ImageFixtures::Save("pic.gif", ImageFixtures::Gif(w, h, {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF}, indices)));
     ASSERT_TRUE(ImageLib::SavePng("pic.png", &picture));
     ASSERT_TRUE(ImageLib::SaveJpeg("pic.jpg", &picture));
     ASSERT_TRUE(ImageFixtures::Jpeg2000("pic.j2k", w, h, rgb, false));
@@ -373,10 +376,8 @@ TEST_F(ImageLibTest, BytesDecodeLikeTheFilesTheyCameFrom)
         PathLoader fromPath;
         BytesLoader fromBytes;
     } formats[] = {
-        {".tga", &ImageLib::LoadTga, &ImageLib::LoadTga},
-        {".gif", &ImageLib::LoadGif, &ImageLib::LoadGif},
-        {".png", &ImageLib::LoadPng, &ImageLib::LoadPng},
-        {".jpg", &ImageLib::LoadJpeg, &ImageLib::LoadJpeg},
+        {".tga", &ImageLib::LoadTga, &ImageLib::LoadTga},           {".gif", &ImageLib::LoadGif, &ImageLib::LoadGif},
+        {".png", &ImageLib::LoadPng, &ImageLib::LoadPng},           {".jpg", &ImageLib::LoadJpeg, &ImageLib::LoadJpeg},
         {".j2k", &ImageLib::LoadJpeg2000, &ImageLib::LoadJpeg2000},
     };
     for (const Format& f : formats) {
@@ -424,4 +425,4 @@ TEST_F(ImageLibTest, ImagesAreReadFromThePack)
     EXPECT_EQ(FirstPixel("Images/Packed"), 0x7F010203u);
 }
 
-} // namespace
+}  // namespace

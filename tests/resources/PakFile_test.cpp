@@ -37,7 +37,7 @@ TEST_F(PakFileTest, WithoutAnInterfaceLooseFilesAreRead)
     EXPECT_EQ(handle->entry, nullptr);
     EXPECT_EQ(PakGetChar(handle), 'l');
     EXPECT_EQ(PakUngetChar('l', handle), 'l');
-    EXPECT_EQ(ReadAll(handle), "line\r\nnext"); // a disk file keeps its carriage returns
+    EXPECT_EQ(ReadAll(handle), "line\r\nnext");  // a disk file keeps its carriage returns
     EXPECT_NE(PakAtEnd(handle), 0);
     EXPECT_EQ(PakSeek(handle, 2, SEEK_SET), 0);
     EXPECT_EQ(PakTell(handle), 2);
@@ -59,7 +59,7 @@ TEST_F(PakFileTest, APublishedInterfaceServesPackEntriesAndFallsBackToTheDisk)
     ASSERT_NE(packed, nullptr);
     EXPECT_NE(packed->entry, nullptr);
     EXPECT_EQ(PakGetChar(packed), 'a');
-    EXPECT_EQ(PakGetChar(packed), '\n'); // carriage returns skipped even in "rb"
+    EXPECT_EQ(PakGetChar(packed), '\n');  // carriage returns skipped even in "rb"
     EXPECT_EQ(PakGetChar(packed), 'b');
     EXPECT_EQ(PakGetChar(packed), EOF);
     EXPECT_NE(PakAtEnd(packed), 0);
@@ -76,4 +76,4 @@ TEST_F(PakFileTest, APublishedInterfaceServesPackEntriesAndFallsBackToTheDisk)
     EXPECT_EQ(PakClose(loose), 0);
 }
 
-} // namespace
+}  // namespace

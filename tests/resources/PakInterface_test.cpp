@@ -137,10 +137,10 @@ TEST_F(PakInterfaceTest, NamesThatLeaveTheWorkingFolderNeverReachTheDisk)
         const char* name;
         bool allowed;
     } names[] = {
-        {"data/x.png", true},     {"data\\x.png", true}, {"..name", true},        {"a/...", true},
-        {"a..b/c", true},         {"", true},             {"..", false},           {"../x", false},
-        {"a/../b", false},        {"a\\..\\b", false},   {"a/..", false},         {"/etc/passwd", false},
-        {"\\root\\x", false},    {"C:\\x", false},       {"c:x", false},          {"./../x", false},
+        {"data/x.png", true}, {"data\\x.png", true},  {"..name", true},     {"a/...", true},   {"a..b/c", true},
+        {"", true},           {"..", false},          {"../x", false},      {"a/../b", false}, {"a\\..\\b", false},
+        {"a/..", false},      {"/etc/passwd", false}, {"\\root\\x", false}, {"C:\\x", false},  {"c:x", false},
+        {"./../x", false},
     };
     for (const Name& n : names)
         EXPECT_EQ(PakDiskNameAllowed(n.name), n.allowed) << n.name;
@@ -197,7 +197,7 @@ TEST_F(PakInterfaceTest, ReadsSeeksAndEndOfEntry)
     struct Seek {
         int start, offset, origin, expected;
     } seeks[] = {
-        {4, -5, SEEK_SET, 0}, {4, 3, SEEK_SET, 3}, {4, 100, SEEK_CUR, 8}, {4, -2, SEEK_CUR, 2},
+        {4, -5, SEEK_SET, 0}, {4, 3, SEEK_SET, 3},  {4, 100, SEEK_CUR, 8}, {4, -2, SEEK_CUR, 2},
         {4, 0, SEEK_END, 8},  {4, -3, SEEK_END, 5}, {4, 7, 9, 4},          {4, 20, SEEK_SET, 8},
     };
     for (const Seek& s : seeks) {
@@ -210,7 +210,7 @@ TEST_F(PakInterfaceTest, ReadsSeeksAndEndOfEntry)
     EXPECT_EQ(mPak.FileTell(handle), 0);
     EXPECT_EQ(mPak.FileGetChar(handle), '1');
     mPak.FileUngetChar('z', handle);
-    EXPECT_EQ(mPak.FileGetChar(handle), '1'); // the character is not stored
+    EXPECT_EQ(mPak.FileGetChar(handle), '1');  // the character is not stored
     mPak.FileClose(handle);
 }
 
@@ -291,7 +291,7 @@ TEST_F(PakInterfaceTest, SearchListsPackEntriesInKeyOrderThenDiskFiles)
         HANDLE s = mPak.FindFirstEntry(p.pattern, &data);
         if (s != INVALID_HANDLE_VALUE) {
             do {
-                found += data.dwFileAttributes == 0 ? 1 : 0; // disk entries carry attributes
+                found += data.dwFileAttributes == 0 ? 1 : 0;  // disk entries carry attributes
             } while (mPak.FindNextEntry(s, &data));
             mPak.FindEntriesClose(s);
         }
@@ -325,7 +325,7 @@ TEST_F(PakInterfaceTest, DamagedPacksAreRefusedOrCut)
     };
 
     std::vector<uint8_t> version = good;
-    version[4] ^= 1; // version 1
+    version[4] ^= 1;  // version 1
     EXPECT_EQ(mountBytes("version.pak", version), std::make_pair(false, std::string("<missing>")));
     std::vector<uint8_t> magic = good;
     magic[0] ^= 0x55;
@@ -358,7 +358,7 @@ TEST_F(PakInterfaceTest, MappingFailuresRegisterNothing)
         EXPECT_EQ(mPak.FileOpen("x.txt", "rb"), nullptr) << call;
         PakHandle* disk = mPak.FileOpen("x.pak", "rb");
         ASSERT_NE(disk, nullptr);
-        EXPECT_EQ(disk->entry, nullptr) << call; // read from the disk
+        EXPECT_EQ(disk->entry, nullptr) << call;  // read from the disk
         mPak.FileClose(disk);
     }
     PlatformTestClearFailures();
@@ -391,4 +391,4 @@ TEST(PakWriterNames, RefusesNamesTheReaderCouldNotFind)
     EXPECT_EQ(writer.EntryCount(), 2u);
 }
 
-} // namespace
+}  // namespace

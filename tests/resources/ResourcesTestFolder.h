@@ -48,7 +48,10 @@ protected:
         WriteFile(path, std::vector<uint8_t>(text.begin(), text.end()));
     }
 
-    static std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+    static std::vector<uint8_t> Bytes(const std::string& text)
+    {
+        return std::vector<uint8_t>(text.begin(), text.end());
+    }
 
     std::filesystem::path mOldFolder;
     std::filesystem::path mFolder;

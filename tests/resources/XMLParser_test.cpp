@@ -55,18 +55,19 @@ protected:
 
 TEST_F(XMLParserTest, ReadsTagsTextAndInstructions)
 {
-    EXPECT_EQ(Parse("<?xml version=\"1.0\"?>\n<Root a=\"1\" b = \"two words\">\n  some   text\n here <Child/><x/ ></Root>"),
-              (Lines{"I [] xml | version=\"1.0\"|",
-                     "S [] Root a=1 b=two words", "T [Root] some text here", "S [Root] Child",
-                     "E [Root/Child] Child", "S [Root] x", "E [Root/x] x", "E [Root] Root"}));
+    EXPECT_EQ(
+        Parse("<?xml version=\"1.0\"?>\n<Root a=\"1\" b = \"two words\">\n  some   text\n here <Child/><x/ ></Root>"),
+        (Lines{"I [] xml | version=\"1.0\"|", "S [] Root a=1 b=two words", "T [Root] some text here", "S [Root] Child",
+               "E [Root/Child] Child", "S [Root] x", "E [Root/x] x", "E [Root] Root"}));
 }
 
 TEST_F(XMLParserTest, AttributeQuirks)
 {
     // A last value ending in a slash makes the tag self-closing; the value loses it and
     // is listed once more; text after a value without whitespace extends it.
-    EXPECT_EQ(Parse("<a x=\"x/\"><b p=\"1\"q=2 flag c=\"3\"/></a>"),
-              (Lines{"S [] a x=x x=x", "E [a] a", "S [] b p=1q=2 flag= c=3 c=3", "E [b] b", "error 1: Unexpected End"}));
+    EXPECT_EQ(
+        Parse("<a x=\"x/\"><b p=\"1\"q=2 flag c=\"3\"/></a>"),
+        (Lines{"S [] a x=x x=x", "E [a] a", "S [] b p=1q=2 flag= c=3 c=3", "E [b] b", "error 1: Unexpected End"}));
     EXPECT_EQ(Parse("<a p=\"1\"q=2 flag c=\"a=b\"></a>"), (Lines{"S [] a p=1q=2 flag= c=a=b", "E [a] a"}));
     EXPECT_EQ(Parse("<a t=\"&lt;&amp;&gt;&quot;&apos;&nbsp;&cr;&foo;&amp\"></a>"),
               (Lines{"S [] a t=<&>\"' \n&&amp", "E [a] a"}));
@@ -78,7 +79,8 @@ TEST_F(XMLParserTest, TextCommentsAndEntities)
     EXPECT_EQ(Parse("<a>a &amp; b &foo; c & d</a>"), (Lines{"S [] a", "T [a] a & b & c & d", "E [a] a"}));
     EXPECT_EQ(Parse("<a><!-- skipped <b> --><c/></a>"), (Lines{"S [] a", "S [a] c", "E [a/c] c", "E [a] a"}));
     // Without whitespace after its opening a comment is a start tag.
-    EXPECT_EQ(Parse("<a><!--x--></a>"), (Lines{"S [] a", "S [a] !--x--", "error 1: End 'a' Doesn't Match Start '!--x--'"}));
+    EXPECT_EQ(Parse("<a><!--x--></a>"),
+              (Lines{"S [] a", "S [a] !--x--", "error 1: End 'a' Doesn't Match Start '!--x--'"}));
     // An odd quote swallows the following tags into the text.
     EXPECT_EQ(Parse("<a>say \"hi <b> \" there</a>"), (Lines{"S [] a", "T [a] say \"hi <b> \" there", "E [a] a"}));
 }
@@ -114,7 +116,8 @@ TEST_F(XMLParserTest, ByteOrderMarksChooseTheReader)
     EXPECT_EQ(ParseBytes({0xEF, 0xBB, 0xBF, '<', 'a', '>', 0xC3, 0xA9, '<', '/', 'a', '>'}),
               (Lines{"S [] a", "T [a] \xe9", "E [a] a"}));
     // Without a mark every byte is a character.
-    EXPECT_EQ(ParseBytes({'<', 'a', '>', 0xC3, 0xA9, '<', '/', 'a', '>'}), (Lines{"S [] a", "T [a] \xc3\xa9", "E [a] a"}));
+    EXPECT_EQ(ParseBytes({'<', 'a', '>', 0xC3, 0xA9, '<', '/', 'a', '>'}),
+              (Lines{"S [] a", "T [a] \xc3\xa9", "E [a] a"}));
     auto utf16 = [](const std::u16string& text, bool bigEndian) {
         std::vector<uint8_t> bytes = bigEndian ? std::vector<uint8_t>{0xFE, 0xFF} : std::vector<uint8_t>{0xFF, 0xFE};
         for (char16_t c : text) {
@@ -150,4 +153,4 @@ TEST_F(XMLParserTest, IllegalUtf8SequencesAreRefused)
     EXPECT_EQ(lines.front(), "S [] a b=");
 }
 
-} // namespace
+}  // namespace

@@ -14,25 +14,33 @@ namespace LumoTest {
 
 namespace {
 
-std::string GoldenRoot(const std::string& sourceDir) {
-    if (!sourceDir.empty()) return sourceDir + "/tests/golden/";
-    if (const char* root = std::getenv("LUMO_SOURCE_DIR")) return std::string(root) + "/tests/golden/";
+std::string GoldenRoot(const std::string& sourceDir)
+{
+    if (!sourceDir.empty())
+        return sourceDir + "/tests/golden/";
+    if (const char* root = std::getenv("LUMO_SOURCE_DIR"))
+        return std::string(root) + "/tests/golden/";
     std::error_code ec;
     for (std::filesystem::path dir = std::filesystem::current_path(ec); !dir.empty(); dir = dir.parent_path()) {
-        if (std::filesystem::is_directory(dir / "tests" / "golden", ec)) return (dir / "tests" / "golden").string() + "/";
-        if (dir == dir.parent_path()) break;
+        if (std::filesystem::is_directory(dir / "tests" / "golden", ec))
+            return (dir / "tests" / "golden").string() + "/";
+        if (dir == dir.parent_path())
+            break;
     }
     return "tests/golden/";
 }
 
-bool Regenerating() {
+bool Regenerating()
+{
     const char* v = std::getenv("LUMO_REGENERATE_GOLDEN");
     return v && std::strcmp(v, "1") == 0;
 }
 
 struct FileCloser {
-    void operator()(FILE* f) const {
-        if (f) std::fclose(f);
+    void operator()(FILE* f) const
+    {
+        if (f)
+            std::fclose(f);
     }
 };
 
@@ -42,9 +50,11 @@ namespace {
 
 // The libpng calls live in functions of their own whose only state across the
 // error jump is the caller's buffers, so nothing local can be clobbered.
-bool WritePngRows(FILE* file, const std::vector<png_byte>* rgba, int width, int height) {
+bool WritePngRows(FILE* file, const std::vector<png_byte>* rgba, int width, int height)
+{
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!png) return false;
+    if (!png)
+        return false;
     png_infop info = png_create_info_struct(png);
     if (!info) {
         png_destroy_write_struct(&png, nullptr);
@@ -66,9 +76,11 @@ bool WritePngRows(FILE* file, const std::vector<png_byte>* rgba, int width, int 
 }
 
 // 0: fine, 1: bad file, 2: not 8-bit RGBA.
-int ReadPngRows(FILE* file, std::vector<png_byte>* rgba, int* width, int* height) {
+int ReadPngRows(FILE* file, std::vector<png_byte>* rgba, int* width, int* height)
+{
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!png) return 1;
+    if (!png)
+        return 1;
     png_infop info = png_create_info_struct(png);
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
@@ -95,9 +107,11 @@ int ReadPngRows(FILE* file, std::vector<png_byte>* rgba, int* width, int* height
 
 }  // namespace
 
-bool WriteArgbPng(const std::string& path, const uint32_t* pixels, int width, int height) {
+bool WriteArgbPng(const std::string& path, const uint32_t* pixels, int width, int height)
+{
     std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-    if (!file) return false;
+    if (!file)
+        return false;
     std::vector<png_byte> rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     for (size_t i = 0; i < static_cast<size_t>(width) * static_cast<size_t>(height); ++i) {
         const uint32_t p = pixels[i];
@@ -109,7 +123,8 @@ bool WriteArgbPng(const std::string& path, const uint32_t* pixels, int width, in
     return WritePngRows(file.get(), &rgba, width, height);
 }
 
-bool ReadArgbPng(const std::string& path, std::string& error, uint32_t*& pixels, int& width, int& height) {
+bool ReadArgbPng(const std::string& path, std::string& error, uint32_t*& pixels, int& width, int& height)
+{
     pixels = nullptr;
     std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file) {
@@ -132,7 +147,8 @@ bool ReadArgbPng(const std::string& path, std::string& error, uint32_t*& pixels,
 }
 
 ::testing::AssertionResult MatchesGoldenIn(const std::string& sourceDir, const std::string& name,
-                                           const uint32_t* pixels, int width, int height) {
+                                           const uint32_t* pixels, int width, int height)
+{
     const std::string path = GoldenRoot(sourceDir) + name + ".png";
     if (Regenerating()) {
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -147,8 +163,8 @@ bool ReadArgbPng(const std::string& path, std::string& error, uint32_t*& pixels,
         return ::testing::AssertionFailure() << error << " (run with LUMO_REGENERATE_GOLDEN=1 to create it)";
     std::unique_ptr<uint32_t[]> owned(expected);
     if (w != width || h != height)
-        return ::testing::AssertionFailure() << name << ": size " << width << "x" << height << ", golden " << w << "x"
-                                             << h;
+        return ::testing::AssertionFailure()
+               << name << ": size " << width << "x" << height << ", golden " << w << "x" << h;
     int differing = 0;
     std::ostringstream first;
     for (int y = 0; y < height; ++y)
@@ -156,12 +172,13 @@ bool ReadArgbPng(const std::string& path, std::string& error, uint32_t*& pixels,
             const size_t i = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
             if (pixels[i] != expected[i]) {
                 if (differing == 0)
-                    first << std::hex << "first at (" << std::dec << x << ", " << y << "): 0x" << std::hex
-                          << pixels[i] << ", golden 0x" << expected[i];
+                    first << std::hex << "first at (" << std::dec << x << ", " << y << "): 0x" << std::hex << pixels[i]
+                          << ", golden 0x" << expected[i];
                 ++differing;
             }
         }
-    if (differing == 0) return ::testing::AssertionSuccess();
+    if (differing == 0)
+        return ::testing::AssertionSuccess();
     const std::string actualPath =
         (std::filesystem::temp_directory_path() / (std::filesystem::path(name).filename().string() + ".actual.png"))
             .string();

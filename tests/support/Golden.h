@@ -18,8 +18,8 @@ namespace LumoTest {
 
 // A test binary can name its source tree at build time with
 // LUMO_TEST_SOURCE_DIR (target_compile_definitions).
-inline ::testing::AssertionResult MatchesGolden(const std::string& name, const uint32_t* pixels, int width,
-                                                int height) {
+inline ::testing::AssertionResult MatchesGolden(const std::string& name, const uint32_t* pixels, int width, int height)
+{
 #ifdef LUMO_TEST_SOURCE_DIR
     return MatchesGoldenIn(LUMO_TEST_SOURCE_DIR, name, pixels, width, height);
 #else

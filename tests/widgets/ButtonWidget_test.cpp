@@ -18,7 +18,8 @@ using ToolkitTesting::ToolkitFixture;
 
 class RecordingButtonListener : public ButtonListener {
 public:
-    void OnButtonDownClicks(int id, int count) override {
+    void OnButtonDownClicks(int id, int count) override
+    {
         Add("downclicks " + std::to_string(id) + " " + std::to_string(count));
         ButtonListener::OnButtonDownClicks(id, count);
     }
@@ -30,7 +31,8 @@ public:
     void OnButtonHoverMove(int id, int x, int y) override {}
 
     void Add(const std::string& s) { log += (log.empty() ? "" : "; ") + s; }
-    std::string Take() {
+    std::string Take()
+    {
         std::string out = log;
         log.clear();
         return out;
@@ -47,7 +49,8 @@ protected:
     ButtonWidget button{7, &listener};
 };
 
-TEST_F(ButtonTest, PressesAndReleasesReachTheListener) {
+TEST_F(ButtonTest, PressesAndReleasesReachTheListener)
+{
     struct Step {
         const char* what;
         int x, y, code;
@@ -76,7 +79,8 @@ TEST_F(ButtonTest, PressesAndReleasesReachTheListener) {
     }
 }
 
-TEST_F(ButtonTest, AnInactiveApplicationReportsNoClick) {
+TEST_F(ButtonTest, AnInactiveApplicationReportsNoClick)
+{
     MoveTo(20, 15);
     Press(20, 15);
     manager->appActive = false;
@@ -84,7 +88,8 @@ TEST_F(ButtonTest, AnInactiveApplicationReportsNoClick) {
     EXPECT_EQ(listener.Take(), "hover 7; downclicks 7 1; down 7");
 }
 
-TEST_F(ButtonTest, HeldDownOverTheButtonRepeatsEveryUpdate) {
+TEST_F(ButtonTest, HeldDownOverTheButtonRepeatsEveryUpdate)
+{
     MoveTo(20, 15);
     Press(20, 15);
     Updates(50);  // half a second
@@ -95,7 +100,8 @@ TEST_F(ButtonTest, HeldDownOverTheButtonRepeatsEveryUpdate) {
     EXPECT_FALSE(button.IsHeldDown());
 }
 
-TEST_F(ButtonTest, OverLookFadesInOverTheNormalLook) {
+TEST_F(ButtonTest, OverLookFadesInOverTheNormalLook)
+{
     Canvas normal(40, 20, 0xFF0000FF);
     Canvas over(40, 20, 0xFFFF0000);
     button.buttonImage = &normal;
@@ -123,7 +129,8 @@ TEST_F(ButtonTest, OverLookFadesInOverTheNormalLook) {
     EXPECT_DOUBLE_EQ(button.hoverFade, 1.0);
 }
 
-TEST_F(ButtonTest, LeavingStartsTheFadeOutFromFull) {
+TEST_F(ButtonTest, LeavingStartsTheFadeOutFromFull)
+{
     Canvas over(40, 20, 0xFFFF0000);
     button.overImage = &over;
     button.buttonImage = &over;
@@ -139,7 +146,8 @@ TEST_F(ButtonTest, LeavingStartsTheFadeOutFromFull) {
 
 // Plain buttons raised, pressed, frameless and inverted; an image button's looks from
 // one sheet; a dialog button stretching its whole image and shifting it while held.
-TEST_F(ButtonTest, GoldenLooks) {
+TEST_F(ButtonTest, GoldenLooks)
+{
     BoxFont font;
     button.label = "Ok";
     button.SetFont(&font);
@@ -161,7 +169,8 @@ TEST_F(ButtonTest, GoldenLooks) {
     // Sheet: three 16 x 12 looks side by side.
     Canvas sheet(48, 12, 0xFF00A000);
     for (int y = 0; y < 12; ++y)
-        for (int x = 16; x < 48; ++x) sheet.bits[y * 48 + x] = x < 32 ? 0xFFE0E000 : 0xFF00E0E0;
+        for (int x = 16; x < 48; ++x)
+            sheet.bits[y * 48 + x] = x < 32 ? 0xFFE0E000 : 0xFF00E0E0;
     ButtonWidget& sheetButton = *Make<ButtonWidget>(4, &other);
     sheetButton.buttonImage = &sheet;
     sheetButton.normalRect = Rect(0, 0, 16, 12);
@@ -176,7 +185,8 @@ TEST_F(ButtonTest, GoldenLooks) {
 
     Canvas frame(9, 9, 0xFFFFFFFF);
     for (int y = 3; y < 6; ++y)
-        for (int x = 3; x < 6; ++x) frame.bits[y * 9 + x] = 0xFF4040C0;
+        for (int x = 3; x < 6; ++x)
+            frame.bits[y * 9 + x] = 0xFF4040C0;
     DialogButton& dialogButton = *Make<DialogButton>(6, &frame, &other);
     dialogButton.label = "Yes";
     dialogButton.SetFont(&font);
@@ -189,7 +199,8 @@ TEST_F(ButtonTest, GoldenLooks) {
         Canvas shot(200, 70, 0xFF303030);
         DrawAll(shot);
         for (int y = part.y; y < part.y + part.height; ++y)
-            for (int x = part.x; x < part.x + part.width; ++x) into.bits[y * 200 + x] = shot.bits[y * 200 + x];
+            for (int x = part.x; x < part.x + part.width; ++x)
+                into.bits[y * 200 + x] = shot.bits[y * 200 + x];
     };
     Canvas canvas(200, 70, 0xFF303030);
     MoveTo(20, 20);
@@ -210,7 +221,8 @@ TEST_F(ButtonTest, GoldenLooks) {
 
 // Which look of a sheet a dialog button stretches: the first blit of each nine-slice is
 // its top-left corner, whose x names the look.
-TEST_F(ButtonTest, DialogButtonPicksItsLookFromTheSheet) {
+TEST_F(ButtonTest, DialogButtonPicksItsLookFromTheSheet)
+{
     Canvas sheet(36, 9, 0xFF808080);
     DialogButton& sheetButton = *Make<DialogButton>(8, &sheet, &other);
     sheetButton.normalRect = Rect(0, 0, 9, 9);
@@ -226,7 +238,8 @@ TEST_F(ButtonTest, DialogButtonPicksItsLookFromTheSheet) {
         sheetButton.Draw(&g);
         std::string s;
         for (const auto& b : screen.blits)
-            if (b.x == 0 && b.y == 0) s += std::to_string(b.sourceRect.x) + "@" + std::to_string(b.color.alpha) + " ";
+            if (b.x == 0 && b.y == 0)
+                s += std::to_string(b.sourceRect.x) + "@" + std::to_string(b.color.alpha) + " ";
         return s;
     };
     EXPECT_EQ(looks(), "0@255 ");
@@ -242,7 +255,8 @@ TEST_F(ButtonTest, DialogButtonPicksItsLookFromTheSheet) {
     EXPECT_EQ(looks(), "27@255 ");
 }
 
-TEST_F(ButtonTest, ScrollButtonShowsTheSecondFrameWhenHoveredOrPressed) {
+TEST_F(ButtonTest, ScrollButtonShowsTheSecondFrameWhenHoveredOrPressed)
+{
     Canvas strip(24, 12, 0xFF102030);
     ScrollbuttonWidget& arrow = *Make<ScrollbuttonWidget>(&other, 0, &strip);
     Add(&arrow, Rect(100, 100, 12, 12));

@@ -19,10 +19,12 @@ using ToolkitTesting::ToolkitFixture;
 
 class AnswerLog : public DialogListener {
 public:
-    void OnDialogButtonDown(int dialogId, int buttonId) override {
+    void OnDialogButtonDown(int dialogId, int buttonId) override
+    {
         calls.push_back("down " + std::to_string(dialogId) + " " + std::to_string(buttonId));
     }
-    void OnDialogButtonClick(int dialogId, int buttonId) override {
+    void OnDialogButtonClick(int dialogId, int buttonId) override
+    {
         calls.push_back("click " + std::to_string(dialogId) + " " + std::to_string(buttonId));
     }
     std::vector<std::string> calls;
@@ -33,7 +35,8 @@ protected:
     DialogTest() { font.log = &drawn; }
 
     Dialog* MakeDialog(int mode, const std::string& title, const std::string& body, const std::string& footer,
-                       Image* buttonImage = nullptr) {
+                       Image* buttonImage = nullptr)
+    {
         Dialog* d = Make<Dialog>(nullptr, buttonImage, 40, true, title, body, footer, mode);
         d->SetTitleFont(&font);
         d->SetBodyFont(&font);
@@ -41,16 +44,15 @@ protected:
         d->dialogListener = &answers;
         return d;
     }
-    void Post(UINT message, int x, int y) {
-        app.HandleWindowMessage(nullptr, message, 0, MAKELPARAM(x, y));
-    }
+    void Post(UINT message, int x, int y) { app.HandleWindowMessage(nullptr, message, 0, MAKELPARAM(x, y)); }
 
     std::vector<DrawnText> drawn;
     BoxFont font;
     AnswerLog answers;
 };
 
-TEST_F(DialogTest, TwoButtonsShareTheWidthBetweenTheMargins) {
+TEST_F(DialogTest, TwoButtonsShareTheWidthBetweenTheMargins)
+{
     Dialog* d = MakeDialog(2, "Title", "", "");
     Add(d, Rect(50, 20, 400, 200));
     EXPECT_EQ(d->yesButton->label, "OK");
@@ -75,7 +77,8 @@ TEST_F(DialogTest, TwoButtonsShareTheWidthBetweenTheMargins) {
     EXPECT_EQ(MakeDialog(0, "", "", "")->yesButton, nullptr);
 }
 
-TEST_F(DialogTest, ButtonsStayBesideTheDialogInTheManager) {
+TEST_F(DialogTest, ButtonsStayBesideTheDialogInTheManager)
+{
     Dialog* d = MakeDialog(1, "", "Sure?", "");
     Add(d, Rect(20, 20, 160, 100));
     EXPECT_EQ(d->yesButton->parent, manager);
@@ -90,14 +93,15 @@ TEST_F(DialogTest, ButtonsStayBesideTheDialogInTheManager) {
     Press(50, 90);
     Release(50, 90);
     Click(130, 90);
-    EXPECT_EQ(answers.calls, (std::vector<std::string>{"down 40 1000", "click 40 1000", "down 40 1001",
-                                                        "click 40 1001"}));
+    EXPECT_EQ(answers.calls,
+              (std::vector<std::string>{"down 40 1000", "click 40 1000", "down 40 1001", "click 40 1001"}));
     EXPECT_EQ(d->result, 1001);
     manager->RemoveChild(d);
     EXPECT_FALSE(manager->HasChild(d->yesButton));
 }
 
-TEST_F(DialogTest, DraggingStartsOnSingleClicksAndStopsEightPixelsPastTheEdges) {
+TEST_F(DialogTest, DraggingStartsOnSingleClicksAndStopsEightPixelsPastTheEdges)
+{
     Dialog* d = MakeDialog(0, "Drag", "", "");
     Add(d, Rect(40, 40, 100, 80));
     MoveTo(60, 50);
@@ -121,7 +125,8 @@ TEST_F(DialogTest, DraggingStartsOnSingleClicksAndStopsEightPixelsPastTheEdges) 
     EXPECT_EQ(app.cursorKind, 0);
 }
 
-TEST_F(DialogTest, RunUntilAnsweredReturnsTheClickedButton) {
+TEST_F(DialogTest, RunUntilAnsweredReturnsTheClickedButton)
+{
     Dialog* d = MakeDialog(2, "Quit?", "", "");
     Add(d, Rect(0, 0, 200, 120));
     // CANCEL sits at (112, 72) .. (188, 96).
@@ -136,7 +141,8 @@ TEST_F(DialogTest, RunUntilAnsweredReturnsTheClickedButton) {
 // An owner that closes and deletes the dialog while handling its answer.
 class ClosingOwner : public DialogListener {
 public:
-    void OnDialogButtonClick(int, int) override {
+    void OnDialogButtonClick(int, int) override
+    {
         dialog->manager->RemoveChild(dialog);
         delete dialog;
         dialog = nullptr;
@@ -144,7 +150,8 @@ public:
     Dialog* dialog = nullptr;
 };
 
-TEST_F(DialogTest, RunUntilAnsweredSurvivesTheAnswerDeletingTheDialog) {
+TEST_F(DialogTest, RunUntilAnsweredSurvivesTheAnswerDeletingTheDialog)
+{
     ClosingOwner owner;
     owner.dialog = new Dialog(nullptr, nullptr, 42, true, "Quit?", "", "", 1);
     owner.dialog->dialogListener = &owner;
@@ -156,7 +163,8 @@ TEST_F(DialogTest, RunUntilAnsweredSurvivesTheAnswerDeletingTheDialog) {
     EXPECT_EQ(owner.dialog, nullptr);
 }
 
-TEST_F(DialogTest, RunUntilAnsweredGivesUpWhenTheApplicationStops) {
+TEST_F(DialogTest, RunUntilAnsweredGivesUpWhenTheApplicationStops)
+{
     Dialog* d = MakeDialog(2, "Quit?", "", "");
     Add(d, Rect(0, 0, 200, 120));
     app.leaveLoops = true;
@@ -164,18 +172,21 @@ TEST_F(DialogTest, RunUntilAnsweredGivesUpWhenTheApplicationStops) {
     EXPECT_TRUE(manager->HasChild(d));
 }
 
-TEST_F(DialogTest, ModeThreeShowsItsFooterOnlyOnTheButton) {
+TEST_F(DialogTest, ModeThreeShowsItsFooterOnlyOnTheButton)
+{
     Dialog* d = MakeDialog(3, "Note", "Saved.", "Fine");
     Add(d, Rect(0, 0, 200, 120));
     Canvas canvas(200, 150, 0xFF000000);
     DrawAll(canvas);
     int footers = 0;
-    for (const DrawnText& t : drawn) footers += t.text == "Fine";
+    for (const DrawnText& t : drawn)
+        footers += t.text == "Fine";
     EXPECT_EQ(footers, 1);
     EXPECT_EQ(d->yesButton->label, "Fine");
 }
 
-TEST_F(DialogTest, APlainDialogBlackensOnlyItsOwnButtonLabels) {
+TEST_F(DialogTest, APlainDialogBlackensOnlyItsOwnButtonLabels)
+{
     Canvas buttonImage(12, 20, 0xFF4060A0);
     Dialog* plain = MakeDialog(1, "", "", "");
     EXPECT_FALSE(plain->yesButton->GetColor(0).Differs(Color(0, 0, 0)));
@@ -187,7 +198,8 @@ TEST_F(DialogTest, APlainDialogBlackensOnlyItsOwnButtonLabels) {
     EXPECT_FALSE(later->noButton->GetColor(1).Differs(Color(1, 2, 3)));
 }
 
-TEST_F(DialogTest, MissingFontsBecomeSystemFonts) {
+TEST_F(DialogTest, MissingFontsBecomeSystemFonts)
+{
     Dialog* d = Make<Dialog>(nullptr, nullptr, 41, false, "Title", "Body text", "", 1);
     EXPECT_GT(d->HeightForWidth(300), 48 + 8 + 24 + 8);
     ASSERT_NE(d->headerFont, nullptr);
@@ -201,7 +213,8 @@ TEST_F(DialogTest, MissingFontsBecomeSystemFonts) {
 
 // The plain look (outline, fill, shadow) with a title, a wrapped body, a footer and
 // two plain buttons.
-TEST_F(DialogTest, GoldenPlainDialog) {
+TEST_F(DialogTest, GoldenPlainDialog)
+{
     Dialog* d = MakeDialog(1, "Quit", "Do you really want to leave now", "Really");
     Add(d, Rect(10, 5, 180, d->HeightForWidth(180)));
     Canvas canvas(200, 150, 0xFF2050A0);

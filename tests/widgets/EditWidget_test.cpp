@@ -31,7 +31,8 @@ constexpr int kDelete = 46;
 class EditLog : public EditListener {
 public:
     void OnEditSubmit(int id, std::string& text) override { submitted.push_back(text); }
-    bool AcceptKey(int id, int key) override {
+    bool AcceptKey(int id, int key) override
+    {
         keys.push_back(key);
         return true;
     }
@@ -47,7 +48,8 @@ public:
 // A field at (10, 10), 120 x 20, with the box font (letters 6 pixels wide), focused.
 class EditTest : public ToolkitFixture {
 protected:
-    EditTest() {
+    EditTest()
+    {
         font.log = &drawn;
         edit.SetFont(&font);
         Add(&edit, Rect(10, 10, 120, 20));
@@ -61,7 +63,8 @@ protected:
     EditWidget edit{5, &listener};
 };
 
-TEST_F(EditTest, TypingIsOneUndoStepAndUndoRedoes) {
+TEST_F(EditTest, TypingIsOneUndoStepAndUndoRedoes)
+{
     Type("abc");
     EXPECT_EQ(edit.text, "abc");
     CtrlChar('Z');
@@ -71,7 +74,8 @@ TEST_F(EditTest, TypingIsOneUndoStepAndUndoRedoes) {
     EXPECT_EQ(edit.cursor, 3);
 }
 
-TEST_F(EditTest, DeletingARunIsOneUndoStep) {
+TEST_F(EditTest, DeletingARunIsOneUndoStep)
+{
     // Deleting right after typing would continue the typing's step; start afresh.
     edit.SetText("abcd", true);
     KeyDown(kEnd);
@@ -88,7 +92,8 @@ TEST_F(EditTest, DeletingARunIsOneUndoStep) {
     EXPECT_EQ(edit.text, "abcd");
 }
 
-TEST_F(EditTest, SetTextSelectsEverythingSoTypingReplacesIt) {
+TEST_F(EditTest, SetTextSelectsEverythingSoTypingReplacesIt)
+{
     edit.SetText("name", false);
     EXPECT_EQ(edit.selectionAnchor, 0);
     EXPECT_EQ(edit.cursor, 4);
@@ -99,7 +104,8 @@ TEST_F(EditTest, SetTextSelectsEverythingSoTypingReplacesIt) {
     EXPECT_EQ(edit.text, "name");
 }
 
-TEST_F(EditTest, PasswordFieldShowsAndCopiesTheMask) {
+TEST_F(EditTest, PasswordFieldShowsAndCopiesTheMask)
+{
     edit.passwordChar = '*';
     edit.SetText("se_cret", true);
     CtrlChar('C');
@@ -107,7 +113,8 @@ TEST_F(EditTest, PasswordFieldShowsAndCopiesTheMask) {
     Canvas canvas(140, 40, 0xFF000000);
     DrawAll(canvas);
     ASSERT_FALSE(drawn.empty());
-    for (const DrawnText& d : drawn) EXPECT_EQ(d.text, "*******");
+    for (const DrawnText& d : drawn)
+        EXPECT_EQ(d.text, "*******");
     // A double click selects a single mask character, never the hidden word.
     MoveTo(10 + 4 + 7, 20);
     Press(21, 20, ClickCode::Left);
@@ -118,7 +125,8 @@ TEST_F(EditTest, PasswordFieldShowsAndCopiesTheMask) {
     EXPECT_EQ(edit.cursor, 2);
 }
 
-TEST_F(EditTest, PasteTakesTheFirstLineAndDropsWhatCannotBeShownOrIsRefused) {
+TEST_F(EditTest, PasteTakesTheFirstLineAndDropsWhatCannotBeShownOrIsRefused)
+{
     struct Case {
         const char* clipboard;
         const char* expected;
@@ -142,7 +150,8 @@ TEST_F(EditTest, PasteTakesTheFirstLineAndDropsWhatCannotBeShownOrIsRefused) {
     EXPECT_EQ(edit.cursor, 1);
 }
 
-TEST_F(EditTest, CutTakesTheSelectionAndUndoBringsItBack) {
+TEST_F(EditTest, CutTakesTheSelectionAndUndoBringsItBack)
+{
     Type("hello");
     WithKeyHeld(kShift, kLeft);
     WithKeyHeld(kShift, kLeft);
@@ -153,7 +162,8 @@ TEST_F(EditTest, CutTakesTheSelectionAndUndoBringsItBack) {
     EXPECT_EQ(edit.text, "hello");
 }
 
-TEST_F(EditTest, CharacterAndPixelLimits) {
+TEST_F(EditTest, CharacterAndPixelLimits)
+{
     edit.maxChars = 3;
     Type("abcd");
     EXPECT_EQ(edit.text, "abc");
@@ -175,7 +185,8 @@ TEST_F(EditTest, CharacterAndPixelLimits) {
     EXPECT_EQ(edit.text, "ab");  // 24 pixels in the fit font
 }
 
-TEST_F(EditTest, CursorKeysAndSelections) {
+TEST_F(EditTest, CursorKeysAndSelections)
+{
     Type("hello");
     WithKeyHeld(kShift, kLeft);
     EXPECT_EQ(edit.selectionAnchor, 5);
@@ -200,7 +211,8 @@ TEST_F(EditTest, CursorKeysAndSelections) {
     EXPECT_EQ(edit.cursor, 4);
 }
 
-TEST_F(EditTest, LettersArriveAsCharactersAndHighBytesAreText) {
+TEST_F(EditTest, LettersArriveAsCharactersAndHighBytesAreText)
+{
     KeyDown('Z');
     KeyDown(kHome);
     EXPECT_EQ(listener.keys, std::vector<int>{kHome});
@@ -215,7 +227,8 @@ TEST_F(EditTest, LettersArriveAsCharactersAndHighBytesAreText) {
     EXPECT_EQ(manager->focusWidget, &next);
 }
 
-TEST_F(EditTest, TheListenerCanRefuseTheResultAndHearsEnter) {
+TEST_F(EditTest, TheListenerCanRefuseTheResultAndHearsEnter)
+{
     Type("forbidde");
     Type("n");
     EXPECT_EQ(edit.text, "forbidde");
@@ -224,10 +237,12 @@ TEST_F(EditTest, TheListenerCanRefuseTheResultAndHearsEnter) {
     EXPECT_EQ(listener.submitted, std::vector<std::string>{"forbidde"});
 }
 
-TEST_F(EditTest, EnterMayCloseTheField) {
+TEST_F(EditTest, EnterMayCloseTheField)
+{
     class Closer : public EditListener {
     public:
-        void OnEditSubmit(int, std::string& text) override {
+        void OnEditSubmit(int, std::string& text) override
+        {
             submitted = text;
             field->manager->RemoveChild(field);
             delete field;
@@ -245,7 +260,8 @@ TEST_F(EditTest, EnterMayCloseTheField) {
     EXPECT_FALSE(manager->HasChild(closer.field));
 }
 
-TEST_F(EditTest, MousePicksCharactersByTheirMiddles) {
+TEST_F(EditTest, MousePicksCharactersByTheirMiddles)
+{
     edit.SetText("abcdef", true);
     // Character i spans 4 + 6i .. 4 + 6i + 6 inside the field; the point past its
     // middle plus one (6i + 8) puts the cursor after it.
@@ -269,7 +285,8 @@ TEST_F(EditTest, MousePicksCharactersByTheirMiddles) {
     EXPECT_EQ(app.cursorKind, 3);  // the text cursor over the field
 }
 
-TEST_F(EditTest, DoubleClickSelectsAWord) {
+TEST_F(EditTest, DoubleClickSelectsAWord)
+{
     edit.SetText("one two_2 three", true);
     const int x = 10 + 4 + 6 * 3 + 3 + 7;  // inside "two_2"
     MoveTo(x, 20);
@@ -283,7 +300,8 @@ TEST_F(EditTest, DoubleClickSelectsAWord) {
     EXPECT_EQ(edit.cursor, 9);
 }
 
-TEST_F(EditTest, TheCursorBlinksEvery41UpdatesWhileFocused) {
+TEST_F(EditTest, TheCursorBlinksEvery41UpdatesWhileFocused)
+{
     EXPECT_TRUE(edit.blinkOn);
     Updates(40);
     EXPECT_TRUE(edit.blinkOn);
@@ -297,7 +315,8 @@ TEST_F(EditTest, TheCursorBlinksEvery41UpdatesWhileFocused) {
     EXPECT_FALSE(edit.blinkOn);
 }
 
-TEST_F(EditTest, LongTextScrollsToTheCursor) {
+TEST_F(EditTest, LongTextScrollsToTheCursor)
+{
     Type("abcdefghijklmnopqrstuvwxyz");  // 156 pixels in a 112-pixel view
     // The cursor (after z, 156 pixels in) stays inside the 112 pixels shown.
     EXPECT_GE(edit.firstVisible, 8);
@@ -306,7 +325,8 @@ TEST_F(EditTest, LongTextScrollsToTheCursor) {
     EXPECT_EQ(edit.firstVisible, 0);
 }
 
-TEST_F(EditTest, AFieldWithoutAFontTakesTextBeforeItIsFirstDrawn) {
+TEST_F(EditTest, AFieldWithoutAFontTakesTextBeforeItIsFirstDrawn)
+{
     EditWidget& plain = *Make<EditWidget>(7, &listener);
     Add(&plain, Rect(10, 60, 100, 20));
     manager->GiveFocus(&plain);
@@ -318,14 +338,15 @@ TEST_F(EditTest, AFieldWithoutAFontTakesTextBeforeItIsFirstDrawn) {
 // On a tablet PC the focused field drives the system caret of the main window: made and
 // shown with the focus, kept on the field (10 pixels inside the application's area) at
 // every update, and gone with the focus.
-TEST_F(EditTest, OnATabletTheSystemCaretFollowsTheFocusedField) {
+TEST_F(EditTest, OnATabletTheSystemCaretFollowsTheFocusedField)
+{
     PlatformTestResetCursors();
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = DefWindowProcA;
     windowClass.lpszClassName = "EditCaretTest";
     RegisterClassA(&windowClass);
-    app.mainWindow = CreateWindowExA(0, "EditCaretTest", "", 0, 0, 0, app.width, app.height, nullptr, nullptr,
-                                     nullptr, nullptr);
+    app.mainWindow =
+        CreateWindowExA(0, "EditCaretTest", "", 0, 0, 0, app.width, app.height, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(app.mainWindow, nullptr);
     EditWidget& other = *Make<EditWidget>(6, &listener);
     other.SetFont(&font);
@@ -373,7 +394,8 @@ TEST_F(EditTest, OnATabletTheSystemCaretFollowsTheFocusedField) {
 
 // A focused field with a selection (highlighted text on the fill colour) and a field
 // that shows its cursor bar without the focus.
-TEST_F(EditTest, GoldenFields) {
+TEST_F(EditTest, GoldenFields)
+{
     edit.SetColor(2, Color(220, 220, 220));
     edit.SetColor(3, Color(40, 80, 200));
     edit.SetColor(4, Color(255, 255, 0));

@@ -18,15 +18,18 @@ using ToolkitTesting::ToolkitFixture;
 
 class ListLog : public ListListener {
 public:
-    void OnListClick(int id, int row, int clickCount) override {
+    void OnListClick(int id, int row, int clickCount) override
+    {
         Add("click " + std::to_string(id) + " row " + std::to_string(row) + " x" + std::to_string(clickCount));
     }
     void OnListClosed(int id) override { Add("closed " + std::to_string(id)); }
-    void OnListHoverChanged(int id, int oldRow, int newRow) override {
+    void OnListHoverChanged(int id, int oldRow, int newRow) override
+    {
         Add("hover " + std::to_string(id) + " " + std::to_string(oldRow) + ">" + std::to_string(newRow));
     }
     void Add(const std::string& s) { log += (log.empty() ? "" : "; ") + s; }
-    std::string Take() {
+    std::string Take()
+    {
         std::string out = log;
         log.clear();
         return out;
@@ -40,7 +43,8 @@ std::vector<std::string> Rows(ListWidget& list) { return list.rows; }
 // and a vertical scrollbar beside them at (110, 10), 12 x 118.
 class ListTest : public ToolkitFixture {
 protected:
-    ListTest() {
+    ListTest()
+    {
         left.nextList = &right;
         right.prevList = &left;
         left.scrollbar = &bar;
@@ -50,7 +54,8 @@ protected:
         manager->AddChild(&bar);
         left.Resize(10, 10, 50, 118);  // hands the page length to the bar
     }
-    void Fill(int count) {
+    void Fill(int count)
+    {
         for (int i = 0; i < count; ++i) {
             const int row = left.AddRow("r" + std::to_string(100 + i), false);
             right.SetRow(row, std::to_string(i));
@@ -67,7 +72,8 @@ protected:
     ScrollbarWidget bar{3, &arrows, &arrows, &left};
 };
 
-TEST_F(ListTest, SortedAddsKeepInsertionOrderOfEqualTextsAndTheSelection) {
+TEST_F(ListTest, SortedAddsKeepInsertionOrderOfEqualTextsAndTheSelection)
+{
     EXPECT_EQ(left.AddRow("b", true), 0);
     left.SelectRow(0);
     EXPECT_EQ(left.AddRow("a", true), 0);
@@ -88,7 +94,8 @@ TEST_F(ListTest, SortedAddsKeepInsertionOrderOfEqualTextsAndTheSelection) {
     EXPECT_EQ(bar.maximum, 1.0);
 }
 
-TEST_F(ListTest, SortKeysPadToTheKeyWidth) {
+TEST_F(ListTest, SortKeysPadToTheKeyWidth)
+{
     struct Case {
         int width;
         bool ascending;
@@ -101,7 +108,8 @@ TEST_F(ListTest, SortKeysPadToTheKeyWidth) {
     };
     for (const Case& c : cases) {
         left.ClearRows();
-        for (const char* r : {"7", "12", "9"}) left.AddRow(r, false);
+        for (const char* r : {"7", "12", "9"})
+            left.AddRow(r, false);
         left.sortKeyWidth = c.width;
         right.sortKeyWidth = c.width;
         left.SortRows(c.ascending);
@@ -112,9 +120,11 @@ TEST_F(ListTest, SortKeysPadToTheKeyWidth) {
     EXPECT_EQ(left.SortKeyOfRow(0), "00-012");
 }
 
-TEST_F(ListTest, DescendingSortCarriesTheOtherColumnAndTheSelection) {
+TEST_F(ListTest, DescendingSortCarriesTheOtherColumnAndTheSelection)
+{
     const char* names[] = {"bob", "eve", "amy", "dan"};
-    for (int i = 0; i < 4; ++i) right.SetRow(left.AddRow(names[i], false), std::to_string(i));
+    for (int i = 0; i < 4; ++i)
+        right.SetRow(left.AddRow(names[i], false), std::to_string(i));
     left.SelectRow(1);  // eve
     left.SortRows(false);
     EXPECT_EQ(Rows(left), (std::vector<std::string>{"eve", "dan", "bob", "amy"}));
@@ -123,7 +133,8 @@ TEST_F(ListTest, DescendingSortCarriesTheOtherColumnAndTheSelection) {
     EXPECT_EQ(right.selectedRow, 0);
 }
 
-TEST_F(ListTest, ContentThatFitsDisablesTheBar) {
+TEST_F(ListTest, ContentThatFitsDisablesTheBar)
+{
     Fill(3);
     EXPECT_EQ(bar.maximum, 3.0);
     EXPECT_EQ(bar.pageLength, 10.0);
@@ -141,7 +152,8 @@ TEST_F(ListTest, ContentThatFitsDisablesTheBar) {
     EXPECT_FALSE(bar.disabled);
 }
 
-TEST_F(ListTest, TheWheelMovesFiveRowsAndTheColumnsFollow) {
+TEST_F(ListTest, TheWheelMovesFiveRowsAndTheColumnsFollow)
+{
     Fill(30);
     manager->GiveFocus(&left);
     manager->HandleMouseWheel(-1);
@@ -161,7 +173,8 @@ TEST_F(ListTest, TheWheelMovesFiveRowsAndTheColumnsFollow) {
     EXPECT_TRUE(bar.IsAtEnd());
 }
 
-TEST_F(ListTest, AHeldArrowStepsAtThePressAfter25UpdatesAndThenEveryUpdate) {
+TEST_F(ListTest, AHeldArrowStepsAtThePressAfter25UpdatesAndThenEveryUpdate)
+{
     Fill(30);
     MoveTo(115, 125);  // the down arrow
     Press(115, 125);
@@ -177,7 +190,8 @@ TEST_F(ListTest, AHeldArrowStepsAtThePressAfter25UpdatesAndThenEveryUpdate) {
     EXPECT_EQ(bar.value, 5.0);
 }
 
-TEST_F(ListTest, TrackPressesPageAndTheThumbDrags) {
+TEST_F(ListTest, TrackPressesPageAndTheThumbDrags)
+{
     Fill(30);
     // Track 94 pixels, thumb trunc(94 * 10 / 30 + 0.5) = 31, starting below the arrow.
     EXPECT_EQ(bar.TrackLength(), 94);
@@ -205,7 +219,8 @@ TEST_F(ListTest, TrackPressesPageAndTheThumbDrags) {
     EXPECT_FALSE(bar.thumbDragging);
 }
 
-TEST_F(ListTest, HoverSelectionAndClicksThroughTheMouse) {
+TEST_F(ListTest, HoverSelectionAndClicksThroughTheMouse)
+{
     Fill(5);
     MoveTo(20, 12);  // inside the 4-pixel top margin: row 0
     EXPECT_EQ(left.hoverRow, 0);
@@ -243,7 +258,8 @@ TEST_F(ListTest, HoverSelectionAndClicksThroughTheMouse) {
 
 // Two columns with the selected row, the hovered row over the selection image, row
 // text by the column's justification, frames and the bar's thumb.
-TEST_F(ListTest, GoldenTable) {
+TEST_F(ListTest, GoldenTable)
+{
     Fill(14);
     left.justification = 0;
     right.justification = 2;

@@ -33,7 +33,8 @@ protected:
     Slider slider{&track, &thumb, 4, &values};
 };
 
-TEST_F(SliderTest, APressOnTheTrackJumpsAndReportsAtTheRelease) {
+TEST_F(SliderTest, APressOnTheTrackJumpsAndReportsAtTheRelease)
+{
     MoveTo(50 + 60, 55);
     Press(110, 55);
     EXPECT_DOUBLE_EQ(slider.value, 0.6);  // x / width, not centred under the mouse
@@ -44,7 +45,8 @@ TEST_F(SliderTest, APressOnTheTrackJumpsAndReportsAtTheRelease) {
     EXPECT_EQ(app.cursorKind, 0);  // the release puts the arrow back
 }
 
-TEST_F(SliderTest, DraggingTheThumbClampsAndReportsOnlyChanges) {
+TEST_F(SliderTest, DraggingTheThumbClampsAndReportsOnlyChanges)
+{
     MoveTo(53, 55);
     EXPECT_EQ(app.cursorKind, 2);
     Press(53, 55);  // grabbed 3 pixels into the thumb
@@ -61,7 +63,8 @@ TEST_F(SliderTest, DraggingTheThumbClampsAndReportsOnlyChanges) {
     EXPECT_EQ(app.cursorKind, 0);
 }
 
-TEST_F(SliderTest, SetValueClampsWithoutTellingTheListener) {
+TEST_F(SliderTest, SetValueClampsWithoutTellingTheListener)
+{
     slider.SetValue(1.5);
     EXPECT_DOUBLE_EQ(slider.value, 1.0);
     slider.SetValue(-2);
@@ -69,17 +72,20 @@ TEST_F(SliderTest, SetValueClampsWithoutTellingTheListener) {
     EXPECT_TRUE(values.slider.empty());
 }
 
-TEST_F(SliderTest, AThumbAsWideAsTheSliderNeverDividesByZero) {
+TEST_F(SliderTest, AThumbAsWideAsTheSliderNeverDividesByZero)
+{
     slider.Resize(50, 50, 10, 10);
     MoveTo(52, 55);
     Press(52, 55);
     manager->HandleMouseDrag(70, 55);
     Release(70, 55);
     ASSERT_FALSE(values.slider.empty());
-    for (double v : values.slider) EXPECT_DOUBLE_EQ(v, 0.0);
+    for (double v : values.slider)
+        EXPECT_DOUBLE_EQ(v, 0.0);
 }
 
-TEST_F(SliderTest, VerticalSliderUsesTheHeight) {
+TEST_F(SliderTest, VerticalSliderUsesTheHeight)
+{
     slider.horizontal = false;
     slider.Resize(50, 20, 10, 110);
     Press(55, 20 + 55);
@@ -91,22 +97,26 @@ TEST_F(SliderTest, VerticalSliderUsesTheHeight) {
     Release(55, 22);
 }
 
-TEST_F(SliderTest, OpaqueWhiteTintDoesNotTint) {
+TEST_F(SliderTest, OpaqueWhiteTintDoesNotTint)
+{
     slider.useTint = true;
     BlitRecorder screen(200, 150);
     Graphics g(&screen);
     g.SetColor(Color(1, 2, 3, 4));
     slider.Draw(&g);
     ASSERT_FALSE(screen.blits.empty());
-    for (const auto& b : screen.blits) EXPECT_FALSE(b.color.Differs(Color::White));
+    for (const auto& b : screen.blits)
+        EXPECT_FALSE(b.color.Differs(Color::White));
     slider.tintColor = Color(255, 0, 0, 128);
     screen.blits.clear();
     slider.Draw(&g);
-    for (const auto& b : screen.blits) EXPECT_FALSE(b.color.Differs(Color(255, 0, 0, 128)));
+    for (const auto& b : screen.blits)
+        EXPECT_FALSE(b.color.Differs(Color(255, 0, 0, 128)));
     EXPECT_FALSE(g.GetTintImages());
 }
 
-TEST_F(SliderTest, CheckboxTogglesOnEveryPress) {
+TEST_F(SliderTest, CheckboxTogglesOnEveryPress)
+{
     Checkbox& box = *Make<Checkbox>(nullptr, nullptr, 9, &values);
     Add(&box, Rect(10, 10, 12, 12));
     Click(15, 15);
@@ -127,13 +137,15 @@ TEST_F(SliderTest, CheckboxTogglesOnEveryPress) {
 
 // Plain check boxes (unchecked, checked), sheet looks, and horizontal and vertical
 // sliders with caps, repeated middles and thumbs.
-TEST_F(SliderTest, GoldenLooks) {
+TEST_F(SliderTest, GoldenLooks)
+{
     Checkbox& plain = *Make<Checkbox>(nullptr, nullptr, 1, nullptr);
     Checkbox& plainChecked = *Make<Checkbox>(nullptr, nullptr, 2, nullptr);
     plainChecked.SetChecked(true, false);
     Canvas sheet(20, 10, 0xFF00C000);
     for (int y = 0; y < 10; ++y)
-        for (int x = 10; x < 20; ++x) sheet.bits[y * 20 + x] = 0xFFC00000;
+        for (int x = 10; x < 20; ++x)
+            sheet.bits[y * 20 + x] = 0xFFC00000;
     Checkbox& sheetBox = *Make<Checkbox>(&sheet, nullptr, 3, nullptr);
     sheetBox.uncheckedRect = Rect(0, 0, 10, 10);
     sheetBox.checkedRect = Rect(10, 0, 10, 10);
@@ -145,9 +157,11 @@ TEST_F(SliderTest, GoldenLooks) {
     // Track parts 4 x 6: start cap red, middle grey with a dark stripe, end cap blue.
     Canvas parts(12, 6, 0xFF909090);
     for (int y = 0; y < 6; ++y) {
-        for (int x = 0; x < 4; ++x) parts.bits[y * 12 + x] = 0xFFD02020;
+        for (int x = 0; x < 4; ++x)
+            parts.bits[y * 12 + x] = 0xFFD02020;
         parts.bits[y * 12 + 6] = 0xFF404040;
-        for (int x = 8; x < 12; ++x) parts.bits[y * 12 + x] = 0xFF2020D0;
+        for (int x = 8; x < 12; ++x)
+            parts.bits[y * 12 + x] = 0xFF2020D0;
     }
     Canvas knob(5, 10, 0xFFF0F000);
     slider.trackImage = &parts;

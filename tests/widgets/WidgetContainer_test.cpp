@@ -14,10 +14,12 @@ namespace {
 using WidgetTesting::EventLog;
 using WidgetTesting::RecWidget;
 
-std::string Order(const WidgetContainer& c) {
+std::string Order(const WidgetContainer& c)
+{
     std::string out;
     for (const Widget* w : c.children) {
-        if (!out.empty()) out += " ";
+        if (!out.empty())
+            out += " ";
         out += static_cast<const RecWidget*>(w)->Name();
     }
     return out;
@@ -26,24 +28,31 @@ std::string Order(const WidgetContainer& c) {
 // A manager-rooted tree of named recording widgets.
 class TreeFixture : public ::testing::Test {
 protected:
-    RecWidget* Make(const std::string& name, Rect bounds = Rect(), int32_t z = 0) {
+    RecWidget* Make(const std::string& name, Rect bounds = Rect(), int32_t z = 0)
+    {
         owned.push_back(std::make_unique<RecWidget>(log, name, bounds, z));
         return owned.back().get();
     }
-    RecWidget* Top(const std::string& name, Rect bounds, int32_t z = 0) {
+    RecWidget* Top(const std::string& name, Rect bounds, int32_t z = 0)
+    {
         RecWidget* w = Make(name, bounds, z);
         manager.AddChild(w);
         return w;
     }
-    void ClearDirty() {
+    void ClearDirty()
+    {
         manager.dirty = false;
-        for (auto& w : owned) w->dirty = false;
+        for (auto& w : owned)
+            w->dirty = false;
     }
-    std::string Dirty() const {
+    std::string Dirty() const
+    {
         std::string out;
         for (const auto& w : owned) {
-            if (!w->dirty) continue;
-            if (!out.empty()) out += " ";
+            if (!w->dirty)
+                continue;
+            if (!out.empty())
+                out += " ";
             out += w->Name();
         }
         return out;
@@ -58,7 +67,8 @@ protected:
 
 // ---- Order of children ----
 
-TEST_F(TreeFixture, AddChildSortsByZOrderAndKeepsInsertionOrderOfEquals) {
+TEST_F(TreeFixture, AddChildSortsByZOrderAndKeepsInsertionOrderOfEquals)
+{
     WidgetContainer parent;
     RecWidget* a = Make("a", {}, 0);
     RecWidget* b = Make("b", {}, 5);
@@ -77,7 +87,8 @@ TEST_F(TreeFixture, AddChildSortsByZOrderAndKeepsInsertionOrderOfEquals) {
     EXPECT_EQ(log.Take(), "zorder b; zorder a");
 }
 
-TEST_F(TreeFixture, MoveOperationsNeverBreakTheZOrder) {
+TEST_F(TreeFixture, MoveOperationsNeverBreakTheZOrder)
+{
     enum Op { Front, Back, Behind, InFront };
     struct Case {
         std::vector<int32_t> z;  // children a, b, c, ... added in this order
@@ -87,16 +98,12 @@ TEST_F(TreeFixture, MoveOperationsNeverBreakTheZOrder) {
         const char* expected;
     };
     const Case cases[] = {
-        {{0, 0, 0}, Front, 0, 0, "b c a"},
-        {{0, 0, 0}, Back, 2, 0, "c a b"},
-        {{0, 0, 0}, Behind, 2, 0, "c a b"},
-        {{0, 0, 0}, Behind, 0, 2, "b a c"},
-        {{0, 0, 0}, InFront, 0, 1, "b a c"},
-        {{0, 0, 0}, InFront, 0, 2, "b c a"},
-        {{0, 0, 0}, InFront, 0, -1, "b c a"},   // a stranger counts as the end
-        {{0, 5}, InFront, 0, 1, "a b"},          // cannot pass a higher zOrder
-        {{0, 5}, Behind, 1, 0, "a b"},           // nor fall behind a lower one
-        {{0, 5, 5}, Back, 2, 0, "a c b"},        // behind equal ones only
+        {{0, 0, 0}, Front, 0, 0, "b c a"},    {{0, 0, 0}, Back, 2, 0, "c a b"},    {{0, 0, 0}, Behind, 2, 0, "c a b"},
+        {{0, 0, 0}, Behind, 0, 2, "b a c"},   {{0, 0, 0}, InFront, 0, 1, "b a c"}, {{0, 0, 0}, InFront, 0, 2, "b c a"},
+        {{0, 0, 0}, InFront, 0, -1, "b c a"},  // a stranger counts as the end
+        {{0, 5}, InFront, 0, 1, "a b"},        // cannot pass a higher zOrder
+        {{0, 5}, Behind, 1, 0, "a b"},         // nor fall behind a lower one
+        {{0, 5, 5}, Back, 2, 0, "a c b"},      // behind equal ones only
         {{3, 3, 1}, Front, 2, 0, "c a b"},
     };
     for (const Case& c : cases) {
@@ -111,16 +118,17 @@ TEST_F(TreeFixture, MoveOperationsNeverBreakTheZOrder) {
         RecWidget* ref = c.reference < 0 ? stranger : w[static_cast<size_t>(c.reference)];
         RecWidget* child = w[static_cast<size_t>(c.child)];
         switch (c.op) {
-            case Front: parent.MoveToFront(child); break;
-            case Back: parent.MoveToBack(child); break;
-            case Behind: parent.MoveBehind(child, ref); break;
-            case InFront: parent.MoveInFront(child, ref); break;
+        case Front: parent.MoveToFront(child); break;
+        case Back: parent.MoveToBack(child); break;
+        case Behind: parent.MoveBehind(child, ref); break;
+        case InFront: parent.MoveInFront(child, ref); break;
         }
         EXPECT_EQ(Order(parent), c.expected) << "case " << (&c - cases);
     }
 }
 
-TEST_F(TreeFixture, OperationsOnStrangersDoNothing) {
+TEST_F(TreeFixture, OperationsOnStrangersDoNothing)
+{
     WidgetContainer parent;
     RecWidget* a = Make("a");
     RecWidget* stranger = Make("s");
@@ -138,7 +146,8 @@ TEST_F(TreeFixture, OperationsOnStrangersDoNothing) {
 
 // ---- The update walk ----
 
-TEST_F(TreeFixture, ChangesDuringTheUpdateWalkNeitherSkipNorRepeat) {
+TEST_F(TreeFixture, ChangesDuringTheUpdateWalkNeitherSkipNorRepeat)
+{
     struct Case {
         const char* name;
         std::function<void(RecWidget* a, RecWidget* b, RecWidget* c, RecWidget* d)> change;  // made in b's Update
@@ -146,10 +155,10 @@ TEST_F(TreeFixture, ChangesDuringTheUpdateWalkNeitherSkipNorRepeat) {
         const char* orderAfter;
     };
     const Case cases[] = {
-        {"remove itself", [this](auto, auto b, auto, auto) { manager.RemoveChild(b); },
-         "update a; update b; update c", "a c"},
-        {"remove the next one", [this](auto, auto, auto c, auto) { manager.RemoveChild(c); },
-         "update a; update b", "a b"},
+        {"remove itself", [this](auto, auto b, auto, auto) { manager.RemoveChild(b); }, "update a; update b; update c",
+         "a c"},
+        {"remove the next one", [this](auto, auto, auto c, auto) { manager.RemoveChild(c); }, "update a; update b",
+         "a b"},
         {"remove the previous one", [this](auto a, auto, auto, auto) { manager.RemoveChild(a); },
          "update a; update b; update c", "b c"},
         {"move itself to the front", [this](auto, auto b, auto, auto) { manager.MoveToFront(b); },
@@ -177,13 +186,15 @@ TEST_F(TreeFixture, ChangesDuringTheUpdateWalkNeitherSkipNorRepeat) {
 
 // A modal loop run from inside an update (a dialog waiting for its answer) makes a whole
 // pass of its own; the outer walk then ends instead of starting over.
-TEST_F(TreeFixture, NestedUpdatePassEndsTheOuterWalk) {
+TEST_F(TreeFixture, NestedUpdatePassEndsTheOuterWalk)
+{
     Top("a", {});
     RecWidget* b = Top("b", {});
     Top("c", {});
     bool nested = false;
     b->onUpdate = [this, &nested] {
-        if (nested) return;
+        if (nested)
+            return;
         nested = true;
         manager.UpdateWidgets();
     };
@@ -194,7 +205,8 @@ TEST_F(TreeFixture, NestedUpdatePassEndsTheOuterWalk) {
     EXPECT_EQ(log.Take(), "update a; update b; update c");
 }
 
-TEST_F(TreeFixture, UpdateWalkAppliesMasksDownTheTree) {
+TEST_F(TreeFixture, UpdateWalkAppliesMasksDownTheTree)
+{
     RecWidget* panel = Top("panel", {0, 0, 100, 100});
     RecWidget* inner = Make("inner", {0, 0, 10, 10});
     panel->AddChild(inner);
@@ -224,7 +236,8 @@ TEST_F(TreeFixture, UpdateWalkAppliesMasksDownTheTree) {
     (void)other;
 }
 
-TEST_F(TreeFixture, ModalMasksApplyOnlyBehindTheModalWidget) {
+TEST_F(TreeFixture, ModalMasksApplyOnlyBehindTheModalWidget)
+{
     RecWidget* back = Top("back", {});
     RecWidget* panel = Top("panel", {});
     RecWidget* child = Make("child");
@@ -247,7 +260,8 @@ TEST_F(TreeFixture, ModalMasksApplyOnlyBehindTheModalWidget) {
 
 // ---- Invalidation ----
 
-TEST_F(TreeFixture, InvalidationRedrawsWhatOverlaps) {
+TEST_F(TreeFixture, InvalidationRedrawsWhatOverlaps)
+{
     struct Case {
         const char* name;
         std::function<void(RecWidget*, RecWidget*, RecWidget*, RecWidget*)> setup;  // back, a, b, far
@@ -268,16 +282,11 @@ TEST_F(TreeFixture, InvalidationRedrawsWhatOverlaps) {
          "a"},
         {"hiding", none, [](auto, auto, auto b, auto) { b->SetVisible(false); }, "back a b"},
         {"hiding the far one", none, [](auto, auto, auto, auto f) { f->SetVisible(false); }, "far"},
-        {"showing",
-         [](auto, auto, auto b, auto) {
-             b->visible = false;
-         },
+        {"showing", [](auto, auto, auto b, auto) { b->visible = false; },
          [](auto, auto, auto b, auto) { b->SetVisible(true); }, "b"},
         {"nested child", none,
-         [](auto, auto a, auto, auto) { static_cast<Widget*>(a->children.front())->Invalidate(); },
-         "a b inner"},
-        {"invalidate all", none, [this](auto, auto, auto, auto) { manager.InvalidateAll(); },
-         "back a b far inner"},
+         [](auto, auto a, auto, auto) { static_cast<Widget*>(a->children.front())->Invalidate(); }, "a b inner"},
+        {"invalidate all", none, [this](auto, auto, auto, auto) { manager.InvalidateAll(); }, "back a b far inner"},
     };
     for (const Case& c : cases) {
         manager.RemoveAllChildren(false, false);
@@ -297,7 +306,8 @@ TEST_F(TreeFixture, InvalidationRedrawsWhatOverlaps) {
     }
 }
 
-TEST_F(TreeFixture, BackwardSearchStopsAtTheFirstOpaqueCover) {
+TEST_F(TreeFixture, BackwardSearchStopsAtTheFirstOpaqueCover)
+{
     struct Case {
         const char* name;
         bool coverTranslucent;
@@ -328,7 +338,8 @@ TEST_F(TreeFixture, BackwardSearchStopsAtTheFirstOpaqueCover) {
     }
 }
 
-TEST_F(TreeFixture, CoverTestUsesTheVisiblePartOfTheWidget) {
+TEST_F(TreeFixture, CoverTestUsesTheVisiblePartOfTheWidget)
+{
     manager.width = 800;
     manager.height = 600;
     Top("back", {0, 0, 800, 600});
@@ -342,7 +353,8 @@ TEST_F(TreeFixture, CoverTestUsesTheVisiblePartOfTheWidget) {
 
 // ---- Hit testing ----
 
-TEST_F(TreeFixture, HitTestFindsTheFrontmostWidgetAndItsLocalPoint) {
+TEST_F(TreeFixture, HitTestFindsTheFrontmostWidgetAndItsLocalPoint)
+{
     Top("back", {0, 0, 400, 400});
     RecWidget* panel = Top("panel", {100, 100, 200, 200});
     panel->AddChild(Make("button", {10, 10, 50, 20}));
@@ -372,7 +384,7 @@ TEST_F(TreeFixture, HitTestFindsTheFrontmostWidgetAndItsLocalPoint) {
         {309, 20, "back", "back", 309, 20},
         {369, 59, "inset", "inset", 69, 59},
         {370, 59, "back", "back", 370, 59},
-        {10, 310, "back", "back", 10, 310},     // IsHitAt false: the search goes on behind
+        {10, 310, "back", "back", 10, 310},  // IsHitAt false: the search goes on behind
         {355, 355, "deafchild", "deafchild", 5, 5},
         {380, 380, "back", "back", 380, 380},  // a widget that takes no mouse passes it on
         {210, 360, "blocker", "", 0, 0},       // disabled blocks the hit
@@ -403,7 +415,8 @@ TEST_F(TreeFixture, HitTestFindsTheFrontmostWidgetAndItsLocalPoint) {
 
 // ---- Relations and geometry ----
 
-TEST_F(TreeFixture, IsBehindFollowsDepthFirstOrder) {
+TEST_F(TreeFixture, IsBehindFollowsDepthFirstOrder)
+{
     RecWidget* a = Top("a", {});
     RecWidget* a1 = Make("a1");
     a->AddChild(a1);
@@ -418,7 +431,8 @@ TEST_F(TreeFixture, IsBehindFollowsDepthFirstOrder) {
     EXPECT_FALSE(manager.IsBehind(stranger, stranger));
 }
 
-TEST_F(TreeFixture, RootPositionAddsTheAncestors) {
+TEST_F(TreeFixture, RootPositionAddsTheAncestors)
+{
     RecWidget* a = Top("a", {10, 20, 100, 100});
     RecWidget* b = Make("b", {1, 2, 10, 10});
     a->AddChild(b);
@@ -429,7 +443,8 @@ TEST_F(TreeFixture, RootPositionAddsTheAncestors) {
     EXPECT_EQ(b->parent, a);
 }
 
-TEST_F(TreeFixture, RemovingASubtreeForgetsItsWidgetsEverywhere) {
+TEST_F(TreeFixture, RemovingASubtreeForgetsItsWidgetsEverywhere)
+{
     RecWidget* back = Top("back", {0, 0, 800, 600});
     RecWidget* dialog = Top("dialog", {100, 100, 200, 200});
     RecWidget* field = Make("field", {10, 10, 50, 20});

@@ -24,7 +24,8 @@ public:
     bool TabletMode() const override { return false; }
     void SetCursorKind(int32_t kind) override { cursorKind = kind; }
     bool Uses3D() const override { return false; }
-    Font* MakeToolkitFont(int pointSize, int charset) override {
+    Font* MakeToolkitFont(int pointSize, int charset) override
+    {
         fontSizes.push_back(pointSize);
         return new BoxFont();
     }
@@ -52,7 +53,8 @@ private:
     WidgetHost* previous;
 };
 
-TEST(WidgetHostTest, WidgetsInATreeUseTheirManagersHost) {
+TEST(WidgetHostTest, WidgetsInATreeUseTheirManagersHost)
+{
     RecordingHost host;
     RecordingHost bystander;
     DefaultHostScope scope(&bystander);
@@ -86,7 +88,8 @@ TEST(WidgetHostTest, WidgetsInATreeUseTheirManagersHost) {
     manager.RemoveAllChildren(false, false);
 }
 
-TEST(WidgetHostTest, WidgetsOutsideATreeUseTheDefaultHost) {
+TEST(WidgetHostTest, WidgetsOutsideATreeUseTheDefaultHost)
+{
     RecordingHost host;
     {
         Dialog orphan(nullptr, nullptr, 1, true, "", "", "", 0);

@@ -14,7 +14,8 @@ using WidgetTesting::RecWidget;
 
 // Window messages queued by the application shell reach the widget under the mouse or
 // with the focus, through the application's own widget manager.
-TEST(WidgetManagerInputTest, QueuedWindowInputReachesTheWidgets) {
+TEST(WidgetManagerInputTest, QueuedWindowInputReachesTheWidgets)
+{
     LumoAppBase app;
     ASSERT_NE(app.widgetManager, nullptr);
     WidgetManager& manager = *app.widgetManager;

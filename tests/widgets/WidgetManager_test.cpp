@@ -25,11 +25,13 @@ class ManagerFixture : public ::testing::Test {
 protected:
     void SetUp() override { manager.SetMouseRects(Rect(0, 0, 800, 600), Rect(0, 0, 800, 600)); }
 
-    RecWidget* Make(const std::string& name, Rect bounds = Rect(), int32_t z = 0) {
+    RecWidget* Make(const std::string& name, Rect bounds = Rect(), int32_t z = 0)
+    {
         owned.push_back(std::make_unique<RecWidget>(log, name, bounds, z));
         return owned.back().get();
     }
-    RecWidget* Top(const std::string& name, Rect bounds, int32_t z = 0) {
+    RecWidget* Top(const std::string& name, Rect bounds, int32_t z = 0)
+    {
         RecWidget* w = Make(name, bounds, z);
         manager.AddChild(w);
         return w;
@@ -37,28 +39,44 @@ protected:
 
     // One input command, as the application's queue would deliver it; returns what the
     // widgets saw.
-    std::string Do(const std::string& command) {
+    std::string Do(const std::string& command)
+    {
         std::istringstream in(command);
         std::string op;
         int a = 0, b = 0, c = 0;
         in >> op >> a >> b >> c;
-        if (op == "pos") manager.HandleMousePosition(a, b);
-        else if (op == "move") manager.HandleMouseMove(a, b);
-        else if (op == "down") manager.HandleMouseDown(a, b, c);
-        else if (op == "up") manager.HandleMouseUp(a, b, c);
-        else if (op == "left") manager.HandleMouseLeftWindow();
-        else if (op == "wheel") manager.HandleMouseWheel(a);
-        else if (op == "keydown") manager.HandleKeyDown(a);
-        else if (op == "keyup") manager.HandleKeyUp(a);
-        else if (op == "char") manager.HandleChar(static_cast<char>(a));
-        else if (op == "activate") manager.OnAppActivated();
-        else if (op == "deactivate") manager.OnAppDeactivated();
-        else if (op == "release") manager.ReleasePressedWidget();
-        else ADD_FAILURE() << "unknown command " << command;
+        if (op == "pos")
+            manager.HandleMousePosition(a, b);
+        else if (op == "move")
+            manager.HandleMouseMove(a, b);
+        else if (op == "down")
+            manager.HandleMouseDown(a, b, c);
+        else if (op == "up")
+            manager.HandleMouseUp(a, b, c);
+        else if (op == "left")
+            manager.HandleMouseLeftWindow();
+        else if (op == "wheel")
+            manager.HandleMouseWheel(a);
+        else if (op == "keydown")
+            manager.HandleKeyDown(a);
+        else if (op == "keyup")
+            manager.HandleKeyUp(a);
+        else if (op == "char")
+            manager.HandleChar(static_cast<char>(a));
+        else if (op == "activate")
+            manager.OnAppActivated();
+        else if (op == "deactivate")
+            manager.OnAppDeactivated();
+        else if (op == "release")
+            manager.ReleasePressedWidget();
+        else
+            ADD_FAILURE() << "unknown command " << command;
         return log.Take();
     }
-    void Run(const std::vector<Step>& steps) {
-        for (const Step& s : steps) EXPECT_EQ(Do(s.command), s.expected) << "after \"" << s.command << "\"";
+    void Run(const std::vector<Step>& steps)
+    {
+        for (const Step& s : steps)
+            EXPECT_EQ(Do(s.command), s.expected) << "after \"" << s.command << "\"";
     }
     std::string Name(const Widget* w) const { return w ? static_cast<const RecWidget*>(w)->Name() : "-"; }
 
@@ -69,7 +87,8 @@ protected:
 
 // ---- Hover, press and drag ----
 
-TEST_F(ManagerFixture, HoverFollowsTheMouse) {
+TEST_F(ManagerFixture, HoverFollowsTheMouse)
+{
     RecWidget* a = Top("a", {0, 0, 100, 100});
     a->logMoves = true;
     a->wantsHandCursor = true;
@@ -89,14 +108,15 @@ TEST_F(ManagerFixture, HoverFollowsTheMouse) {
     EXPECT_FALSE(a->isOver);
 }
 
-TEST_F(ManagerFixture, PressDragAndRelease) {
+TEST_F(ManagerFixture, PressDragAndRelease)
+{
     struct Case {
         const char* name;
         std::vector<Step> steps;
     };
     const std::vector<Case> cases = {
-        {"click", {{"pos 10 10", "enter a"}, {"down 10 10 1", "down a 10,10 1; button a 0x1"},
-                   {"up 10 10 1", "up a 10,10 1"}}},
+        {"click",
+         {{"pos 10 10", "enter a"}, {"down 10 10 1", "down a 10,10 1; button a 0x1"}, {"up 10 10 1", "up a 10,10 1"}}},
         {"drag off and back",
          {{"pos 10 10", "enter a"},
           {"down 10 10 1", "down a 10,10 1; button a 0x1"},
@@ -143,7 +163,8 @@ TEST_F(ManagerFixture, PressDragAndRelease) {
     }
 }
 
-TEST_F(ManagerFixture, ReleasingThePressedWidgetSendsEveryHeldButton) {
+TEST_F(ManagerFixture, ReleasingThePressedWidgetSendsEveryHeldButton)
+{
     RecWidget* a = Top("a", {0, 0, 100, 100});
     Run({{"down 10 10 1", "enter a; down a 10,10 1; button a 0x1"},
          {"down 10 10 3", "down a 10,10 3; button a 2x1"},
@@ -153,7 +174,8 @@ TEST_F(ManagerFixture, ReleasingThePressedWidgetSendsEveryHeldButton) {
     EXPECT_EQ(manager.pressButtons, 0);
 }
 
-TEST_F(ManagerFixture, StateChangesUnderTheMouseRenewTheHover) {
+TEST_F(ManagerFixture, StateChangesUnderTheMouseRenewTheHover)
+{
     RecWidget* a = Top("a", {0, 0, 100, 100});
     RecWidget* b = Top("b", {200, 0, 100, 100});
     a->takesFocus = true;
@@ -185,7 +207,8 @@ TEST_F(ManagerFixture, StateChangesUnderTheMouseRenewTheHover) {
 
 // ---- Focus and keyboard ----
 
-TEST_F(ManagerFixture, FocusFollowsPressesAndTabs) {
+TEST_F(ManagerFixture, FocusFollowsPressesAndTabs)
+{
     RecWidget* f1 = Top("f1", {0, 0, 100, 100});
     RecWidget* f2 = Top("f2", {200, 0, 100, 100});
     Top("plain", {400, 0, 100, 100});
@@ -217,7 +240,8 @@ TEST_F(ManagerFixture, FocusFollowsPressesAndTabs) {
     EXPECT_EQ(log.Take(), "");
 }
 
-TEST_F(ManagerFixture, CtrlTabIsKeptFromTheFocusWidget) {
+TEST_F(ManagerFixture, CtrlTabIsKeptFromTheFocusWidget)
+{
     RecWidget* f = Top("f", {0, 0, 100, 100});
     manager.GiveFocus(f);
     log.Take();
@@ -236,7 +260,8 @@ TEST_F(ManagerFixture, CtrlTabIsKeptFromTheFocusWidget) {
     Run({{"keydown 17", "keydown f 17"}, {"char 9", "char tabber 9"}});
 }
 
-TEST_F(ManagerFixture, DeactivationReleasesKeysAndFocus) {
+TEST_F(ManagerFixture, DeactivationReleasesKeysAndFocus)
+{
     RecWidget* f1 = Top("f1", {0, 0, 100, 100});
     RecWidget* f2 = Top("f2", {200, 0, 100, 100});
     manager.GiveFocus(f1);
@@ -256,7 +281,8 @@ TEST_F(ManagerFixture, DeactivationReleasesKeysAndFocus) {
     EXPECT_EQ(Do("activate"), "focus+ f2");
 }
 
-TEST_F(ManagerFixture, InactiveMasksApplyWhileTheApplicationIsInactive) {
+TEST_F(ManagerFixture, InactiveMasksApplyWhileTheApplicationIsInactive)
+{
     Top("a", {0, 0, 100, 100});
     manager.inactiveRemoveMask = WidgetFlag::Mouse;
     EXPECT_EQ(manager.GetEffectiveFlags(), 61);
@@ -269,7 +295,8 @@ TEST_F(ManagerFixture, InactiveMasksApplyWhileTheApplicationIsInactive) {
 
 // ---- Modal layers and the popup ----
 
-TEST_F(ManagerFixture, ModalLayerShieldsTheWidgetsBehindIt) {
+TEST_F(ManagerFixture, ModalLayerShieldsTheWidgetsBehindIt)
+{
     RecWidget* back = Top("back", {0, 0, 800, 600});
     RecWidget* dialog = Top("dialog", {100, 100, 200, 200});
     RecWidget* button = Make("button", {10, 10, 20, 20});
@@ -303,7 +330,8 @@ TEST_F(ManagerFixture, ModalLayerShieldsTheWidgetsBehindIt) {
     Run({{"pos 400 400", "leave front; enter back"}});
 }
 
-TEST_F(ManagerFixture, ModalLayersStack) {
+TEST_F(ManagerFixture, ModalLayersStack)
+{
     RecWidget* d1 = Top("d1", {0, 0, 100, 100});
     RecWidget* d2 = Top("d2", {200, 0, 100, 100});
     RecWidget* d3 = Top("d3", {400, 0, 100, 100});
@@ -332,7 +360,8 @@ TEST_F(ManagerFixture, ModalLayersStack) {
     EXPECT_EQ(manager.modalRemoveMask, 0);
 }
 
-TEST_F(ManagerFixture, PressOutsideThePopupClosesIt) {
+TEST_F(ManagerFixture, PressOutsideThePopupClosesIt)
+{
     Top("back", {0, 0, 800, 600});
     RecWidget* popup = Top("popup", {100, 100, 50, 50});
     manager.popupWidget = popup;
@@ -353,7 +382,8 @@ TEST_F(ManagerFixture, PressOutsideThePopupClosesIt) {
 
 // ---- Coordinates ----
 
-TEST_F(ManagerFixture, WindowToGameMapping) {
+TEST_F(ManagerFixture, WindowToGameMapping)
+{
     struct Case {
         Rect window, view;
         int x, y, gx, gy;
@@ -381,14 +411,16 @@ TEST_F(ManagerFixture, WindowToGameMapping) {
 
 class DrawFixture : public ManagerFixture {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ManagerFixture::SetUp();
         manager.screenImage = &screen;
     }
     BlankImage screen{800, 600};
 };
 
-TEST_F(DrawFixture, DrawsDirtyTopLevelWidgetsWithTheirSubtrees) {
+TEST_F(DrawFixture, DrawsDirtyTopLevelWidgetsWithTheirSubtrees)
+{
     RecWidget* a = Top("a", {10, 20, 100, 100});
     RecWidget* c = Make("c", {5, 5, 10, 10});
     a->AddChild(c);
@@ -441,7 +473,8 @@ TEST_F(DrawFixture, DrawsDirtyTopLevelWidgetsWithTheirSubtrees) {
     EXPECT_EQ(log.Take(), "");
 }
 
-TEST_F(DrawFixture, TheViewOffsetMovesEverything) {
+TEST_F(DrawFixture, TheViewOffsetMovesEverything)
+{
     manager.SetMouseRects(Rect(0, 0, 800, 600), Rect(100, 50, 600, 500));
     Top("a", {110, 60, 10, 10});
     log.Take();
@@ -449,7 +482,8 @@ TEST_F(DrawFixture, TheViewOffsetMovesEverything) {
     EXPECT_EQ(log.Take(), "draw a at 10,10 clip 10,10,10,10");
 }
 
-TEST_F(DrawFixture, ModalMasksReachTheDrawPass) {
+TEST_F(DrawFixture, ModalMasksReachTheDrawPass)
+{
     Top("back", {0, 0, 800, 600});
     RecWidget* dialog = Top("dialog", {100, 100, 10, 10});
     manager.PushModalLayer(dialog, FlagMaskPair{0, WidgetFlag::Draw});
@@ -459,7 +493,8 @@ TEST_F(DrawFixture, ModalMasksReachTheDrawPass) {
     EXPECT_EQ(log.Take(), "draw dialog at 100,100 clip 100,100,10,10");
 }
 
-TEST_F(DrawFixture, TopDrawsComeBeforeTheFirstHigherLayer) {
+TEST_F(DrawFixture, TopDrawsComeBeforeTheFirstHigherLayer)
+{
     struct Case {
         const char* name;
         int32_t layerOfB;
@@ -488,7 +523,8 @@ TEST_F(DrawFixture, TopDrawsComeBeforeTheFirstHigherLayer) {
         manager.DrawWidgets();
         std::string order;
         for (const std::string& line : log.lines) {
-            if (!order.empty()) order += "; ";
+            if (!order.empty())
+                order += "; ";
             order += line.rfind("draw ", 0) == 0 ? line.substr(5, 1) : line;
         }
         log.lines.clear();
@@ -498,7 +534,8 @@ TEST_F(DrawFixture, TopDrawsComeBeforeTheFirstHigherLayer) {
     }
 }
 
-TEST_F(ManagerFixture, UpdatePassReportsTheRootDirtyFlag) {
+TEST_F(ManagerFixture, UpdatePassReportsTheRootDirtyFlag)
+{
     RecWidget* a = Top("a", {0, 0, 10, 10});
     manager.dirty = false;
     a->dirty = false;

@@ -18,15 +18,16 @@ using WidgetTesting::RecWidget;
 // A fixed-pitch font of 8-pixel cells, ascent 10 and height 14, that logs its strings.
 class LogFont : public Font {
 public:
-    explicit LogFont(EventLog& log) : log_(log) {
+    explicit LogFont(EventLog& log) : log_(log)
+    {
         ascent = 10;
         height = 14;
     }
     int StringWidth(const std::string& text) const override { return 8 * static_cast<int>(text.size()); }
     int CharWidth(char) const override { return 8; }
     int KernedCharWidth(char, char) const override { return 8; }
-    void DrawString(Graphics* g, int x, int y, const std::string& text, const Color& color,
-                    const Rect&) override {
+    void DrawString(Graphics* g, int x, int y, const std::string& text, const Color& color, const Rect&) override
+    {
         log_.Add("text " + text + " at " + std::to_string(x) + "," + std::to_string(y) + " colour " +
                  std::to_string(color.red) + (g->coloredStrings ? " coded" : ""));
     }
@@ -38,7 +39,8 @@ private:
 
 class WidgetFixture : public ::testing::Test {
 protected:
-    RecWidget* Make(const std::string& name, Rect bounds = Rect()) {
+    RecWidget* Make(const std::string& name, Rect bounds = Rect())
+    {
         owned.push_back(std::make_unique<RecWidget>(log, name, bounds));
         return owned.back().get();
     }
@@ -47,7 +49,8 @@ protected:
     std::vector<std::unique_ptr<RecWidget>> owned;
 };
 
-TEST_F(WidgetFixture, CentredLinesAndTheirShadows) {
+TEST_F(WidgetFixture, CentredLinesAndTheirShadows)
+{
     WidgetTesting::BlankImage screen(800, 600);
     Graphics g(&screen);
     LogFont font(log);
@@ -64,17 +67,19 @@ TEST_F(WidgetFixture, CentredLinesAndTheirShadows) {
         {100, "abcd", 0, 0, {34, 10, 32, 14}, "text abcd at 34,20 colour 0 coded"},
         {101, "abcd", 0, 0, {34, 10, 32, 14}, "text abcd at 34,20 colour 0 coded"},
         {10, "abcd", 0, 0, {-11, 10, 32, 14}, "text abcd at -11,20 colour 0 coded"},
-        {100, "abcd", 2, -1, {34, 9, 34, 15},
-         "text abcd at 36,19 colour 7 coded; text abcd at 34,20 colour 200 coded"},
-        {100, "abcd", -3, 4, {31, 10, 35, 18},
+        {100, "abcd", 2, -1, {34, 9, 34, 15}, "text abcd at 36,19 colour 7 coded; text abcd at 34,20 colour 200 coded"},
+        {100,
+         "abcd",
+         -3,
+         4,
+         {31, 10, 35, 18},
          "text abcd at 31,24 colour 7 coded; text abcd at 34,20 colour 200 coded"},
     };
     for (const Case& c : cases) {
         w->width = c.width;
-        const Rect r = c.dx == 0 && c.dy == 0
-                           ? w->DrawCenteredLine(&g, 20, c.text)
-                           : w->DrawCenteredLineWithShadow(&g, 20, c.text, Color(200, 0, 0), Color(7, 0, 0),
-                                                           c.dx, c.dy);
+        const Rect r = c.dx == 0 && c.dy == 0 ? w->DrawCenteredLine(&g, 20, c.text)
+                                              : w->DrawCenteredLineWithShadow(&g, 20, c.text, Color(200, 0, 0),
+                                                                              Color(7, 0, 0), c.dx, c.dy);
         EXPECT_EQ(r, c.result) << c.width << " " << c.dx;
         EXPECT_EQ(log.Take(), c.drawn) << c.width << " " << c.dx;
     }
@@ -87,7 +92,8 @@ TEST_F(WidgetFixture, CentredLinesAndTheirShadows) {
     EXPECT_EQ(log.Take(), "");
 }
 
-TEST_F(WidgetFixture, TextHelpersForceColourCodesOnForTheCallOnly) {
+TEST_F(WidgetFixture, TextHelpersForceColourCodesOnForTheCallOnly)
+{
     WidgetTesting::BlankImage screen(800, 600);
     Graphics g(&screen);
     LogFont font(log);
@@ -105,7 +111,8 @@ TEST_F(WidgetFixture, TextHelpersForceColourCodesOnForTheCallOnly) {
     EXPECT_FALSE(g.coloredStrings);
 }
 
-TEST_F(WidgetFixture, ColourTableGrowsAndFallsBack) {
+TEST_F(WidgetFixture, ColourTableGrowsAndFallsBack)
+{
     RecWidget* w = Make("w");
     w->SetColor(2, Color(1, 2, 3));
     ASSERT_EQ(w->colors.size(), 3u);
@@ -128,18 +135,21 @@ TEST_F(WidgetFixture, ColourTableGrowsAndFallsBack) {
     EXPECT_EQ(w->GetColor(0).alpha, 4);
 }
 
-TEST_F(WidgetFixture, CountDigitsTable) {
+TEST_F(WidgetFixture, CountDigitsTable)
+{
     RecWidget* w = Make("w");
-    const std::pair<int, int> cases[] = {{0, 1}, {9, 1}, {10, 2}, {99, 2}, {100, 3}, {-5, 1},
-                                         {2147483647, 10}, {1000000000, 10}, {999999999, 9}};
-    for (auto [n, digits] : cases) EXPECT_EQ(w->CountDigits(n), digits) << n;
+    const std::pair<int, int> cases[] = {{0, 1},  {9, 1},           {10, 2},          {99, 2},       {100, 3},
+                                         {-5, 1}, {2147483647, 10}, {1000000000, 10}, {999999999, 9}};
+    for (auto [n, digits] : cases)
+        EXPECT_EQ(w->CountDigits(n), digits) << n;
 }
 
-TEST_F(WidgetFixture, ClickCodesMapToButtonAndClickCount) {
+TEST_F(WidgetFixture, ClickCodesMapToButtonAndClickCount)
+{
     RecWidget* w = Make("w");
     const std::pair<int, const char*> cases[] = {
-        {ClickCode::Left, "button w 0x1"},       {ClickCode::LeftDouble, "button w 0x2"},
-        {ClickCode::Right, "button w 1x1"},      {ClickCode::RightDouble, "button w 1x2"},
+        {ClickCode::Left, "button w 0x1"},   {ClickCode::LeftDouble, "button w 0x2"},
+        {ClickCode::Right, "button w 1x1"},  {ClickCode::RightDouble, "button w 1x2"},
         {ClickCode::Middle, "button w 2x1"},
     };
     for (auto [code, expected] : cases) {
@@ -148,7 +158,8 @@ TEST_F(WidgetFixture, ClickCodesMapToButtonAndClickCount) {
     }
 }
 
-TEST_F(WidgetFixture, DigitsAreCutFromTheStrip) {
+TEST_F(WidgetFixture, DigitsAreCutFromTheStrip)
+{
     WidgetTesting::BlitLogImage screen(log, 800, 600);
     WidgetTesting::BlankImage strip(100, 20);  // cells of 10
     Graphics g(&screen);

@@ -17,7 +17,8 @@ constexpr int kGeneratedGlyphHeight = 10;
 
 // Writes "glyphs.png" and "font.txt" into the folder (which must exist) and returns
 // the descriptor's path, or an empty text when a file could not be written.
-inline std::string WriteGeneratedFont(const std::string& folder) {
+inline std::string WriteGeneratedFont(const std::string& folder)
+{
     static const char* const kDots[26][5] = {
         {".#.", "#.#", "###", "#.#", "#.#"}, {"##.", "#.#", "##.", "#.#", "##."}, {".##", "#..", "#..", "#..", ".##"},
         {"##.", "#.#", "#.#", "#.#", "##."}, {"###", "#..", "##.", "#..", "###"}, {"###", "#..", "##.", "#..", "#.."},
@@ -37,7 +38,8 @@ inline std::string WriteGeneratedFont(const std::string& folder) {
             for (int x = 0; x < kGeneratedGlyphWidth; ++x)
                 pixels[y * sheetWidth + g * kGeneratedGlyphWidth + x] =
                     kDots[g][y / 2][x / 2] == '#' ? 0xFFFFFFFFu : 0x00000000u;
-    if (!ImageLib::SavePng(folder + "/glyphs.png", &sheet)) return std::string();
+    if (!ImageLib::SavePng(folder + "/glyphs.png", &sheet))
+        return std::string();
 
     std::string capitals, lower, widths, spans;
     for (int g = 0; g < 26; ++g) {

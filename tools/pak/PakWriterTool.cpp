@@ -54,7 +54,7 @@ FILETIME ModificationTime(const fs::path& path)
     return PlatformFileTimeFromUnix(seconds.count(), static_cast<uint32_t>(nanoseconds.count()));
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -82,8 +82,8 @@ int main(int argc, char** argv)
         names.assign(args.begin() + 2, args.end());
     } else {
         std::error_code error;
-        for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::recursive_directory_iterator();
-             it.increment(error)) {
+        for (auto it = fs::recursive_directory_iterator(folder, error);
+             !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
             if (it->is_regular_file()) {
                 names.push_back(fs::relative(it->path(), folder).generic_string());
             }

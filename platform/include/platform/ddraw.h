@@ -35,10 +35,10 @@ using REFIID = const GUID&;
 
 inline constexpr GUID IID_IDirectDraw{0x6C14DB80, 0xA733, 0x11CE, {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
 inline constexpr GUID IID_IDirectDraw7{0x15E65EC0, 0x3B9C, 0x11D2, {0xB9, 0x2F, 0x00, 0x60, 0x97, 0x97, 0xEA, 0x5B}};
-inline constexpr GUID IID_IDirectDrawSurface{0x6C14DB81, 0xA733, 0x11CE,
-                                             {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
-inline constexpr GUID IID_IDirectDrawSurface7{0x06675A80, 0x3B9B, 0x11D2,
-                                              {0xB9, 0x2F, 0x00, 0x60, 0x97, 0x97, 0xEA, 0x5B}};
+inline constexpr GUID IID_IDirectDrawSurface{
+    0x6C14DB81, 0xA733, 0x11CE, {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
+inline constexpr GUID IID_IDirectDrawSurface7{
+    0x06675A80, 0x3B9B, 0x11D2, {0xB9, 0x2F, 0x00, 0x60, 0x97, 0x97, 0xEA, 0x5B}};
 
 constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(0x80004002u);
 constexpr HRESULT DD_OK = 0;
@@ -237,8 +237,7 @@ struct IDirectDrawSurface : IUnknown {
     // this surface; null rectangles mean whole surfaces. DDBLT_KEYSRC skips source
     // pixels equal to the source's colour key; DDBLT_COLORFILL fills with
     // fx->dwFillColor. Both surfaces must be unlocked.
-    virtual HRESULT Blt(RECT* destRect, IDirectDrawSurface* source, RECT* sourceRect, DWORD flags,
-                        DDBLTFX* fx) = 0;
+    virtual HRESULT Blt(RECT* destRect, IDirectDrawSurface* source, RECT* sourceRect, DWORD flags, DDBLTFX* fx) = 0;
     // Exchanges the primary with its back buffer and shows it.
     virtual HRESULT Flip(IDirectDrawSurface* target, DWORD flags) = 0;
     virtual HRESULT GetAttachedSurface(DDSCAPS* caps, IDirectDrawSurface** surface) = 0;
@@ -301,8 +300,7 @@ using DirectDrawCreateExProc = HRESULT (*)(GUID* driver, void** directDraw, REFI
 extern "C" LUMO_PLATFORM_API void PlatformTestSetDesktopFormat(DWORD bits, DWORD redMask, DWORD greenMask,
                                                                DWORD blueMask);
 // The masks a full-screen mode of 16 or 32 bits gets (default 5-6-5 and X8R8G8B8).
-extern "C" LUMO_PLATFORM_API void PlatformTestSetModeFormat(DWORD bits, DWORD redMask, DWORD greenMask,
-                                                            DWORD blueMask);
+extern "C" LUMO_PLATFORM_API void PlatformTestSetModeFormat(DWORD bits, DWORD redMask, DWORD greenMask, DWORD blueMask);
 // What GetMonitorFrequency reports headless (default 60).
 extern "C" LUMO_PLATFORM_API void PlatformTestSetMonitorFrequency(DWORD hertz);
 // The video memory the layer pretends to have (default 64 MiB); video-memory surfaces

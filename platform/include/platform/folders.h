@@ -14,8 +14,7 @@ constexpr DWORD SHGFP_TYPE_CURRENT = 0;
 // trailing separator; with CSIDL_FLAG_CREATE it is created when missing. Other folders
 // are not offered (E_FAIL). Also reachable as "SHGetFolderPathA" of the built-in
 // "shell32.dll" and "shfolder.dll".
-extern "C" LUMO_PLATFORM_API HRESULT SHGetFolderPathA(HWND owner, int folder, HANDLE token, DWORD flags,
-                                                      char* path);
+extern "C" LUMO_PLATFORM_API HRESULT SHGetFolderPathA(HWND owner, int folder, HANDLE token, DWORD flags, char* path);
 
 // The working folder. GetCurrentDirectoryA returns the length copied, or, when the
 // buffer is too small, the size needed with the terminator (and copies nothing).

@@ -15,7 +15,8 @@ struct HBRUSH__;
 using HBRUSH = HBRUSH__*;
 using COLORREF = DWORD;
 
-constexpr COLORREF RGB(int r, int g, int b) {
+constexpr COLORREF RGB(int r, int g, int b)
+{
     return static_cast<COLORREF>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
 }
 constexpr int GetRValue(COLORREF c) { return static_cast<int>(c & 0xFF); }

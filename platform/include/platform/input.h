@@ -39,17 +39,17 @@ constexpr int VK_F4 = 0x73;
 constexpr int VK_F12 = 0x7B;
 constexpr int VK_NUMLOCK = 0x90;
 constexpr int VK_SCROLL = 0x91;
-constexpr int VK_OEM_1 = 0xBA;      // ;:
+constexpr int VK_OEM_1 = 0xBA;  // ;:
 constexpr int VK_OEM_PLUS = 0xBB;
 constexpr int VK_OEM_COMMA = 0xBC;
 constexpr int VK_OEM_MINUS = 0xBD;
 constexpr int VK_OEM_PERIOD = 0xBE;
-constexpr int VK_OEM_2 = 0xBF;      // /?
-constexpr int VK_OEM_3 = 0xC0;      // `~
-constexpr int VK_OEM_4 = 0xDB;      // [{
-constexpr int VK_OEM_5 = 0xDC;      // backslash |
-constexpr int VK_OEM_6 = 0xDD;      // ]}
-constexpr int VK_OEM_7 = 0xDE;      // '"
+constexpr int VK_OEM_2 = 0xBF;  // /?
+constexpr int VK_OEM_3 = 0xC0;  // `~
+constexpr int VK_OEM_4 = 0xDB;  // [{
+constexpr int VK_OEM_5 = 0xDC;  // backslash |
+constexpr int VK_OEM_6 = 0xDD;  // ]}
+constexpr int VK_OEM_7 = 0xDE;  // '"
 
 // Capture: while a window holds it, mouse messages go to it even outside its area.
 extern "C" LUMO_PLATFORM_API HWND SetCapture(HWND hwnd);

@@ -37,8 +37,7 @@ extern "C" LUMO_PLATFORM_API DWORD GetFileSize(HANDLE file, DWORD* sizeHigh);
 // under the same name; a second call with a name already in use opens the existing
 // section and sets the last error ERROR_ALREADY_EXISTS. Null on failure.
 extern "C" LUMO_PLATFORM_API HANDLE CreateFileMappingA(HANDLE file, void* securityAttributes, DWORD protect,
-                                                       DWORD maximumSizeHigh, DWORD maximumSizeLow,
-                                                       const char* name);
+                                                       DWORD maximumSizeHigh, DWORD maximumSizeLow, const char* name);
 
 // A view of a mapping from the given offset; 0 bytes means up to the end. File views
 // are read-only. Null on failure.

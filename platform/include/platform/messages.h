@@ -72,8 +72,8 @@ constexpr WPARAM ICON_BIG = 1;
 
 constexpr LPARAM MAKELPARAM(int low, int high)
 {
-    return static_cast<LPARAM>(static_cast<uint32_t>((static_cast<uint32_t>(low) & 0xFFFF) |
-                                                     ((static_cast<uint32_t>(high) & 0xFFFF) << 16)));
+    return static_cast<LPARAM>(
+        static_cast<uint32_t>((static_cast<uint32_t>(low) & 0xFFFF) | ((static_cast<uint32_t>(high) & 0xFFFF) << 16)));
 }
 constexpr int GET_X_LPARAM(LPARAM lp) { return static_cast<int16_t>(LOWORD(static_cast<uintptr_t>(lp))); }
 constexpr int GET_Y_LPARAM(LPARAM lp) { return static_cast<int16_t>(HIWORD(static_cast<uintptr_t>(lp))); }
@@ -96,8 +96,7 @@ constexpr UINT PM_REMOVE = 0x0001;
 
 // Takes the next message for the calling thread's windows (hwnd null: any). Host
 // events are collected first; WM_TIMER is produced only when nothing else waits.
-extern "C" LUMO_PLATFORM_API BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax,
-                                               UINT removeFlags);
+extern "C" LUMO_PLATFORM_API BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags);
 // Produces WM_CHAR / WM_SYSCHAR for the keys whose characters the host does not report
 // as text (Enter, Backspace, Tab, Escape, and Alt+letter combinations).
 extern "C" LUMO_PLATFORM_API BOOL TranslateMessage(const MSG* msg);

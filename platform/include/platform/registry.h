@@ -42,20 +42,18 @@ extern "C" LUMO_PLATFORM_API LSTATUS RegOpenKeyExA(HKEY key, const char* subKey,
                                                    HKEY* result);
 // Opens the key, creating it and any missing parent first. The class, options and
 // security attributes are not used.
-extern "C" LUMO_PLATFORM_API LSTATUS RegCreateKeyExA(HKEY key, const char* subKey, DWORD reserved,
-                                                     const char* keyClass, DWORD options, REGSAM access,
-                                                     void* securityAttributes, HKEY* result,
-                                                     DWORD* disposition);
+extern "C" LUMO_PLATFORM_API LSTATUS RegCreateKeyExA(HKEY key, const char* subKey, DWORD reserved, const char* keyClass,
+                                                     DWORD options, REGSAM access, void* securityAttributes,
+                                                     HKEY* result, DWORD* disposition);
 // Reads a value's kind and bytes exactly as stored (a text is not given a terminator
 // it was stored without). With `data` null only the size is reported; a buffer smaller
 // than the value receives nothing and the call returns ERROR_MORE_DATA with the size
 // needed. The key needs KEY_QUERY_VALUE access.
-extern "C" LUMO_PLATFORM_API LSTATUS RegQueryValueExA(HKEY key, const char* valueName, DWORD* reserved,
-                                                      DWORD* type, BYTE* data, DWORD* size);
+extern "C" LUMO_PLATFORM_API LSTATUS RegQueryValueExA(HKEY key, const char* valueName, DWORD* reserved, DWORD* type,
+                                                      BYTE* data, DWORD* size);
 // Stores `size` bytes of `data` as the value's kind. Needs KEY_SET_VALUE access.
 // ERROR_CANTWRITE when the settings file cannot be written (nothing changes then).
 extern "C" LUMO_PLATFORM_API LSTATUS RegSetValueExA(HKEY key, const char* valueName, DWORD reserved, DWORD type,
                                                     const BYTE* data, DWORD size);
 extern "C" LUMO_PLATFORM_API LSTATUS RegDeleteValueA(HKEY key, const char* valueName);
 extern "C" LUMO_PLATFORM_API LSTATUS RegCloseKey(HKEY key);
-

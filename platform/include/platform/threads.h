@@ -38,8 +38,8 @@ constexpr DWORD STILL_ACTIVE = 0x00000103;
 // whether or not the thread has finished; the thread itself never needs joining.
 // Security attributes are not used; CREATE_SUSPENDED is not supported (the call fails).
 extern "C" LUMO_PLATFORM_API HANDLE CreateThread(void* securityAttributes, size_t stackSize,
-                                                 LPTHREAD_START_ROUTINE start, void* parameter,
-                                                 DWORD creationFlags, DWORD* threadId);
+                                                 LPTHREAD_START_ROUTINE start, void* parameter, DWORD creationFlags,
+                                                 DWORD* threadId);
 // The C run-time's form: a detached thread; returns (uintptr_t)-1 on failure.
 extern "C" LUMO_PLATFORM_API uintptr_t _beginthread(void (*start)(void* parameter), unsigned stackSize,
                                                     void* parameter);

@@ -48,12 +48,13 @@ extern "C" LUMO_PLATFORM_API BOOL GetFileVersionInfoA(const char* path, DWORD ha
 // Finds a value in a block read by GetFileVersionInfoA: *buffer points into the block
 // at the value's text (terminated) and *length is its length in characters with the
 // terminator.
-extern "C" LUMO_PLATFORM_API BOOL VerQueryValueA(const void* block, const char* subBlock, void** buffer,
-                                                 UINT* length);
+extern "C" LUMO_PLATFORM_API BOOL VerQueryValueA(const void* block, const char* subBlock, void** buffer, UINT* length);
 
 // Gives the program file a version block with its product version (US English,
 // Unicode code page), e.g. LUMO_PRODUCT_VERSION("1.0.2.5") at namespace scope in one
 // source file of the program. The block is "path\0value\0" pairs.
-#define LUMO_PRODUCT_VERSION(text)                                                                  \
-    extern "C" __attribute__((used, section(".lumo_version"), visibility("default")))                \
-    const char lumoProductVersionBlock[] = "\\StringFileInfo\\040904B0\\ProductVersion" "\0" text;
+#define LUMO_PRODUCT_VERSION(text)                                                    \
+    extern "C" __attribute__((used, section(".lumo_version"), visibility("default"))) \
+    const char lumoProductVersionBlock[] =                                            \
+        "\\StringFileInfo\\040904B0\\ProductVersion"                                  \
+        "\0" text;

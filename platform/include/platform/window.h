@@ -79,9 +79,9 @@ extern "C" LUMO_PLATFORM_API BOOL UnregisterClassA(const char* className, HINSTA
 // Creates a window of a registered class; sends WM_CREATE before returning. Sizes are
 // outer sizes (AdjustWindowRect gives the outer size for a client size). Null when the
 // class is unknown or the host window cannot be made.
-extern "C" LUMO_PLATFORM_API HWND CreateWindowExA(DWORD exStyle, const char* className, const char* title,
-                                                  DWORD style, int x, int y, int width, int height,
-                                                  HWND parent, HMENU menu, HINSTANCE instance, void* param);
+extern "C" LUMO_PLATFORM_API HWND CreateWindowExA(DWORD exStyle, const char* className, const char* title, DWORD style,
+                                                  int x, int y, int width, int height, HWND parent, HMENU menu,
+                                                  HINSTANCE instance, void* param);
 // Sends WM_DESTROY, kills the window's timers and forgets it.
 extern "C" LUMO_PLATFORM_API BOOL DestroyWindow(HWND hwnd);
 extern "C" LUMO_PLATFORM_API BOOL IsWindow(HWND hwnd);

@@ -61,10 +61,7 @@ Library& Lib()
     return *library;
 }
 
-void LogUnsupported(const char* name)
-{
-    std::fprintf(stderr, "bass: %s is not supported\n", name);
-}
+void LogUnsupported(const char* name) { std::fprintf(stderr, "bass: %s is not supported\n", name); }
 
 // Caller holds the lock.
 Channel* Find(DWORD handle)
@@ -436,11 +433,11 @@ BASS_EXPORT DWORD BASS_MusicGetOrders(DWORD handle)
 }
 
 // Entry points the program looks up but does not call: present, and failing loudly.
-#define LUMO_BASS_UNSUPPORTED(name, result, ...)  \
-    BASS_EXPORT result name(__VA_ARGS__)          \
-    {                                             \
-        LogUnsupported(#name);                    \
-        return result(0);                         \
+#define LUMO_BASS_UNSUPPORTED(name, result, ...) \
+    BASS_EXPORT result name(__VA_ARGS__)         \
+    {                                            \
+        LogUnsupported(#name);                   \
+        return result(0);                        \
     }
 
 LUMO_BASS_UNSUPPORTED(BASS_ChannelSlideAttributes, BOOL, DWORD, int, int, int, DWORD)

@@ -21,7 +21,8 @@ class WaveDecoder final : public StreamDecoder {
 public:
     static std::unique_ptr<StreamDecoder> Open(const std::vector<uint8_t>& file)
     {
-        if (file.size() < 12 || std::memcmp(file.data(), "RIFF", 4) != 0 || std::memcmp(file.data() + 8, "WAVE", 4) != 0)
+        if (file.size() < 12 || std::memcmp(file.data(), "RIFF", 4) != 0 ||
+            std::memcmp(file.data() + 8, "WAVE", 4) != 0)
             return nullptr;
         auto d = std::make_unique<WaveDecoder>();
         bool haveFormat = false;

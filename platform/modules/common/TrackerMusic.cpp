@@ -15,7 +15,10 @@ TrackerModule::~TrackerModule() { openmpt_module_destroy(module); }
 
 void TrackerModule::SetLooping(bool looping) { openmpt_module_set_repeat_count(module, looping ? -1 : 0); }
 
-void TrackerModule::SetOrderRow(int32_t order, int32_t row) { openmpt_module_set_position_order_row(module, order, row); }
+void TrackerModule::SetOrderRow(int32_t order, int32_t row)
+{
+    openmpt_module_set_position_order_row(module, order, row);
+}
 
 bool TrackerModule::MixInto(float* mix, int frames, float gain, std::vector<float>& scratch)
 {

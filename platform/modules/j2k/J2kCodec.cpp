@@ -136,8 +136,8 @@ bool Decode(const J2KImage& source, int reduce, bool wholeImage, opj_image_t** o
         opj_image_t* image = *out;
         uint64_t w = image->x1 - image->x0;
         uint64_t h = image->y1 - image->y0;
-        ok = image->x1 > image->x0 && image->y1 > image->y0 && w <= kMaxSide && h <= kMaxSide &&
-             w * h <= kMaxPixels && image->numcomps >= 1;
+        ok = image->x1 > image->x0 && image->y1 > image->y0 && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels &&
+             image->numcomps >= 1;
     }
     if (ok && wholeImage) {
         ok = opj_decode(codec, stream, *out) && opj_end_decompress(codec, stream);
@@ -190,12 +190,9 @@ uint8_t To8Bits(int32_t value, const opj_image_comp_t& component)
     return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
 }
 
-} // namespace
+}  // namespace
 
-J2K_EXPORT int J2K_getVersion()
-{
-    return kVersion;
-}
+J2K_EXPORT int J2K_getVersion() { return kVersion; }
 
 // `callbackRecord` points to a J2K_Callbacks record of the caller's.
 J2K_EXPORT void* J2K_OpenCustom(void* callbackRecord, void* file)
@@ -246,10 +243,7 @@ J2K_EXPORT void* J2K_OpenFile(const char* path)
     return Open(image);
 }
 
-J2K_EXPORT void J2K_Close(void* image)
-{
-    delete static_cast<J2KImage*>(image);
-}
+J2K_EXPORT void J2K_Close(void* image) { delete static_cast<J2KImage*>(image); }
 
 J2K_EXPORT int J2K_GetInfo(void* handle, int* width, int* height, int* components)
 {
@@ -327,8 +321,8 @@ J2K_EXPORT int J2K_Decode(void* handle, unsigned char** buffer, int* size, const
         }
     }
     uint64_t rowBytes = uint64_t{width} * 4;
-    if (result == J2K_SUCCESS && (*pitch < 0 || static_cast<uint64_t>(*pitch) < rowBytes ||
-                                  *size < 0 || static_cast<uint64_t>(*size) < uint64_t(*pitch) * height)) {
+    if (result == J2K_SUCCESS && (*pitch < 0 || static_cast<uint64_t>(*pitch) < rowBytes || *size < 0 ||
+                                  static_cast<uint64_t>(*size) < uint64_t(*pitch) * height)) {
         result = J2K_ERR_BUFFER;
     }
     if (result == J2K_SUCCESS) {
@@ -361,10 +355,7 @@ J2K_EXPORT int J2K_Decode(void* handle, unsigned char** buffer, int* size, const
     return result == J2K_SUCCESS ? (gLastError = J2K_SUCCESS) : Fail(result);
 }
 
-J2K_EXPORT int J2K_getLastError()
-{
-    return gLastError;
-}
+J2K_EXPORT int J2K_getLastError() { return gLastError; }
 
 J2K_EXPORT const char* J2K_getErrorStr(int code)
 {

@@ -89,7 +89,7 @@ std::string ProgramFolder()
     return exe.substr(0, slash);
 }
 
-} // namespace LumoPlatform
+}  // namespace LumoPlatform
 
 using namespace LumoPlatform;
 
@@ -97,15 +97,9 @@ namespace {
 thread_local DWORD tLastError = 0;
 }
 
-extern "C" DWORD GetLastError()
-{
-    return tLastError;
-}
+extern "C" DWORD GetLastError() { return tLastError; }
 
-extern "C" void SetLastError(DWORD error)
-{
-    tLastError = error;
-}
+extern "C" void SetLastError(DWORD error) { tLastError = error; }
 
 extern "C" BOOL PlatformIsHeadless()
 {
@@ -134,10 +128,7 @@ extern "C" void PlatformTestAdvanceClock(uint64_t microseconds)
     Ctx().manualNanoseconds.fetch_add(microseconds * 1000ull, std::memory_order_acq_rel);
 }
 
-extern "C" void PlatformTestUseRealClock()
-{
-    Ctx().manualClock.store(false, std::memory_order_release);
-}
+extern "C" void PlatformTestUseRealClock() { Ctx().manualClock.store(false, std::memory_order_release); }
 
 extern "C" void PlatformTestFailCall(const char* call, int times, DWORD error)
 {

@@ -13,7 +13,7 @@
 namespace LumoPlatform {
 
 struct FailureSpec {
-    int remaining = 0; // < 0: every call
+    int remaining = 0;  // < 0: every call
     DWORD error = 0;
 };
 
@@ -65,4 +65,4 @@ uint64_t NowNanoseconds();
 // The folder of the running program (or the test override), without a trailing '/'.
 std::string ProgramFolder();
 
-} // namespace LumoPlatform
+}  // namespace LumoPlatform

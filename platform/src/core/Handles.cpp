@@ -19,7 +19,7 @@ HandleTable& Table()
     return *table;
 }
 
-} // namespace
+}  // namespace
 
 HANDLE RegisterHandle(std::shared_ptr<HandleObject> object)
 {
@@ -53,4 +53,4 @@ bool UnregisterHandle(HANDLE handle)
     return true;
 }
 
-} // namespace LumoPlatform
+}  // namespace LumoPlatform

@@ -40,11 +40,10 @@ struct SystemShape {
 };
 
 constexpr SystemShape kSystemShapes[] = {
-    {32512, SDL_SYSTEM_CURSOR_ARROW},    {32513, SDL_SYSTEM_CURSOR_IBEAM},
-    {32514, SDL_SYSTEM_CURSOR_WAIT},     {32642, SDL_SYSTEM_CURSOR_SIZENWSE},
-    {32643, SDL_SYSTEM_CURSOR_SIZENESW}, {32644, SDL_SYSTEM_CURSOR_SIZEWE},
-    {32645, SDL_SYSTEM_CURSOR_SIZENS},   {32646, SDL_SYSTEM_CURSOR_SIZEALL},
-    {32648, SDL_SYSTEM_CURSOR_NO},       {32649, SDL_SYSTEM_CURSOR_HAND},
+    {32512, SDL_SYSTEM_CURSOR_ARROW},    {32513, SDL_SYSTEM_CURSOR_IBEAM},    {32514, SDL_SYSTEM_CURSOR_WAIT},
+    {32642, SDL_SYSTEM_CURSOR_SIZENWSE}, {32643, SDL_SYSTEM_CURSOR_SIZENESW}, {32644, SDL_SYSTEM_CURSOR_SIZEWE},
+    {32645, SDL_SYSTEM_CURSOR_SIZENS},   {32646, SDL_SYSTEM_CURSOR_SIZEALL},  {32648, SDL_SYSTEM_CURSOR_NO},
+    {32649, SDL_SYSTEM_CURSOR_HAND},
 };
 
 const SystemShape* FindSystemShape(WORD id)
@@ -94,10 +93,13 @@ SDL_Cursor* HostCursor(CursorRecord& c)
                 size_t at = static_cast<size_t>(y) * hostStride + x / 8;
                 uint8_t bit = static_cast<uint8_t>(0x80 >> (x % 8));
                 switch (MaskPixel(c, x, y)) {
-                case 1: data[at] |= bit; mask[at] |= bit; break;  // black
-                case 2: mask[at] |= bit; break;                   // white
-                case 3: data[at] |= bit; break;                   // inverted
-                default: break;                                   // transparent
+                case 1:
+                    data[at] |= bit;
+                    mask[at] |= bit;
+                    break;                       // black
+                case 2: mask[at] |= bit; break;  // white
+                case 3: data[at] |= bit; break;  // inverted
+                default: break;                  // transparent
                 }
             }
         }
@@ -163,8 +165,7 @@ HCURSOR LoadCursorA(HINSTANCE instance, const char* name)
     return HandleOfId(handle);
 }
 
-HCURSOR CreateCursor(HINSTANCE, int hotX, int hotY, int width, int height, const void* andPlane,
-                     const void* xorPlane)
+HCURSOR CreateCursor(HINSTANCE, int hotX, int hotY, int width, int height, const void* andPlane, const void* xorPlane)
 {
     if (!andPlane || !xorPlane || width < 1 || height < 1 || width > kMaxCursorSize || height > kMaxCursorSize ||
         hotX < 0 || hotY < 0 || hotX >= width || hotY >= height) {

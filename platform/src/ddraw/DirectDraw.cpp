@@ -301,8 +301,8 @@ public:
 
 // ---- The DirectDraw object ----
 
-HRESULT CreateSurfaceCommon(const std::shared_ptr<Device>& device, DWORD flags, DWORD width, DWORD height,
-                            DWORD caps, DWORD backBuffers, std::shared_ptr<SurfaceData>& out)
+HRESULT CreateSurfaceCommon(const std::shared_ptr<Device>& device, DWORD flags, DWORD width, DWORD height, DWORD caps,
+                            DWORD backBuffers, std::shared_ptr<SurfaceData>& out)
 {
     if (!(flags & DDSD_CAPS))
         caps = 0;

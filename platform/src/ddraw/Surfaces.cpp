@@ -28,7 +28,7 @@ struct DirectDrawControls {
     int presents = 0;
     int frameWidth = 0;
     int frameHeight = 0;
-    std::vector<uint32_t> frame;  // 0x00RRGGBB
+    std::vector<uint32_t> frame;              // 0x00RRGGBB
     std::weak_ptr<SurfaceData> dirtyPrimary;  // changed off the present thread
 };
 
@@ -278,14 +278,11 @@ void SurfaceData::WritePixel(int x, int y, uint32_t value)
         p[1] = static_cast<uint8_t>(value >> 8);
         p[2] = static_cast<uint8_t>(value >> 16);
         break;
-    default:
-        std::memcpy(p, &value, 4);
-        break;
+    default: std::memcpy(p, &value, 4); break;
     }
 }
 
-HRESULT BlitSurfaces(SurfaceData& dest, RECT* destRect, SurfaceData* source, RECT* sourceRect, DWORD flags,
-                     DDBLTFX* fx)
+HRESULT BlitSurfaces(SurfaceData& dest, RECT* destRect, SurfaceData* source, RECT* sourceRect, DWORD flags, DDBLTFX* fx)
 {
     if (fx && fx->dwSize != kDDBltFxSize)
         return DDERR_INVALIDPARAMS;
@@ -354,7 +351,8 @@ HRESULT BlitSurfaces(SurfaceData& dest, RECT* destRect, SurfaceData* source, REC
         const int sy = static_cast<int>(static_cast<int64_t>(y) * sh / dh);
         for (int x = 0; x < dw; ++x) {
             const int sx = static_cast<int>(static_cast<int64_t>(x) * sw / dw);
-            uint32_t v = overlapping ? copy[static_cast<size_t>(sy) * sw + sx] : source->ReadPixel(s.left + sx, s.top + sy);
+            uint32_t v =
+                overlapping ? copy[static_cast<size_t>(sy) * sw + sx] : source->ReadPixel(s.left + sx, s.top + sy);
             if (keyed && v >= keyLow && v <= keyHigh)
                 continue;
             if (!same)

@@ -308,8 +308,9 @@ HRESULT DirectSoundCreateImpl(const GUID*, IDirectSound** out, IUnknown* outer)
 struct RegisterDirectSound {
     RegisterDirectSound()
     {
-        PlatformRegisterBuiltinProc("dsound.dll", "DirectSoundCreate",
-                                    reinterpret_cast<void*>(static_cast<DirectSoundCreateProc>(&DirectSoundCreateImpl)));
+        PlatformRegisterBuiltinProc(
+            "dsound.dll", "DirectSoundCreate",
+            reinterpret_cast<void*>(static_cast<DirectSoundCreateProc>(&DirectSoundCreateImpl)));
     }
 } registerDirectSound;
 

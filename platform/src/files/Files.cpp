@@ -27,27 +27,19 @@ struct FindSearch : HandleObject {
 DWORD ErrorFromErrno(int error)
 {
     switch (error) {
-    case ENOENT:
-        return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR:
-        return ERROR_PATH_NOT_FOUND;
-    case EEXIST:
-        return ERROR_ALREADY_EXISTS;
-    case ENOTEMPTY:
-        return ERROR_DIR_NOT_EMPTY;
+    case ENOENT: return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case EEXIST: return ERROR_ALREADY_EXISTS;
+    case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
-    case EBUSY:
-        return ERROR_ACCESS_DENIED;
-    case ENOMEM:
-        return ERROR_NOT_ENOUGH_MEMORY;
+    case EBUSY: return ERROR_ACCESS_DENIED;
+    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
     case EINVAL:
-    case ENAMETOOLONG:
-        return ERROR_INVALID_PARAMETER;
-    default:
-        return ERROR_GEN_FAILURE;
+    case ENAMETOOLONG: return ERROR_INVALID_PARAMETER;
+    default: return ERROR_GEN_FAILURE;
     }
 }
 
@@ -61,7 +53,7 @@ DWORD MissingError(std::string resolved)
     if (slash == std::string::npos || slash == 0) {
         return ERROR_FILE_NOT_FOUND;
     }
-    struct stat st{};
+    struct stat st {};
     return stat(resolved.substr(0, slash).c_str(), &st) == 0 ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
 }
 
@@ -87,7 +79,7 @@ bool Matches(const char* pattern, const char* name)
             if (*pattern == '\0') {
                 return true;
             }
-            for (const char* n = name; ; ++n) {
+            for (const char* n = name;; ++n) {
                 if (Matches(pattern, n)) {
                     return true;
                 }
@@ -119,7 +111,7 @@ DWORD AttributesOf(const std::string& path, const char* name, const struct stat&
     }
     // A symbolic link is marked, so that code walking a tree to delete it can remove the
     // link instead of descending into whatever it points at.
-    struct stat link{};
+    struct stat link {};
     if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
         attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
     }
@@ -128,11 +120,11 @@ DWORD AttributesOf(const std::string& path, const char* name, const struct stat&
 
 bool FillFindData(const std::string& path, const char* name, WIN32_FIND_DATAA* data)
 {
-    struct statx sx{};
+    struct statx sx {};
     if (statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) {
         return false;
     }
-    struct stat st{};
+    struct stat st {};
     if (stat(path.c_str(), &st) != 0) {
         return false;
     }
@@ -156,7 +148,7 @@ bool FillFindData(const std::string& path, const char* name, WIN32_FIND_DATAA* d
     return true;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" FILETIME PlatformFileTimeFromUnix(int64_t seconds, uint32_t nanoseconds)
 {
@@ -218,11 +210,10 @@ extern "C" HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data)
         return INVALID_HANDLE_VALUE;
     }
     // A stable order: by name without case, then by bytes.
-    std::sort(search->entries.begin(), search->entries.end(),
-              [](const WIN32_FIND_DATAA& a, const WIN32_FIND_DATAA& b) {
-                  int byCase = strcasecmp(a.cFileName, b.cFileName);
-                  return byCase != 0 ? byCase < 0 : std::strcmp(a.cFileName, b.cFileName) < 0;
-              });
+    std::sort(search->entries.begin(), search->entries.end(), [](const WIN32_FIND_DATAA& a, const WIN32_FIND_DATAA& b) {
+        int byCase = strcasecmp(a.cFileName, b.cFileName);
+        return byCase != 0 ? byCase < 0 : std::strcmp(a.cFileName, b.cFileName) < 0;
+    });
     *data = search->entries[0];
     search->next = 1;
     return RegisterHandle(search);
@@ -262,7 +253,7 @@ extern "C" DWORD GetFileAttributesA(const char* path)
         return INVALID_FILE_ATTRIBUTES;
     }
     std::string resolved = ResolvePath(path);
-    struct stat st{};
+    struct stat st {};
     if (stat(resolved.c_str(), &st) != 0) {
         SetLastError(errno == ENOENT ? MissingError(resolved) : ErrorFromErrno(errno));
         return INVALID_FILE_ATTRIBUTES;
@@ -307,8 +298,8 @@ extern "C" BOOL RemoveDirectoryA(const char* path)
         resolved.pop_back();
     }
     // A link to a folder is removed as the link, never through it.
-    struct stat link{};
-    struct stat target{};
+    struct stat link {};
+    struct stat target {};
     if (lstat(resolved.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && stat(resolved.c_str(), &target) == 0 &&
         S_ISDIR(target.st_mode)) {
         if (unlink(resolved.c_str()) != 0) {
@@ -334,7 +325,7 @@ extern "C" BOOL DeleteFileA(const char* path)
         return FALSE;
     }
     std::string resolved = ResolvePath(path);
-    struct stat st{};
+    struct stat st {};
     if (lstat(resolved.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;

@@ -25,7 +25,7 @@ namespace {
 
 bool Exists(const std::string& path)
 {
-    struct stat st{};
+    struct stat st {};
     return lstat(path.c_str(), &st) == 0;
 }
 
@@ -48,7 +48,7 @@ std::string FindCaseVariant(const std::string& folder, const std::string& name)
     return best;
 }
 
-} // namespace
+}  // namespace
 
 std::string ResolvePath(const char* path)
 {
@@ -75,7 +75,7 @@ std::string ResolvePath(const char* path)
     }
 
     std::string result = name[0] == '/' ? "/" : "";
-    bool resolving = true; // false once a component matched nothing on the disk
+    bool resolving = true;  // false once a component matched nothing on the disk
     for (size_t i = 0; i < components.size(); ++i) {
         const std::string& component = components[i];
         std::string folder = result;
@@ -100,9 +100,6 @@ std::string ResolvePath(const char* path)
     return result;
 }
 
-} // namespace LumoPlatform
+}  // namespace LumoPlatform
 
-std::string PlatformResolvePath(const char* path)
-{
-    return LumoPlatform::ResolvePath(path);
-}
+std::string PlatformResolvePath(const char* path) { return LumoPlatform::ResolvePath(path); }

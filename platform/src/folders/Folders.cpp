@@ -40,7 +40,7 @@ bool MakeFolders(const std::string& folder)
     }
 }
 
-} // namespace
+}  // namespace
 
 extern "C" HRESULT SHGetFolderPathA(HWND owner, int folder, HANDLE token, DWORD flags, char* path)
 {
@@ -103,10 +103,7 @@ extern "C" BOOL SetCurrentDirectoryA(const char* path)
     return TRUE;
 }
 
-std::string PlatformProgramFolder()
-{
-    return ProgramFolder();
-}
+std::string PlatformProgramFolder() { return ProgramFolder(); }
 
 std::string PlatformUserCacheFolder()
 {

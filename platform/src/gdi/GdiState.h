@@ -72,7 +72,8 @@ State& Gdi();
 uintptr_t AddObject(std::shared_ptr<Object> object);
 std::shared_ptr<Object> Find(const void* handle);
 template <typename T>
-std::shared_ptr<T> FindAs(const void* handle, Kind kind) {
+std::shared_ptr<T> FindAs(const void* handle, Kind kind)
+{
     std::shared_ptr<Object> o = Find(handle);
     return o && o->kind == kind ? std::static_pointer_cast<T>(o) : nullptr;
 }

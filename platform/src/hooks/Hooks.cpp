@@ -75,7 +75,7 @@ LRESULT CallChain(int kind, WPARAM wParam, LPARAM lParam)
 constexpr UINT kKeyDown = 0x0100, kKeyUp = 0x0101, kSysKeyDown = 0x0104, kSysKeyUp = 0x0105;
 constexpr UINT kMouseFirst = 0x0200, kMouseLast = 0x020A;
 
-} // namespace
+}  // namespace
 
 extern "C" HHOOK SetWindowsHookExA(int idHook, HOOKPROC proc, HINSTANCE module, DWORD threadId)
 {

@@ -23,7 +23,7 @@ struct ClipboardState {
     std::mutex lock;
     bool open = false;
     HWND owner = nullptr;
-    std::wstring text;    // the text as code points; the 8-bit forms are Windows-1252
+    std::wstring text;  // the text as code points; the 8-bit forms are Windows-1252
     bool hasText = false;
     HGLOBAL narrowOut = nullptr;  // blocks handed out by GetClipboardData, freed on close
     HGLOBAL wideOut = nullptr;
@@ -36,10 +36,9 @@ ClipboardState& Clip()
 }
 
 // Windows-1252: Latin-1 except for the punctuation in 0x80 to 0x9F.
-const uint16_t kHigh1252[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+const uint16_t kHigh1252[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+                                0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+                                0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 wchar_t From1252(unsigned char c)
 {

@@ -27,14 +27,13 @@ namespace {
 std::string RuntimeFolder()
 {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::string folder = (runtime && *runtime) ? std::string(runtime) + "/lumo"
-                                               : "/tmp/lumo-" + std::to_string(getuid());
+    std::string folder =
+        (runtime && *runtime) ? std::string(runtime) + "/lumo" : "/tmp/lumo-" + std::to_string(getuid());
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         return std::string();
     struct stat st {};
     // Refuse a folder someone else owns or others can write into.
-    if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
-        (st.st_mode & 077) != 0)
+    if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 077) != 0)
         return std::string();
     return folder;
 }
@@ -45,8 +44,8 @@ std::string SafeName(const std::string& name)
 {
     std::string out;
     for (char c : name) {
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                  c == '_' || c == '.';
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+                  c == '.';
         out += ok ? c : '_';
     }
     if (out.empty() || out[0] == '.')

@@ -34,8 +34,8 @@ struct MappingObject {
 struct MappingState {
     std::mutex lock;
     std::set<MappingObject*> handles;
-    std::map<std::string, Section*> sections; // never freed: they live for the process
-    std::map<const void*, size_t> fileViews;  // base -> length, for munmap
+    std::map<std::string, Section*> sections;  // never freed: they live for the process
+    std::map<const void*, size_t> fileViews;   // base -> length, for munmap
 };
 
 MappingState& State()
@@ -80,7 +80,7 @@ bool Injected(const char* call)
     return false;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" HANDLE CreateFileA(const char* fileName, DWORD desiredAccess, DWORD shareMode, void* securityAttributes,
                               DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile)
@@ -267,8 +267,8 @@ extern "C" void* MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD fileOf
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    void* base = ::mmap(nullptr, static_cast<size_t>(length), PROT_READ, MAP_PRIVATE, object->fd,
-                        static_cast<off_t>(offset));
+    void* base =
+        ::mmap(nullptr, static_cast<size_t>(length), PROT_READ, MAP_PRIVATE, object->fd, static_cast<off_t>(offset));
     if (base == MAP_FAILED) {
         SetLastError(ErrorFromErrno(errno));
         return nullptr;
@@ -316,7 +316,4 @@ extern "C" BOOL CloseMappingHandle(HANDLE handle)
     return TRUE;
 }
 
-extern "C" DWORD GetCurrentProcessId()
-{
-    return static_cast<DWORD>(::getpid());
-}
+extern "C" DWORD GetCurrentProcessId() { return static_cast<DWORD>(::getpid()); }

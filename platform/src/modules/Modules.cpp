@@ -32,8 +32,8 @@ std::string Lower(std::string text)
 }
 
 struct Module {
-    std::string key;  // lower-case built-in name or absolute path
-    std::string path; // the file, for GetModuleFileNameA
+    std::string key;   // lower-case built-in name or absolute path
+    std::string path;  // the file, for GetModuleFileNameA
     void* library = nullptr;
     bool builtin = false;
     int references = 0;
@@ -56,10 +56,7 @@ ModuleTable& Table()
 constexpr uintptr_t kHandleBase = 0x10000;
 constexpr uintptr_t kHandleStep = 0x100;
 
-HMODULE HandleOfSlot(size_t slot)
-{
-    return reinterpret_cast<HMODULE>(kHandleBase + slot * kHandleStep);
-}
+HMODULE HandleOfSlot(size_t slot) { return reinterpret_cast<HMODULE>(kHandleBase + slot * kHandleStep); }
 
 // Caller holds the table lock.
 Module* ModuleOf(HMODULE handle)
@@ -75,7 +72,7 @@ Module* ModuleOf(HMODULE handle)
 
 bool IsRegularFile(const std::string& path)
 {
-    struct stat st{};
+    struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -111,7 +108,7 @@ HMODULE AddReference(const std::string& key, const std::string& path, void* libr
         if (m != nullptr && m->key == key) {
             ++m->references;
             if (library != nullptr) {
-                dlclose(library); // the earlier load holds it already
+                dlclose(library);  // the earlier load holds it already
             }
             return HandleOfSlot(i);
         }
@@ -132,7 +129,7 @@ HMODULE AddReference(const std::string& key, const std::string& path, void* libr
     return HandleOfSlot(t.slots.size() - 1);
 }
 
-} // namespace
+}  // namespace
 
 extern "C" void PlatformRegisterBuiltinModule(const char* moduleName)
 {

@@ -39,10 +39,10 @@ void AppendUtf8(std::string& out, uint32_t code)
 std::string Utf8FromWindows1252(const char* text)
 {
     // 0x80..0x9F of Windows-1252; 0 where the code page leaves a byte undefined.
-    static const uint16_t high[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
-                                      0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+    static const uint16_t high[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
     std::string out;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); p != nullptr && *p != 0; ++p) {
         uint32_t code = *p;
@@ -71,18 +71,12 @@ struct Button {
 std::vector<Button> ButtonsOf(UINT type)
 {
     switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL:
-        return {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
-    case MB_ABORTRETRYIGNORE:
-        return {{IDABORT, "Abort"}, {IDRETRY, "Retry"}, {IDIGNORE, "Ignore"}};
-    case MB_YESNOCANCEL:
-        return {{IDYES, "Yes"}, {IDNO, "No"}, {IDCANCEL, "Cancel"}};
-    case MB_YESNO:
-        return {{IDYES, "Yes"}, {IDNO, "No"}};
-    case MB_RETRYCANCEL:
-        return {{IDRETRY, "Retry"}, {IDCANCEL, "Cancel"}};
-    default:
-        return {{IDOK, "OK"}};
+    case MB_OKCANCEL: return {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
+    case MB_ABORTRETRYIGNORE: return {{IDABORT, "Abort"}, {IDRETRY, "Retry"}, {IDIGNORE, "Ignore"}};
+    case MB_YESNOCANCEL: return {{IDYES, "Yes"}, {IDNO, "No"}, {IDCANCEL, "Cancel"}};
+    case MB_YESNO: return {{IDYES, "Yes"}, {IDNO, "No"}};
+    case MB_RETRYCANCEL: return {{IDRETRY, "Retry"}, {IDCANCEL, "Cancel"}};
+    default: return {{IDOK, "OK"}};
     }
 }
 
@@ -129,14 +123,9 @@ int ShowBox(const std::string& textUtf8, const std::string& captionUtf8, UINT ty
     }
     Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
     switch (type & MB_ICONMASK) {
-    case MB_ICONHAND:
-        flags = SDL_MESSAGEBOX_ERROR;
-        break;
-    case MB_ICONEXCLAMATION:
-        flags = SDL_MESSAGEBOX_WARNING;
-        break;
-    default:
-        break;
+    case MB_ICONHAND: flags = SDL_MESSAGEBOX_ERROR; break;
+    case MB_ICONEXCLAMATION: flags = SDL_MESSAGEBOX_WARNING; break;
+    default: break;
     }
     SDL_MessageBoxData box{};
     box.flags = flags;
@@ -147,8 +136,8 @@ int ShowBox(const std::string& textUtf8, const std::string& captionUtf8, UINT ty
     box.buttons = data.data();
     int pressed = -1;
     if (SDL_ShowMessageBox(&box, &pressed) != 0) {
-        std::fprintf(stderr, "message box could not be shown (%s): %s: %s\n", SDL_GetError(),
-                     captionUtf8.c_str(), textUtf8.c_str());
+        std::fprintf(stderr, "message box could not be shown (%s): %s: %s\n", SDL_GetError(), captionUtf8.c_str(),
+                     textUtf8.c_str());
         return 0;
     }
     // Closing the box without a button answers like Escape: Cancel where there is one.
@@ -163,7 +152,7 @@ int ShowBox(const std::string& textUtf8, const std::string& captionUtf8, UINT ty
     return pressed;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type)
 {
@@ -193,7 +182,7 @@ int CopyOut(const std::string& value, char* out, int outSize)
     return static_cast<int>(value.size());
 }
 
-} // namespace
+}  // namespace
 
 extern "C" void PlatformTestQueueMessageBoxAnswer(int answer)
 {

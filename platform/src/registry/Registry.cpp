@@ -56,23 +56,18 @@ Store& TheStore()
 const char* RootName(HKEY key)
 {
     switch (reinterpret_cast<uintptr_t>(key)) {
-    case 0x80000000u:
-        return "HKEY_CLASSES_ROOT";
-    case 0x80000001u:
-        return "HKEY_CURRENT_USER";
-    case 0x80000002u:
-        return "HKEY_LOCAL_MACHINE";
-    case 0x80000003u:
-        return "HKEY_USERS";
-    default:
-        return nullptr;
+    case 0x80000000u: return "HKEY_CLASSES_ROOT";
+    case 0x80000001u: return "HKEY_CURRENT_USER";
+    case 0x80000002u: return "HKEY_LOCAL_MACHINE";
+    case 0x80000003u: return "HKEY_USERS";
+    default: return nullptr;
     }
 }
 
 FileStamp StampOf(const std::string& file)
 {
     FileStamp stamp;
-    struct stat st{};
+    struct stat st {};
     if (stat(file.c_str(), &st) == 0) {
         stamp.exists = true;
         stamp.device = st.st_dev;
@@ -131,7 +126,7 @@ void Refresh(Store& s)
 
 bool MakeFolders(const std::string& folder)
 {
-    for (size_t slash = folder.find('/', 1); ; slash = folder.find('/', slash + 1)) {
+    for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
         std::string part = slash == std::string::npos ? folder : folder.substr(0, slash);
         if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
             return false;
@@ -190,7 +185,7 @@ public:
     ~FileLock()
     {
         if (fd_ >= 0) {
-            close(fd_); // releases the lock
+            close(fd_);  // releases the lock
         }
     }
     FileLock(const FileLock&) = delete;
@@ -260,12 +255,9 @@ bool Injected(const char* call, LSTATUS* status)
     return true;
 }
 
-std::string ValueKey(const char* valueName)
-{
-    return LowerAscii(valueName != nullptr ? valueName : "");
-}
+std::string ValueKey(const char* valueName) { return LowerAscii(valueName != nullptr ? valueName : ""); }
 
-} // namespace
+}  // namespace
 
 extern "C" LSTATUS RegOpenKeyExA(HKEY key, const char* subKey, DWORD options, REGSAM access, HKEY* result)
 {
@@ -295,9 +287,8 @@ extern "C" LSTATUS RegOpenKeyExA(HKEY key, const char* subKey, DWORD options, RE
     return ERROR_SUCCESS;
 }
 
-extern "C" LSTATUS RegCreateKeyExA(HKEY key, const char* subKey, DWORD reserved, const char* keyClass,
-                                   DWORD options, REGSAM access, void* securityAttributes, HKEY* result,
-                                   DWORD* disposition)
+extern "C" LSTATUS RegCreateKeyExA(HKEY key, const char* subKey, DWORD reserved, const char* keyClass, DWORD options,
+                                   REGSAM access, void* securityAttributes, HKEY* result, DWORD* disposition)
 {
     if (result == nullptr) {
         return ERROR_INVALID_PARAMETER;
@@ -408,7 +399,7 @@ extern "C" LSTATUS RegSetValueExA(HKEY key, const char* valueName, DWORD reserve
     FileLock fileLock(s);
     Refresh(s);
     RegistryKeys changed = s.keys;
-    AddKeyWithParents(changed, path); // another process may have removed it
+    AddKeyWithParents(changed, path);  // another process may have removed it
     RegistryValue value;
     value.name = valueName != nullptr ? valueName : "";
     value.type = type;

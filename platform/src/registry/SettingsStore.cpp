@@ -63,7 +63,7 @@ bool Unescape(const std::string& text, std::string* out)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 std::string LowerAscii(std::string text)
 {
@@ -175,4 +175,4 @@ RegistryKeys ParseRegistry(const std::string& text)
     return keys;
 }
 
-} // namespace LumoPlatform
+}  // namespace LumoPlatform

@@ -16,8 +16,8 @@ struct RegistryValue {
 };
 
 struct RegistryKey {
-    std::string path; // as created, e.g. "HKEY_CURRENT_USER\SOFTWARE\Game"
-    std::map<std::string, RegistryValue> values; // by lower-case name
+    std::string path;                             // as created, e.g. "HKEY_CURRENT_USER\SOFTWARE\Game"
+    std::map<std::string, RegistryValue> values;  // by lower-case name
 };
 
 // Keys by lower-case path.
@@ -33,4 +33,4 @@ RegistryKeys ParseRegistry(const std::string& text);
 // itself was new.
 bool AddKeyWithParents(RegistryKeys& keys, const std::string& path);
 
-} // namespace LumoPlatform
+}  // namespace LumoPlatform

@@ -29,7 +29,7 @@ ShellRecord& Record()
 
 HINSTANCE Result(intptr_t code) { return reinterpret_cast<HINSTANCE>(code); }
 
-} // namespace
+}  // namespace
 
 extern "C" HINSTANCE ShellExecuteA(HWND hwnd, const char* verb, const char* file, const char* parameters,
                                    const char* directory, int showCommand)

@@ -90,32 +90,20 @@ bool Launch(const std::shared_ptr<ThreadObject>& object, size_t stackSize)
     return true;
 }
 
-} // namespace
+}  // namespace
 
-extern "C" void InitializeCriticalSection(CRITICAL_SECTION* section)
-{
-    new (section->opaque) std::recursive_mutex();
-}
+extern "C" void InitializeCriticalSection(CRITICAL_SECTION* section) { new (section->opaque) std::recursive_mutex(); }
 
-extern "C" void EnterCriticalSection(CRITICAL_SECTION* section)
-{
-    MutexOf(section)->lock();
-}
+extern "C" void EnterCriticalSection(CRITICAL_SECTION* section) { MutexOf(section)->lock(); }
 
 extern "C" BOOL TryEnterCriticalSection(CRITICAL_SECTION* section)
 {
     return MutexOf(section)->try_lock() ? TRUE : FALSE;
 }
 
-extern "C" void LeaveCriticalSection(CRITICAL_SECTION* section)
-{
-    MutexOf(section)->unlock();
-}
+extern "C" void LeaveCriticalSection(CRITICAL_SECTION* section) { MutexOf(section)->unlock(); }
 
-extern "C" void DeleteCriticalSection(CRITICAL_SECTION* section)
-{
-    MutexOf(section)->~recursive_mutex();
-}
+extern "C" void DeleteCriticalSection(CRITICAL_SECTION* section) { MutexOf(section)->~recursive_mutex(); }
 
 extern "C" HANDLE CreateThread(void* securityAttributes, size_t stackSize, LPTHREAD_START_ROUTINE start,
                                void* parameter, DWORD creationFlags, DWORD* threadId)
@@ -207,15 +195,9 @@ extern "C" BOOL CloseHandle(HANDLE handle)
     return TRUE;
 }
 
-extern "C" HANDLE GetCurrentThread()
-{
-    return kCurrentThreadPseudoHandle;
-}
+extern "C" HANDLE GetCurrentThread() { return kCurrentThreadPseudoHandle; }
 
-extern "C" DWORD GetCurrentThreadId()
-{
-    return static_cast<DWORD>(syscall(SYS_gettid));
-}
+extern "C" DWORD GetCurrentThreadId() { return static_cast<DWORD>(syscall(SYS_gettid)); }
 
 extern "C" int GetThreadPriority(HANDLE thread)
 {

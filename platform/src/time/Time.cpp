@@ -14,17 +14,11 @@ using namespace LumoPlatform;
 namespace {
 // The performance counter ticks in 100 ns units.
 constexpr int64_t kPerformanceFrequency = 10000000;
-}
+}  // namespace
 
-extern "C" DWORD timeGetTime()
-{
-    return static_cast<DWORD>(NowNanoseconds() / 1000000ull);
-}
+extern "C" DWORD timeGetTime() { return static_cast<DWORD>(NowNanoseconds() / 1000000ull); }
 
-extern "C" DWORD GetTickCount()
-{
-    return static_cast<DWORD>(NowNanoseconds() / 1000000ull);
-}
+extern "C" DWORD GetTickCount() { return static_cast<DWORD>(NowNanoseconds() / 1000000ull); }
 
 extern "C" BOOL QueryPerformanceCounter(LARGE_INTEGER* count)
 {
@@ -71,15 +65,9 @@ extern "C" void Sleep(DWORD milliseconds)
     }
 }
 
-extern "C" MMRESULT timeBeginPeriod(UINT period)
-{
-    return period == 0 ? TIMERR_NOCANDO : TIMERR_NOERROR;
-}
+extern "C" MMRESULT timeBeginPeriod(UINT period) { return period == 0 ? TIMERR_NOCANDO : TIMERR_NOERROR; }
 
-extern "C" MMRESULT timeEndPeriod(UINT period)
-{
-    return period == 0 ? TIMERR_NOCANDO : TIMERR_NOERROR;
-}
+extern "C" MMRESULT timeEndPeriod(UINT period) { return period == 0 ? TIMERR_NOCANDO : TIMERR_NOERROR; }
 
 extern "C" uint64_t ReadTimeStampCounter()
 {

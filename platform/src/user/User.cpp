@@ -52,7 +52,7 @@ std::string PrivateTempFolder()
     return IsPrivateFolder(folder) ? folder : "";
 }
 
-} // namespace
+}  // namespace
 
 extern "C" BOOL GetUserNameA(char* buffer, DWORD* size)
 {

@@ -40,8 +40,8 @@ std::vector<char> ReadVersionSection(const char* path)
     }
     Elf64_Ehdr header{};
     if (ReadAt(file, 0, &header) && std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 &&
-        header.e_ident[EI_CLASS] == ELFCLASS64 && header.e_shentsize == sizeof(Elf64_Shdr) &&
-        header.e_shnum > 0 && header.e_shnum < 65280 && header.e_shstrndx < header.e_shnum) {
+        header.e_ident[EI_CLASS] == ELFCLASS64 && header.e_shentsize == sizeof(Elf64_Shdr) && header.e_shnum > 0 &&
+        header.e_shnum < 65280 && header.e_shstrndx < header.e_shnum) {
         std::vector<Elf64_Shdr> sections(header.e_shnum);
         Elf64_Shdr& names = sections[header.e_shstrndx];
         if (ReadAt(file, header.e_shoff, sections.data(), sections.size()) && names.sh_size < (1u << 24)) {
@@ -74,7 +74,7 @@ std::vector<char> ReadVersionSection(const char* path)
     return result;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" BOOL GetVersionExA(OSVERSIONINFOA* info)
 {
@@ -103,7 +103,7 @@ extern "C" BOOL GetVersionExA(OSVERSIONINFOA* info)
         ex->wServicePackMajor = 1;
         ex->wServicePackMinor = 0;
         ex->wSuiteMask = 0;
-        ex->wProductType = 1; // workstation
+        ex->wProductType = 1;  // workstation
         ex->wReserved = 0;
     }
     return TRUE;
@@ -184,9 +184,10 @@ extern "C" BOOL VerQueryValueA(const void* block, const char* subBlock, void** b
 namespace {
 // The system's version module is ours.
 const bool kVersionModuleRegistered = [] {
-    PlatformRegisterBuiltinProc("version.dll", "GetFileVersionInfoSizeA", reinterpret_cast<void*>(&GetFileVersionInfoSizeA));
+    PlatformRegisterBuiltinProc("version.dll", "GetFileVersionInfoSizeA",
+                                reinterpret_cast<void*>(&GetFileVersionInfoSizeA));
     PlatformRegisterBuiltinProc("version.dll", "GetFileVersionInfoA", reinterpret_cast<void*>(&GetFileVersionInfoA));
     PlatformRegisterBuiltinProc("version.dll", "VerQueryValueA", reinterpret_cast<void*>(&VerQueryValueA));
     return true;
 }();
-}
+}  // namespace

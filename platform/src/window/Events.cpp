@@ -27,9 +27,12 @@ static int VirtualKeyOf(SDL_Keycode key)
     case SDLK_TAB: return VK_TAB;
     case SDLK_RETURN: return VK_RETURN;
     case SDLK_KP_ENTER: return VK_RETURN;
-    case SDLK_LSHIFT: case SDLK_RSHIFT: return VK_SHIFT;
-    case SDLK_LCTRL: case SDLK_RCTRL: return VK_CONTROL;
-    case SDLK_LALT: case SDLK_RALT: return VK_MENU;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return VK_SHIFT;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL: return VK_CONTROL;
+    case SDLK_LALT:
+    case SDLK_RALT: return VK_MENU;
     case SDLK_PAUSE: return VK_PAUSE;
     case SDLK_CAPSLOCK: return VK_CAPITAL;
     case SDLK_ESCAPE: return VK_ESCAPE;
@@ -117,11 +120,16 @@ static LPARAM KeyLParam(const SDL_KeyboardEvent& key, bool up, bool alt)
 static WPARAM MouseButtons(WindowState& w)
 {
     WPARAM b = 0;
-    if (w.keys[VK_LBUTTON] & 0x80) b |= MK_LBUTTON;
-    if (w.keys[VK_RBUTTON] & 0x80) b |= MK_RBUTTON;
-    if (w.keys[VK_MBUTTON] & 0x80) b |= MK_MBUTTON;
-    if (w.keys[VK_SHIFT] & 0x80) b |= MK_SHIFT;
-    if (w.keys[VK_CONTROL] & 0x80) b |= MK_CONTROL;
+    if (w.keys[VK_LBUTTON] & 0x80)
+        b |= MK_LBUTTON;
+    if (w.keys[VK_RBUTTON] & 0x80)
+        b |= MK_RBUTTON;
+    if (w.keys[VK_MBUTTON] & 0x80)
+        b |= MK_MBUTTON;
+    if (w.keys[VK_SHIFT] & 0x80)
+        b |= MK_SHIFT;
+    if (w.keys[VK_CONTROL] & 0x80)
+        b |= MK_CONTROL;
     return b;
 }
 
@@ -138,9 +146,7 @@ static void TranslateWindowEvent(const SDL_WindowEvent& e)
         return;
     WindowState& w = Windows();
     switch (e.event) {
-    case SDL_WINDOWEVENT_CLOSE:
-        Post(hwnd, WM_CLOSE, 0, 0, false);
-        break;
+    case SDL_WINDOWEVENT_CLOSE: Post(hwnd, WM_CLOSE, 0, 0, false); break;
     case SDL_WINDOWEVENT_MOVED: {
         int width = record->rect.right - record->rect.left;
         int height = record->rect.bottom - record->rect.top;
@@ -182,11 +188,8 @@ static void TranslateWindowEvent(const SDL_WindowEvent& e)
         Post(hwnd, WM_ACTIVATEAPP, 0, 0, false);
         break;
     }
-    case SDL_WINDOWEVENT_EXPOSED:
-        Post(hwnd, WM_PAINT, 0, 0, false);
-        break;
-    default:
-        break;
+    case SDL_WINDOWEVENT_EXPOSED: Post(hwnd, WM_PAINT, 0, 0, false); break;
+    default: break;
     }
 }
 
@@ -194,9 +197,7 @@ static void TranslateEvent(const SDL_Event& e)
 {
     WindowState& w = Windows();
     switch (e.type) {
-    case SDL_WINDOWEVENT:
-        TranslateWindowEvent(e.window);
-        break;
+    case SDL_WINDOWEVENT: TranslateWindowEvent(e.window); break;
     case SDL_APP_TERMINATING: {
         // The session is ending: every window hears it.
         std::vector<HWND> all;
@@ -285,8 +286,7 @@ static void TranslateEvent(const SDL_Event& e)
             message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
             vk = VK_MBUTTON;
             break;
-        default:
-            return;
+        default: return;
         }
         WPARAM buttons;
         {
@@ -316,8 +316,7 @@ static void TranslateEvent(const SDL_Event& e)
         Post(hwnd, WM_MOUSEWHEEL, wp, MAKELPARAM(at.x, at.y), true);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -152,8 +152,8 @@ BOOL UnregisterClassA(const char* className, HINSTANCE)
     return w.classes.erase(className) ? TRUE : FALSE;
 }
 
-HWND CreateWindowExA(DWORD exStyle, const char* className, const char* title, DWORD style, int x, int y,
-                     int width, int height, HWND, HMENU, HINSTANCE, void*)
+HWND CreateWindowExA(DWORD exStyle, const char* className, const char* title, DWORD style, int x, int y, int width,
+                     int height, HWND, HMENU, HINSTANCE, void*)
 {
     WindowState& w = Windows();
     auto record = std::make_shared<WindowRecord>();
@@ -235,9 +235,7 @@ BOOL IsWindow(HWND hwnd) { return FindWindow(hwnd) ? TRUE : FALSE; }
 LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_CLOSE:
-        DestroyWindow(hwnd);
-        return 0;
+    case WM_CLOSE: DestroyWindow(hwnd); return 0;
     case WM_SYSKEYDOWN:
         // Alt+F4 asks the window to close.
         if (wParam == 0x73 && (lParam & (1 << 29)))
@@ -245,10 +243,8 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_QUERYOPEN:
     case WM_ERASEBKGND:
-    case WM_QUERYENDSESSION:
-        return 1;
-    default:
-        return 0;
+    case WM_QUERYENDSESSION: return 1;
+    default: return 0;
     }
 }
 
@@ -439,7 +435,7 @@ BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement)
     if (!record || !placement)
         return FALSE;
     placement->flags = 0;
-    placement->showCmd = !record->visible ? SW_HIDE
+    placement->showCmd = !record->visible    ? SW_HIDE
                          : record->minimised ? SW_SHOWMINIMIZED
                          : record->maximised ? SW_SHOWMAXIMIZED
                                              : SW_SHOWNORMAL;
@@ -455,8 +451,8 @@ HWND WindowFromPoint(POINT point)
     std::lock_guard<std::recursive_mutex> lock(w.lock);
     // The active window first, then any visible window under the point.
     auto inside = [&](const WindowRecord& r) {
-        return r.visible && !r.minimised && point.x >= r.rect.left && point.x < r.rect.right &&
-               point.y >= r.rect.top && point.y < r.rect.bottom;
+        return r.visible && !r.minimised && point.x >= r.rect.left && point.x < r.rect.right && point.y >= r.rect.top &&
+               point.y < r.rect.bottom;
     };
     if (w.active) {
         auto it = w.windows.find(reinterpret_cast<uintptr_t>(w.active));
@@ -510,19 +506,12 @@ int GetSystemMetrics(int index)
     constexpr int kCaption = 23;
     RECT work = WorkArea();
     switch (index) {
-    case SM_CXSCREEN:
-        return screenWidth;
-    case SM_CYSCREEN:
-        return screenHeight;
-    case SM_CXFULLSCREEN:
-        return work.right - work.left;
-    case SM_CYFULLSCREEN:
-        return work.bottom - work.top - kCaption;
-    case SM_TABLETPC:
-        return 0;
-    default:
-        LogUnsupported("GetSystemMetrics (this index)");
-        return 0;
+    case SM_CXSCREEN: return screenWidth;
+    case SM_CYSCREEN: return screenHeight;
+    case SM_CXFULLSCREEN: return work.right - work.left;
+    case SM_CYFULLSCREEN: return work.bottom - work.top - kCaption;
+    case SM_TABLETPC: return 0;
+    default: LogUnsupported("GetSystemMetrics (this index)"); return 0;
     }
 }
 

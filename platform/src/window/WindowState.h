@@ -27,8 +27,8 @@ struct WindowRecord {
     UINT classStyle = 0;
     DWORD style = 0;
     DWORD exStyle = 0;
-    RECT rect{};          // outer = client rectangle, screen coordinates
-    RECT normalRect{};    // last position while neither minimised nor maximised
+    RECT rect{};        // outer = client rectangle, screen coordinates
+    RECT normalRect{};  // last position while neither minimised nor maximised
     bool visible = false;
     bool minimised = false;
     bool maximised = false;
@@ -75,6 +75,5 @@ void OpenBroadcastChannel();
 
 // The Windows-1252 byte of a character, or -1 when the code page lacks it.
 int CodePointTo1252(uint32_t codePoint);
-
 
 }  // namespace LumoPlatform
