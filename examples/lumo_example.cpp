@@ -6,8 +6,10 @@
 // framework's main loop.
 //
 // LUMO_EXIT_AFTER_UPDATES=N makes it stop itself after N updates, so that scripts and
-// tests can run it without anyone closing the window. At the end it prints one line
-// saying what the widgets were left holding.
+// tests can run it without anyone closing the window; LUMO_EXIT_AFTER_ANSWER=1 makes it
+// stop once its dialog is answered, so a script driving it never races a fixed count.
+// It prints "lumo-example: ready" once its window and dialog are up, and at the end one
+// line saying what the widgets were left holding.
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -246,6 +248,8 @@ public:
         height = 600;
         if (const char* limit = std::getenv("LUMO_EXIT_AFTER_UPDATES"))
             exitAfterUpdates = std::atoi(limit);
+        if (const char* flag = std::getenv("LUMO_EXIT_AFTER_ANSWER"))
+            exitAfterAnswer = std::atoi(flag) != 0;
     }
 
     ~ExampleApp() override
@@ -283,6 +287,8 @@ public:
         RememberWidgets();
         // Closed and kept: the widgets' last values stay readable until the end.
         CloseDialogEx(kWidgetsDialog, true, false);
+        if (exitAfterAnswer)
+            StopApp();
     }
 
     // The example's data are the files it generates, so it works in its scratch folder:
@@ -358,6 +364,10 @@ public:
     void RunUpdate() override
     {
         LumoAppBase::RunUpdate();
+        if (!reportedReady && mainWindow != nullptr && FindDialog(kWidgetsDialog) != nullptr) {
+            reportedReady = true;
+            Lumo::DebugPrintf("lumo-example: ready\r\n");
+        }
         if (exitAfterUpdates > 0 && scheduler.updateCount >= exitAfterUpdates)
             StopApp();
     }
@@ -380,6 +390,8 @@ private:
     std::unique_ptr<Lumo::MemoryImage> badge;
     SceneWidget scene;
     int32_t exitAfterUpdates = 0;
+    bool exitAfterAnswer = false;
+    bool reportedReady = false;
 
     static constexpr int32_t kWidgetsDialog = 1;
     std::unique_ptr<Lumo::MemoryImage> sliderTrack;

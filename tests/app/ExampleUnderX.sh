@@ -19,14 +19,27 @@ fi
 # The process must see a real display: none of the test harness's headless settings.
 unset LUMO_HEADLESS SDL_VIDEODRIVER SDL_AUDIODRIVER
 export SDL_AUDIODRIVER=dummy
-# Long enough for the script below on a slow sanitizer build; it ends sooner when asked.
-export LUMO_EXIT_AFTER_UPDATES=${LUMO_EXIT_AFTER_UPDATES:-1500}
+# The example stops once its dialog is answered; the update count is only a cap for a
+# run that never gets there.
+export LUMO_EXIT_AFTER_ANSWER=1
+export LUMO_EXIT_AFTER_UPDATES=${LUMO_EXIT_AFTER_UPDATES:-60000}
 # The video system's own libraries keep a few buffers for the whole process.
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 "$example" >"$log" 2>&1 &
 pid=$!
+
+# First the program says its window and dialog are up (a busy machine may take long).
+ready=0
+for _ in $(seq 1 600); do
+  grep -q 'lumo-example: ready' "$log" && { ready=1; break; }
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.5
+done
+if [ "$ready" -ne 1 ]; then
+  echo "the example never said it was ready"; cat "$log"; kill "$pid" 2>/dev/null; exit 1
+fi
 
 # The program may make its window more than once while it starts (a display reset
 # builds a new one): wait until one visible window has stayed for two seconds.
