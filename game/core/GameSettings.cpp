@@ -13,6 +13,7 @@ namespace {
 
 constexpr char kGameIni[] = "game.ini";
 constexpr char kTuneIni[] = "data/tune.ini";
+constexpr char kMapFile[] = "data/map.lev";
 constexpr char kPropertiesSection[] = "game_properties";
 constexpr char kStageSection[] = "map_stage";
 constexpr char kTuneSection[] = "game_tune";
@@ -128,6 +129,7 @@ bool ReadGameSettings(GameSettings& settings, StageTable& table, std::string& er
     table.totalLevels = static_cast<int>(total);
 
     ReadSettings(kTuneIni, kTuneSection, kTuneIniSettings, settings);
+    ReadLevelPoints(kMapFile, table.mapPoints, table.totalLevels);
     return true;
 }
 

@@ -2,6 +2,8 @@
 // The gameplay settings: the constants of "game.ini" and "data/tune.ini", each with a
 // built-in default that a key missing from the file keeps, and the stage table with
 // the map points. The loading thread reads them once; everything after only reads.
+#include "game/core/LevelFile.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -62,12 +64,6 @@ struct GameSettings {
     int bonus_treasure_min = 1;
 };
 
-// A level's place on the map of stages.
-struct MapPoint {
-    int32_t x = 0;
-    int32_t y = 0;
-};
-
 struct StageTable {
     // Stages of the adventure.
     int stages = 7;
@@ -88,7 +84,8 @@ extern GameSettings gGameSettings;
 extern StageTable gStageTable;
 
 // Reads the settings from the working folder in the game's order: the "game.ini" keys,
-// the stage count and stage1 to stageN, then the "data/tune.ini" keys. Missing files and keys keep the defaults, except
+// the stage count and stage1 to stageN, the "data/tune.ini" keys, then the map points
+// of "data/map.lev" (none when it cannot be read). Missing files and keys keep the defaults, except
 // that the game cannot start without the level count of every stage: a stageN key that is missing or below 1 returns
 // false with a message naming it in `error`.
 bool ReadGameSettings(GameSettings& settings, StageTable& table, std::string& error);
