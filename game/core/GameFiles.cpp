@@ -92,10 +92,6 @@ bool WriteWholeFile(const FileBuffer& buffer, WholeFileWrite mode)
     // needed first; a file that does not exist cannot be updated in place.
     std::vector<uint8_t> tail;
     if (mode == WholeFileWrite::InPlace) {
-        FILE* existing = PlatformOpenFile(buffer.name.c_str(), "rb");
-        if (existing == nullptr)
-            return false;
-        std::fclose(existing);
         if (!ReadFileBytes(buffer.name, tail))
             return false;
         tail.erase(tail.begin(), tail.begin() + std::min(tail.size(), buffer.data.size()));
