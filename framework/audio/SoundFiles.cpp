@@ -150,6 +150,16 @@ bool DSoundManager::ReadWaveFile(int32_t id, const std::string& fileName, bool p
         if (!ReadU32(file.file, &chunkSize))
             return false;
         const int position = PakTell(file.file);
+        // Where the chunk ends, and where the next one starts: an odd-sized chunk is
+        // followed by a pad byte, except the cache's own "dep " and "xor " chunks, which
+        // the cache files written here have always followed directly with the next
+        // chunk. A chunk reaching past what a file position can hold is a damaged file.
+        if (position < 0 || chunkSize >= 0x7FFFFFFFu - static_cast<uint32_t>(position))
+            return false;
+        const int end = position + static_cast<int>(chunkSize);
+        const bool padded =
+            (chunkSize & 1) != 0 && std::memcmp(tag, "dep ", 4) != 0 && std::memcmp(tag, "xor ", 4) != 0;
+        const int next = end + (padded ? 1 : 0);
         if (std::memcmp(tag, "fmt ", 4) == 0) {
             uint16_t formatTag = 0, blockAlign = 0;
             uint32_t bytesPerSecond = 0;
@@ -177,10 +187,9 @@ bool DSoundManager::ReadWaveFile(int32_t id, const std::string& fileName, bool p
             const int after = PakTell(file.file);
             char next[4];
             uint32_t nextSize = 0, sizeLow = 0, sizeHigh = 0;
-            if (PakSeek(file.file, position + static_cast<int>(chunkSize), SEEK_SET) == 0 &&
-                ReadBytes(file.file, next, 4) && std::memcmp(next, kSizeChunk, 4) == 0 &&
-                ReadU32(file.file, &nextSize) && nextSize == 8 && ReadU32(file.file, &sizeLow) &&
-                ReadU32(file.file, &sizeHigh)) {
+            if (PakSeek(file.file, end, SEEK_SET) == 0 && ReadBytes(file.file, next, 4) &&
+                std::memcmp(next, kSizeChunk, 4) == 0 && ReadU32(file.file, &nextSize) && nextSize == 8 &&
+                ReadU32(file.file, &sizeLow) && ReadU32(file.file, &sizeHigh)) {
                 FILETIME unused{};
                 GetFileWriteTime(std::string(name, got), &unused, &sourceSize);
                 if (sourceSize != ((static_cast<uint64_t>(sizeHigh) << 32) | sizeLow))
@@ -209,8 +218,7 @@ bool DSoundManager::ReadWaveFile(int32_t id, const std::string& fileName, bool p
                 bytes[i] ^= key;
             return buffer->Unlock(memory, locked, nullptr, 0) == DS_OK && complete;
         }
-        if (position < 0 || chunkSize > 0x7FFFFFFFu - static_cast<uint32_t>(position) ||
-            PakSeek(file.file, position + static_cast<int>(chunkSize), SEEK_SET) != 0)
+        if (PakSeek(file.file, next, SEEK_SET) != 0)
             return false;
     }
     return false;
