@@ -48,6 +48,7 @@ protected:
         music.reset();
         sounds.reset();
         EXPECT_EQ(GetFmodInstance(), nullptr);
+        fs::current_path(fs::temp_directory_path());  // a test may work inside the folder
         fs::remove_all(folder);
     }
     std::string Path(const char* name) const { return (folder / name).string(); }
@@ -86,6 +87,15 @@ TEST_F(FmodTest, TrackerSongPlaysFadesAndStops)
     EXPECT_TRUE(music->IsSongPlaying(7));
     music->StepFades();
     EXPECT_FALSE(music->IsSongPlaying(7));
+    // Full volume is unity: a module set to the top of any scale plays no louder.
+    music->StartSong(7, 0, false);
+    const int full = Peak(4410);
+    FModSong top;
+    ASSERT_TRUE(music->GetSong(7, &top));
+    music->StartSong(7, 0, false);
+    GetFmodInstance()->FMUSIC_SetMasterVolume(top.module, 256);
+    EXPECT_EQ(Peak(4410), full);
+    music->HaltSong(7);
     // Unlike the BASS back-end, a fade-out starts even from silence.
     music->FadeSongOut(7, false, 0.1);
     FModSong song;
@@ -107,8 +117,8 @@ TEST_F(FmodTest, SampleSongsDecodeOnceThroughTheirCache)
 
     music->StartSong(2, 0, false);
     EXPECT_TRUE(music->IsSongPlaying(2));
-    // Full song volume is 100 on the library's 0..255 channel scale.
-    EXPECT_NEAR(Peak(2000), 16383 * 100 / 255, 300);
+    // Full song volume is unity: the sine's amplitude of a half reaches the mix whole.
+    EXPECT_NEAR(Peak(2000), 16383, 300);
     Peak(10000);                            // 5512 frames at 22050 Hz last 11024 frames of the mix
     EXPECT_FALSE(music->IsSongPlaying(2));  // played once
     music->StartSong(1, 0, false);
