@@ -389,12 +389,23 @@ TEST_F(ImageLibTest, JpegReadsGreyAndColourAndRefusesOtherLayouts)
     EXPECT_EQ(ImageLib::LoadJpeg("empty.jpg"), nullptr);
     ImageFixtures::Save("text.jpg", {'n', 'o', 't', ' ', 'j', 'p', 'e', 'g'});
     EXPECT_EQ(ImageLib::LoadJpeg("text.jpg"), nullptr);
-    // A file cut after its header still gives a whole image (the rest is filled in).
+    // A file cut after its header still gives a whole image (the rest is filled in):
+    // cut right after the scan header, and inside the scan's data.
     std::vector<uint8_t> bytes = ReadFileBytes("colour.jpg");
-    ImageFixtures::Save("cut.jpg", std::vector<uint8_t>(bytes.begin(), bytes.end() - 40));
-    image.reset(ImageLib::LoadJpeg("cut.jpg"));
-    if (image) {
+    size_t scan = 0;
+    while (scan + 3 < bytes.size() && !(bytes[scan] == 0xFF && bytes[scan + 1] == 0xDA)) {
+        ++scan;
+    }
+    ASSERT_LT(scan + 3, bytes.size());
+    const size_t scanData = scan + 2 + (size_t{bytes[scan + 2]} << 8 | bytes[scan + 3]);
+    ASSERT_LT(scanData + 2, bytes.size());
+    for (size_t keep : {scanData, scanData + 2}) {
+        ImageFixtures::Save("cut.jpg", std::vector<uint8_t>(bytes.begin(), bytes.begin() + keep));
+        image.reset(ImageLib::LoadJpeg("cut.jpg"));
+        ASSERT_TRUE(image) << keep;
         EXPECT_EQ(image->mWidth, 16);
+        EXPECT_EQ(image->mHeight, 8);
+        EXPECT_EQ(image->GetPixels()[16 * 8 - 1] >> 24, 0xFFu);
     }
 }
 
