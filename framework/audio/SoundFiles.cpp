@@ -247,7 +247,8 @@ bool DSoundManager::ReadWaveFile(int32_t id, const std::string& fileName, bool p
     if (!file.file)
         return false;
     WaveLayout layout;
-    if (!ReadWaveLayout(file.file, &layout) ||
+    // A cache file counts only when it names its source, so that it can be refreshed.
+    if (!ReadWaveLayout(file.file, &layout) || (programFile && !layout.dependency) ||
         !CreateSoundBuffer(id, layout.channels, layout.rate, layout.bits, layout.dataSize))
         return false;
     IDirectSoundBuffer* buffer = sounds[id].buffer;

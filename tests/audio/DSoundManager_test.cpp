@@ -398,6 +398,20 @@ TEST_F(SoundTest, CacheFilesAreReadWhateverTheLengthOfTheirSourceName)
     }
 }
 
+TEST_F(SoundTest, ACacheFileThatNamesNoSourceIsDecodedAgain)
+{
+    // A plain WAV where the cache would be (as the FMOD back-end once wrote them) cannot
+    // tell whether its source changed: the source is decoded and replaces it.
+    Write("blip.au", MakeAu(std::vector<uint8_t>(8, 0x10), 2));
+    const std::string cache = manager->CachePathFor(Name("blip"));
+    fs::create_directories(fs::path(cache).parent_path());
+    ASSERT_TRUE(WriteFile(cache, MakeWav(ConstantPcm16(100, 1))));
+    ASSERT_TRUE(manager->LoadSoundSlot(0, Name("blip")));
+    EXPECT_EQ(manager->GetSoundDataSize(0), 8u);
+    ASSERT_TRUE(manager->LoadSoundSlot(0, Name("blip")));  // the new cache file serves now
+    EXPECT_EQ(manager->GetSoundDataSize(0), 8u);
+}
+
 TEST(SoundCachePath, OnlyPlainRelativeNamesAreCached)
 {
     DSoundManager manager(nullptr, false);
