@@ -73,9 +73,11 @@ void* FModMusicInterface::SampleFromCache(const CachedSound& cached)
     }
     auto* out = static_cast<uint8_t*>(ptr1);
     const size_t count = std::min<size_t>(len1, frames * blockAlign);
-    for (size_t i = 0; i < count; ++i)
-        out[i] =
-            cached.bits == 8 ? static_cast<uint8_t>(cached.data[i] ^ 0x80) : cached.data[i];  // WAV bytes are unsigned
+    std::copy(cached.data.begin(), cached.data.begin() + static_cast<std::ptrdiff_t>(count), out);
+    if (cached.bits == 8) {
+        for (size_t i = 0; i < count; ++i)
+            out[i] ^= 0x80;  // 8-bit WAV samples are unsigned, the library's signed
+    }
     fmod->FSOUND_Sample_Unlock(sample, ptr1, ptr2, len1, len2);
     return sample;
 }
@@ -112,7 +114,7 @@ void* FModMusicInterface::LoadSample(const std::string& name)
         fmod->FSOUND_Sample_Unlock(sample, ptr1, ptr2, len1, len2);
         if (bits == 8 && (mode & kFsoundSigned)) {
             for (uint8_t& byte : pcm)
-                byte ^= 0x80;  // WAV bytes are unsigned
+                byte ^= 0x80;  // 8-bit WAV samples are unsigned
         }
         WriteSoundCache(cache, channels, static_cast<uint32_t>(frequency), bits, pcm.data(),
                         static_cast<uint32_t>(pcm.size()), source);
