@@ -10,6 +10,7 @@
 #include "audio/WaveOutVolume.h"
 #include "audio/DSoundInstance.h"
 #include "audio/FmodInstance.h"
+#include "audio/SoundCache.h"
 #include "platform/dsound.h"
 #include "platform/modules.h"
 #include "platform/time.h"
@@ -124,22 +125,7 @@ bool DSoundManager::CreateSoundBuffer(int32_t id, uint16_t channelCount, uint32_
     return true;
 }
 
-std::string DSoundManager::CachePathFor(const std::string& name) const
-{
-    if (cacheFolder.empty() || name.size() <= 2 || name[0] == '\\' || name[0] == '/' || name[1] == ':')
-        return {};
-    // A name that climbs out of the cache folder is never cached.
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find_first_of("\\/", start);
-        if (end == std::string::npos)
-            end = name.size();
-        if (name.compare(start, end - start, "..") == 0)
-            return {};
-        start = end + 1;
-    }
-    return cacheFolder + name + ".wav";
-}
+std::string DSoundManager::CachePathFor(const std::string& name) const { return SoundCachePath(cacheFolder, name); }
 
 bool DSoundManager::LoadSoundSlot(int32_t id, const std::string& name)
 {

@@ -56,7 +56,8 @@ public:
 
     // Loaders (each fills the id's buffer from one file, true on success).
     // A data name is read through the pack layer; the cache file (a path of the
-    // program's own, often absolute) straight from the disk.
+    // program's own, often absolute) straight from the disk, and only when it names
+    // its source (see audio/SoundCache.h).
     bool ReadWaveFile(int32_t id, const std::string& fileName, bool programFile = false);
     bool WriteCachedWave(const std::string& cachePath, int32_t id, const std::string& sourceFileName);
     bool LoadWithFmod(int32_t id, const std::string& fileName);

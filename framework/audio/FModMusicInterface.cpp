@@ -9,19 +9,10 @@
 #include "core/Paths.h"
 #include "audio/CacheFolder.h"
 #include "audio/FmodInstance.h"
+#include "audio/SoundCache.h"
 #include "platform/files.h"
 
 namespace Lumo {
-
-namespace {
-
-void PutLE(std::vector<uint8_t>& out, uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
-}  // namespace
 
 FModMusicInterface::FModMusicInterface() : cacheFolder(DefaultSoundCacheFolder()) { fmod = AcquireFmod(); }
 
@@ -58,50 +49,90 @@ void FModMusicInterface::Stop(int32_t id, const FModSong& song)
         fmod->FSOUND_StopSound(id);
 }
 
+void* FModMusicInterface::SampleFromCache(const CachedSound& cached)
+{
+    const uint32_t blockAlign = static_cast<uint32_t>(cached.channels) * cached.bits / 8u;
+    if ((cached.channels != 1 && cached.channels != 2) || (cached.bits != 8 && cached.bits != 16) ||
+        cached.data.size() < blockAlign || cached.rate == 0 || cached.rate > 0x7FFFFFFF)
+        return nullptr;
+    const size_t frames = cached.data.size() / blockAlign;
+    // The same mode as a sample the library decodes itself, so that samples from the
+    // cache and from their source join alike.
+    const unsigned mode = kFsoundLoopOff | kFsoundSigned | (cached.channels == 1 ? kFsoundMono : kFsoundStereo) |
+                          (cached.bits == 8 ? kFsound8Bits : kFsound16Bits);
+    void* sample = fmod->FSOUND_Sample_Alloc(-1, static_cast<int>(std::min<size_t>(frames, 0x7FFFFFFF)), mode,
+                                             static_cast<int>(cached.rate), 255, 128, 0);
+    if (sample == nullptr)
+        return nullptr;
+    void* ptr1 = nullptr;
+    void* ptr2 = nullptr;
+    unsigned len1 = 0, len2 = 0;
+    if (!fmod->FSOUND_Sample_Lock(sample, 0, static_cast<int>(frames * blockAlign), &ptr1, &ptr2, &len1, &len2)) {
+        fmod->FSOUND_Sample_Free(sample);
+        return nullptr;
+    }
+    auto* out = static_cast<uint8_t*>(ptr1);
+    const size_t count = std::min<size_t>(len1, frames * blockAlign);
+    std::copy(cached.data.begin(), cached.data.begin() + static_cast<std::ptrdiff_t>(count), out);
+    if (cached.bits == 8) {
+        for (size_t i = 0; i < count; ++i)
+            out[i] ^= 0x80;  // 8-bit WAV samples are unsigned, the library's signed
+    }
+    fmod->FSOUND_Sample_Unlock(sample, ptr1, ptr2, len1, len2);
+    return sample;
+}
+
 void* FModMusicInterface::LoadSample(const std::string& name)
 {
-    const std::string cache = cacheFolder.empty() ? std::string() : cacheFolder + GetFileBaseName(name) + ".wav";
+    // The sound manager's cache: keyed by the whole name, and decoded again when the
+    // source's time or size changed.
+    const std::string cache = SoundCachePath(cacheFolder, name);
     if (!cache.empty()) {
+        CachedSound cached;
+        if (ReadSoundCache(cache, &cached)) {
+            if (void* sample = SampleFromCache(cached))
+                return sample;
+        }
         MakeDirectoryPath(DirectoryOfPath(cache));
-        if (void* sample = fmod->FSOUND_Sample_Load(-1, cache.c_str(), 0, 0, 0))
-            return sample;
     }
-    void* sample = fmod->FSOUND_Sample_Load(-1, (name + ".ogg").c_str(), 0, 0, 0);
+    const std::string source = name + ".ogg";
+    void* sample = fmod->FSOUND_Sample_Load(-1, source.c_str(), 0, 0, 0);
     if (sample == nullptr || cache.empty())
         return sample;
     const unsigned mode = fmod->FSOUND_Sample_GetMode(sample);
     int frequency = 0;
     fmod->FSOUND_Sample_GetDefaults(sample, &frequency, nullptr, nullptr, nullptr);
-    const uint32_t channels = (mode & kFsoundMono) ? 1 : 2;
-    const uint32_t bits = (mode & kFsound8Bits) ? 8 : 16;
-    const uint32_t blockAlign = channels * bits / 8;
-    const uint32_t dataLength = fmod->FSOUND_Sample_GetLength(sample) * blockAlign;
+    const uint16_t channels = (mode & kFsoundMono) ? 1 : 2;
+    const uint16_t bits = (mode & kFsound8Bits) ? 8 : 16;
+    const uint32_t dataLength = fmod->FSOUND_Sample_GetLength(sample) * (channels * bits / 8u);
     void* ptr1 = nullptr;
     void* ptr2 = nullptr;
     unsigned len1 = 0, len2 = 0;
-    if (fmod->FSOUND_Sample_Lock(sample, 0, static_cast<int>(dataLength), &ptr1, &ptr2, &len1, &len2)) {
-        if (FILE* out = PlatformOpenFile(cache.c_str(), "wb")) {
-            std::vector<uint8_t> header;
-            header.insert(header.end(), {'R', 'I', 'F', 'F'});
-            PutLE(header, dataLength + 36, 4);
-            header.insert(header.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-            PutLE(header, 16, 4);
-            PutLE(header, 1, 2);
-            PutLE(header, channels, 2);
-            PutLE(header, static_cast<uint32_t>(frequency), 4);
-            PutLE(header, static_cast<uint32_t>(frequency) * blockAlign, 4);
-            PutLE(header, blockAlign, 2);
-            PutLE(header, bits, 2);
-            header.insert(header.end(), {'d', 'a', 't', 'a'});
-            PutLE(header, dataLength, 4);
-            bool written = std::fwrite(header.data(), 1, header.size(), out) == header.size();
-            written = std::fwrite(ptr1, 1, len1, out) == len1 && written;
-            if (std::fclose(out) != 0 || !written)
-                std::remove(PlatformResolvePath(cache.c_str()).c_str());  // no cut cache file is left to be preferred
-        }
+    if (frequency > 0 &&
+        fmod->FSOUND_Sample_Lock(sample, 0, static_cast<int>(dataLength), &ptr1, &ptr2, &len1, &len2)) {
+        std::vector<uint8_t> pcm(static_cast<const uint8_t*>(ptr1), static_cast<const uint8_t*>(ptr1) + len1);
         fmod->FSOUND_Sample_Unlock(sample, ptr1, ptr2, len1, len2);
+        if (bits == 8 && (mode & kFsoundSigned)) {
+            for (uint8_t& byte : pcm)
+                byte ^= 0x80;  // 8-bit WAV samples are unsigned
+        }
+        WriteSoundCache(cache, channels, static_cast<uint32_t>(frequency), bits, pcm.data(),
+                        static_cast<uint32_t>(pcm.size()), source);
     }
     return sample;
+}
+
+void FModMusicInterface::Store(int32_t id, const FModSong& song)
+{
+    std::lock_guard<std::recursive_mutex> guard(songLock);
+    auto found = songs.find(id);
+    if (found != songs.end()) {
+        // The song it replaces is stopped and, for a sample, freed.
+        Stop(id, found->second);
+        if (found->second.sample)
+            fmod->FSOUND_Sample_Free(found->second.sample);
+    }
+    songs[id] = song;
 }
 
 bool FModMusicInterface::AddSampleSong(int32_t id, const std::string& name, bool loop)
@@ -112,8 +143,7 @@ bool FModMusicInterface::AddSampleSong(int32_t id, const std::string& name, bool
     FModSong song;
     song.sample = sample;
     song.loop = loop;
-    std::lock_guard<std::recursive_mutex> guard(songLock);
-    songs[id] = song;
+    Store(id, song);
     return true;
 }
 
@@ -170,8 +200,7 @@ bool FModMusicInterface::AddIntroLoopSong(int32_t id, const std::string& intro, 
     FModSong song;
     song.sample = joined;
     song.loop = loop;
-    std::lock_guard<std::recursive_mutex> guard(songLock);
-    songs[id] = song;
+    Store(id, song);
     return true;
 }
 
@@ -182,8 +211,7 @@ bool FModMusicInterface::AddSong(int32_t id, const std::string& fileName)
         return false;
     FModSong song;
     song.module = module;
-    std::lock_guard<std::recursive_mutex> guard(songLock);
-    songs[id] = song;
+    Store(id, song);
     return true;
 }
 

@@ -10,6 +10,7 @@
 namespace Lumo {
 
 struct FMOD_INSTANCE;
+struct CachedSound;
 
 struct FModSong {
     void* sample = nullptr;
@@ -43,13 +44,17 @@ public:
     virtual bool AddIntroLoopSong(int32_t id, const std::string& intro, const std::string& loopPart, bool loop);
     virtual bool AddSampleSong(int32_t id, const std::string& fileNameWithoutExtension, bool loop);
 
-    // The decoded sample of name + ".ogg", through a WAV cache file under the cache folder.
+    // The decoded sample of name + ".ogg", through the sound manager's cache of decoded
+    // sounds under the cache folder (relative names only).
     void* LoadSample(const std::string& fileNameWithoutExtension);
     void SetCacheFolder(const std::string& folder) { cacheFolder = folder; }
     bool GetSong(int32_t id, FModSong* song);
 
 private:
     FModSong* Find(int32_t id);
+    // Stores a song under an id, stopping and freeing what the id held before.
+    void Store(int32_t id, const FModSong& song);
+    void* SampleFromCache(const CachedSound& cached);
     void ApplyVolume(int32_t id, const FModSong& song, double volume);
     void Stop(int32_t id, const FModSong& song);
 

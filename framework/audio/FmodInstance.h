@@ -55,6 +55,9 @@ FMOD_INSTANCE* GetFmodInstance();
 constexpr unsigned kFsoundLoopOff = 1;
 constexpr unsigned kFsoundLoopNormal = 2;
 constexpr unsigned kFsound8Bits = 0x8;
+constexpr unsigned kFsound16Bits = 0x10;
 constexpr unsigned kFsoundMono = 0x20;
+constexpr unsigned kFsoundStereo = 0x40;
+constexpr unsigned kFsoundSigned = 0x100;
 
 }  // namespace Lumo

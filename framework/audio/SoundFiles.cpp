@@ -9,6 +9,7 @@
 #include "core/Debug.h"
 #include "audio/DSoundManager.h"
 #include "audio/FmodInstance.h"
+#include "audio/SoundCache.h"
 #include "platform/dsound.h"
 #include "platform/files.h"
 #include "resources/PakFile.h"
@@ -112,6 +113,23 @@ constexpr char kSizeChunk[] = "dsz ";
 
 }  // namespace
 
+std::string SoundCachePath(const std::string& cacheFolder, const std::string& name)
+{
+    if (cacheFolder.empty() || name.size() <= 2 || name[0] == '\\' || name[0] == '/' || name[1] == ':')
+        return {};
+    // A name that climbs out of the cache folder is never cached.
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("\\/", start);
+        if (end == std::string::npos)
+            end = name.size();
+        if (name.compare(start, end - start, "..") == 0)
+            return {};
+        start = end + 1;
+    }
+    return cacheFolder + name + ".wav";
+}
+
 bool GetFileWriteTime(const std::string& fileName, FILETIME* time, uint64_t* size)
 {
     *time = FILETIME{};
@@ -132,41 +150,59 @@ bool GetFileWriteTime(const std::string& fileName, FILETIME* time, uint64_t* siz
     return true;
 }
 
-bool DSoundManager::ReadWaveFile(int32_t id, const std::string& fileName, bool programFile)
-{
-    PakFileCloser file{programFile ? PakOpenProgramFile(fileName.c_str(), "rb") : PakOpen(fileName.c_str(), "rb")};
-    if (!file.file)
-        return false;
-    char tag[4];
-    uint32_t size = 0;
-    if (!ReadBytes(file.file, tag, 4) || std::memcmp(tag, "RIFF", 4) != 0 || !ReadU32(file.file, &size) ||
-        !ReadBytes(file.file, tag, 4) || std::memcmp(tag, "WAVE", 4) != 0)
-        return false;
-    uint16_t channelCount = 1, bits = 16;
+namespace {
+
+// The shape of a PCM WAV file, read up to its "data" chunk.
+struct WaveLayout {
+    uint16_t channels = 1;
+    uint16_t bits = 16;
     uint32_t rate = 22050;
     uint8_t key = 0;
-    while (ReadBytes(file.file, tag, 4)) {
+    uint32_t dataSize = 0;
+    bool dependency = false;  // a "dep " chunk named the source and it has not changed
+};
+
+// Reads the chunks before "data" and leaves the file at the data. False for a file that
+// is no PCM WAV, is damaged, or is a cache file whose source changed since.
+bool ReadWaveLayout(PakHandle* file, WaveLayout* layout)
+{
+    char tag[4];
+    uint32_t size = 0;
+    if (!ReadBytes(file, tag, 4) || std::memcmp(tag, "RIFF", 4) != 0 || !ReadU32(file, &size) ||
+        !ReadBytes(file, tag, 4) || std::memcmp(tag, "WAVE", 4) != 0)
+        return false;
+    while (ReadBytes(file, tag, 4)) {
         uint32_t chunkSize = 0;
-        if (!ReadU32(file.file, &chunkSize))
+        if (!ReadU32(file, &chunkSize))
             return false;
-        const int position = PakTell(file.file);
+        const int position = PakTell(file);
+        // Where the chunk ends, and where the next one starts: an odd-sized chunk is
+        // followed by a pad byte, except the cache's own "dep " and "xor " chunks, which
+        // the cache files written here have always followed directly with the next
+        // chunk. A chunk reaching past what a file position can hold is a damaged file.
+        if (position < 0 || chunkSize >= 0x7FFFFFFFu - static_cast<uint32_t>(position))
+            return false;
+        const int end = position + static_cast<int>(chunkSize);
+        const bool padded =
+            (chunkSize & 1) != 0 && std::memcmp(tag, "dep ", 4) != 0 && std::memcmp(tag, "xor ", 4) != 0;
+        const int next = end + (padded ? 1 : 0);
         if (std::memcmp(tag, "fmt ", 4) == 0) {
             uint16_t formatTag = 0, blockAlign = 0;
             uint32_t bytesPerSecond = 0;
-            if (!ReadU16(file.file, &formatTag) || !ReadU16(file.file, &channelCount) || !ReadU32(file.file, &rate) ||
-                !ReadU32(file.file, &bytesPerSecond) || !ReadU16(file.file, &blockAlign) || !ReadU16(file.file, &bits))
+            if (!ReadU16(file, &formatTag) || !ReadU16(file, &layout->channels) || !ReadU32(file, &layout->rate) ||
+                !ReadU32(file, &bytesPerSecond) || !ReadU16(file, &blockAlign) || !ReadU16(file, &layout->bits))
                 return false;
             if (formatTag != WAVE_FORMAT_PCM)
                 return false;
         } else if (std::memcmp(tag, "dep ", 4) == 0) {
             uint16_t length = 0;
-            if (!ReadU16(file.file, &length))
+            if (!ReadU16(file, &length))
                 return false;
             char name[256];
             const size_t wanted = length > 255 ? 255 : length;
-            const size_t got = PakRead(name, 1, wanted, file.file);
+            const size_t got = PakRead(name, 1, wanted, file);
             uint32_t low = 0, high = 0;
-            if (!ReadU32(file.file, &low) || !ReadU32(file.file, &high))
+            if (!ReadU32(file, &low) || !ReadU32(file, &high))
                 return false;
             FILETIME now{};
             GetFileWriteTime(std::string(name, got), &now);
@@ -174,46 +210,78 @@ bool DSoundManager::ReadWaveFile(int32_t id, const std::string& fileName, bool p
                 return false;  // the source changed since the cache was written
             uint64_t sourceSize = 0;
             // The size chunk, when present, follows directly and belongs to this name.
-            const int after = PakTell(file.file);
-            char next[4];
+            const int after = PakTell(file);
+            char nextTag[4];
             uint32_t nextSize = 0, sizeLow = 0, sizeHigh = 0;
-            if (PakSeek(file.file, position + static_cast<int>(chunkSize), SEEK_SET) == 0 &&
-                ReadBytes(file.file, next, 4) && std::memcmp(next, kSizeChunk, 4) == 0 &&
-                ReadU32(file.file, &nextSize) && nextSize == 8 && ReadU32(file.file, &sizeLow) &&
-                ReadU32(file.file, &sizeHigh)) {
+            if (PakSeek(file, end, SEEK_SET) == 0 && ReadBytes(file, nextTag, 4) &&
+                std::memcmp(nextTag, kSizeChunk, 4) == 0 && ReadU32(file, &nextSize) && nextSize == 8 &&
+                ReadU32(file, &sizeLow) && ReadU32(file, &sizeHigh)) {
                 FILETIME unused{};
                 GetFileWriteTime(std::string(name, got), &unused, &sourceSize);
                 if (sourceSize != ((static_cast<uint64_t>(sizeHigh) << 32) | sizeLow))
                     return false;
             }
-            PakSeek(file.file, after, SEEK_SET);
+            PakSeek(file, after, SEEK_SET);
+            layout->dependency = true;
         } else if (std::memcmp(tag, "xor ", 4) == 0) {
-            if (!ReadBytes(file.file, &key, 1))
+            if (!ReadBytes(file, &layout->key, 1))
                 return false;
         } else if (std::memcmp(tag, "data", 4) == 0) {
             // A size beyond the end of the file is a damaged file: never allocate for it.
-            if (chunkSize > RemainingBytes(file.file))
+            if (chunkSize > RemainingBytes(file))
                 return false;
-            if (!CreateSoundBuffer(id, channelCount, rate, bits, chunkSize))
-                return false;
-            IDirectSoundBuffer* buffer = sounds[id].buffer;
-            void* memory = nullptr;
-            DWORD locked = 0;
-            if (buffer->Lock(0, chunkSize, &memory, &locked, nullptr, nullptr, 0) != DS_OK)
-                return false;
-            const bool complete = ReadBytes(file.file, memory, chunkSize);
-            PakClose(file.file);
-            file.file = nullptr;
-            auto* bytes = static_cast<uint8_t*>(memory);
-            for (uint32_t i = 0; i < chunkSize; ++i)
-                bytes[i] ^= key;
-            return buffer->Unlock(memory, locked, nullptr, 0) == DS_OK && complete;
+            layout->dataSize = chunkSize;
+            return true;
         }
-        if (position < 0 || chunkSize > 0x7FFFFFFFu - static_cast<uint32_t>(position) ||
-            PakSeek(file.file, position + static_cast<int>(chunkSize), SEEK_SET) != 0)
+        if (PakSeek(file, next, SEEK_SET) != 0)
             return false;
     }
     return false;
+}
+
+}  // namespace
+
+bool DSoundManager::ReadWaveFile(int32_t id, const std::string& fileName, bool programFile)
+{
+    PakFileCloser file{programFile ? PakOpenProgramFile(fileName.c_str(), "rb") : PakOpen(fileName.c_str(), "rb")};
+    if (!file.file)
+        return false;
+    WaveLayout layout;
+    // A cache file counts only when it names its source, so that it can be refreshed.
+    if (!ReadWaveLayout(file.file, &layout) || (programFile && !layout.dependency) ||
+        !CreateSoundBuffer(id, layout.channels, layout.rate, layout.bits, layout.dataSize))
+        return false;
+    IDirectSoundBuffer* buffer = sounds[id].buffer;
+    void* memory = nullptr;
+    DWORD locked = 0;
+    if (buffer->Lock(0, layout.dataSize, &memory, &locked, nullptr, nullptr, 0) != DS_OK)
+        return false;
+    const bool complete = ReadBytes(file.file, memory, layout.dataSize);
+    PakClose(file.file);
+    file.file = nullptr;
+    auto* bytes = static_cast<uint8_t*>(memory);
+    for (uint32_t i = 0; i < layout.dataSize; ++i)
+        bytes[i] ^= layout.key;
+    return buffer->Unlock(memory, locked, nullptr, 0) == DS_OK && complete;
+}
+
+bool ReadSoundCache(const std::string& cachePath, CachedSound* sound)
+{
+    PakFileCloser file{PakOpenProgramFile(cachePath.c_str(), "rb")};
+    if (!file.file)
+        return false;
+    WaveLayout layout;
+    if (!ReadWaveLayout(file.file, &layout) || !layout.dependency)
+        return false;
+    sound->channels = layout.channels;
+    sound->rate = layout.rate;
+    sound->bits = layout.bits;
+    sound->data.resize(layout.dataSize);
+    if (!ReadBytes(file.file, sound->data.data(), layout.dataSize))
+        return false;
+    for (uint8_t& byte : sound->data)
+        byte ^= layout.key;
+    return true;
 }
 
 bool DSoundManager::WriteCachedWave(const std::string& cachePath, int32_t id, const std::string& sourceFileName)
@@ -231,11 +299,20 @@ bool DSoundManager::WriteCachedWave(const std::string& cachePath, int32_t id, co
     DWORD locked = 0;
     if (buffer->Lock(0, dataSize, &memory, &locked, nullptr, nullptr, 0) != DS_OK)
         return false;
-    FILE* out = PlatformOpenFile(cachePath.c_str(), "wb");
-    if (!out) {
-        buffer->Unlock(memory, locked, nullptr, 0);
+    const bool written = WriteSoundCache(cachePath, format.nChannels, format.nSamplesPerSec, format.wBitsPerSample,
+                                         static_cast<const uint8_t*>(memory), dataSize, sourceFileName);
+    return buffer->Unlock(memory, locked, nullptr, 0) == DS_OK && written;
+}
+
+bool WriteSoundCache(const std::string& cachePath, uint16_t channels, uint32_t rate, uint16_t bits, const uint8_t* data,
+                     uint32_t dataSize, const std::string& sourceFileName)
+{
+    if (cachePath.empty())
         return false;
-    }
+    FILE* out = PlatformOpenFile(cachePath.c_str(), "wb");
+    if (!out)
+        return false;
+    const uint32_t blockAlign = channels * bits / 8u;
     FILETIME time{};
     uint64_t sourceSize = 0;
     GetFileWriteTime(sourceFileName, &time, &sourceSize);
@@ -247,11 +324,11 @@ bool DSoundManager::WriteCachedWave(const std::string& cachePath, int32_t id, co
     PutTag(header, "fmt ");
     PutU32(header, 16);
     PutU16(header, WAVE_FORMAT_PCM);
-    PutU16(header, format.nChannels);
-    PutU32(header, format.nSamplesPerSec);
-    PutU32(header, format.nSamplesPerSec * format.nBlockAlign);
-    PutU16(header, format.nBlockAlign);
-    PutU16(header, format.wBitsPerSample);
+    PutU16(header, channels);
+    PutU32(header, rate);
+    PutU32(header, rate * blockAlign);
+    PutU16(header, blockAlign);
+    PutU16(header, bits);
     PutTag(header, "dep ");
     PutU32(header, static_cast<uint32_t>(name.size()) + 10);
     PutU16(header, static_cast<uint32_t>(name.size()));
@@ -264,20 +341,22 @@ bool DSoundManager::WriteCachedWave(const std::string& cachePath, int32_t id, co
     PutU32(header, static_cast<uint32_t>(sourceSize >> 32));
     PutTag(header, "xor ");
     PutU32(header, 1);
-    header.push_back(kCacheKey);
+    header.push_back(DSoundManager::kCacheKey);
     PutTag(header, "data");
     PutU32(header, dataSize);
     bool written = std::fwrite(header.data(), 1, header.size(), out) == header.size();
-    auto* bytes = static_cast<uint8_t*>(memory);
-    for (uint32_t i = 0; i < dataSize; ++i)
-        bytes[i] ^= kCacheKey;
-    written = std::fwrite(bytes, 1, dataSize, out) == dataSize && written;
-    for (uint32_t i = 0; i < dataSize; ++i)
-        bytes[i] ^= kCacheKey;
+    // The data goes out scrambled, a block at a time.
+    uint8_t block[4096];
+    for (uint32_t at = 0; at < dataSize && written; at += sizeof(block)) {
+        const uint32_t count = std::min<uint32_t>(sizeof(block), dataSize - at);
+        for (uint32_t i = 0; i < count; ++i)
+            block[i] = data[at + i] ^ DSoundManager::kCacheKey;
+        written = std::fwrite(block, 1, count, out) == count;
+    }
     written = std::fclose(out) == 0 && written;
     if (!written)
         std::remove(PlatformResolvePath(cachePath.c_str()).c_str());  // never leave a cut cache file behind
-    return buffer->Unlock(memory, locked, nullptr, 0) == DS_OK && written;
+    return written;
 }
 
 bool DSoundManager::LoadWithFmod(int32_t id, const std::string& fileName)

@@ -173,6 +173,26 @@ size_t DecodeLzw(const std::vector<uint8_t>& data, int minimumCodeSize, uint8_t*
     return produced;
 }
 
+// The most indices an LZW stream of `bytes` bytes can decode to. Every code takes at
+// least minimumCodeSize + 1 bits. The first code after a clear is a single index, and
+// each later one is a string of the table, which grows by one entry per code, each entry
+// one index longer at most than an earlier one: the k-th code since the last clear
+// yields at most k indices, and never more than the table's 4096 entries. Clear codes
+// only restart that count, so the sum over k = 1..codes of min(k, 4096) bounds it.
+uint64_t MaximumLzwOutput(size_t bytes, int minimumCodeSize)
+{
+    constexpr uint64_t kMaxString = 4096;
+    const uint64_t codes = static_cast<uint64_t>(bytes) * 8 / static_cast<uint64_t>(minimumCodeSize + 1);
+    if (codes <= kMaxString) {
+        return codes * (codes + 1) / 2;
+    }
+    return kMaxString * (kMaxString + 1) / 2 + (codes - kMaxString) * kMaxString;
+}
+
+// Pictures up to this many pixels are made even when their data stops early (the rest
+// stays transparent): they cost little. A larger one must be one its data could fill.
+constexpr uint64_t kPixelsAlwaysAccepted = 65536;
+
 }  // namespace
 
 Image* LoadGif(const uint8_t* data, size_t size)
@@ -254,6 +274,10 @@ Image* LoadGif(const uint8_t* data, size_t size)
         reader.ReadBlocks(&data);
 
         size_t count = static_cast<size_t>(width) * height;
+        // Dimensions are only claims: never allocate for more than the data can fill.
+        if (count > kPixelsAlwaysAccepted && count > MaximumLzwOutput(data.size(), minimumCodeSize)) {
+            return nullptr;
+        }
         std::vector<uint8_t> indices(count, 0);
         size_t produced = DecodeLzw(data, minimumCodeSize, indices.data(), count);
 

@@ -260,6 +260,9 @@ TEST_F(SoundTest, WaveFileVariants)
 {
     WavOptions list;
     list.listChunkFirst = true;
+    WavOptions oddList = list;
+    oddList.oddListChunk = true;
+    oddList.channels = 2;
     WavOptions floatFormat;
     floatFormat.formatTag = 3;
     floatFormat.bits = 32;
@@ -276,6 +279,7 @@ TEST_F(SoundTest, WaveFileVariants)
         uint16_t channels, bits;
         uint32_t rate;
     } cases[] = {{"list", list, true, 1, 16, 44100},
+                 {"oddlist", oddList, true, 2, 16, 44100},
                  {"float", floatFormat, false, 0, 0, 0},
                  {"nofmt", noFmt, true, 1, 16, 22050},
                  {"stereo8", stereo8, true, 2, 8, 11025}};
@@ -298,6 +302,12 @@ TEST_F(SoundTest, WaveFileVariants)
     EXPECT_EQ(manager->GetSoundBuffer(10), nullptr);
     Write("garbage.wav", {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'X'});
     EXPECT_FALSE(manager->ReadWaveFile(10, Name("garbage.wav")));
+    // A "dep " chunk whose size reaches past any file position (a fuzzing find).
+    Write("dep-size.wav", {'R', 'I',  'F',  'F',  0xC4, 0,    0,    0,    'W',  'A',  'V',  'E',  'd',  'e', 'p',
+                           ' ', 0xEC, 0xFF, 0xFF, 0x7F, 1,    0,    1,    0,    0,    0,    0,    0,    0,   0,
+                           0,   0,    2,    0,    0x10, 'd',  'p',  'e',  0,    ' ',  0x0F, 0,    4,    0,   5,
+                           0,   0x5C, 0x5C, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x98, 0x99, 0xFF, 0xFF, 0xFF, ' '});
+    EXPECT_FALSE(manager->ReadWaveFile(10, Name("dep-size.wav")));
 }
 
 TEST_F(SoundTest, AuFilesDecode)
@@ -364,6 +374,42 @@ TEST_F(SoundTest, DecodedSoundsAreCachedAndRefreshedWhenTheSourceChanges)
     fs::last_write_time(source, fs::last_write_time(source) + std::chrono::seconds(5));
     ASSERT_TRUE(manager->LoadSoundSlot(0, relative));
     EXPECT_EQ(manager->GetSoundDataSize(0), 400u);
+}
+
+TEST_F(SoundTest, CacheFilesAreReadWhateverTheLengthOfTheirSourceName)
+{
+    // The cache's "dep " chunk holds the source's name: of odd size for one of these
+    // two names. The chunk after it follows without a pad byte, as cache files always had.
+    for (const char* base : {"a", "ab"}) {
+        const std::string source = Write((std::string(base) + ".au").c_str(), MakeAu({0x10, 0x10}, 2));
+        const std::string relative = Name(base);
+        ASSERT_TRUE(manager->LoadSoundSlot(0, relative)) << base;
+        ASSERT_TRUE(fs::exists(manager->CachePathFor(relative))) << base;
+        // Same size and time, other bytes: only a read of the cache gives the old ones.
+        const auto sourceTime = fs::last_write_time(source);
+        Write((std::string(base) + ".au").c_str(), MakeAu({0x20, 0x20}, 2));
+        fs::last_write_time(source, sourceTime);
+        ASSERT_TRUE(manager->LoadSoundSlot(0, relative)) << base;
+        void* data = nullptr;
+        DWORD size = 0;
+        ASSERT_EQ(manager->GetSoundBuffer(0)->Lock(0, 2, &data, &size, nullptr, nullptr, 0), DS_OK);
+        EXPECT_EQ(static_cast<uint8_t*>(data)[0], 0x90) << base;
+        manager->GetSoundBuffer(0)->Unlock(data, size, nullptr, 0);
+    }
+}
+
+TEST_F(SoundTest, ACacheFileThatNamesNoSourceIsDecodedAgain)
+{
+    // A plain WAV where the cache would be (as the FMOD back-end once wrote them) cannot
+    // tell whether its source changed: the source is decoded and replaces it.
+    Write("blip.au", MakeAu(std::vector<uint8_t>(8, 0x10), 2));
+    const std::string cache = manager->CachePathFor(Name("blip"));
+    fs::create_directories(fs::path(cache).parent_path());
+    ASSERT_TRUE(WriteFile(cache, MakeWav(ConstantPcm16(100, 1))));
+    ASSERT_TRUE(manager->LoadSoundSlot(0, Name("blip")));
+    EXPECT_EQ(manager->GetSoundDataSize(0), 8u);
+    ASSERT_TRUE(manager->LoadSoundSlot(0, Name("blip")));  // the new cache file serves now
+    EXPECT_EQ(manager->GetSoundDataSize(0), 8u);
 }
 
 TEST(SoundCachePath, OnlyPlainRelativeNamesAreCached)

@@ -48,6 +48,7 @@ protected:
         music.reset();
         sounds.reset();
         EXPECT_EQ(GetFmodInstance(), nullptr);
+        fs::current_path(fs::temp_directory_path());  // a test may work inside the folder
         fs::remove_all(folder);
     }
     std::string Path(const char* name) const { return (folder / name).string(); }
@@ -86,6 +87,15 @@ TEST_F(FmodTest, TrackerSongPlaysFadesAndStops)
     EXPECT_TRUE(music->IsSongPlaying(7));
     music->StepFades();
     EXPECT_FALSE(music->IsSongPlaying(7));
+    // Full volume is unity: a module set to the top of any scale plays no louder.
+    music->StartSong(7, 0, false);
+    const int full = Peak(4410);
+    FModSong top;
+    ASSERT_TRUE(music->GetSong(7, &top));
+    music->StartSong(7, 0, false);
+    GetFmodInstance()->FMUSIC_SetMasterVolume(top.module, 256);
+    EXPECT_EQ(Peak(4410), full);
+    music->HaltSong(7);
     // Unlike the BASS back-end, a fade-out starts even from silence.
     music->FadeSongOut(7, false, 0.1);
     FModSong song;
@@ -95,20 +105,30 @@ TEST_F(FmodTest, TrackerSongPlaysFadesAndStops)
 
 TEST_F(FmodTest, SampleSongsDecodeOnceThroughTheirCache)
 {
-    WriteSineWave(Path("theme.wav"), 441.0, 0.25, 22050, 0.5);
+    // Only relative names are cached, as by the sound manager.
+    fs::current_path(folder);
+    fs::create_directories("music");
+    WriteSineWave("music/theme.wav", 441.0, 0.25, 22050, 0.5);
     // The module tells formats by content; a WAV under the .ogg name stands in for Ogg.
-    fs::rename(Path("theme.wav"), Path("theme.ogg"));
-    ASSERT_TRUE(music->AddSampleSong(1, Path("theme"), true));
-    const fs::path cache = folder / "cache" / "theme.wav";
+    fs::rename("music/theme.wav", "music/theme.ogg");
+    ASSERT_TRUE(music->AddSampleSong(1, "music/theme", true));
+    const fs::path cache = folder / "cache" / "music" / "theme.wav";
     ASSERT_TRUE(fs::exists(cache));
-    EXPECT_EQ(fs::file_size(cache), 44u + 5512u * 2);
-    fs::remove(Path("theme.ogg"));
-    ASSERT_TRUE(music->AddSampleSong(2, Path("theme"), false));  // from the cache alone
+    EXPECT_EQ(sounds->CachePathFor("music/theme"), cache.string());
+    // One cache for both: the sound manager reads the file the player wrote.
+    ASSERT_TRUE(sounds->ReadWaveFile(0, cache.string(), true));
+    EXPECT_EQ(sounds->GetSoundDataSize(0), 5512u * 2);
+    // A source of the same size and time with other bytes (half as loud) is not decoded
+    // again: the cache's sound plays.
+    const auto sourceTime = fs::last_write_time("music/theme.ogg");
+    WriteSineWave("music/theme.ogg", 441.0, 0.25, 22050, 0.25);
+    fs::last_write_time("music/theme.ogg", sourceTime);
+    ASSERT_TRUE(music->AddSampleSong(2, "music/theme", false));
 
     music->StartSong(2, 0, false);
     EXPECT_TRUE(music->IsSongPlaying(2));
-    // Full song volume is 100 on the library's 0..255 channel scale.
-    EXPECT_NEAR(Peak(2000), 16383 * 100 / 255, 300);
+    // Full song volume is unity: the sine's amplitude of a half reaches the mix whole.
+    EXPECT_NEAR(Peak(2000), 16383, 300);
     Peak(10000);                            // 5512 frames at 22050 Hz last 11024 frames of the mix
     EXPECT_FALSE(music->IsSongPlaying(2));  // played once
     music->StartSong(1, 0, false);
@@ -117,6 +137,39 @@ TEST_F(FmodTest, SampleSongsDecodeOnceThroughTheirCache)
     music->SetOverallVolume(0.0);
     EXPECT_EQ(Peak(100), 0);
     EXPECT_FALSE(music->AddSampleSong(3, Path("absent"), false));
+}
+
+TEST_F(FmodTest, SampleCacheIsKeyedByTheWholeNameAndRefreshed)
+{
+    fs::current_path(folder);
+    auto source = [](const char* name, double seconds) {
+        fs::create_directories(fs::path(name).parent_path());
+        ASSERT_TRUE(WriteSineWave(name, 441.0, seconds, 22050));
+        fs::rename(name, fs::path(name).replace_extension(".ogg"));
+    };
+    auto length = [&](int id) {
+        FModSong song;
+        EXPECT_TRUE(music->GetSong(id, &song));
+        return GetFmodInstance()->FSOUND_Sample_GetLength(song.sample);
+    };
+    source("a/theme.wav", 0.1);
+    source("b/theme.wav", 0.2);
+    ASSERT_TRUE(music->AddSampleSong(1, "a/theme", false));
+    ASSERT_TRUE(music->AddSampleSong(2, "b/theme", false));
+    EXPECT_EQ(length(1), 2205u);
+    EXPECT_EQ(length(2), 4410u);  // not a/theme's sound from a cache of the same base name
+
+    // A source that changed is decoded again and replaces its cache; the id's old sample
+    // is freed when the new one takes its place.
+    FModSong old;
+    ASSERT_TRUE(music->GetSong(1, &old));
+    source("a/theme.wav", 0.3);
+    fs::last_write_time("a/theme.ogg", fs::last_write_time("a/theme.ogg") + std::chrono::seconds(5));
+    ASSERT_TRUE(music->AddSampleSong(1, "a/theme", false));
+    EXPECT_EQ(length(1), 6615u);
+    EXPECT_EQ(GetFmodInstance()->FSOUND_Sample_GetLength(old.sample), 0u);
+    ASSERT_TRUE(sounds->LoadSoundSlot(0, "b/theme"));  // the sound manager takes the player's cache
+    EXPECT_EQ(sounds->GetSoundDataSize(0), 4410u * 2);
 }
 
 TEST_F(FmodTest, IntroAndLoopJoinOnlyAlike)

@@ -51,6 +51,7 @@ struct WavOptions {
     uint16_t bits = 16;
     bool withFmt = true;
     bool listChunkFirst = false;
+    bool oddListChunk = false;  // the LIST chunk holds 7 bytes and is followed by its pad byte
 };
 
 inline std::vector<uint8_t> MakeWav(const std::vector<uint8_t>& pcm, const WavOptions& o = {})
@@ -61,8 +62,10 @@ inline std::vector<uint8_t> MakeWav(const std::vector<uint8_t>& pcm, const WavOp
     PutTag(out, "WAVE");
     if (o.listChunkFirst) {
         PutTag(out, "LIST");
-        PutU32(out, 6);
+        PutU32(out, o.oddListChunk ? 7 : 6);
         out.insert(out.end(), {'I', 'N', 'F', 'O', 'x', 'y'});
+        if (o.oddListChunk)
+            out.insert(out.end(), {'z', 0});
     }
     if (o.withFmt) {
         PutTag(out, "fmt ");

@@ -231,6 +231,85 @@ TEST_F(ImageLibTest, GifRefusesMalformedFilesWithoutReadingPastThem)
     EXPECT_EQ(image->GetPixels()[15], 0u);
 }
 
+// A GIF of one colour (index 1 of black and white) whose LZW stream is as short as the
+// format allows: after the first index, each code is the one being defined, which
+// repeats one index more than the code before it.
+std::vector<uint8_t> DensestGif(int width, int height)
+{
+    std::vector<uint8_t> out = {'G', 'I', 'F', '8', '9', 'a'};
+    auto word = [&](int v) {
+        out.push_back(static_cast<uint8_t>(v));
+        out.push_back(static_cast<uint8_t>(v >> 8));
+    };
+    word(width);
+    word(height);
+    out.insert(out.end(), {0x80, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, ','});
+    word(0);
+    word(0);
+    word(width);
+    word(height);
+    out.insert(out.end(), {0, 2});
+    const int clear = 4;
+    std::vector<uint8_t> stream;
+    uint32_t buffer = 0;
+    int bits = 0;
+    auto emit = [&](int code, int size) {
+        buffer |= static_cast<uint32_t>(code) << bits;
+        for (bits += size; bits >= 8; bits -= 8) {
+            stream.push_back(static_cast<uint8_t>(buffer));
+            buffer >>= 8;
+        }
+    };
+    int codeSize = 3;
+    int nextFree = clear + 2;
+    emit(clear, codeSize);
+    emit(1, codeSize);
+    for (int64_t covered = 1, length = 2; covered < int64_t{width} * height; covered += length++) {
+        emit(nextFree, codeSize);
+        if (++nextFree == (1 << codeSize) && codeSize < 12) {
+            ++codeSize;
+        }
+    }
+    emit(clear + 1, codeSize);
+    if (bits > 0) {
+        stream.push_back(static_cast<uint8_t>(buffer));
+    }
+    for (size_t i = 0; i < stream.size(); i += 255) {
+        const size_t n = std::min<size_t>(255, stream.size() - i);
+        out.push_back(static_cast<uint8_t>(n));
+        out.insert(out.end(), stream.begin() + static_cast<ptrdiff_t>(i),
+                   stream.begin() + static_cast<ptrdiff_t>(i + n));
+    }
+    out.insert(out.end(), {0, ';'});
+    return out;
+}
+
+TEST_F(ImageLibTest, GifDimensionsMustBeWithinWhatTheirDataCanFill)
+{
+    // A few bytes that claim 16384 x 4096 pixels are refused before any pixel is made.
+    std::vector<uint8_t> claim = ImageFixtures::Gif(4, 4, {0x000000, 0xFFFFFF}, std::vector<uint8_t>(16, 1));
+    const size_t descriptor = 6 + 7 + 6 + 7;
+    ASSERT_EQ(claim[descriptor], ',');
+    for (size_t at : {size_t{6}, descriptor + 5}) {
+        claim[at] = 0x00;  // width 16384
+        claim[at + 1] = 0x40;
+        claim[at + 2] = 0x00;  // height 4096
+        claim[at + 3] = 0x10;
+    }
+    ImageFixtures::Save("claim.gif", claim);
+    EXPECT_EQ(ImageLib::LoadGif("claim.gif"), nullptr);
+
+    // The densest stream the format has still fills its picture, however large.
+    for (const auto& [w, h] : {std::pair{512, 512}, std::pair{2048, 1024}}) {
+        std::vector<uint8_t> dense = DensestGif(w, h);
+        ImageFixtures::Save("dense.gif", dense);
+        ImagePtr image(ImageLib::LoadGif("dense.gif"));
+        ASSERT_TRUE(image) << w << "x" << h << " from " << dense.size() << " bytes";
+        EXPECT_EQ(image->GetPixels()[0], 0xFFFFFFFFu);
+        EXPECT_EQ(image->GetPixels()[static_cast<size_t>(w) * h - 1], 0xFFFFFFFFu);
+    }
+}
+
 TEST_F(ImageLibTest, PngReadsEveryLayoutAndWritesRgba)
 {
     // Round trip of 32-bit pixels, alpha included.
@@ -310,12 +389,23 @@ TEST_F(ImageLibTest, JpegReadsGreyAndColourAndRefusesOtherLayouts)
     EXPECT_EQ(ImageLib::LoadJpeg("empty.jpg"), nullptr);
     ImageFixtures::Save("text.jpg", {'n', 'o', 't', ' ', 'j', 'p', 'e', 'g'});
     EXPECT_EQ(ImageLib::LoadJpeg("text.jpg"), nullptr);
-    // A file cut after its header still gives a whole image (the rest is filled in).
+    // A file cut after its header still gives a whole image (the rest is filled in):
+    // cut right after the scan header, and inside the scan's data.
     std::vector<uint8_t> bytes = ReadFileBytes("colour.jpg");
-    ImageFixtures::Save("cut.jpg", std::vector<uint8_t>(bytes.begin(), bytes.end() - 40));
-    image.reset(ImageLib::LoadJpeg("cut.jpg"));
-    if (image) {
+    size_t scan = 0;
+    while (scan + 3 < bytes.size() && !(bytes[scan] == 0xFF && bytes[scan + 1] == 0xDA)) {
+        ++scan;
+    }
+    ASSERT_LT(scan + 3, bytes.size());
+    const size_t scanData = scan + 2 + (size_t{bytes[scan + 2]} << 8 | bytes[scan + 3]);
+    ASSERT_LT(scanData + 2, bytes.size());
+    for (size_t keep : {scanData, scanData + 2}) {
+        ImageFixtures::Save("cut.jpg", std::vector<uint8_t>(bytes.begin(), bytes.begin() + keep));
+        image.reset(ImageLib::LoadJpeg("cut.jpg"));
+        ASSERT_TRUE(image) << keep;
         EXPECT_EQ(image->mWidth, 16);
+        EXPECT_EQ(image->mHeight, 8);
+        EXPECT_EQ(image->GetPixels()[16 * 8 - 1] >> 24, 0xFFu);
     }
 }
 

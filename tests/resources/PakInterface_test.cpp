@@ -115,13 +115,15 @@ TEST_F(PakInterfaceTest, OtherModesAndUnlistedNamesGoToTheDisk)
     EXPECT_EQ(ReadEntry("data/missing.txt"), "<missing>");
     // "./" names are not looked up in the pack.
     EXPECT_EQ(ReadEntry("./data/data.xml"), "<missing>");
+    // Without a disk file of the name, "r+" does not fall back to the pack's entry.
+    EXPECT_EQ(mPak.FileOpen("data/data.xml", "r+"), nullptr);
+    WriteFile("data/data.xml", "disk copy");
     for (const char* mode : {"r+", "a", "w"}) {
         PakHandle* handle = mPak.FileOpen("data/data.xml", mode);
-        if (handle != nullptr) {
-            EXPECT_EQ(handle->entry, nullptr) << mode;
-            EXPECT_NE(handle->stream, nullptr) << mode;
-            mPak.FileClose(handle);
-        }
+        ASSERT_NE(handle, nullptr) << mode;
+        EXPECT_EQ(handle->entry, nullptr) << mode;
+        EXPECT_NE(handle->stream, nullptr) << mode;
+        mPak.FileClose(handle);
     }
     for (const char* mode : {"r", "RB", "rt"}) {
         PakHandle* handle = mPak.FileOpen("data/crlf.txt", mode);

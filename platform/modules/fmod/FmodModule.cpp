@@ -23,6 +23,9 @@ namespace {
 constexpr unsigned kLoopOff = 1, kLoopNormal = 2, kMode8Bits = 0x8, kMode16Bits = 0x10, kModeMono = 0x20,
                    kModeStereo = 0x40, kModeSigned = 0x100;
 constexpr int kChannels = 256;
+// Channel and music volumes run from 0 to 100, as the music back-end sends them: 100 is
+// unity, as on the other music module, so both back-ends play a song equally loud.
+constexpr int kFullVolume = 100;
 
 struct Sample {
     std::vector<uint8_t> data;  // 16-bit signed or 8-bit signed PCM, interleaved
@@ -270,7 +273,7 @@ FMOD_EXPORT int FSOUND_Sample_GetDefaults(void* handle, int* frequency, int* vol
     if (frequency)
         *frequency = s->rate;
     if (volume)
-        *volume = 255;
+        *volume = kFullVolume;
     if (pan)
         *pan = 128;
     if (priority)
@@ -314,7 +317,7 @@ FMOD_EXPORT int FSOUND_SetVolume(int channel, int volume)
     std::lock_guard<std::mutex> guard(Lib().mutex);
     if (!ValidChannel(channel))
         return 0;
-    Lib().voices[channel].volume = std::clamp(volume, 0, 255) / 255.0f;
+    Lib().voices[channel].volume = std::clamp(volume, 0, kFullVolume) / float(kFullVolume);
     return 1;
 }
 
@@ -434,7 +437,7 @@ FMOD_EXPORT int FMUSIC_SetMasterVolume(void* handle, int volume)
     Song* s = FindSong(uintptr_t(handle));
     if (!s)
         return 0;
-    s->volume = std::clamp(volume, 0, 256) / 256.0f;
+    s->volume = std::clamp(volume, 0, kFullVolume) / float(kFullVolume);
     return 1;
 }
 
