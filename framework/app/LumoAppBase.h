@@ -135,8 +135,8 @@ public:
                                        uint32_t alphaColor = kDefaultAlphaColor);
     // Puts into `handle` the shared image of (path, variant), adding the record when it
     // is new (created tells). An out handle, because copying a handle counts a share.
-    virtual void AcquireSharedImage(const std::string& path, const std::string& variant, bool& created,
-                                    ImageHandle& handle, uint32_t alphaColor = kDefaultAlphaColor);
+    void AcquireSharedImage(const std::string& path, const std::string& variant, bool& created, ImageHandle& handle,
+                            uint32_t alphaColor = kDefaultAlphaColor) override;
     static constexpr uint32_t kDefaultAlphaColor = 0xFFFFFF;
     virtual void OnModalOpened() {}
     virtual void OnModalClosed() {}

@@ -46,6 +46,8 @@ public:
                          Image* second, float f1, float f2, float f3, float f4, int n) override;
     void BlitTextureUV(Image* source, float x, float y, float width, float height, const Color& color, DrawMode mode,
                        bool bilinear, float left, float top, float right, float bottom) override;
+    bool PaintThroughDeviceContext(const Rect& area,
+                                   const std::function<void(HDC dc, int originX, int originY)>& paint) override;
 
     // ---- MemoryImage slots ----
     void DiscardBits() override;

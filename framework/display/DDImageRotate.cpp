@@ -16,29 +16,6 @@ using namespace SurfacePixels;
 
 namespace {
 
-// The box of the turned source rectangle, cut by the clip; false when empty.
-bool RotatedBounds(const Rect& sourceRect, const Rect& clip, float x, float y, double angle, float cx, float cy,
-                   RectD& out)
-{
-    const double c = std::cos(angle), s = std::sin(angle);
-    double minX = 10000000.0, minY = 10000000.0, maxX = -10000000.0, maxY = -10000000.0;
-    const double corners[4][2] = {{0, 0},
-                                  {double(sourceRect.width), 0},
-                                  {0, double(sourceRect.height)},
-                                  {double(sourceRect.width), double(sourceRect.height)}};
-    for (const auto& corner : corners) {
-        const double px = corner[0] - cx, py = corner[1] - cy;
-        const double X = x + cx + c * px + s * py, Y = y + cy + c * py - s * px;
-        minX = std::min(minX, X);
-        maxX = std::max(maxX, X);
-        minY = std::min(minY, Y);
-        maxY = std::max(maxY, Y);
-    }
-    out = RectD::Intersection(RectD(minX, minY, maxX - minX, maxY - minY),
-                              RectD(clip.x, clip.y, clip.width, clip.height));
-    return out.width > 0 && out.height > 0;
-}
-
 // Narrows the drawn part [s, e] of a row by one coordinate (u or v) stepping by
 // delta from start, inside a source extent of size pixels; false when the row is out.
 bool ClipAxis(int32_t start, int32_t delta, int32_t size, bool isU, int32_t& s, int32_t& e)
@@ -94,8 +71,9 @@ void DDImage::BlitWithRotation(Image* sourceImage, float x, float y, const Rect&
         MemoryImage::BlitWithRotation(sourceImage, x, y, sourceRect, clip, color, mode, angle, centreX, centreY);
         return;
     }
+    // The memory road's own bounds rule, so that both roads cover the same pixels.
     RectD box;
-    if (!RotatedBounds(sourceRect, clip, x, y, angle, centreX, centreY, box))
+    if (!GetRotatedBounds(sourceRect, clip, x, y, angle, centreX, centreY, box))
         return;
     auto* source = dynamic_cast<MemoryImage*>(sourceImage);
     if (!source) {

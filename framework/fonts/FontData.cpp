@@ -40,7 +40,16 @@ bool FractionToChannel(double value, int& channel)
 
 }  // namespace
 
-FontData::ImageLoader FontData::imageLoader = &FontData::LoadImageFromFile;
+FontData::ImageLoader FontData::imageLoader = &FontData::AcquireLayerImage;
+
+bool FontData::AcquireLayerImage(FontHost* fontHost, const std::string& file, ImageHandle& out, bool& created)
+{
+    if (!fontHost)
+        return LoadImageFromFile(fontHost, file, out, created);
+    // A glyph sheet found only as its alpha file is white, so layer colours tint it.
+    fontHost->AcquireSharedImage(file, std::string(), created, out, 0xFFFFFFu);
+    return out.GetImage() != nullptr;
+}
 
 bool FontData::LoadImageFromFile(FontHost* fontHost, const std::string& file, ImageHandle& out, bool& created)
 {

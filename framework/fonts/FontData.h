@@ -67,10 +67,12 @@ class FontData : public DescParser {
 public:
     // Finds the image file of a layer. Returns false when there is none; `created`
     // tells whether the image was made for this call (and may be converted to its
-    // palette form). Stands in until the application offers shared images; the
-    // default decodes the file into a memory image owned by the handle.
+    // palette form). The default takes the image from the host's shared-image table,
+    // so that fonts over one glyph sheet share it; without a host it decodes the file
+    // into a memory image owned by the handle. Benchmarks put a loader of their own.
     using ImageLoader = bool (*)(FontHost* host, const std::string& path, ImageHandle& out, bool& created);
     static ImageLoader imageLoader;
+    static bool AcquireLayerImage(FontHost* host, const std::string& path, ImageHandle& out, bool& created);
     static bool LoadImageFromFile(FontHost* host, const std::string& path, ImageHandle& out, bool& created);
 
     FontData();

@@ -110,7 +110,23 @@ void SysFont::RecoverAlpha(const uint32_t* overWhite, const uint32_t* overBlack,
     }
 }
 
-void SysFont::DrawString(Graphics* g, int x, int y, const std::string& text, const Color& color, const Rect&)
+void SysFont::PaintText(HDC dc, int x, int y, const std::string& text, const Color& color) const
+{
+    SetBkMode(dc, TRANSPARENT);
+    const int length = static_cast<int>(text.size());
+    if (drawShadow) {
+        SetTextColor(dc, RGB(0, 0, 0));
+        TextOutA(dc, x + 1, y + 1, text.data(), length);
+        if (simulateBold)
+            TextOutA(dc, x + 2, y + 1, text.data(), length);
+    }
+    SetTextColor(dc, RGB(color.red, color.green, color.blue));
+    TextOutA(dc, x, y, text.data(), length);
+    if (simulateBold)
+        TextOutA(dc, x + 1, y, text.data(), length);
+}
+
+void SysFont::DrawString(Graphics* g, int x, int y, const std::string& text, const Color& color, const Rect& clip)
 {
     if (!g || g->destination == Graphics::EmptyImage())
         return;
@@ -118,9 +134,24 @@ void SysFont::DrawString(Graphics* g, int x, int y, const std::string& text, con
     if (textWidth <= 0 || height <= 0)
         return;
     // The shadow (one pixel right and down) and the simulated bold (one more pixel to
-    // the right) get room in the bitmap instead of being cut off at its edges.
+    // the right) get room instead of being cut off at the text's box.
     const int w = textWidth + (drawShadow ? 1 : 0) + (simulateBold ? 1 : 0);
     const int h = height + (drawShadow ? 1 : 0);
+
+    // A surface image takes the text straight from the text calls, opaque whatever the
+    // colour's alpha, cut by the clip and not scaled. Its top sits where the memory
+    // road below puts it, so text lands on the same pixels on either kind of image.
+    const int left = static_cast<int>(x + g->translateX);
+    const int top = static_cast<int>(y - ascent + g->translateY);
+    const Rect area = Rect::Intersection(Rect(left, top, w, h), clip);
+    auto paintOnSurface = [&](HDC dc, int originX, int originY) {
+        HGDIOBJ previous = SelectObject(dc, fontHandle);
+        PaintText(dc, left - originX, top - originY, text, color);
+        if (previous)
+            SelectObject(dc, previous);
+    };
+    if (g->destination->PaintThroughDeviceContext(area, paintOnSurface))
+        return;
 
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ previousFont = SelectObject(dc, fontHandle);
@@ -138,25 +169,13 @@ void SysFont::DrawString(Graphics* g, int x, int y, const std::string& text, con
     HGDIOBJ previousBitmap = nullptr;
 
     if (overWhite && overBlack && whiteBits && blackBits) {
-        const COLORREF textColor = RGB(color.red, color.green, color.blue);
         const RECT all{0, 0, w, h};
         auto paint = [&](HBITMAP bitmap, int brush) {
             HGDIOBJ before = SelectObject(dc, bitmap);
             if (!previousBitmap)
                 previousBitmap = before;
             FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(brush)));
-            SetBkMode(dc, TRANSPARENT);
-            const int length = static_cast<int>(text.size());
-            if (drawShadow) {
-                SetTextColor(dc, RGB(0, 0, 0));
-                TextOutA(dc, 1, 1, text.data(), length);
-                if (simulateBold)
-                    TextOutA(dc, 2, 1, text.data(), length);
-            }
-            SetTextColor(dc, textColor);
-            TextOutA(dc, 0, 0, text.data(), length);
-            if (simulateBold)
-                TextOutA(dc, 1, 0, text.data(), length);
+            PaintText(dc, 0, 0, text, color);
         };
         paint(overWhite, WHITE_BRUSH);
         paint(overBlack, BLACK_BRUSH);

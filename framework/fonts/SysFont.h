@@ -1,7 +1,8 @@
 #pragma once
-// A system font: a GDI font handle, measured on the main window's device context and
-// drawn into memory bitmaps over white and over black, from which colour and
-// coverage are recovered into an image drawn through the drawing context.
+// A system font: a GDI font handle, measured on the main window's device context. It
+// draws straight into a surface image, and into any other image through memory
+// bitmaps over white and over black, from which colour and coverage are recovered
+// into an image drawn through the drawing context.
 #include <string>
 
 #include "fonts/FontHost.h"
@@ -34,6 +35,8 @@ public:
     bool simulateBold = false;
 
 private:
+    // The shadow, the text and the simulated bold, with the text's top-left at (x, y).
+    void PaintText(HDC dc, int x, int y, const std::string& text, const Color& color) const;
     void MakeFont(FontHost* fontHost, const std::string& face, int pointSize, bool bold, bool italic, bool underline,
                   int charSet, bool screenDpi);
 };

@@ -244,9 +244,11 @@ void Graphics::DrawWithTransformCommon(Image* image, LazyTransform& t, const Rec
 
 Rect Graphics::CelRect(const Image* image, int column, int row)
 {
-    const int w = image->GetWidth();
-    const int h = image->GetHeight();
-    return Rect(column * w / image->columns, row * h / image->rows, w / image->columns, h / image->rows);
+    // Cels start at whole multiples of the cel size, so on a sheet whose size is not a
+    // multiple of its grid every cel keeps its place and the remainder is never drawn.
+    const int celWidth = image->GetWidth() / image->columns;
+    const int celHeight = image->GetHeight() / image->rows;
+    return Rect(column * celWidth, row * celHeight, celWidth, celHeight);
 }
 
 namespace {

@@ -78,4 +78,6 @@ void Image::BlitTextureUV(Image*, float, float, float, float, const Color&, Draw
 {
 }
 
+bool Image::PaintThroughDeviceContext(const Rect&, const std::function<void(HDC, int, int)>&) { return false; }
+
 }  // namespace Lumo

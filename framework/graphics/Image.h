@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/Color.h"
 #include "core/Rect.h"
+#include "platform/types.h"
 
 namespace Lumo {
 
@@ -76,6 +78,13 @@ public:
                                  Image* second, float f1, float f2, float f3, float f4, int n);
     virtual void BlitTextureUV(Image* source, float x, float y, float width, float height, const Color& color,
                                DrawMode mode, bool bilinear, float left, float top, float right, float bottom);
+    // Lets the platform's text calls draw straight into the image's pixels, as into a
+    // device context of a display surface: `paint` draws into a context whose (0, 0)
+    // is (originX, originY) of the image, and only what lies inside `area` and the
+    // image is kept (nothing is painted when that is empty). False when the image has
+    // no such road (the caller draws another way); the base has none.
+    virtual bool PaintThroughDeviceContext(const Rect& area,
+                                           const std::function<void(HDC dc, int originX, int originY)>& paint);
 
     // Set by every software draw of a memory image that reads this image.
     bool drawn = false;

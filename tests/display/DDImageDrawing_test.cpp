@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
+#include <vector>
 
 #include "DisplayFixture.h"
 #include "graphics/Graphics.h"
@@ -293,6 +295,51 @@ TEST_F(SurfaceDrawingTest, HalfPixelOffsetSplitsTheWeights)
     dest->BlitSubpixel(source.get(), 0.5f, 0.0f, Rect(0, 0, 3, 2), Rect(0, 0, 6, 4), Color::White, kDrawModeNormal);
     // Pixel 1 samples halfway between white and black: weights 127 and 127.
     EXPECT_EQ(Get(*dest, 1, 0) & 0xFF, 126u);
+}
+
+// The same rotated blit covers the same pixels on a surface and on a memory image:
+// both roads take their box from the one bounds rule.
+TEST_F(SurfaceDrawingTest, RotatedBlitCoversTheSamePixelsOnBothRoads)
+{
+    Start(k8888);
+    constexpr int kSize = 40;
+    struct Case {
+        float x, y;
+        Rect source;
+        double angle;
+        float cx, cy;
+    };
+    const Case cases[] = {
+        {10.0f, 22.0f, Rect(0, 0, 6, 6), std::numbers::pi / 2, 0.0f, 0.0f},
+        {12.0f, 20.0f, Rect(0, 0, 8, 5), std::numbers::pi / 2, 4.0f, 2.5f},
+        {9.5f, 21.25f, Rect(0, 0, 7, 6), std::numbers::pi, 3.0f, 3.0f},
+        {14.0f, 14.0f, Rect(0, 0, 9, 7), -std::numbers::pi / 2, 4.5f, 3.5f},
+        {15.0f, 12.0f, Rect(1, 1, 8, 6), 0.6, 4.0f, 3.0f},
+        {13.25f, 16.5f, Rect(0, 0, 10, 8), -0.4, 5.0f, 4.0f},
+        {16.0f, 16.0f, Rect(0, 0, 6, 6), 3 * std::numbers::pi / 2, 3.0f, 3.0f},
+    };
+    const std::vector<uint32_t> white(10 * 9, 0xFFFFFFFFu);
+    auto source = Image(10, 9, white);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "angle " << c.angle << " at " << c.x << "," << c.y);
+        auto surface = Surface(kSize, kSize, 0);
+        surface->BlitWithRotation(source.get(), c.x, c.y, c.source, Rect(0, 0, kSize, kSize), Color::White,
+                                  kDrawModeNormal, c.angle, c.cx, c.cy);
+        MemoryImage memory(app.get());
+        memory.SetPixels(std::vector<uint32_t>(kSize * kSize, 0xFF000000u).data(), kSize, kSize, true);
+        memory.BlitWithRotation(source.get(), c.x, c.y, c.source, Rect(0, 0, kSize, kSize), Color::White,
+                                kDrawModeNormal, c.angle, c.cx, c.cy);
+        const uint32_t* drawn = memory.GetPixels();
+        int differing = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                const bool onSurface = (Get(*surface, x, y) & 0xFFFFFFu) != 0;
+                const bool onMemory = (drawn[y * kSize + x] & 0xFFFFFFu) != 0;
+                if (onSurface != onMemory && ++differing <= 4)
+                    ADD_FAILURE() << "pixel " << x << "," << y << ": surface " << onSurface << ", memory " << onMemory;
+            }
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 // ---- Golden scenes ----

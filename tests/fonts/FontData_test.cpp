@@ -1,6 +1,8 @@
 // Font descriptor commands, their error texts and the legacy widths files.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,12 +18,37 @@ using namespace Lumo;
 
 namespace {
 
-// The application's side of the fonts: it keeps the error texts shown.
+// The application's side of the fonts: it keeps the error texts shown and a shared
+// image table by path, as the application does.
 class RecordingHost : public FontHost, public LumoTest::TestImageRegistry {
 public:
+    ~RecordingHost() override
+    {
+        for (auto& entry : shared)
+            delete entry.second->image;
+    }
     void ShowError(const std::string& text) override { errors.push_back(text); }
     HWND MainWindow() const override { return nullptr; }
+    void AcquireSharedImage(const std::string& path, const std::string& variant, bool& created, ImageHandle& handle,
+                            uint32_t) override
+    {
+        ++acquired;
+        auto& record = shared[path + "|" + variant];
+        created = !record;
+        if (created) {
+            record = std::make_unique<CountedImage>();
+            ImageHandle loaded;
+            bool fresh = false;
+            if (FontData::LoadImageFromFile(this, path, loaded, fresh)) {
+                record->image = loaded.unshared;  // the table owns it from here
+                loaded.ownsUnshared = false;
+            }
+        }
+        handle = record.get();
+    }
     std::vector<std::string> errors;
+    std::map<std::string, std::unique_ptr<CountedImage>> shared;
+    int acquired = 0;
 };
 
 // A 40 x 20 glyph sheet file of a few colours.
@@ -227,6 +254,43 @@ TEST_F(FontDataTest, ImageMapBoundsAndDefaultHeight)
     EXPECT_FALSE(Run("LayerSetImageMap Main ('a', 'b') ((0, 0, 1, 1))"));
     EXPECT_EQ(errors(), (std::vector<std::string>{"List Size Mismatch"}));
     EXPECT_EQ(l.glyphs['a'].imageRect.width, 1);
+}
+
+// Glyph sheets come from the application's shared-image table: two fonts over one
+// sheet draw from one image, converted to its palette form once, and each font's
+// layers hold a share of it until the font goes.
+TEST_F(FontDataTest, FontsOverOneSheetShareItsImage)
+{
+    ASSERT_FALSE(WriteSheet().empty());
+    const std::string descriptor = "CreateLayer Main; LayerSetImage Main 'sheet.png'; CreateLayerFrom Shadow Main;";
+    FontData* first = new FontData();
+    first->AddRef();
+    FontData* second = new FontData();
+    second->AddRef();
+    first->Load(LumoTest::WriteFontTestFile("first.txt", descriptor), &app);
+    second->Load(LumoTest::WriteFontTestFile("second.txt", "CreateLayer Body; LayerSetImage Body 'sheet.png';"), &app);
+    ASSERT_TRUE(first->loaded);
+    ASSERT_TRUE(second->loaded);
+    EXPECT_EQ(app.acquired, 2);
+
+    Image* image = first->layerIndex.at("MAIN")->image.GetImage();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(second->layerIndex.at("BODY")->image.GetImage(), image);
+    EXPECT_EQ(first->layerIndex.at("SHADOW")->image.GetImage(), image);
+    ASSERT_NE(first->layerIndex.at("MAIN")->image.shared, nullptr);
+    EXPECT_EQ(first->layerIndex.at("MAIN")->image.shared, second->layerIndex.at("BODY")->image.shared);
+    EXPECT_EQ(first->layerIndex.at("MAIN")->image.shared->refCount, 3);
+    ASSERT_NE(first->layerIndex.at("MAIN")->image.AsMemoryImage(), nullptr);
+    EXPECT_TRUE(first->layerIndex.at("MAIN")->image.AsMemoryImage()->InPaletteForm());
+
+    CountedImage* record = first->layerIndex.at("MAIN")->image.shared;
+    app.sharedImagesReleasable = false;
+    first->Release();
+    EXPECT_EQ(record->refCount, 1);
+    EXPECT_FALSE(app.sharedImagesReleasable);
+    second->Release();
+    EXPECT_EQ(record->refCount, 0);
+    EXPECT_TRUE(app.sharedImagesReleasable);  // the application may now sweep it
 }
 
 TEST_F(FontDataTest, LoadShowsFileAndLineAndRefusesSecondLoad)

@@ -7,7 +7,9 @@
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
 #include "fonts/SysFont.h"
+#include "platform/gdi.h"
 #include "support/Golden.h"
+#include "TextOver.h"
 
 using namespace Lumo;
 
@@ -151,3 +153,42 @@ TEST(SysFontTest, ShadowAndBoldStayInsideTheBitmap)
         }
     }
 }
+
+namespace LumoTest {
+
+// What the text calls themselves draw over a background of one colour: the pixels
+// (0x00RRGGBB) of a width x height bitmap with the text's top-left at (x, y).
+std::vector<uint32_t> TextOver(uint32_t background, const Lumo::SysFont& font, int width, int height, int x, int y,
+                               const std::string& text, uint32_t color)
+{
+    std::vector<uint32_t> out;
+    HDC dc = CreateCompatibleDC(nullptr);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap && bits) {
+        HGDIOBJ previousBitmap = SelectObject(dc, bitmap);
+        HGDIOBJ previousFont = SelectObject(dc, font.fontHandle);
+        auto* p = static_cast<uint32_t*>(bits);
+        std::fill(p, p + width * height, background);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, color);
+        TextOutA(dc, x, y, text.data(), static_cast<int>(text.size()));
+        out.assign(p, p + width * height);
+        for (uint32_t& v : out)
+            v &= 0xFFFFFFu;
+        SelectObject(dc, previousFont);
+        SelectObject(dc, previousBitmap);
+        DeleteObject(bitmap);
+    }
+    DeleteDC(dc);
+    return out;
+}
+
+}  // namespace LumoTest

@@ -144,6 +144,42 @@ TEST_F(GraphicsImagesTest, CelsPickTheirCellOrNothing)
     EXPECT_EQ(Only(), "BlitWithRotation 1,1 (4,0,4,8) a=0.25 c=2,4");
 }
 
+// A sheet whose size is not a multiple of its grid: every cel is width / columns
+// wide and starts at a multiple of that width, so the remainder column(s) on the
+// right and row(s) at the bottom are never drawn.
+TEST_F(GraphicsImagesTest, CelsOfAnUnevenSheetStartAtMultiplesOfTheCelSize)
+{
+    RecordingImage sheet{11, 11};
+    sheet.columns = 3;
+    sheet.rows = 3;  // cels of 3 x 3; the last two columns and rows belong to none
+    struct Case {
+        int column;
+        int row;
+        const char* call;
+    };
+    const Case cases[] = {
+        {0, 0, "Blit 0,0 (0,0,3,3) rgba(255,255,255,255)"}, {1, 0, "Blit 0,0 (3,0,3,3) rgba(255,255,255,255)"},
+        {2, 0, "Blit 0,0 (6,0,3,3) rgba(255,255,255,255)"}, {0, 2, "Blit 0,0 (0,6,3,3) rgba(255,255,255,255)"},
+        {2, 2, "Blit 0,0 (6,6,3,3) rgba(255,255,255,255)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "cel " << c.column << "," << c.row);
+        dest.calls.clear();
+        g.DrawCel(&sheet, 0, 0, c.column, c.row);
+        EXPECT_EQ(Only(), c.call);
+    }
+    // Every cel form takes the same rectangle.
+    dest.calls.clear();
+    g.DrawCel(&sheet, 0, 0, 8);  // column 2 of row 2
+    EXPECT_EQ(Only(), "Blit 0,0 (6,6,3,3) rgba(255,255,255,255)");
+    dest.calls.clear();
+    g.DrawCelWithRotation(&sheet, 1, 1, 2, 1, 0.25, 1, 1);
+    EXPECT_EQ(Only(), "BlitWithRotation 1,1 (6,3,3,3) a=0.25 c=1,1");
+    dest.calls.clear();
+    g.DrawCelSubpixel(&sheet, 2.9f, 0, 1, 2, true);
+    EXPECT_EQ(Only(), "BlitMirrored 2,0 (3,6,3,3)");
+}
+
 TEST_F(GraphicsImagesTest, TransformDispatchTable)
 {
     struct Case {
