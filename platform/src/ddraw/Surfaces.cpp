@@ -89,16 +89,8 @@ struct ChannelCodec {
 // A surface format's pixels to and from 0x00RRGGBB.
 struct PixelCodec {
     ChannelCodec red, green, blue;
-    // X8R8G8B8: the colour is the pixel less its top byte.
-    bool plain = false;
 
-    explicit PixelCodec(const DDPIXELFORMAT& f)
-        : red(f.dwRBitMask),
-          green(f.dwGBitMask),
-          blue(f.dwBBitMask),
-          plain(f.dwRBitMask == 0xFF0000 && f.dwGBitMask == 0xFF00 && f.dwBBitMask == 0xFF)
-    {
-    }
+    explicit PixelCodec(const DDPIXELFORMAT& f) : red(f.dwRBitMask), green(f.dwGBitMask), blue(f.dwBBitMask) {}
     uint32_t ToRGB(uint32_t v) const { return (red.Decode(v) << 16) | (green.Decode(v) << 8) | blue.Decode(v); }
     uint32_t FromRGB(uint32_t rgb) const
     {
@@ -144,6 +136,51 @@ int PixelBytes(const DDPIXELFORMAT& f)
     return bytes == 2 || bytes == 3 ? bytes : 4;
 }
 
+// A conversion of pixels of one format into another (or into 0x00RRGGBB) as one table
+// per byte of the source pixel: each step of a conversion (mask, shift, or) works on
+// the bits separately, so a pixel converts to the "or" of what its bytes convert to.
+struct ConversionTables {
+    DDPIXELFORMAT from{};
+    DDPIXELFORMAT to{};
+    bool built = false;
+    uint32_t byte[4][256];
+
+    template <int B>
+    uint32_t Convert(uint32_t v) const
+    {
+        uint32_t out = byte[0][v & 0xFF] | byte[1][(v >> 8) & 0xFF];
+        if constexpr (B >= 3)
+            out |= byte[2][(v >> 16) & 0xFF];
+        if constexpr (B >= 4)
+            out |= byte[3][v >> 24];
+        return out;
+    }
+};
+
+bool SameFormat(const DDPIXELFORMAT& a, const DDPIXELFORMAT& b);
+
+// The tables of a conversion, kept per thread for the last conversion into a format
+// and the last into 0x00RRGGBB, which is what one frame after another asks for.
+const ConversionTables& Tables(const DDPIXELFORMAT& from, const DDPIXELFORMAT* to)
+{
+    thread_local ConversionTables cache[2];
+    ConversionTables& t = cache[to ? 0 : 1];
+    if (t.built && SameFormat(t.from, from) && (!to || SameFormat(t.to, *to)))
+        return t;
+    const PixelCodec source(from);
+    const PixelCodec dest(to ? *to : from);
+    for (int k = 0; k < 4; ++k)
+        for (uint32_t i = 0; i < 256; ++i) {
+            const uint32_t rgb = source.ToRGB(i << (8 * k));
+            t.byte[k][i] = to ? dest.FromRGB(rgb) : rgb;
+        }
+    t.from = from;
+    if (to)
+        t.to = *to;
+    t.built = true;
+    return t;
+}
+
 // What every row of one blit shares. Source column x of a destination row is
 // x * sourceWidth / width, stepped without a division per pixel.
 struct RowBlit {
@@ -152,8 +189,7 @@ struct RowBlit {
     int stepFraction = 0;
     uint32_t keyLow = 0;
     uint32_t keyHigh = 0;
-    const PixelCodec* from = nullptr;
-    const PixelCodec* to = nullptr;
+    const ConversionTables* tables = nullptr;
 };
 
 template <int SB, int DB, bool Convert, bool Keyed, bool Stretch>
@@ -162,7 +198,7 @@ void BlitRow(const RowBlit& r, const uint8_t* src, uint8_t* dst)
     // Local copies: the byte stores below could otherwise alias them.
     const int n = r.width;
     const uint32_t keyLow = r.keyLow, keyHigh = r.keyHigh;
-    const PixelCodec from = *r.from, to = *r.to;
+    const ConversionTables* tables = r.tables;
     int sx = 0, fraction = 0;
     for (int x = 0; x < n; ++x) {
         const uint8_t* p;
@@ -182,7 +218,7 @@ void BlitRow(const RowBlit& r, const uint8_t* src, uint8_t* dst)
             if (v >= keyLow && v <= keyHigh)
                 continue;
         if constexpr (Convert)
-            v = to.FromRGB(from.ToRGB(v));
+            v = tables->Convert<SB>(v);
         Store<DB>(dst + static_cast<size_t>(x) * DB, v);
     }
 }
@@ -232,18 +268,25 @@ void FillRow(uint8_t* dst, int n, uint32_t value)
 
 // A row of a surface as 0x00RRGGBB words.
 template <int B>
-void RowToRGB(const PixelCodec& codec, const uint8_t* src, uint32_t* out, int n)
+void RowToRGB(const ConversionTables& tables, const uint8_t* src, uint32_t* out, int n)
 {
     if constexpr (B == 4) {
-        if (codec.plain) {
+        const DDPIXELFORMAT& f = tables.from;
+        // X8R8G8B8: the colour is the pixel less its top byte.
+        if (f.dwRBitMask == 0xFF0000 && f.dwGBitMask == 0xFF00 && f.dwBBitMask == 0xFF) {
             for (int x = 0; x < n; ++x)
                 out[x] = Load<4>(src + static_cast<size_t>(x) * 4) & 0xFFFFFF;
             return;
         }
+        // The BGR layout: the same bytes in the other order.
+        if (f.dwRBitMask == 0xFF && f.dwGBitMask == 0xFF00 && f.dwBBitMask == 0xFF0000) {
+            for (int x = 0; x < n; ++x)
+                out[x] = __builtin_bswap32(Load<4>(src + static_cast<size_t>(x) * 4)) >> 8;
+            return;
+        }
     }
-    const PixelCodec c = codec;
     for (int x = 0; x < n; ++x)
-        out[x] = c.ToRGB(Load<B>(src + static_cast<size_t>(x) * B));
+        out[x] = tables.Convert<B>(Load<B>(src + static_cast<size_t>(x) * B));
 }
 
 bool SameFormat(const DDPIXELFORMAT& a, const DDPIXELFORMAT& b)
@@ -490,15 +533,14 @@ HRESULT BlitSurfaces(SurfaceData& dest, RECT* destRect, SurfaceData* source, REC
         sourcePitch = rowBytes;
     }
 
-    const PixelCodec from(source->format), to(dest.format);
     RowBlit row;
     row.width = dw;
     row.stepWhole = sw / dw;
     row.stepFraction = sw % dw;
     row.keyLow = source->sourceKey.dwColorSpaceLowValue;
     row.keyHigh = source->sourceKey.dwColorSpaceHighValue;
-    row.from = &from;
-    row.to = &to;
+    if (!same)
+        row.tables = &Tables(source->format, &dest.format);
     const bool stretch = sw != dw;
     const bool copyRows = same && !keyed && !stretch;
     const RowFunction blitRow = PickRow(sourceBytes, destBytes, !same, keyed, stretch);
@@ -557,16 +599,16 @@ void ShowPrimary(const std::shared_ptr<SurfaceData>& primary)
     std::vector<uint32_t>& frame = c.frame;
     frame.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
     {
-        const PixelCodec codec(primary->format);
+        const ConversionTables& tables = Tables(primary->format, nullptr);
         const int bytes = PixelBytes(primary->format);
         for (int y = 0; y < h; ++y) {
             const uint8_t* src =
                 primary->Row(area.top + y) + static_cast<size_t>(area.left) * static_cast<size_t>(bytes);
             uint32_t* out = frame.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
             switch (bytes) {
-            case 2: RowToRGB<2>(codec, src, out, w); break;
-            case 3: RowToRGB<3>(codec, src, out, w); break;
-            default: RowToRGB<4>(codec, src, out, w); break;
+            case 2: RowToRGB<2>(tables, src, out, w); break;
+            case 3: RowToRGB<3>(tables, src, out, w); break;
+            default: RowToRGB<4>(tables, src, out, w); break;
             }
         }
         primary->dirty = false;
