@@ -266,6 +266,25 @@ void FillRow(uint8_t* dst, int n, uint32_t value)
         Store<B>(dst + static_cast<size_t>(x) * B, value);
 }
 
+// Four 32-bit pixels at a time (the compiler's portable vector type).
+using Lanes = uint32_t __attribute__((vector_size(16)));
+
+// A row of 32-bit pixels as 0x00RRGGBB words through `lanes` four at a time and
+// `one` for the rest.
+template <typename LanesOp, typename OneOp>
+void ConvertRow32(const uint8_t* src, uint32_t* out, int n, LanesOp lanes, OneOp one)
+{
+    int x = 0;
+    for (; x + 4 <= n; x += 4) {
+        Lanes v;
+        std::memcpy(&v, src + static_cast<size_t>(x) * 4, sizeof v);
+        v = lanes(v);
+        std::memcpy(out + x, &v, sizeof v);
+    }
+    for (; x < n; ++x)
+        out[x] = one(Load<4>(src + static_cast<size_t>(x) * 4));
+}
+
 // A row of a surface as 0x00RRGGBB words.
 template <int B>
 void RowToRGB(const ConversionTables& tables, const uint8_t* src, uint32_t* out, int n)
@@ -274,14 +293,17 @@ void RowToRGB(const ConversionTables& tables, const uint8_t* src, uint32_t* out,
         const DDPIXELFORMAT& f = tables.from;
         // X8R8G8B8: the colour is the pixel less its top byte.
         if (f.dwRBitMask == 0xFF0000 && f.dwGBitMask == 0xFF00 && f.dwBBitMask == 0xFF) {
-            for (int x = 0; x < n; ++x)
-                out[x] = Load<4>(src + static_cast<size_t>(x) * 4) & 0xFFFFFF;
+            const Lanes low = {0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF};
+            ConvertRow32(
+                src, out, n, [low](Lanes v) { return v & low; }, [](uint32_t v) { return v & 0xFFFFFF; });
             return;
         }
-        // The BGR layout: the same bytes in the other order.
+        // The BGR layout: red and blue change places.
         if (f.dwRBitMask == 0xFF && f.dwGBitMask == 0xFF00 && f.dwBBitMask == 0xFF0000) {
-            for (int x = 0; x < n; ++x)
-                out[x] = __builtin_bswap32(Load<4>(src + static_cast<size_t>(x) * 4)) >> 8;
+            const Lanes byte = {0xFF, 0xFF, 0xFF, 0xFF}, green = {0xFF00, 0xFF00, 0xFF00, 0xFF00};
+            ConvertRow32(
+                src, out, n, [=](Lanes v) { return ((v & byte) << 16) | (v & green) | ((v >> 16) & byte); },
+                [](uint32_t v) { return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF); });
             return;
         }
     }
