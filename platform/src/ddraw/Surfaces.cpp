@@ -98,7 +98,7 @@ struct PixelCodec {
     }
 };
 
-// Pixels of 2, 3 and 4 bytes (any other size is read and written as 4, as before).
+// Pixels of 2, 3 and 4 bytes (a format of any other size is handled as 4).
 template <int B>
 uint32_t Load(const uint8_t* p)
 {
