@@ -1,7 +1,9 @@
 // Surface-road blits and fills on 800 x 600 surfaces of 5-6-5 and X8R8G8B8 format
 // beside pixman on the same pixels and formats (OVER, ADD, SRC, solid OVER). The
 // destination stays locked for the whole run, as the screen image is during a frame.
-// The summary at the end prints Mpixel/s and our throughput as a ratio of pixman's.
+// The summary at the end prints Mpixel/s and our throughput as a ratio of pixman's,
+// and of a memcpy's for the frame presents of Present_bench.cpp (this file's main
+// runs both).
 #include <pixman.h>
 
 #include <cstdio>
@@ -215,6 +217,7 @@ int main(int argc, char** argv)
                               {{"BM_AlphaBlit_Lumo", "BM_AlphaBlit_PixmanOver"},
                                {"BM_AdditiveBlit_Lumo", "BM_AdditiveBlit_PixmanAdd"},
                                {"BM_OpaqueBlit_Lumo", "BM_OpaqueBlit_PixmanSrc"},
-                               {"BM_AlphaFill_Lumo", "BM_AlphaFill_PixmanSolidOver"}},
-                              {"/565", "/8888"});
+                               {"BM_AlphaFill_Lumo", "BM_AlphaFill_PixmanSolidOver"},
+                               {"BM_Present_StandIn", "BM_Present_Memcpy"}},
+                              {"/565", "/8888", "/555", "/BGR16", "/BGR32"});
 }

@@ -78,8 +78,6 @@ struct SurfaceData {
     int BytesPerPixel() const { return static_cast<int>(format.dwRGBBitCount / 8); }
     uint8_t* Row(int y) { return pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(pitch); }
     void Describe(DDSURFACEDESC& desc) const;
-    uint32_t ReadPixel(int x, int y) const;
-    void WritePixel(int x, int y, uint32_t value);
 };
 
 // Copies between surfaces (either may be the same); see IDirectDrawSurface::Blt.

@@ -25,11 +25,16 @@ struct DirectDrawControls {
     DWORD monitorHertz = 60;
     DWORD videoTotal = 64u << 20;
     size_t videoUsed = 0;
+    std::weak_ptr<SurfaceData> dirtyPrimary;  // changed off the present thread
+
+    // The last frame shown, kept from frame to frame so that showing one allocates
+    // nothing while its size holds. Taken after a surface's lock, never before it.
+    std::mutex frameLock;
     int presents = 0;
     int frameWidth = 0;
     int frameHeight = 0;
-    std::vector<uint32_t> frame;              // 0x00RRGGBB
-    std::weak_ptr<SurfaceData> dirtyPrimary;  // changed off the present thread
+    std::vector<uint32_t> frame;     // 0x00RRGGBB
+    SDL_Surface* picture = nullptr;  // over `frame`, for the host's blits
 };
 
 DirectDrawControls& Controls()
@@ -54,32 +59,256 @@ int BitCount(DWORD mask)
     return n;
 }
 
-// A pixel of a surface format as 0x00RRGGBB (channels widened by repeating their bits).
-uint32_t ToRGB(uint32_t v, const DDPIXELFORMAT& f)
-{
-    auto channel = [v](DWORD mask) -> uint32_t {
-        if (!mask)
-            return 0;
-        const int bits = BitCount(mask);
-        uint32_t c = (v & mask) >> LowestBit(mask);
-        uint32_t out = c << (8 - std::min(bits, 8));
-        if (bits < 8)
-            out |= out >> bits;
+// One channel of a surface format, as the row loops convert it. Widening to 8 bits
+// repeats the channel's bits below it once; narrowing keeps the top bits.
+struct ChannelCodec {
+    uint32_t mask = 0;
+    int shift = 0;          // lowest bit of the mask
+    int widen = 0;          // 8 - min(bits, 8)
+    int repeat = 0;         // bits when fewer than 8, else 0
+    uint32_t repeatOn = 0;  // all ones when the bits repeat
+
+    explicit ChannelCodec(DWORD m = 0)
+    {
+        const int bits = BitCount(m);
+        mask = m;
+        shift = LowestBit(m);
+        widen = 8 - std::min(bits, 8);
+        repeat = bits < 8 ? bits : 0;
+        repeatOn = bits < 8 ? ~0u : 0u;
+    }
+    uint32_t Decode(uint32_t v) const
+    {
+        uint32_t out = ((v & mask) >> shift) << widen;
+        out |= (out >> repeat) & repeatOn;
         return out & 0xFF;
-    };
-    return (channel(f.dwRBitMask) << 16) | (channel(f.dwGBitMask) << 8) | channel(f.dwBBitMask);
+    }
+    uint32_t Encode(uint32_t c) const { return ((c >> widen) << shift) & mask; }
+};
+
+// A surface format's pixels to and from 0x00RRGGBB.
+struct PixelCodec {
+    ChannelCodec red, green, blue;
+
+    explicit PixelCodec(const DDPIXELFORMAT& f) : red(f.dwRBitMask), green(f.dwGBitMask), blue(f.dwBBitMask) {}
+    uint32_t ToRGB(uint32_t v) const { return (red.Decode(v) << 16) | (green.Decode(v) << 8) | blue.Decode(v); }
+    uint32_t FromRGB(uint32_t rgb) const
+    {
+        return red.Encode((rgb >> 16) & 0xFF) | green.Encode((rgb >> 8) & 0xFF) | blue.Encode(rgb & 0xFF);
+    }
+};
+
+// Pixels of 2, 3 and 4 bytes (a format of any other size is handled as 4).
+template <int B>
+uint32_t Load(const uint8_t* p)
+{
+    if constexpr (B == 2) {
+        uint16_t v;
+        std::memcpy(&v, p, 2);
+        return v;
+    } else if constexpr (B == 3) {
+        return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16);
+    } else {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    }
 }
 
-uint32_t FromRGB(uint32_t rgb, const DDPIXELFORMAT& f)
+template <int B>
+void Store(uint8_t* p, uint32_t v)
 {
-    auto channel = [](uint32_t c, DWORD mask) -> uint32_t {
-        if (!mask)
-            return 0;
-        const int bits = BitCount(mask);
-        return ((c >> (8 - std::min(bits, 8))) << LowestBit(mask)) & mask;
-    };
-    return channel((rgb >> 16) & 0xFF, f.dwRBitMask) | channel((rgb >> 8) & 0xFF, f.dwGBitMask) |
-           channel(rgb & 0xFF, f.dwBBitMask);
+    if constexpr (B == 2) {
+        const uint16_t w = static_cast<uint16_t>(v);
+        std::memcpy(p, &w, 2);
+    } else if constexpr (B == 3) {
+        p[0] = static_cast<uint8_t>(v);
+        p[1] = static_cast<uint8_t>(v >> 8);
+        p[2] = static_cast<uint8_t>(v >> 16);
+    } else {
+        std::memcpy(p, &v, 4);
+    }
+}
+
+int PixelBytes(const DDPIXELFORMAT& f)
+{
+    const int bytes = static_cast<int>(f.dwRGBBitCount / 8);
+    return bytes == 2 || bytes == 3 ? bytes : 4;
+}
+
+// A conversion of pixels of one format into another (or into 0x00RRGGBB) as one table
+// per byte of the source pixel: each step of a conversion (mask, shift, or) works on
+// the bits separately, so a pixel converts to the "or" of what its bytes convert to.
+struct ConversionTables {
+    DDPIXELFORMAT from{};
+    DDPIXELFORMAT to{};
+    bool built = false;
+    uint32_t byte[4][256];
+
+    template <int B>
+    uint32_t Convert(uint32_t v) const
+    {
+        uint32_t out = byte[0][v & 0xFF] | byte[1][(v >> 8) & 0xFF];
+        if constexpr (B >= 3)
+            out |= byte[2][(v >> 16) & 0xFF];
+        if constexpr (B >= 4)
+            out |= byte[3][v >> 24];
+        return out;
+    }
+};
+
+bool SameFormat(const DDPIXELFORMAT& a, const DDPIXELFORMAT& b);
+
+// The tables of a conversion, kept per thread for the last conversion into a format
+// and the last into 0x00RRGGBB, which is what one frame after another asks for.
+const ConversionTables& Tables(const DDPIXELFORMAT& from, const DDPIXELFORMAT* to)
+{
+    thread_local ConversionTables cache[2];
+    ConversionTables& t = cache[to ? 0 : 1];
+    if (t.built && SameFormat(t.from, from) && (!to || SameFormat(t.to, *to)))
+        return t;
+    const PixelCodec source(from);
+    const PixelCodec dest(to ? *to : from);
+    for (int k = 0; k < 4; ++k)
+        for (uint32_t i = 0; i < 256; ++i) {
+            const uint32_t rgb = source.ToRGB(i << (8 * k));
+            t.byte[k][i] = to ? dest.FromRGB(rgb) : rgb;
+        }
+    t.from = from;
+    if (to)
+        t.to = *to;
+    t.built = true;
+    return t;
+}
+
+// What every row of one blit shares. Source column x of a destination row is
+// x * sourceWidth / width, stepped without a division per pixel.
+struct RowBlit {
+    int width = 0;
+    int stepWhole = 0;
+    int stepFraction = 0;
+    uint32_t keyLow = 0;
+    uint32_t keyHigh = 0;
+    const ConversionTables* tables = nullptr;
+};
+
+template <int SB, int DB, bool Convert, bool Keyed, bool Stretch>
+void BlitRow(const RowBlit& r, const uint8_t* src, uint8_t* dst)
+{
+    // Local copies: the byte stores below could otherwise alias them.
+    const int n = r.width;
+    const uint32_t keyLow = r.keyLow, keyHigh = r.keyHigh;
+    const ConversionTables* tables = r.tables;
+    int sx = 0, fraction = 0;
+    for (int x = 0; x < n; ++x) {
+        const uint8_t* p;
+        if constexpr (Stretch) {
+            p = src + static_cast<size_t>(sx) * SB;
+            sx += r.stepWhole;
+            fraction += r.stepFraction;
+            if (fraction >= n) {
+                fraction -= n;
+                ++sx;
+            }
+        } else {
+            p = src + static_cast<size_t>(x) * SB;
+        }
+        uint32_t v = Load<SB>(p);
+        if constexpr (Keyed)
+            if (v >= keyLow && v <= keyHigh)
+                continue;
+        if constexpr (Convert)
+            v = tables->Convert<SB>(v);
+        Store<DB>(dst + static_cast<size_t>(x) * DB, v);
+    }
+}
+
+using RowFunction = void (*)(const RowBlit&, const uint8_t*, uint8_t*);
+
+template <int SB, int DB>
+RowFunction PickRow(bool convert, bool keyed, bool stretch)
+{
+    if constexpr (SB == DB) {
+        if (!convert) {
+            if (keyed)
+                return stretch ? &BlitRow<SB, DB, false, true, true> : &BlitRow<SB, DB, false, true, false>;
+            return stretch ? &BlitRow<SB, DB, false, false, true> : &BlitRow<SB, DB, false, false, false>;
+        }
+    }
+    if (keyed)
+        return stretch ? &BlitRow<SB, DB, true, true, true> : &BlitRow<SB, DB, true, true, false>;
+    return stretch ? &BlitRow<SB, DB, true, false, true> : &BlitRow<SB, DB, true, false, false>;
+}
+
+template <int SB>
+RowFunction PickRow(int destBytes, bool convert, bool keyed, bool stretch)
+{
+    switch (destBytes) {
+    case 2: return PickRow<SB, 2>(convert, keyed, stretch);
+    case 3: return PickRow<SB, 3>(convert, keyed, stretch);
+    default: return PickRow<SB, 4>(convert, keyed, stretch);
+    }
+}
+
+RowFunction PickRow(int sourceBytes, int destBytes, bool convert, bool keyed, bool stretch)
+{
+    switch (sourceBytes) {
+    case 2: return PickRow<2>(destBytes, convert, keyed, stretch);
+    case 3: return PickRow<3>(destBytes, convert, keyed, stretch);
+    default: return PickRow<4>(destBytes, convert, keyed, stretch);
+    }
+}
+
+template <int B>
+void FillRow(uint8_t* dst, int n, uint32_t value)
+{
+    for (int x = 0; x < n; ++x)
+        Store<B>(dst + static_cast<size_t>(x) * B, value);
+}
+
+// Four 32-bit pixels at a time (the compiler's portable vector type).
+using Lanes = uint32_t __attribute__((vector_size(16)));
+
+// A row of 32-bit pixels as 0x00RRGGBB words through `lanes` four at a time and
+// `one` for the rest.
+template <typename LanesOp, typename OneOp>
+void ConvertRow32(const uint8_t* src, uint32_t* out, int n, LanesOp lanes, OneOp one)
+{
+    int x = 0;
+    for (; x + 4 <= n; x += 4) {
+        Lanes v;
+        std::memcpy(&v, src + static_cast<size_t>(x) * 4, sizeof v);
+        v = lanes(v);
+        std::memcpy(out + x, &v, sizeof v);
+    }
+    for (; x < n; ++x)
+        out[x] = one(Load<4>(src + static_cast<size_t>(x) * 4));
+}
+
+// A row of a surface as 0x00RRGGBB words.
+template <int B>
+void RowToRGB(const ConversionTables& tables, const uint8_t* src, uint32_t* out, int n)
+{
+    if constexpr (B == 4) {
+        const DDPIXELFORMAT& f = tables.from;
+        // X8R8G8B8: the colour is the pixel less its top byte.
+        if (f.dwRBitMask == 0xFF0000 && f.dwGBitMask == 0xFF00 && f.dwBBitMask == 0xFF) {
+            const Lanes low = {0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF};
+            ConvertRow32(
+                src, out, n, [low](Lanes v) { return v & low; }, [](uint32_t v) { return v & 0xFFFFFF; });
+            return;
+        }
+        // The BGR layout: red and blue change places.
+        if (f.dwRBitMask == 0xFF && f.dwGBitMask == 0xFF00 && f.dwBBitMask == 0xFF0000) {
+            const Lanes byte = {0xFF, 0xFF, 0xFF, 0xFF}, green = {0xFF00, 0xFF00, 0xFF00, 0xFF00};
+            ConvertRow32(
+                src, out, n, [=](Lanes v) { return ((v & byte) << 16) | (v & green) | ((v >> 16) & byte); },
+                [](uint32_t v) { return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF); });
+            return;
+        }
+    }
+    for (int x = 0; x < n; ++x)
+        out[x] = tables.Convert<B>(Load<B>(src + static_cast<size_t>(x) * B));
 }
 
 bool SameFormat(const DDPIXELFORMAT& a, const DDPIXELFORMAT& b)
@@ -244,44 +473,6 @@ void SurfaceData::Describe(DDSURFACEDESC& desc) const
     desc.ddckCKSrcBlt = hasSourceKey ? sourceKey : DDCOLORKEY{};
 }
 
-uint32_t SurfaceData::ReadPixel(int x, int y) const
-{
-    const uint8_t* p = pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(pitch) +
-                       static_cast<size_t>(x) * static_cast<size_t>(BytesPerPixel());
-    switch (BytesPerPixel()) {
-    case 2: {
-        uint16_t v;
-        std::memcpy(&v, p, 2);
-        return v;
-    }
-    case 3:
-        return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16);
-    default: {
-        uint32_t v;
-        std::memcpy(&v, p, 4);
-        return v;
-    }
-    }
-}
-
-void SurfaceData::WritePixel(int x, int y, uint32_t value)
-{
-    uint8_t* p = Row(y) + static_cast<size_t>(x) * static_cast<size_t>(BytesPerPixel());
-    switch (BytesPerPixel()) {
-    case 2: {
-        const uint16_t v = static_cast<uint16_t>(value);
-        std::memcpy(p, &v, 2);
-        break;
-    }
-    case 3:
-        p[0] = static_cast<uint8_t>(value);
-        p[1] = static_cast<uint8_t>(value >> 8);
-        p[2] = static_cast<uint8_t>(value >> 16);
-        break;
-    default: std::memcpy(p, &value, 4); break;
-    }
-}
-
 HRESULT BlitSurfaces(SurfaceData& dest, RECT* destRect, SurfaceData* source, RECT* sourceRect, DWORD flags, DDBLTFX* fx)
 {
     if (fx && fx->dwSize != kDDBltFxSize)
@@ -301,9 +492,16 @@ HRESULT BlitSurfaces(SurfaceData& dest, RECT* destRect, SurfaceData* source, REC
             ClipToSurface(d, s, dest.width, dest.height);
         if (d.left < 0 || d.top < 0 || d.right > dest.width || d.bottom > dest.height)
             return DDERR_INVALIDRECT;
-        for (int y = d.top; y < d.bottom; ++y)
-            for (int x = d.left; x < d.right; ++x)
-                dest.WritePixel(x, y, fx->dwFillColor);
+        const int bytes = PixelBytes(dest.format);
+        const int n = d.right - d.left;
+        for (int y = d.top; y < d.bottom; ++y) {
+            uint8_t* row = dest.Row(y) + static_cast<size_t>(d.left) * static_cast<size_t>(bytes);
+            switch (bytes) {
+            case 2: FillRow<2>(row, n, fx->dwFillColor); break;
+            case 3: FillRow<3>(row, n, fx->dwFillColor); break;
+            default: FillRow<4>(row, n, fx->dwFillColor); break;
+            }
+        }
         return DD_OK;
     }
     if (!source)
@@ -336,29 +534,47 @@ HRESULT BlitSurfaces(SurfaceData& dest, RECT* destRect, SurfaceData* source, REC
     const bool keyed = (flags & DDBLT_KEYSRC) != 0;
     if (keyed && !source->hasSourceKey)
         return DDERR_NOCOLORKEY;
-    const uint32_t keyLow = source->sourceKey.dwColorSpaceLowValue, keyHigh = source->sourceKey.dwColorSpaceHighValue;
     const bool same = SameFormat(dest.format, source->format);
     const int dw = d.right - d.left, dh = d.bottom - d.top, sw = s.right - s.left, sh = s.bottom - s.top;
-    const bool overlapping = source == &dest;
-    std::vector<uint32_t> copy;
-    if (overlapping) {
-        copy.resize(static_cast<size_t>(sw) * static_cast<size_t>(sh));
+    const int sourceBytes = PixelBytes(source->format), destBytes = PixelBytes(dest.format);
+
+    // The rows read: the source's own, or a copy of them when the surface is blitted
+    // onto itself (the rectangles may overlap).
+    const uint8_t* sourceBase = source->pixels.data() +
+                                static_cast<size_t>(s.top) * static_cast<size_t>(source->pitch) +
+                                static_cast<size_t>(s.left) * static_cast<size_t>(sourceBytes);
+    size_t sourcePitch = static_cast<size_t>(source->pitch);
+    if (source == &dest) {
+        thread_local std::vector<uint8_t> copy;
+        const size_t rowBytes = static_cast<size_t>(sw) * static_cast<size_t>(sourceBytes);
+        copy.resize(rowBytes * static_cast<size_t>(sh));
         for (int y = 0; y < sh; ++y)
-            for (int x = 0; x < sw; ++x)
-                copy[static_cast<size_t>(y) * sw + x] = source->ReadPixel(s.left + x, s.top + y);
+            std::memcpy(copy.data() + static_cast<size_t>(y) * rowBytes,
+                        sourceBase + static_cast<size_t>(y) * sourcePitch, rowBytes);
+        sourceBase = copy.data();
+        sourcePitch = rowBytes;
     }
+
+    RowBlit row;
+    row.width = dw;
+    row.stepWhole = sw / dw;
+    row.stepFraction = sw % dw;
+    row.keyLow = source->sourceKey.dwColorSpaceLowValue;
+    row.keyHigh = source->sourceKey.dwColorSpaceHighValue;
+    if (!same)
+        row.tables = &Tables(source->format, &dest.format);
+    const bool stretch = sw != dw;
+    const bool copyRows = same && !keyed && !stretch;
+    const RowFunction blitRow = PickRow(sourceBytes, destBytes, !same, keyed, stretch);
+    const size_t copyBytes = static_cast<size_t>(dw) * static_cast<size_t>(destBytes);
     for (int y = 0; y < dh; ++y) {
-        const int sy = static_cast<int>(static_cast<int64_t>(y) * sh / dh);
-        for (int x = 0; x < dw; ++x) {
-            const int sx = static_cast<int>(static_cast<int64_t>(x) * sw / dw);
-            uint32_t v =
-                overlapping ? copy[static_cast<size_t>(sy) * sw + sx] : source->ReadPixel(s.left + sx, s.top + sy);
-            if (keyed && v >= keyLow && v <= keyHigh)
-                continue;
-            if (!same)
-                v = FromRGB(ToRGB(v, source->format), dest.format);
-            dest.WritePixel(d.left + x, d.top + y, v);
-        }
+        const int sy = sh == dh ? y : static_cast<int>(static_cast<int64_t>(y) * sh / dh);
+        const uint8_t* src = sourceBase + static_cast<size_t>(sy) * sourcePitch;
+        uint8_t* dst = dest.Row(d.top + y) + static_cast<size_t>(d.left) * static_cast<size_t>(destBytes);
+        if (copyRows)
+            std::memcpy(dst, src, copyBytes);
+        else
+            blitRow(row, src, dst);
     }
     return DD_OK;
 }
@@ -399,35 +615,48 @@ void ShowPrimary(const std::shared_ptr<SurfaceData>& primary)
         area.bottom = std::min<LONG>(area.bottom, primary->height);
     }
     const int w = std::max<int>(0, area.right - area.left), h = std::max<int>(0, area.bottom - area.top);
-    std::vector<uint32_t> frame(static_cast<size_t>(w) * static_cast<size_t>(h));
+    DirectDrawControls& c = Controls();
+    std::unique_lock<std::recursive_mutex> surfaceGuard(primary->lock);
+    std::lock_guard<std::mutex> frameGuard(c.frameLock);
+    std::vector<uint32_t>& frame = c.frame;
+    frame.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
     {
-        std::lock_guard<std::recursive_mutex> guard(primary->lock);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                frame[static_cast<size_t>(y) * w + x] =
-                    ToRGB(primary->ReadPixel(area.left + x, area.top + y), primary->format);
+        const ConversionTables& tables = Tables(primary->format, nullptr);
+        const int bytes = PixelBytes(primary->format);
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* src =
+                primary->Row(area.top + y) + static_cast<size_t>(area.left) * static_cast<size_t>(bytes);
+            uint32_t* out = frame.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+            switch (bytes) {
+            case 2: RowToRGB<2>(tables, src, out, w); break;
+            case 3: RowToRGB<3>(tables, src, out, w); break;
+            default: RowToRGB<4>(tables, src, out, w); break;
+            }
+        }
         primary->dirty = false;
     }
+    surfaceGuard.unlock();
     if (record->host && w > 0 && h > 0) {
         SDL_Surface* target = SDL_GetWindowSurface(record->host);
-        SDL_Surface* picture = SDL_CreateRGBSurfaceFrom(frame.data(), w, h, 32, w * 4, 0xFF0000, 0xFF00, 0xFF, 0);
-        if (target && picture) {
+        // The picture over the frame lasts while the frame's memory and size do.
+        if (c.picture && (c.picture->pixels != frame.data() || c.picture->w != w || c.picture->h != h)) {
+            SDL_FreeSurface(c.picture);
+            c.picture = nullptr;
+        }
+        if (!c.picture)
+            c.picture = SDL_CreateRGBSurfaceFrom(frame.data(), w, h, 32, w * 4, 0xFF0000, 0xFF00, 0xFF, 0);
+        if (target && c.picture) {
             SDL_Rect whole{0, 0, target->w, target->h};
             if (target->w == w && target->h == h)
-                SDL_BlitSurface(picture, nullptr, target, nullptr);
+                SDL_BlitSurface(c.picture, nullptr, target, nullptr);
             else
-                SDL_BlitScaled(picture, nullptr, target, &whole);
+                SDL_BlitScaled(c.picture, nullptr, target, &whole);
             SDL_UpdateWindowSurface(record->host);
         }
-        if (picture)
-            SDL_FreeSurface(picture);
     }
-    DirectDrawControls& c = Controls();
-    std::lock_guard<std::mutex> guard(c.lock);
     ++c.presents;
     c.frameWidth = w;
     c.frameHeight = h;
-    c.frame = std::move(frame);
 }
 
 void ShowPendingPrimary()
@@ -522,14 +751,14 @@ extern "C" void PlatformTestSetVideoMemory(DWORD bytes)
 extern "C" int PlatformTestPresentCount()
 {
     DirectDrawControls& c = Controls();
-    std::lock_guard<std::mutex> guard(c.lock);
+    std::lock_guard<std::mutex> guard(c.frameLock);
     return c.presents;
 }
 
 extern "C" BOOL PlatformTestLastFrame(int* width, int* height, uint32_t* pixels, int capacity)
 {
     DirectDrawControls& c = Controls();
-    std::lock_guard<std::mutex> guard(c.lock);
+    std::lock_guard<std::mutex> guard(c.frameLock);
     if (c.presents == 0)
         return FALSE;
     if (width)
@@ -551,6 +780,7 @@ extern "C" void PlatformTestResetDirectDraw()
     c.mode32 = SurfaceFormat{};
     c.monitorHertz = 60;
     c.videoTotal = 64u << 20;
+    std::lock_guard<std::mutex> frameGuard(c.frameLock);
     c.presents = 0;
     c.frameWidth = c.frameHeight = 0;
     c.frame.clear();
