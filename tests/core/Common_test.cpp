@@ -166,6 +166,15 @@ TEST(CommonParsers, ParseInt)
         {"12a", false, 0},
         {"00x5", false, 0},
         {"0xx1", false, 0},
+        // Out of range fails instead of wrapping; hexadecimal keeps all 32 bits.
+        {"2147483648", false, 0},
+        {"-2147483649", false, 0},
+        {"4294967301", false, 0},
+        {"99999999999999999999999", false, 0},
+        {"0xFFFFFFFF", true, -1},
+        {"0x80000000", true, INT32_MIN},
+        {"0x100000000", false, 0},
+        {"0x000000000012", true, 18},
     };
     for (const Case& c : cases) {
         int32_t v = 99;
