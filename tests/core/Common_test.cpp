@@ -226,6 +226,11 @@ TEST(CommonPaths, ResolveRelativePath)
         {"pic.png", "", "pic.png"},
         {"a//b", "d/", "d/a//b"},  // only leading components are folded
         {".//b", "d/", "d//b"},
+        // Climbing past the root stays at the root.
+        {"../x", "/", "/x"},
+        {"../../x", "/a/", "/x"},
+        {"..\\..\\x", "C:\\a", "C:\\x"},
+        {"../../x", "\\", "\\x"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ResolveRelativePath(c.relative, c.base), c.expected) << c.relative << " @ " << c.base;
