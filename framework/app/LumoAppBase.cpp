@@ -112,8 +112,14 @@ LumoAppBase::~LumoAppBase()
 {
     StopApp();
 
-    // Step 2 and 3 of the shutdown (the hardware-acceleration questions) belong to the
-    // display, which asks them when it exists.
+    // A 3D choice changed during the run is kept where one was stored before (or where
+    // 3D is recommended), so the next start uses it. The questions asked where nothing
+    // was stored come with the 3D capability test.
+    if (use3DChanged && display) {
+        bool stored = false;
+        if (ReadRegistryBool("Is3D", stored) || Recommends3D())
+            WriteRegistryBool("Is3D", display->use3D);
+    }
 
     DestroyDialogs();
     // Widgets handed over for a later delete go now, whether or not a step ran since.

@@ -195,6 +195,39 @@ TEST_F(DisplayTest, WaitForVSyncSpacesWindowedPresentsOneDisplayPeriodApart)
     }
 }
 
+// A 3D switch made during the run is written at shutdown where "Is3D" was stored; the
+// display's flag alone, without a switch, changes nothing.
+TEST_F(DisplayTest, TheShutdownKeepsThe3DChoiceWhereOneWasStored)
+{
+    struct Case {
+        bool stored;
+        bool switchTo;
+        bool switched;  // through SetUse3D, which marks the change
+        bool expected;
+    };
+    int index = 0;
+    for (const Case& c :
+         {Case{false, true, true, true}, Case{true, false, true, false}, Case{false, true, false, false}}) {
+        SCOPED_TRACE(testing::Message() << c.stored << " " << c.switchTo << " " << c.switched);
+        const std::string key = "LumoTest\\ThreeD" + std::to_string(++index);
+        {
+            TestApp app;
+            app.registryKey = key;
+            ASSERT_TRUE(app.Init());
+            ASSERT_TRUE(app.WriteRegistryBool("Is3D", c.stored));
+            app.display->use3D = c.switched ? !c.switchTo : c.switchTo;
+            if (c.switched)
+                app.SetUse3D(c.switchTo, false);
+            EXPECT_EQ(app.use3DChanged, c.switched);
+        }
+        TestApp reader;
+        reader.registryKey = key;
+        bool is3D = !c.expected;
+        ASSERT_TRUE(reader.ReadRegistryBool("Is3D", is3D));
+        EXPECT_EQ(is3D, c.expected);
+    }
+}
+
 TEST_F(DisplayTest, LoadedClonedAndSharedImagesAreDisplayImages)
 {
     TestApp app;
