@@ -21,6 +21,7 @@ TEST(LumoAppBase, PublishesItselfAndFillsTheSaturationTable)
 #include "platform/input.h"
 #include "platform/messages.h"
 #include "platform/time.h"
+#include "widgets/Dialog.h"
 
 TEST(LumoAppBase, CrashReportBlockHasItsFiveLines)
 {
@@ -79,11 +80,25 @@ TEST(LumoAppBase, ListensToButtonsAndDialogs)
 {
     struct App : LumoTest::TestApp {
         void OnButtonDown(int id) override { downs.push_back(id); }
+        void OnButtonClick(int id) override { clicks.push_back(id); }
         std::vector<int> downs;
+        std::vector<int> clicks;
     } app;
     Lumo::LumoAppBase* base = &app;
     Lumo::ButtonListener* buttons = base;
     buttons->OnButtonDownClicks(7, 2);
     EXPECT_EQ(app.downs, std::vector<int>{7});
-    EXPECT_NE(dynamic_cast<Lumo::DialogListener*>(base), nullptr);
+
+    // As the listener of its dialogs, the application turns a dialog's yes and no
+    // buttons into button events of its own (dialog id + 2000 and + 3000) and passes
+    // nothing else on.
+    Lumo::DialogListener* dialogs = base;
+    dialogs->OnDialogButtonDown(7, Lumo::Dialog::kYesButton);
+    dialogs->OnDialogButtonClick(7, Lumo::Dialog::kYesButton);
+    dialogs->OnDialogButtonDown(9, Lumo::Dialog::kNoButton);
+    dialogs->OnDialogButtonClick(9, Lumo::Dialog::kNoButton);
+    dialogs->OnDialogButtonClick(9, 5);
+    EXPECT_EQ(app.downs, (std::vector<int>{7, 2007, 3009}));
+    EXPECT_EQ(app.clicks, (std::vector<int>{2007, 3009}));
 }
+
