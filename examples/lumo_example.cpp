@@ -401,8 +401,10 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so
 int main()
 {
     auto* app = new ExampleApp();
-    if (app->Init())
+    // A start that did not get through ends as a failure.
+    const bool started = app->Init() != 0;
+    if (started)
         app->Run();
     delete app;
-    return 0;
+    return started ? 0 : 1;
 }

@@ -46,8 +46,18 @@ LumoAppBase* gLumoApp = nullptr;
 
 namespace {
 
-// Where users get the runtime the program once needed; kept for the message text.
-constexpr const char* kDirectXAddress = "http://www.microsoft.com/directx";
+// The default text when the display or sound layer cannot be loaded: on this system
+// both stand on SDL2, the display on its video driver and the sound on its audio
+// driver, so the text names what to look for.
+std::string MissingLayersText(bool displayMissing, bool soundMissing)
+{
+    if (displayMissing && soundMissing)
+        return "This application could not start its display and sound.  It needs the SDL2 library with working "
+               "video and audio drivers.";
+    if (displayMissing)
+        return "This application could not start its display.  It needs the SDL2 library with a working video driver.";
+    return "This application could not start its sound.  It needs the SDL2 library with a working audio driver.";
+}
 
 std::string ProgramPath()
 {
@@ -194,11 +204,9 @@ int32_t LumoAppBase::Init()
 
     if (!ddrawModule || !dsoundModule) {
         std::string caption = LookupText("YOU_NEED_DIRECTX", "You need DirectX");
-        std::string text = LookupText(
-            "APP_REQUIRES_DIRECTX",
-            std::string("This application requires DirectX to run.  You can get DirectX at ") + kDirectXAddress);
+        std::string text = LookupText("APP_REQUIRES_DIRECTX", MissingLayersText(!ddrawModule, !dsoundModule));
         ShowSystemMessage(text, caption);
-        ExitNow(0);
+        ExitNow(1);
     }
 
     OnInitStart();
@@ -251,7 +259,7 @@ int32_t LumoAppBase::Init()
         if (!LoadDemoFile(error)) {
             demo.playing = false;
             ShowError(error);
-            ExitNow(0);
+            ExitNow(1);
         }
     }
 

@@ -158,6 +158,8 @@ public:
     virtual bool CanRestoreWindow() { return !windowDisabled; }
 
     // ---- Process exit ----
+    // Ends the process at once: 0 when the program is done by design (a second instance
+    // that handed over to the first), not 0 after a failure has shown its message.
     [[noreturn]] static void ExitNow(int code);
 
     // ---- Scheduler helpers ----
