@@ -167,6 +167,10 @@ LumoAppBase::~LumoAppBase()
         DestroyWindow(mainWindow);
         mainWindow = nullptr;
     }
+    if (programIcon) {
+        DestroyIcon(programIcon);
+        programIcon = nullptr;
+    }
 
     AwaitLoadingThread();
     if (loading.loadingThread.joinable())

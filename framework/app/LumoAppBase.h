@@ -317,6 +317,11 @@ public:
     std::string companyName;
     std::string productName = "Product";
     std::string title = "LumoApp";
+    // The program's icon, which every main window the screen modes make shows (given as
+    // its big icon; the window class is shared by every application object of a process,
+    // so its icon cannot be this one's). The program sets it before Init; the
+    // application owns it from then on and destroys it after the windows.
+    HICON programIcon = nullptr;
     std::string registryKey;
     std::string programFolder;
     int32_t preferredX = -1;
