@@ -11,11 +11,13 @@
 // It prints "lumo-example: ready" once its window and dialog are up, and at the end one
 // line saying what the widgets were left holding.
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "tools/fonts/GeneratedFont.h"
 #include "core/Debug.h"
@@ -29,6 +31,7 @@
 #include "fonts/ImageFont.h"
 #include "fonts/SysFont.h"
 #include "platform/version.h"
+#include "platform/window.h"
 #include "graphics/MemoryImage.h"
 #include "widgets/Dialog.h"
 #include "widgets/EditWidget.h"
@@ -144,6 +147,32 @@ void PaintBadge(Lumo::MemoryImage* badge)
     badge->MarkBitsChanged();
 }
 
+// The program's icon, drawn here as the example has no data of its own: the scene's
+// green diamond on a dark blue field, the corners cut away by the mask.
+HICON MakeProgramIcon()
+{
+    constexpr int kSize = 32;
+    constexpr int kMaskStride = kSize / 8;
+    std::vector<BYTE> colours(kSize * kSize * 4, 0);
+    std::vector<BYTE> mask(kMaskStride * kSize, 0);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const int dx = 2 * x + 1 - kSize;
+            const int dy = 2 * y + 1 - kSize;
+            const bool corner = (dx * dx > 26 * 26) && (dy * dy > 26 * 26);
+            const bool diamond = std::abs(dx) + std::abs(dy) < kSize - 6;
+            const uint32_t argb = corner ? 0 : diamond ? 0xFF50DC78u : 0xFF183060u;
+            BYTE* p = &colours[static_cast<size_t>((y * kSize + x) * 4)];
+            p[0] = static_cast<BYTE>(argb);
+            p[1] = static_cast<BYTE>(argb >> 8);
+            p[2] = static_cast<BYTE>(argb >> 16);
+            p[3] = static_cast<BYTE>(argb >> 24);
+            if (corner)
+                mask[static_cast<size_t>(y * kMaskStride + x / 8)] |= static_cast<BYTE>(0x80 >> (x % 8));
+        }
+    return CreateIcon(nullptr, kSize, kSize, 1, 32, mask.data(), colours.data());
+}
+
 // The application's example dialog: a message-box dialog whose body area holds a list
 // of colours (sorted, with a scroll bar and the wheel), a name field and a volume
 // slider. The dialog owns them.
@@ -246,6 +275,7 @@ public:
         registryKey = "Lumo\\Example";
         width = 800;
         height = 600;
+        programIcon = MakeProgramIcon();
         if (const char* limit = std::getenv("LUMO_EXIT_AFTER_UPDATES"))
             exitAfterUpdates = std::atoi(limit);
         if (const char* flag = std::getenv("LUMO_EXIT_AFTER_ANSWER"))
@@ -413,8 +443,10 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so
 int main()
 {
     auto* app = new ExampleApp();
-    if (app->Init())
+    // A start that did not get through ends as a failure.
+    const bool started = app->Init() != 0;
+    if (started)
         app->Run();
     delete app;
-    return 0;
+    return started ? 0 : 1;
 }

@@ -46,8 +46,18 @@ LumoAppBase* gLumoApp = nullptr;
 
 namespace {
 
-// Where users get the runtime the program once needed; kept for the message text.
-constexpr const char* kDirectXAddress = "http://www.microsoft.com/directx";
+// The default text when the display or sound layer cannot be loaded: on this system
+// both stand on SDL2, the display on its video driver and the sound on its audio
+// driver, so the text names what to look for.
+std::string MissingLayersText(bool displayMissing, bool soundMissing)
+{
+    if (displayMissing && soundMissing)
+        return "This application could not start its display and sound.  It needs the SDL2 library with working "
+               "video and audio drivers.";
+    if (displayMissing)
+        return "This application could not start its display.  It needs the SDL2 library with a working video driver.";
+    return "This application could not start its sound.  It needs the SDL2 library with a working audio driver.";
+}
 
 std::string ProgramPath()
 {
@@ -112,8 +122,14 @@ LumoAppBase::~LumoAppBase()
 {
     StopApp();
 
-    // Step 2 and 3 of the shutdown (the hardware-acceleration questions) belong to the
-    // display, which asks them when it exists.
+    // A 3D choice changed during the run is kept where one was stored before (or where
+    // 3D is recommended), so the next start uses it. The questions asked where nothing
+    // was stored come with the 3D capability test.
+    if (use3DChanged && display) {
+        bool stored = false;
+        if (ReadRegistryBool("Is3D", stored) || Recommends3D())
+            WriteRegistryBool("Is3D", display->use3D);
+    }
 
     DestroyDialogs();
     // Widgets handed over for a later delete go now, whether or not a step ran since.
@@ -150,6 +166,10 @@ LumoAppBase::~LumoAppBase()
         SetWindowLongPtrA(mainWindow, GWLP_USERDATA, 0);
         DestroyWindow(mainWindow);
         mainWindow = nullptr;
+    }
+    if (programIcon) {
+        DestroyIcon(programIcon);
+        programIcon = nullptr;
     }
 
     AwaitLoadingThread();
@@ -188,11 +208,9 @@ int32_t LumoAppBase::Init()
 
     if (!ddrawModule || !dsoundModule) {
         std::string caption = LookupText("YOU_NEED_DIRECTX", "You need DirectX");
-        std::string text = LookupText(
-            "APP_REQUIRES_DIRECTX",
-            std::string("This application requires DirectX to run.  You can get DirectX at ") + kDirectXAddress);
+        std::string text = LookupText("APP_REQUIRES_DIRECTX", MissingLayersText(!ddrawModule, !dsoundModule));
         ShowSystemMessage(text, caption);
-        ExitNow(0);
+        ExitNow(1);
     }
 
     OnInitStart();
@@ -245,7 +263,7 @@ int32_t LumoAppBase::Init()
         if (!LoadDemoFile(error)) {
             demo.playing = false;
             ShowError(error);
-            ExitNow(0);
+            ExitNow(1);
         }
     }
 

@@ -158,6 +158,8 @@ public:
     virtual bool CanRestoreWindow() { return !windowDisabled; }
 
     // ---- Process exit ----
+    // Ends the process at once: 0 when the program is done by design (a second instance
+    // that handed over to the first), not 0 after a failure has shown its message.
     [[noreturn]] static void ExitNow(int code);
 
     // ---- Scheduler helpers ----
@@ -315,6 +317,11 @@ public:
     std::string companyName;
     std::string productName = "Product";
     std::string title = "LumoApp";
+    // The program's icon, which every main window the screen modes make shows (given as
+    // its big icon; the window class is shared by every application object of a process,
+    // so its icon cannot be this one's). The program sets it before Init; the
+    // application owns it from then on and destroys it after the windows.
+    HICON programIcon = nullptr;
     std::string registryKey;
     std::string programFolder;
     int32_t preferredX = -1;

@@ -10,6 +10,7 @@
 #include "core/Debug.h"
 #include "app/LumoAppBase.h"
 #include "core/MersenneTwister.h"
+#include "display/DDInterface.h"
 #include "platform/files.h"
 
 namespace Lumo {
@@ -310,6 +311,8 @@ void LumoAppBase::SyncBoolWithDemo(bool& flag)
 
 void LumoAppBase::RecordDisplayState()
 {
+    if (display)
+        refreshRate = display->refreshRate;
     if (demo.recording && !shuttingDown) {
         DemoWriteTimeDelta();
         DemoPutLongHeader(kDemoDisplayState);

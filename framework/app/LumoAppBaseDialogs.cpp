@@ -291,8 +291,9 @@ void LumoAppBase::ReadResourceManifest(const std::string& path)
 void LumoAppBase::ReportResourceError(bool exitAfter)
 {
     ShowError(resourceManager->ErrorMessage());
+    // The program cannot go on without its resources: a failure, not a normal end.
     if (exitAfter)
-        ExitNow(0);
+        ExitNow(1);
 }
 
 }  // namespace Lumo

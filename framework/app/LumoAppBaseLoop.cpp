@@ -251,7 +251,18 @@ bool LumoAppBase::DrawFrame()
     uint32_t drawDuration = now - start;
     scheduler.drawTime += static_cast<int32_t>(drawDuration);
 
-    // Waiting for the display's refresh belongs to the display, which knows its period.
+    // With "WaitForVSync" in a window, frames are kept one display period apart: a
+    // window's present is not held to the refresh, so the pacing is ours. The present's
+    // time is the one after the wait, so the next frame measures from when this one
+    // reached the screen.
+    if (waitForVSync && windowedNow && display && display->frameTime > 0) {
+        uint32_t due = scheduler.lastPresentTime + static_cast<uint32_t>(display->frameTime);
+        int32_t wait = static_cast<int32_t>(due - now);
+        if (wait > 0) {
+            Sleep(static_cast<DWORD>(wait));
+            now = timeGetTime();
+        }
+    }
 
     scheduler.lastPresentTime = now;
     uint32_t presentStart = timeGetTime();

@@ -318,7 +318,7 @@ void LumoAppBase::ApplyOption(const std::string& name, const std::string& value)
         programFolder = value;
     } else {
         ShowError(LookupText("INVALID_COMMANDLINE_PARAM", "Invalid command line parameter: ") + name);
-        ExitNow(0);
+        ExitNow(1);
     }
 }
 

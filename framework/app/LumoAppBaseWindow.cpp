@@ -100,6 +100,8 @@ void LumoAppBase::CreateMainWindow()
     if (!mainWindow)
         return;
     SetWindowLongPtrA(mainWindow, GWLP_USERDATA, reinterpret_cast<intptr_t>(this));
+    if (programIcon)
+        SetWindowIcon(programIcon);
 
     if (!display) {
         display = std::make_unique<DDInterface>(this);

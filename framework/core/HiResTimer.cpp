@@ -94,10 +94,21 @@ int64_t MeasureCpuClock()
     }
     int64_t target = now + frequency.QuadPart / 100;
     uint64_t startCycles = ReadTimeStampCounter();
-    // A counter that stops answering would otherwise keep this loop spinning forever.
+    // A counter that stops answering, or answers but does not move (a frozen or broken
+    // clock), would keep this loop spinning for ever. Every clock may be frozen alike, so
+    // the bound is a number of reads: 10 ms take well under a million of them on any
+    // machine this runs on, and the limit ends the spin within about a second even on a
+    // slow one. Giving up reports no clock, like a missing counter.
+    constexpr int64_t kMaxCounterReads = int64_t{1} << 24;
     bool counting = true;
-    while (now < target && counting)
+    int64_t reads = 0;
+    while (now < target && counting) {
+        if (++reads > kMaxCounterReads) {
+            counting = false;
+            break;
+        }
         counting = TryReadCounter(&now);
+    }
     uint64_t endCycles = ReadTimeStampCounter();
     if (!counting) {
         SetThreadPriority(thread, oldPriority);

@@ -28,7 +28,8 @@ private:
 };
 
 // Time-stamp-counter cycles per second measured over 10 ms of the performance
-// counter; 0 when the system has no performance counter.
+// counter; 0 when the system has no performance counter or it does not advance within
+// a bounded number of reads.
 int64_t MeasureCpuClock();
 // The measured clock, measured once and kept; never below 1.
 int64_t CpuCyclesPerSecond();

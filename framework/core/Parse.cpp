@@ -25,29 +25,37 @@ bool ParseInt(const std::string& text, int32_t* value)
         negative = true;
         i = 1;
     }
-    // Unsigned so that an overlong number wraps instead of overflowing.
-    uint32_t result = 0;
-    uint32_t base = 10;
+    // A decimal number must fit the signed range; a hexadecimal one may use all 32 bits
+    // (packed colours such as 0xFF00FF00 are written that way) and keeps their pattern.
+    // Anything longer is a failure, never a wrapped value.
+    uint64_t result = 0;
+    uint64_t base = 10;
     for (; i < text.size(); ++i) {
         char c = text[i];
         if ((c == 'x' || c == 'X') && i == 1 && result == 0) {
             base = 16;
             continue;
         }
-        uint32_t digit;
+        uint64_t digit;
         if (c >= '0' && c <= '9')
-            digit = static_cast<uint32_t>(c - '0');
+            digit = static_cast<uint64_t>(c - '0');
         else if (base == 16 && c >= 'a' && c <= 'f')
-            digit = static_cast<uint32_t>(c - 'a' + 10);
+            digit = static_cast<uint64_t>(c - 'a' + 10);
         else if (base == 16 && c >= 'A' && c <= 'F')
-            digit = static_cast<uint32_t>(c - 'A' + 10);
+            digit = static_cast<uint64_t>(c - 'A' + 10);
         else
             return false;
         result = result * base + digit;
+        if (result > 0xFFFFFFFFu)
+            return false;
     }
+    const uint64_t limit = base == 16 ? 0xFFFFFFFFu : negative ? 0x80000000u : 0x7FFFFFFFu;
+    if (result > limit)
+        return false;
+    uint32_t bits = static_cast<uint32_t>(result);
     if (negative)
-        result = 0u - result;
-    *value = static_cast<int32_t>(result);
+        bits = 0u - bits;
+    *value = static_cast<int32_t>(bits);
     return true;
 }
 

@@ -74,6 +74,9 @@ std::string ResolveRelativePath(const std::string& relativePath, const std::stri
         if (component == "..") {
             // base ends in a separator here; find the one before it.
             size_t finalSep = base.size() - 1;
+            // Above the root there is nothing: climbing past it stays at the root.
+            if (finalSep == 0)
+                continue;
             size_t previous = finalSep == 0 ? std::string::npos : base.find_last_of("\\/", finalSep - 1);
             size_t lastStart = previous == std::string::npos ? 0 : previous + 1;
             std::string last = base.substr(lastStart, finalSep - lastStart);

@@ -1,5 +1,7 @@
 #include "core/Ratio.h"
 
+#include <cstdint>
+
 namespace Lumo {
 
 void Ratio::Set(int32_t theNumerator, int32_t theDenominator)
@@ -14,8 +16,17 @@ void Ratio::Set(int32_t theNumerator, int32_t theDenominator)
         a = b;
         b = r;
     }
-    numerator = static_cast<int32_t>(theNumerator / a);
-    denominator = static_cast<int32_t>(theDenominator / a);
+    // Euclid can end on -1 with INT32_MIN as one of the values, whose quotient does not
+    // fit; dividing by +1 instead keeps the fraction exact (INT32_MIN/-1 stays as given)
+    // rather than storing a fraction of the opposite sign.
+    int64_t n = theNumerator / a;
+    int64_t d = theDenominator / a;
+    if (n > INT32_MAX || d > INT32_MAX) {
+        n = -n;
+        d = -d;
+    }
+    numerator = static_cast<int32_t>(n);
+    denominator = static_cast<int32_t>(d);
 }
 
 }  // namespace Lumo

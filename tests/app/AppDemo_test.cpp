@@ -10,6 +10,7 @@
 #include "core/Paths.h"
 #include "core/MersenneTwister.h"
 #include "platform/cmdline.h"
+#include "platform/ddraw.h"
 #include "platform/messages.h"
 #include "platform/registry.h"
 #include "platform/testing.h"
@@ -338,6 +339,38 @@ TEST_F(DemoTest, PlaybackRepeatsTheRecordedRun)
     ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\LumoTest\\Demo", 0, KEY_READ, &key), ERROR_SUCCESS);
     EXPECT_NE(RegQueryValueExA(key, "Score", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size), ERROR_SUCCESS);
     RegCloseKey(key);
+}
+
+TEST_F(DemoTest, TheDisplayStateCarriesTheDisplaysRefreshRate)
+{
+    struct Case {
+        DWORD monitorHertz;
+        int recorded;  // the display keeps its rate within 60 to 100
+    };
+    PlatformTestSetCommandLine("prog");
+    for (const Case& c : {Case{60, 60}, Case{75, 75}, Case{144, 100}, Case{0, 60}}) {
+        SCOPED_TRACE(c.monitorHertz);
+        PlatformTestResetDirectDraw();
+        PlatformTestSetMonitorFrequency(c.monitorHertz);
+        std::string file = Path("rate.dmo");
+        {
+            TestApp app;
+            app.demo.recording = true;
+            app.demo.demoFileName = file;
+            ASSERT_TRUE(app.Init());
+            EXPECT_EQ(app.refreshRate, c.recorded);
+        }
+        TestApp player;
+        player.demo.demoFileName = file;
+        std::string error;
+        ASSERT_TRUE(player.LoadDemoFile(error)) << error;
+        player.DemoReadNextEvent();
+        ASSERT_EQ(player.demo.demoCommand, LumoTest::TestApp::kDemoDisplayState);
+        EXPECT_EQ(player.demo.demoStream->GetByte(), 1);  // windowed
+        EXPECT_EQ(player.demo.demoStream->GetByte(), c.recorded);
+    }
+    PlatformTestResetDirectDraw();
+    PlatformTestSetCommandLine(nullptr);
 }
 
 TEST_F(DemoTest, PlaybackStopsUpdatingAtTheLastEventOfAShortDemo)

@@ -399,7 +399,8 @@ TEST_F(AppDialogsTest, AManifestThatCannotBeReadIsReportedAndEndsTheProgram)
             app.ReadResourceManifest("no/such/manifest.xml");
             std::exit(5);
         },
-        ::testing::ExitedWithCode(0), "");
+        // The message first, then the end of a failed start.
+        ::testing::ExitedWithCode(1), "message box: FATAL ERROR: .*Resource file not found: no/such/manifest\\.xml");
 
     DialogApp app;
     app.resourceManager->ReadManifest("no/such/manifest.xml");

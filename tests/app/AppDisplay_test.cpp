@@ -18,6 +18,7 @@
 #include "platform/input.h"
 #include "platform/messages.h"
 #include "platform/testing.h"
+#include "platform/time.h"
 #include "resources/ImageLib.h"
 #include "widgets/WidgetManager.h"
 
@@ -148,6 +149,83 @@ TEST_F(DisplayTest, ThreeDThatCannotStartTurnsItselfOffAgain)
     EXPECT_FALSE(app.Uses3D());
     app.ReapplyScreenMode();
     EXPECT_TRUE(app.display->initialised);
+}
+
+// "WaitForVSync" paces the presents of a windowed game one display period apart; full
+// screen, or without the setting, frames go out as soon as they are drawn. The manual
+// clock moves only when the loop sleeps, so the spacing is exact.
+TEST_F(DisplayTest, WaitForVSyncSpacesWindowedPresentsOneDisplayPeriodApart)
+{
+    struct PacedApp : TestApp {
+        void RepaintScreen(const Lumo::Rect* area) override
+        {
+            presents.push_back(timeGetTime());
+            TestApp::RepaintScreen(area);
+        }
+        std::vector<uint32_t> presents;
+    };
+    struct Case {
+        bool waitForVSync;
+        bool windowed;
+        DWORD monitorHertz;
+        uint32_t spacing;
+    };
+    for (const Case& c :
+         {Case{true, true, 60, 16}, Case{true, true, 100, 10}, Case{true, false, 60, 0}, Case{false, true, 60, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.waitForVSync << " " << c.windowed << " " << c.monitorHertz);
+        PlatformTestResetDirectDraw();
+        PlatformTestSetMonitorFrequency(c.monitorHertz);
+        if (!c.windowed)
+            PlatformTestSetDesktopFormat(24, 0xFF0000, 0xFF00, 0xFF);  // forces full screen
+        PlatformTestUseManualClock(1000000000);
+        {
+            PacedApp app;
+            ASSERT_TRUE(app.Init());
+            ASSERT_EQ(app.windowedNow, c.windowed);
+            app.waitForVSync = c.waitForVSync;
+            app.tree.drawResult = true;
+            app.presents.clear();
+            for (int i = 0; i < 4; ++i)
+                EXPECT_TRUE(app.DrawFrame());
+            ASSERT_EQ(app.presents.size(), 4u);
+            for (size_t i = 1; i < app.presents.size(); ++i)
+                EXPECT_EQ(app.presents[i] - app.presents[i - 1], c.spacing) << i;
+        }
+        PlatformTestUseRealClock();
+    }
+}
+
+// A 3D switch made during the run is written at shutdown where "Is3D" was stored; the
+// display's flag alone, without a switch, changes nothing.
+TEST_F(DisplayTest, TheShutdownKeepsThe3DChoiceWhereOneWasStored)
+{
+    struct Case {
+        bool stored;
+        bool switchTo;
+        bool switched;  // through SetUse3D, which marks the change
+        bool expected;
+    };
+    int index = 0;
+    for (const Case& c :
+         {Case{false, true, true, true}, Case{true, false, true, false}, Case{false, true, false, false}}) {
+        SCOPED_TRACE(testing::Message() << c.stored << " " << c.switchTo << " " << c.switched);
+        const std::string key = "LumoTest\\ThreeD" + std::to_string(++index);
+        {
+            TestApp app;
+            app.registryKey = key;
+            ASSERT_TRUE(app.Init());
+            ASSERT_TRUE(app.WriteRegistryBool("Is3D", c.stored));
+            app.display->use3D = c.switched ? !c.switchTo : c.switchTo;
+            if (c.switched)
+                app.SetUse3D(c.switchTo, false);
+            EXPECT_EQ(app.use3DChanged, c.switched);
+        }
+        TestApp reader;
+        reader.registryKey = key;
+        bool is3D = !c.expected;
+        ASSERT_TRUE(reader.ReadRegistryBool("Is3D", is3D));
+        EXPECT_EQ(is3D, c.expected);
+    }
 }
 
 TEST_F(DisplayTest, LoadedClonedAndSharedImagesAreDisplayImages)

@@ -192,12 +192,13 @@ TEST_F(SettingsTest, OptionsSelectDemoModesAndFolders)
 
 TEST_F(SettingsTest, UnknownOptionIsFatal)
 {
+    // The message names the option, and the process ends as a failure after it.
     EXPECT_EXIT(
         {
             TestApp app;
             app.ApplyOption("-bogus", "");
         },
-        ::testing::ExitedWithCode(0), "");
+        ::testing::ExitedWithCode(1), "message box: FATAL ERROR: Invalid command line parameter: -bogus\n");
 }
 
 TEST_F(SettingsTest, NumberedDemosAreCountedWhereTheyAreWritten)

@@ -354,3 +354,31 @@ TEST_F(WindowTest, WindowIsCentredOrKeptInsideTheWorkArea)
     EXPECT_TRUE(big.forcedFullScreen);
     EXPECT_FALSE(big.windowedNow);
 }
+
+// The program's icon is shown by every main window the screen modes make, and goes
+// with the application.
+TEST_F(WindowTest, TheMainWindowShowsTheProgramIcon)
+{
+    std::vector<BYTE> mask(4 * 16, 0);
+    std::vector<BYTE> colours(16 * 16 * 4, 0x80);
+    HICON icon = CreateIcon(nullptr, 16, 16, 1, 32, mask.data(), colours.data());
+    ASSERT_NE(icon, nullptr);
+    {
+        TestApp app;
+        app.programIcon = icon;
+        ASSERT_TRUE(app.Init());
+        ASSERT_NE(app.mainWindow, nullptr);
+        EXPECT_EQ(PlatformTestWindowIcon(app.mainWindow), icon);
+        HWND first = app.mainWindow;
+        app.SetScreenMode(false);
+        ASSERT_NE(app.mainWindow, first);
+        EXPECT_EQ(PlatformTestWindowIcon(app.mainWindow), icon);
+        // A game can still give the window another icon.
+        HICON other = CreateIcon(nullptr, 16, 16, 1, 32, mask.data(), colours.data());
+        app.SetWindowIcon(other);
+        EXPECT_EQ(PlatformTestWindowIcon(app.mainWindow), other);
+        EXPECT_EQ(SendMessageA(app.mainWindow, WM_GETICON, ICON_BIG, 0), reinterpret_cast<LRESULT>(other));
+        DestroyIcon(other);
+    }
+    EXPECT_FALSE(PlatformTestIconPixels(icon, nullptr, nullptr, nullptr, 0));
+}

@@ -166,6 +166,15 @@ TEST(CommonParsers, ParseInt)
         {"12a", false, 0},
         {"00x5", false, 0},
         {"0xx1", false, 0},
+        // Out of range fails instead of wrapping; hexadecimal keeps all 32 bits.
+        {"2147483648", false, 0},
+        {"-2147483649", false, 0},
+        {"4294967301", false, 0},
+        {"99999999999999999999999", false, 0},
+        {"0xFFFFFFFF", true, -1},
+        {"0x80000000", true, INT32_MIN},
+        {"0x100000000", false, 0},
+        {"0x000000000012", true, 18},
     };
     for (const Case& c : cases) {
         int32_t v = 99;
@@ -217,6 +226,11 @@ TEST(CommonPaths, ResolveRelativePath)
         {"pic.png", "", "pic.png"},
         {"a//b", "d/", "d/a//b"},  // only leading components are folded
         {".//b", "d/", "d//b"},
+        // Climbing past the root stays at the root.
+        {"../x", "/", "/x"},
+        {"../../x", "/a/", "/x"},
+        {"..\\..\\x", "C:\\a", "C:\\x"},
+        {"../../x", "\\", "\\x"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ResolveRelativePath(c.relative, c.base), c.expected) << c.relative << " @ " << c.base;

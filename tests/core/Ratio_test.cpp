@@ -20,8 +20,14 @@ TEST(Ratio, ReducesByTheGreatestCommonDivisor)
         {5, 0, 1, 0},
         {0, 5, 0, 1},
         {-4, 6, -2, 3},
-        {4, -6, -2, 3},             // the divisor takes the sign that truncating Euclid gives
-        {INT_MIN, -1, INT_MIN, 1},  // the quotient wraps; no overflow trap
+        {4, -6, -2, 3},  // the divisor takes the sign that truncating Euclid gives
+        // The reduced form of these does not fit in 32 bits: the fraction is kept as
+        // given, with its value and sign, rather than wrapped to the opposite sign.
+        {INT_MIN, -1, INT_MIN, -1},
+        {-1, INT_MIN, -1, INT_MIN},
+        {INT_MIN, -2, 1073741824, 1},
+        {INT_MIN, INT_MIN, 1, 1},
+        {INT_MIN, 0, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.n << "/" << c.d);

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "platform/errors.h"
 #include "platform/testing.h"
 
@@ -72,6 +75,27 @@ TEST(CpuClock, MeasuresAndCaches)
     int64_t first = CpuCyclesPerSecond();
     EXPECT_GE(first, 1);
     EXPECT_EQ(CpuCyclesPerSecond(), first);
+}
+
+// The manual clock answers every read of the performance counter but never moves it
+// on: measuring gives up instead of spinning for ever, and the fallback of 1 is kept,
+// so the clock is not measured again once time moves. Run in a fresh process (the
+// death-test child runs only this test), as the kept value lives for the process.
+TEST(CpuClock, GivesUpOnACounterThatDoesNotMoveAndKeepsTheFallback)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            PlatformTestUseManualClock(1000000);
+            int64_t frozen = MeasureCpuClock();
+            int64_t first = CpuCyclesPerSecond();
+            PlatformTestUseRealClock();
+            int64_t kept = CpuCyclesPerSecond();
+            std::fprintf(stderr, "measured %lld first %lld kept %lld\n", static_cast<long long>(frozen),
+                         static_cast<long long>(first), static_cast<long long>(kept));
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "measured 0 first 1 kept 1");
 }
 
 using ProfilerTest = ManualClock;

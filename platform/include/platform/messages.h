@@ -23,6 +23,7 @@ constexpr UINT WM_ENDSESSION = 0x0016;
 constexpr UINT WM_ACTIVATEAPP = 0x001C;
 constexpr UINT WM_SETCURSOR = 0x0020;
 constexpr UINT WM_DISPLAYCHANGE = 0x007E;
+constexpr UINT WM_GETICON = 0x007F;
 constexpr UINT WM_SETICON = 0x0080;
 constexpr UINT WM_NCACTIVATE = 0x0086;
 constexpr UINT WM_NCLBUTTONDOWN = 0x00A1;
@@ -66,7 +67,7 @@ constexpr WPARAM MK_CONTROL = 0x0008;
 constexpr WPARAM MK_MBUTTON = 0x0010;
 constexpr int WHEEL_DELTA = 120;
 
-// Icon kinds of WM_SETICON.
+// Icon kinds of WM_SETICON and WM_GETICON.
 constexpr WPARAM ICON_SMALL = 0;
 constexpr WPARAM ICON_BIG = 1;
 

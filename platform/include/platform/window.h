@@ -121,8 +121,34 @@ extern "C" LUMO_PLATFORM_API BOOL SystemParametersInfoA(UINT action, UINT uiPara
 extern "C" LUMO_PLATFORM_API uintptr_t SetTimer(HWND hwnd, uintptr_t id, UINT elapse, TIMERPROC proc);
 extern "C" LUMO_PLATFORM_API BOOL KillTimer(HWND hwnd, uintptr_t id);
 
+// Icons, for windows to show. CreateIcon takes one plane of 32 bits per pixel (the
+// bytes B, G, R, A; rows top to bottom) and an AND mask of 1 bit per pixel (rows padded
+// to 16 bits, most significant bit leftmost) whose set bits make a pixel transparent
+// (0x00000000, whatever its colour).
+// When every alpha byte is 0 the colours are opaque where the mask is clear, as in
+// icons that carry no alpha. Null with ERROR_INVALID_PARAMETER for a missing plane or a
+// size outside 1..256; other pixel formats are not supported (logged, null).
+constexpr DWORD ERROR_INVALID_ICON_HANDLE = 1414;
+extern "C" LUMO_PLATFORM_API HICON CreateIcon(HINSTANCE instance, int width, int height, BYTE planes, BYTE bitsPixel,
+                                              const BYTE* andBits, const BYTE* xorBits);
+// Frees an icon; a window that shows it keeps what it shows. An unknown handle fails
+// with ERROR_INVALID_ICON_HANDLE.
+extern "C" LUMO_PLATFORM_API BOOL DestroyIcon(HICON icon);
+// A window shows the icon of its class (WNDCLASSA::hIcon) until WM_SETICON gives it one:
+// wParam ICON_BIG or ICON_SMALL, lParam the icon (null takes it back); the message
+// returns the previous icon of that kind. WM_GETICON returns the icon given for a kind,
+// null when none was given (the class icon is not one). The big icon is shown before
+// the small one, and either before the class's.
+
 // Test controls of the window area: the desktop size headless windows see (default
 // 1024 x 768), and the window that is active (the change is announced with
 // WM_ACTIVATEAPP as a user switch would be).
 extern "C" LUMO_PLATFORM_API void PlatformTestSetDesktopSize(int width, int height);
 extern "C" LUMO_PLATFORM_API void PlatformTestSetActiveWindow(HWND hwnd);
+// The icon a window shows (see WM_SETICON), or null.
+extern "C" LUMO_PLATFORM_API HICON PlatformTestWindowIcon(HWND hwnd);
+// The size and pixels (0xAARRGGBB, rows top to bottom) of an icon. With pixels null,
+// or fewer than width x height of them, only the size is given. FALSE for an unknown
+// handle.
+extern "C" LUMO_PLATFORM_API BOOL PlatformTestIconPixels(HICON icon, int* width, int* height, uint32_t* pixels,
+                                                         int capacity);

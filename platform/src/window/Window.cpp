@@ -169,6 +169,7 @@ HWND CreateWindowExA(DWORD exStyle, const char* className, const char* title, DW
         record->title = title ? title : "";
         record->proc = cls->second.lpfnWndProc;
         record->classStyle = cls->second.style;
+        record->classIcon = cls->second.hIcon;
         record->style = style;
         record->exStyle = exStyle;
         if (x == CW_USEDEFAULT)
@@ -198,6 +199,10 @@ HWND CreateWindowExA(DWORD exStyle, const char* className, const char* title, DW
         }
         record->host = host;
         record->hostId = SDL_GetWindowID(host);
+        {
+            std::lock_guard<std::recursive_mutex> lock(w.lock);
+            ShowIconOnHost(w, *record);
+        }
         if (record->visible)
             SDL_ShowWindow(host);
     }
@@ -241,6 +246,8 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (wParam == 0x73 && (lParam & (1 << 29)))
             PostMessageA(hwnd, WM_CLOSE, 0, 0);
         return 0;
+    case WM_SETICON: return SetWindowIconMessage(hwnd, wParam, reinterpret_cast<HICON>(lParam));
+    case WM_GETICON: return GetWindowIconMessage(hwnd, wParam);
     case WM_QUERYOPEN:
     case WM_ERASEBKGND:
     case WM_QUERYENDSESSION: return 1;

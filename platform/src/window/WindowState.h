@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 struct SDL_Window;
 
@@ -36,7 +37,16 @@ struct WindowRecord {
     intptr_t userData = 0;
     SDL_Window* host = nullptr;
     uint32_t hostId = 0;
+    HICON classIcon = nullptr;
+    HICON bigIcon = nullptr;  // given with WM_SETICON
+    HICON smallIcon = nullptr;
     std::map<uintptr_t, WindowTimer> timers;
+};
+
+struct IconRecord {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;  // 0xAARRGGBB, rows top to bottom
 };
 
 struct WindowState {
@@ -55,6 +65,8 @@ struct WindowState {
     int desktopWidth = 1024;
     int desktopHeight = 768;
     bool hostVideo = false;  // SDL video is initialised
+    std::map<uintptr_t, IconRecord> icons;
+    uintptr_t nextIcon = 0x7000;
 };
 
 WindowState& Windows();
@@ -64,6 +76,14 @@ std::shared_ptr<WindowRecord> FindWindow(HWND hwnd);
 HWND HandleOf(uintptr_t id);
 // Appends a message to this process's queue.
 void Enqueue(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// The icon a window shows: the big one given, else the small one, else its class's.
+HICON ShownIcon(const WindowRecord& record);
+// Gives the host window the icon the record shows (nothing without a host or icon).
+// Called with the state lock held.
+void ShowIconOnHost(WindowState& state, const WindowRecord& record);
+// WM_SETICON and WM_GETICON of DefWindowProcA.
+LRESULT SetWindowIconMessage(HWND hwnd, WPARAM kind, HICON icon);
+LRESULT GetWindowIconMessage(HWND hwnd, WPARAM kind);
 // Registered-message name of an id, or empty.
 std::string RegisteredMessageName(UINT id);
 
