@@ -29,9 +29,10 @@ void WriteSheet(const std::string& descriptor)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::string path = WriteFuzzInput(data, size, ".font.txt");
-    if (path.empty())
+    FuzzInputFile input(data, size, ".font.txt");
+    if (!input)
         return 0;
+    const std::string path = input.Name();
     WriteSheet(path);
     Lumo::ImageFont font(static_cast<Lumo::FontHost*>(nullptr), path);
     if (!font.IsLoaded())

@@ -24,10 +24,11 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::string path = WriteFuzzInput(data, size, ".xml");
-    if (path.empty()) {
+    FuzzInputFile input(data, size, ".xml");
+    if (!input) {
         return 0;
     }
+    const std::string path = input.Name();
     Lumo::ResourceManager manager(nullptr, std::make_unique<NoServices>());
     manager.ReadManifest(path);
     (void)manager.ErrorMessage();

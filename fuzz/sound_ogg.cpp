@@ -4,10 +4,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::string path = WriteFuzzInput(data, size, ".ogg");
-    if (path.empty()) {
+    FuzzInputFile input(data, size, ".ogg");
+    if (!input) {
         return 0;
     }
+    const std::string path = input.Name();
     Lumo::DSoundManager& manager = FuzzSoundManager();
     if (manager.LoadOgg(0, path)) {
         TouchSound(manager, 0);

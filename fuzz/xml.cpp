@@ -6,10 +6,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::string path = WriteFuzzInput(data, size, ".xml");
-    if (path.empty()) {
+    FuzzInputFile input(data, size, ".xml");
+    if (!input) {
         return 0;
     }
+    const std::string path = input.Name();
     Lumo::XMLParser parser;
     if (!parser.OpenDocument(path)) {
         return 0;

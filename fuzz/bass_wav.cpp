@@ -1,0 +1,18 @@
+// WAV streams of the BASS-style music module: its own RIFF reader, behind the module's
+// stream entry point. Only RIFF files are taken: anything else is read as MP3.
+#include <cstring>
+
+#include "FuzzInputFile.h"
+#include "MusicModules.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 4 || std::memcmp(data, "RIFF", 4) != 0) {
+        return 0;
+    }
+    FuzzInputFile input(data, size, ".wav");
+    if (input) {
+        FuzzBassStream(input.Name());
+    }
+    return 0;
+}
