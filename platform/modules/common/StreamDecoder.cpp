@@ -89,8 +89,9 @@ public:
             return nullptr;
         auto d = std::unique_ptr<OggDecoder>(new OggDecoder());
         if (ov_open_callbacks(f, &d->file, nullptr, 0, OV_CALLBACKS_DEFAULT) < 0) {
+            // A failed open clears the file record itself, so the decoder's ov_clear
+            // has nothing left to free; the stream stays ours to close.
             std::fclose(f);
-            d.release();  // nothing to clear: the open failed
             return nullptr;
         }
         vorbis_info* info = ov_info(&d->file, -1);
