@@ -24,8 +24,7 @@ constexpr bool IsBonusLevel(int chapter, int level)
 
 // One scenery theme per chapter.
 inline constexpr const char* kChapterThemes[kChapters] = {
-    "morning harbour", "jungle", "beach at noon", "sunset cliffs", "caves and tunnels", "night storm",
-    "volcano temple",
+    "morning harbour", "jungle", "beach at noon", "sunset cliffs", "caves and tunnels", "night storm", "volcano temple",
 };
 
 }  // namespace Builder
@@ -43,10 +42,9 @@ struct Introduction {
     int level;       // from 1
 };
 inline constexpr Introduction kIntroductions[] = {
-    {4, "bomb", 1, 2},   {1, "slow", 1, 4},    {0, "stop", 1, 6},    {2, "back", 1, 8},
-    {15, "babuin", 2, 1}, {3, "help", 2, 4},   {5, "popka", 2, 7},   {6, "flush", 3, 2},
-    {7, "dagger", 3, 6}, {8, "cbomb", 4, 3},   {9, "rock", 5, 2},    {16, "brother", 6, 1},
-    {17, "indian", 7, 1},
+    {4, "bomb", 1, 2}, {1, "slow", 1, 4},     {0, "stop", 1, 6},    {2, "back", 1, 8},   {15, "babuin", 2, 1},
+    {3, "help", 2, 4}, {5, "popka", 2, 7},    {6, "flush", 3, 2},   {7, "dagger", 3, 6}, {8, "cbomb", 4, 3},
+    {9, "rock", 5, 2}, {16, "brother", 6, 1}, {17, "indian", 7, 1},
 };
 
 }  // namespace Builder

@@ -26,8 +26,7 @@ void DataSet::WriteText(const std::string& relative, const std::string& text)
     WriteFile(relative, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
-void DataSet::AddImage(const std::string& section, const std::string& folder, BankEntry entry,
-                       cairo_surface_t* picture)
+void DataSet::AddImage(const std::string& section, const std::string& folder, BankEntry entry, cairo_surface_t* picture)
 {
     if (folder.find('.') != std::string::npos || entry.name.find('.') != std::string::npos)
         throw BuildError("image paths carry no dots: " + folder + "/" + entry.name);
@@ -143,10 +142,16 @@ std::string ToWindows1252(const std::string& utf8)
         const auto c = static_cast<unsigned char>(utf8[i]);
         char32_t cp = 0;
         int extra = 0;
-        if (c < 0x80) cp = c;
-        else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; extra = 1; }
-        else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; extra = 2; }
-        else throw BuildError("text outside Windows-1252: " + utf8);
+        if (c < 0x80)
+            cp = c;
+        else if ((c & 0xE0) == 0xC0) {
+            cp = c & 0x1F;
+            extra = 1;
+        } else if ((c & 0xF0) == 0xE0) {
+            cp = c & 0x0F;
+            extra = 2;
+        } else
+            throw BuildError("text outside Windows-1252: " + utf8);
         if (i + extra >= utf8.size() + (extra ? 0 : 1) && extra)
             throw BuildError("broken UTF-8: " + utf8);
         for (int k = 1; k <= extra; ++k)
@@ -158,7 +163,8 @@ std::string ToWindows1252(const std::string& utf8)
         }
         int found = -1;
         for (int k = 0; k < 32; ++k)
-            if (kHigh[k] == cp) found = k;
+            if (kHigh[k] == cp)
+                found = k;
         if (found < 0)
             throw BuildError("text outside Windows-1252: " + utf8);
         out += static_cast<char>(0x80 + found);

@@ -27,9 +27,9 @@ int main(int argc, char** argv)
         void (*build)(Builder::DataSet&);
     };
     static const Part kParts[] = {
-        {"texts", Builder::BuildTexts},   {"settings", Builder::BuildSettings}, {"levels", Builder::BuildLevels},
-        {"fonts", Builder::BuildFonts},   {"sounds", Builder::BuildSounds},     {"music", Builder::BuildMusic},
-        {"birds", Builder::BuildBirds},   {"effects", Builder::BuildEffects},   {"scenery", Builder::BuildScenery},
+        {"texts", Builder::BuildTexts}, {"settings", Builder::BuildSettings}, {"levels", Builder::BuildLevels},
+        {"fonts", Builder::BuildFonts}, {"sounds", Builder::BuildSounds},     {"music", Builder::BuildMusic},
+        {"birds", Builder::BuildBirds}, {"effects", Builder::BuildEffects},   {"scenery", Builder::BuildScenery},
         {"menus", Builder::BuildMenus},
     };
 
