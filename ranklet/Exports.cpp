@@ -1,5 +1,6 @@
 // The library's 22 exported functions, all working on the one library instance.
 // Nothing but integers and 8-bit strings crosses this boundary.
+#include "ranklet/Exports.h"
 #include "ranklet/RankletLibrary.h"
 
 #include "platform/modules.h"

@@ -1,0 +1,64 @@
+#pragma once
+// The base of every game screen: its layout is data. Images, rectangles and texts are
+// looked up by name in the screen's own bank (its section), the common bank, the
+// on-demand bank and the catalogue's text table. It draws the common background and
+// paces the screen's repaints.
+#include <string>
+
+#include "core/Rect.h"
+#include "widgets/Listeners.h"
+#include "widgets/Widget.h"
+
+namespace Lumo {
+
+class ButtonWidget;
+class CEngineImageBase;
+class Font;
+class GameApp;
+class MemoryImage;
+
+class CBaseMenu : public Widget, public ButtonListener {
+public:
+    CBaseMenu();
+    ~CBaseMenu() override;
+
+    virtual const char* GetText(const char* id);
+    virtual const char* GetTextRect(const char* id, Rect& out);
+    virtual MemoryImage* GetImage(const char* name);
+    virtual MemoryImage* GetCommonImage(const char* name);
+    virtual void GetRect(Rect& out, const char* name);
+    virtual void GetCommonRect(Rect& out, const char* name);
+    virtual void SetupButton(ButtonWidget* button, Rect& rect, const char* name, Font* font, const char* textId);
+    virtual int GetCommonValue(const char* name);
+    virtual MemoryImage* GetOnDemandImage(const char* name);
+    virtual void GetOnDemandRect(Rect& out, const char* name);
+    virtual void UnloadOnDemandImages();
+    virtual void UnloadOnDemandImage(const char* name);
+
+    void Update() override;
+    void Draw(Graphics* g) override;
+    void OnMouseMove(int x, int y) override;
+
+    // The screen's own bank, made and loaded by the derived screen's constructor.
+    CEngineImageBase* ownBank = nullptr;
+    GameApp* application;
+
+protected:
+    // Makes the own bank and loads the section whole (a screen bank's failure is
+    // ignored: the screen's lookups then come back empty).
+    void LoadOwnBank(const char* section);
+};
+
+// Shared by the screens and the dialogs: a button laid out from the entry `name` of
+// `bank` (its rectangle, its image's three looks side by side, or its label centred).
+void LayoutButtonFrom(CEngineImageBase* bank, GameApp* app, ButtonWidget* button, Rect& rect, const char* name,
+                      Font* font, const char* textId);
+
+// A screen with nothing but its own bank and the common background: what the loading
+// slot shows until the loading screen proper exists.
+class CPlainScreen : public CBaseMenu {
+public:
+    explicit CPlainScreen(const char* section) { LoadOwnBank(section); }
+};
+
+}  // namespace Lumo

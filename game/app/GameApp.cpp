@@ -1,0 +1,379 @@
+#include "game/app/GameApp.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "app/ResourceManager.h"
+#include "audio/MusicInterface.h"
+#include "core/Debug.h"
+#include "core/Paths.h"
+#include "display/DDInterface.h"
+#include "game/app/BaseMenu.h"
+#include "game/core/EngineResource.h"
+#include "game/app/Fade.h"
+#include "game/app/GameBindings.h"
+#include "game/core/GameSettings.h"
+#include "game/core/GameUtilities.h"
+#include "game/core/IniFile.h"
+#include "game/core/ImageBank.h"
+#include "game/core/Profiles.h"
+#include "game/app/StageImages.h"
+#include "graphics/MemoryImage.h"
+#include "platform/time.h"
+#include "platform/window.h"
+#include "ranklet/Exports.h"
+#include "resources/ImageLib.h"
+#include "widgets/WidgetManager.h"
+
+namespace Lumo {
+
+GameApp* gGameApp = nullptr;
+std::atomic<float> gLoadingProgress{0.0f};
+MemoryImage* gStageImages[2] = {};
+
+namespace {
+
+constexpr const char* kCataloguePath = "data/birds.ddm";
+constexpr const char* kIconPath = "data/icon";
+
+void MarkHalfway() { gLoadingProgress = 0.8f; }
+
+}  // namespace
+
+GameApp::GameApp()
+{
+    catalogue = new CEngineResource(kCataloguePath);
+    commonBank = new CEngineImageBase(catalogue, this);
+    onDemandBank = new CEngineImageBase(catalogue, this);
+    // The display's capability test decides on 3D when the window is first made.
+    auto3D = true;
+    width = catalogue->Width();
+    height = catalogue->Height();
+    productName = catalogue->Title1();
+    productVersion = catalogue->Title2();
+    title = std::string(catalogue->Title1()) + " - " + catalogue->Title2();
+    registryKey = std::string(catalogue->RegistryPrefix()) + catalogue->Title1();
+}
+
+GameApp::~GameApp()
+{
+    DestroyScreens();
+    if (fade) {
+        if (widgetManager)
+            widgetManager->RemoveChild(fade);
+        delete fade;
+        fade = nullptr;
+    }
+    // The display's actual mode goes into the current profile, when there is one.
+    if (!gProfiles.records.empty() && gProfiles.current && (display != nullptr) &&
+        static_cast<bool>(gOptionFullScreen) == windowedNow) {
+        gOptionFullScreen = windowedNow ? 0 : 1;
+        gProfiles.current->fullScreen = gOptionFullScreen;
+    }
+    if (commonBank)
+        commonBank->UnloadAll();
+    if (onDemandBank)
+        onDemandBank->UnloadAll();
+    delete commonBank;
+    delete onDemandBank;
+    delete catalogue;
+    commonBank = onDemandBank = nullptr;
+    catalogue = nullptr;
+    gStageImageRefs = StageImages{};
+    if (scoreLibraryStarted)
+        RZHScoreFInit();
+    SaveAndClearProfiles();
+    IniFreeCache();
+    if (resourceManager)
+        resourceManager->FreeGroup("");
+    for (MemoryImage*& image : gStageImages) {
+        delete image;
+        image = nullptr;
+    }
+    gStageTable = StageTable{};
+    if (gGameApp == this)
+        gGameApp = nullptr;
+}
+
+void GameApp::FailStart(const std::string& message)
+{
+    startFailed = true;
+    ShowError(message);
+    StopApp();
+}
+
+void GameApp::FailLoading()
+{
+    startFailed = true;
+    deferredStop = true;
+}
+
+void GameApp::ApplyProgramIcon()
+{
+    std::unique_ptr<ImageLib::Image> picture(ImageLib::DecodeImageFile(kIconPath, true, 0xFFFFFF));
+    if (!picture || picture->GetWidth() <= 0 || picture->GetWidth() > 256 || picture->GetHeight() <= 0 ||
+        picture->GetHeight() > 256)
+        return;
+    const int w = picture->GetWidth();
+    const int h = picture->GetHeight();
+    const int maskStride = (w + 15) / 16 * 2;
+    std::vector<BYTE> colours(static_cast<size_t>(w * h * 4));
+    std::vector<BYTE> mask(static_cast<size_t>(maskStride * h), 0);
+    const uint32_t* pixels = picture->GetPixels();
+    for (int i = 0; i < w * h; ++i)
+        std::memcpy(&colours[static_cast<size_t>(i) * 4], &pixels[i], 4);
+    if (HICON icon = CreateIcon(nullptr, w, h, 1, 32, mask.data(), colours.data()))
+        SetWindowIcon(icon);
+}
+
+int32_t GameApp::Init()
+{
+    // A catalogue that is missing or damaged gives no window to show anything in.
+    if (!catalogue->IsLoaded() || catalogue->Width() <= 0 || catalogue->Height() <= 0) {
+        startFailed = true;
+        ShowError(std::string("The game's data could not be read: \"") + kCataloguePath + "\" is missing or damaged.");
+        return 0;
+    }
+    if (!LumoAppBase::Init())
+        return 0;
+    gGameApp = this;
+    ApplyProgramIcon();
+
+    gGameMode = 1;
+    gOptionAcceleration = 1;
+    if (LoadProfiles("profile.dat") && gProfiles.current) {
+        gOptionCustomCursors = gProfiles.current->customCursors;
+        gOptionFullScreen = gProfiles.current->fullScreen;
+        SetMusicLevel(gProfiles.current->musicVolume);
+        SetSoundLevel(gProfiles.current->soundVolume);
+    } else {
+        gOptionFullScreen = 1;
+        gOptionCustomCursors = 1;
+        SetMusicLevel(0.5);
+        SetSoundLevel(0.7);
+    }
+    SetScreenModeEx(!gOptionFullScreen, gOptionAcceleration != 0, false);
+    MakeDirectoryPath(GetDataFolder() + "save");
+    SetCustomCursorsEnabled(gOptionCustomCursors != 0);
+    SetGameRandomSeed(timeGetTime());
+
+    ReadResourceManifest("data/data.xml");
+    if (!resourceManager->LoadWholeGroup("Loading") || !BindGameFonts(resourceManager.get())) {
+        startFailed = true;
+        deferredStop = true;
+        ReportResourceError(true);
+        return 0;
+    }
+    // The score library's tables: ten entries each, one table per game mode.
+    RZHScoreInit(10, 2, "EMPTY");
+    scoreLibraryStarted = true;
+
+    fade = new CFade(this);
+    fade->Resize(0, 0, width, height);
+    widgetManager->AddChild(fade);
+    fade->state = CFade::kFadingIn;
+    fade->from = -1;
+    fade->to = kScreenLoading;
+    gFadeAlpha = 255;
+    if (screens[kScreenLoading] == nullptr) {
+        ScreenMaker maker = FindScreenMaker(kScreenLoading);
+        Widget* loading = maker ? maker(0) : new CPlainScreen(ScreenSection(kScreenLoading));
+        screens[kScreenLoading] = loading;
+        loading->Resize(0, 0, width, height);
+        widgetManager->AddChild(loading);
+        widgetManager->MoveToFront(fade);
+    }
+    if (musicInterface) {
+        musicInterface->AddSong(0, "data/sound/menu.ogg");
+        musicInterface->FadeSongIn(0, 0, 0.02, false);
+    }
+    return 1;
+}
+
+void GameApp::RunLoading()
+{
+    gLoadingProgress = 0.5f;
+    for (MemoryImage*& image : gStageImages) {
+        image = MakeDisplayImage();
+        image->Create(800, 600);
+        image->ConvertToPalette();
+    }
+
+    std::string error;
+    if (!ReadGameSettings(gGameSettings, gStageTable, error)) {
+        ShowError(error);
+        FailLoading();
+        return;
+    }
+
+    resourceManager->BeginGroupLoad("Game");
+    while (resourceManager->LoadNextInGroup()) {
+        ++loading.loadingTasksDone;
+        if (shuttingDown)
+            return;
+        if (Widget* slot = screens[kScreenLoading])
+            slot->Invalidate();
+    }
+    if (resourceManager->Failed() || !BindGameSounds(resourceManager.get())) {
+        ReportResourceError(false);
+        FailLoading();
+        return;
+    }
+    onDemandBank->LoadDescriptors("game_sec");
+    if (!commonBank->LoadSection("game")) {
+        FailLoading();  // the bank has shown its own boxes
+        return;
+    }
+    InitTrigTables();
+    TakeStageImages(*commonBank, MarkHalfway);
+    gLoadingProgress = 0.93f;
+    if (musicInterface) {
+        musicInterface->AddSong(7, "data/sound/music.mo3");
+        char name[40];
+        for (int i = 1; i <= 6; ++i) {
+            std::snprintf(name, sizeof name, "data/sound/music%d.ogg", i);
+            musicInterface->AddSong(i, name);
+        }
+    }
+}
+
+void GameApp::OnLoadingFinished()
+{
+    if (deferredStop || shuttingDown)
+        return;
+    SetCursorImage(3);
+    gLoadingProgress = 1.0f;
+    DebugPrintf("loading finished\n");
+}
+
+void GameApp::OnFocusGained() {}
+void GameApp::OnFocusLost() {}
+
+void GameApp::RefreshWindow()
+{
+    if (!gOptionFullScreen || mainWindow == nullptr)
+        return;
+    ShowWindow(mainWindow, SW_MINIMIZE);
+    ShowWindow(mainWindow, SW_SHOWNORMAL);
+    ApplyProgramIcon();
+}
+
+void GameApp::SetCursorImage(int n)
+{
+    if (n < 0 || n > 12)
+        return;
+    MemoryImage* image = gStageImageRefs.cursor[n];
+    for (int kind = 0; kind < 4; ++kind)
+        cursorImages[kind] = image;
+    if (display && image)
+        display->SetCursorImage(image);
+}
+
+void GameApp::FadeToScreen(int to, int from, int param)
+{
+    if (!fade)
+        return;
+    fade->from = from;
+    fade->to = to;
+    fade->param = param;
+    if (widgetManager)
+        widgetManager->MoveToFront(fade);
+    fade->state = CFade::kFadingOut;
+}
+
+void GameApp::SwitchScreen(int to, int from, int param)
+{
+    if (from >= 0 && from < kScreenSlots && screens[from]) {
+        widgetManager->RemoveChild(screens[from]);
+        delete screens[from];
+        screens[from] = nullptr;
+    }
+    if (to < 0)
+        return;
+    if (to == 0 || to >= kScreenSlots) {
+        DebugPrintf("SwitchScreen: no screen %d\n", to);
+        return;
+    }
+    if (screens[to] && to != kScreenStage && to != kScreenBonus)
+        return;
+    DebugPrintf("switch to screen %d (%s)\n", to, ScreenSection(to));
+    switch (to) {
+    case kScreenStage:
+    case kScreenBonus:
+        if (!screens[to]) {
+            DebugPrintf("SwitchScreen: screen %d must be made before the switch\n", to);
+            return;
+        }
+        break;
+    case kScreenQuit: StopApp(); return;
+    case kScreenNewGame: {
+        if (musicInterface)
+            musicInterface->FadeSongOut(0, true, 0.1);
+        NewGameStarter starter = FindNewGameStarter();
+        Widget* stage = starter ? starter() : nullptr;
+        if (!stage) {
+            // A level that does not load: the main menu rather than an empty screen.
+            DebugPrintf("SwitchScreen: the new game's level did not load\n");
+            SwitchScreen(kScreenMainMenu, -1, 0);
+            return;
+        }
+        delete screens[kScreenStage];
+        screens[kScreenStage] = stage;
+        to = kScreenStage;
+        break;
+    }
+    default: {
+        ScreenMaker maker = FindScreenMaker(to);
+        if (!maker) {
+            DebugPrintf("SwitchScreen: screen %d is not available\n", to);
+            return;
+        }
+        screens[to] = maker(param);
+        break;
+    }
+    }
+    screens[to]->Resize(0, 0, width, height);
+    widgetManager->AddChild(screens[to]);
+    if (fade)
+        widgetManager->MoveToFront(fade);
+}
+
+void GameApp::DestroyScreens()
+{
+    for (Widget*& screen : screens)
+        if (screen) {
+            if (widgetManager)
+                widgetManager->RemoveChild(screen);
+            delete screen;
+            screen = nullptr;
+        }
+}
+
+MemoryImage* GameApp::LayoutImage(const char* name, CEngineImageBase* bank)
+{
+    return bank ? bank->FindImage(name) : nullptr;
+}
+
+void GameApp::LayoutRect(Rect& out, const char* name, CEngineImageBase* bank)
+{
+    if (bank)
+        bank->GetRect(out, name);
+}
+
+const char* GameApp::LookupText(const char* id) { return catalogue ? catalogue->GetText(id) : nullptr; }
+
+const char* GameApp::LayoutRectText(const char* name, Rect& out, CEngineImageBase* bank)
+{
+    LayoutRect(out, name, bank);
+    return LookupText(name);
+}
+
+void GameApp::LayoutButton(ButtonWidget* button, Rect& rect, const char* name, Font* font, const char* textId,
+                           CEngineImageBase* bank)
+{
+    LayoutButtonFrom(bank, this, button, rect, name, font, textId);
+}
+
+}  // namespace Lumo

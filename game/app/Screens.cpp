@@ -1,0 +1,32 @@
+#include "game/app/Screens.h"
+
+namespace Lumo {
+
+namespace {
+
+ScreenMaker gScreenMakers[kScreenSlots] = {};
+NewGameStarter gNewGameStarter = nullptr;
+
+}  // namespace
+
+const char* ScreenSection(int id)
+{
+    static const char* const kSections[kScreenSlots] = {
+        "",        "game_l", "main",   "trophy",  "map", "help",   "game_st",
+        "nextlev", "score",  "contin", "game_st", "",    "komics", "game_st",
+    };
+    return id >= 0 && id < kScreenSlots ? kSections[id] : "";
+}
+
+void RegisterScreenMaker(int id, ScreenMaker maker)
+{
+    if (id >= 0 && id < kScreenSlots)
+        gScreenMakers[id] = maker;
+}
+
+ScreenMaker FindScreenMaker(int id) { return id >= 0 && id < kScreenSlots ? gScreenMakers[id] : nullptr; }
+
+void RegisterNewGameStarter(NewGameStarter starter) { gNewGameStarter = starter; }
+NewGameStarter FindNewGameStarter() { return gNewGameStarter; }
+
+}  // namespace Lumo

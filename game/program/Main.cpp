@@ -1,0 +1,64 @@
+// The game's program: makes the one game application in the program's folder, where
+// its data files are, runs it and deletes it. A start that fails ends with a failure
+// status after its message.
+#include <cstdlib>
+#include <string>
+
+#include "core/Debug.h"
+#include "game/app/GameApp.h"
+#include "platform/folders.h"
+#include "platform/modules.h"
+#include "platform/version.h"
+
+LUMO_PRODUCT_VERSION("1.0.0.0");
+
+namespace {
+
+// The game runs from its own folder: its files are named relative to it.
+void EnterProgramFolder()
+{
+    char path[4096] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+    std::string program(path, length);
+    const size_t cut = program.find_last_of("/\\");
+    if (cut != std::string::npos)
+        SetCurrentDirectoryA(program.substr(0, cut + 1).c_str());
+}
+
+// Stops after a number of updates when LUMO_EXIT_AFTER_UPDATES asks for it (tests and
+// tools).
+class BirdsApp : public Lumo::GameApp {
+public:
+    BirdsApp()
+    {
+        if (const char* limit = std::getenv("LUMO_EXIT_AFTER_UPDATES"))
+            exitAfterUpdates = std::atoi(limit);
+    }
+    void RunUpdate() override
+    {
+        GameApp::RunUpdate();
+        if (exitAfterUpdates > 0 && scheduler.updateCount >= exitAfterUpdates)
+            StopApp();
+    }
+
+private:
+    int exitAfterUpdates = 0;
+};
+
+}  // namespace
+
+// Read by the leak checker of sanitizer builds only: the desktop bus library that the
+// video system opens on a real display keeps one buffer for the life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
+int main()
+{
+    EnterProgramFolder();
+    auto* app = new BirdsApp();
+    const bool started = app->Init() != 0;
+    if (started)
+        app->Run();
+    const bool failed = !started || app->StartFailed();
+    delete app;
+    return failed ? 1 : 0;
+}
