@@ -38,8 +38,6 @@ namespace {
 constexpr const char* kCataloguePath = "data/birds.ddm";
 constexpr const char* kIconPath = "data/icon";
 
-void MarkHalfway() { gLoadingProgress = 0.8f; }
-
 }  // namespace
 
 GameApp::GameApp()
@@ -97,12 +95,7 @@ GameApp::~GameApp()
         gGameApp = nullptr;
 }
 
-void GameApp::FailStart(const std::string& message)
-{
-    startFailed = true;
-    ShowError(message);
-    StopApp();
-}
+void GameApp::SetLoadingProgress(float value) { gLoadingProgress = value; }
 
 void GameApp::FailLoading()
 {
@@ -194,7 +187,7 @@ int32_t GameApp::Init()
 
 void GameApp::RunLoading()
 {
-    gLoadingProgress = 0.5f;
+    SetLoadingProgress(0.5f);
     for (MemoryImage*& image : gStageImages) {
         image = MakeDisplayImage();
         image->Create(800, 600);
@@ -227,8 +220,8 @@ void GameApp::RunLoading()
         return;
     }
     InitTrigTables();
-    TakeStageImages(*commonBank, MarkHalfway);
-    gLoadingProgress = 0.93f;
+    TakeStageImages(*commonBank, [this] { SetLoadingProgress(0.8f); });
+    SetLoadingProgress(0.93f);
     if (musicInterface) {
         musicInterface->AddSong(7, "data/sound/music.mo3");
         char name[40];
@@ -244,7 +237,7 @@ void GameApp::OnLoadingFinished()
     if (deferredStop || shuttingDown)
         return;
     SetCursorImage(3);
-    gLoadingProgress = 1.0f;
+    SetLoadingProgress(1.0f);
     DebugPrintf("loading finished\n");
 }
 

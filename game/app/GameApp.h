@@ -59,9 +59,9 @@ public:
     CEngineResource* catalogue = nullptr;
 
 protected:
-    // A start that cannot go on: the message (box, or stderr when headless), a failure
-    // status, and the stop.
-    void FailStart(const std::string& message);
+    // Every step of the loading progress goes through here (the loading screen reads
+    // gLoadingProgress; tests watch the steps).
+    virtual void SetLoadingProgress(float value);
     // Called from the loading thread: the stop happens on the main thread.
     void FailLoading();
     // The icon the data set draws, set as the window's big icon.

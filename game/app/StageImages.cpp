@@ -14,7 +14,7 @@ namespace {
 // Walks the names in the order they are taken, handing each to `take` with the slot
 // it fills (null for a name only listed).
 template <typename Take>
-void WalkStageImages(StageImages* refs, Take&& take, void (*halfway)())
+void WalkStageImages(StageImages* refs, Take&& take, const std::function<void()>& halfway)
 {
     auto slot = [&](MemoryImage* StageImages::*field) { return refs ? &(refs->*field) : nullptr; };
 #define LUMO_TAKE(field, name) take(name, slot(&StageImages::field));
@@ -40,7 +40,7 @@ void WalkStageImages(StageImages* refs, Take&& take, void (*halfway)())
 
 }  // namespace
 
-int TakeStageImages(const CEngineImageBase& bank, void (*halfway)())
+int TakeStageImages(const CEngineImageBase& bank, const std::function<void()>& halfway)
 {
     // The per-colour tables start empty, so a colour the bank lacks is null.
     gStageImageRefs = StageImages{};
