@@ -1,0 +1,127 @@
+// Failed starts of the program: each ends non-zero with a message naming what is
+// wrong. The program runs from a copy in a temporary folder over a set whose files are
+// linked in, with one of them broken.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "GameHarness.h"
+#include "game/core/ContainerFormats.h"
+
+namespace LumoTest {
+namespace {
+
+namespace fs = std::filesystem;
+
+class GameFailedStart : public GameHarness {
+protected:
+    void SetUp() override
+    {
+        GameHarness::SetUp();
+        if (IsSkipped())
+            return;
+        // The program and its score library beside it; the data folder a real one whose
+        // entries are links, so that one of them can be replaced.
+        for (const char* name : {"birds", "libRanklet.so"})
+            fs::copy_file(DataSetFolder() / name, folder / name);
+        fs::remove(folder / "data");
+        fs::create_directory(folder / "data");
+        for (const auto& entry : fs::directory_iterator(DataSetFolder() / "data"))
+            fs::create_symlink(entry.path(), folder / "data" / entry.path().filename());
+    }
+    static void Replace(const fs::path& path, const std::string& bytes)
+    {
+        fs::remove(path);
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    static std::string Read(const fs::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // Runs the program headless; its exit status and what it wrote to stderr.
+    int Run(std::string& errors)
+    {
+        const std::string command = "cd '" + folder.string() +
+                                    "' && LUMO_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
+                                    "LUMO_EXIT_AFTER_UPDATES=300 ASAN_OPTIONS=detect_leaks=0 ./birds 2>&1 >/dev/null";
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe)
+            return -1;
+        std::array<char, 4096> chunk;
+        size_t got;
+        while ((got = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0)
+            errors.append(chunk.data(), got);
+        const int status = pclose(pipe);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+};
+
+TEST_F(GameFailedStart, EachEndsNonZeroWithItsMessage)
+{
+    const std::string catalogue = Read(DataSetFolder() / "data/birds.ddm");
+    const std::string manifest = Read(DataSetFolder() / "data/data.xml");
+    const std::string gameIni = Read(DataSetFolder() / "game.ini");
+    const std::string section = Read(DataSetFolder() / "data/game.ddi");
+
+    // The first image entry of "game" made to name a file that is not there.
+    std::string brokenSection = section;
+    for (size_t at = 4; at + Lumo::kImageDescriptorSize <= brokenSection.size(); at += Lumo::kImageDescriptorSize) {
+        char* file = brokenSection.data() + at + 48;
+        if (file[0] != '\0') {
+            std::memset(file, 0, Lumo::kImageFileSize);
+            std::strcpy(file, "data/nowhere/none.png");
+            break;
+        }
+    }
+    std::string noStageName = manifest;
+    const size_t font = noStageName.find("FONT_STAGE_NAME");
+    ASSERT_NE(font, std::string::npos);
+    noStageName.replace(font, 15, "FONT_STAGE_NAMX");
+    std::string noStage3 = gameIni;
+    const size_t stage3 = noStage3.find("stage3=");
+    ASSERT_NE(stage3, std::string::npos);
+    noStage3.replace(stage3, 6, "stagex");
+
+    struct Case {
+        const char* what;
+        const char* file;
+        std::string bytes;  // empty: the file is removed
+        const char* message;
+    } cases[] = {
+        {"no catalogue", "data/birds.ddm", "", "data/birds.ddm"},
+        {"damaged catalogue", "data/birds.ddm", "JUNK" + catalogue.substr(4), "data/birds.ddm"},
+        {"a font id missing", "data/data.xml", noStageName, "Font resource not found: FONT_STAGE_NAME"},
+        {"an image of the common bank missing", "data/game.ddi", brokenSection, "- resource"},
+        {"a stage key missing", "game.ini", noStage3, "stage3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path target = folder / c.file;
+        if (c.bytes.empty())
+            fs::remove(target);
+        else
+            Replace(target, c.bytes);
+        std::string errors;
+        EXPECT_NE(Run(errors), 0);
+        EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+        fs::remove(target);
+        fs::create_symlink(DataSetFolder() / c.file, target);
+    }
+
+    // And the set as it is starts and ends well.
+    std::string errors;
+    EXPECT_EQ(Run(errors), 0) << errors;
+}
+
+}  // namespace
+}  // namespace LumoTest
