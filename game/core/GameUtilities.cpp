@@ -11,15 +11,15 @@ namespace Lumo {
 float gSinTable[kTrigTableSize];
 float gCosTable[kTrigTableSize];
 
-const Color gBirdColors[kBirdColorCount] = {
+constinit const Color gBirdColors[kBirdColorCount] = {
     Color(255, 255, 255), Color(255, 32, 32),  Color(255, 231, 24), Color(60, 194, 42),
     Color(41, 72, 203),   Color(255, 37, 176), Color(20, 20, 20),
 };
-const Color gBirdLightColors[kBirdColorCount] = {
+constinit const Color gBirdLightColors[kBirdColorCount] = {
     Color(255, 255, 255), Color(255, 128, 128), Color(255, 255, 128), Color(128, 255, 128),
     Color(32, 32, 255),   Color(180, 32, 180),  Color(0, 0, 0),
 };
-const Color gBoltColors[kBirdColorCount] = {
+constinit const Color gBoltColors[kBirdColorCount] = {
     Color(128, 128, 255), Color(128, 128, 255), Color(128, 128, 255), Color(128, 128, 255),
     Color(128, 128, 255), Color(128, 128, 255), Color(128, 128, 255),
 };
@@ -31,7 +31,7 @@ constexpr float kStepsPerRadian = 162.97466f;
 
 // The generator's state and the typed characters belong to the main thread.
 uint32_t gGameRandomState = 0;
-std::string gTypedKeys;
+constinit std::string gTypedKeys;
 
 int TableIndex(float radians)
 {

@@ -13,7 +13,9 @@ int gGameMode = 1;
 uint8_t gOptionFullScreen = 1;
 uint8_t gOptionCustomCursors = 1;
 uint8_t gOptionAcceleration = 1;
-ProfileList gProfiles;
+// Constant-initialised like every start-up global of the game, so no order of
+// construction between files can matter.
+constinit ProfileList gProfiles;
 
 namespace {
 
