@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -139,8 +140,13 @@ const std::pair<int, const char*> kSongs[] = {{0, "data/sound/menu.ogg"},   {1, 
 
 class DataSetTest : public testing::Test {
 protected:
-    // The set is named relative to the program's folder, as the game reads it.
-    void SetUp() override { fs::current_path(LUMO_DATASET_DIR); }
+    // The set is named relative to the program's folder, as the game reads it. The
+    // environment may name another folder, to check a set written elsewhere.
+    void SetUp() override
+    {
+        const char* folder = std::getenv("LUMO_DATASET_DIR");
+        fs::current_path(folder && *folder ? folder : LUMO_DATASET_DIR);
+    }
 
     static Lumo::StageTable Stages()
     {
@@ -279,7 +285,10 @@ TEST_F(DataSetTest, EveryLevelOfTheStageTableLoads)
         for (int l = 1; l <= table.levelsPerStage[static_cast<size_t>(c - 1)]; ++l) {
             const std::string plain = "data/levels/level" + std::to_string(c) + "-" + std::to_string(l);
             const int kind = Lumo::FindLevelFile(c, l);
-            ASSERT_NE(kind, 0) << "no level " << c << "-" << l;
+            if (kind == 0) {
+                ADD_FAILURE() << "no level " << c << "-" << l;
+                continue;
+            }
             // The plain file is tried first: a bonus file beside it would never be played.
             EXPECT_FALSE(fs::exists(plain + ".lev") && fs::exists(plain + "b.lev")) << c << "-" << l;
             EXPECT_EQ(kind == 2, Builder::IsBonusLevel(c, l)) << c << "-" << l;
