@@ -31,6 +31,7 @@
 #include "ranklet/LibraryConfig.h"
 #include "ranklet/RotXorHash.h"
 #include "resources/ImageLib.h"
+#include "resources/PakInterface.h"
 #include "tools/datasetbuilder/Chapters.h"
 #include "tools/datasetbuilder/SettingsTable.h"
 #include "tools/datasetbuilder/TextsTable.h"
@@ -480,4 +481,24 @@ TEST_F(DataSetTest, BankSectionsHoldEveryNameTheGameLooksUp)
             EXPECT_EQ(image->GetWidth(), rule.width) << rule.name;
             EXPECT_EQ(image->GetHeight(), rule.height) << rule.name;
         }
+}
+
+TEST_F(DataSetTest, ManifestGroupsLoadFromThePack)
+{
+    // The pack alone in its folder: every file the groups need must come from it.
+    fs::current_path(fs::path(LUMO_DATASET_PACK).parent_path());
+    ASSERT_FALSE(fs::exists("data"));
+    ASSERT_TRUE(PakInterface::MountPakFile("main.pak"));
+
+    Lumo::DSoundManager sounds(reinterpret_cast<HWND>(0x40), false);
+    sounds.SetCacheFolder("");
+    Lumo::ResourceManager manager(nullptr, std::make_unique<HeadlessServices>(&sounds));
+    ASSERT_TRUE(manager.ReadManifest("data/data.xml")) << manager.ErrorMessage();
+    EXPECT_TRUE(manager.LoadWholeGroup("Loading")) << manager.ErrorMessage();
+    EXPECT_TRUE(manager.LoadWholeGroup("Game")) << manager.ErrorMessage();
+    for (const auto& [id, record] : manager.Fonts())
+        EXPECT_NE(static_cast<Lumo::ResourceManager::FontRes*>(record)->font, nullptr) << id;
+    for (const auto& [id, record] : manager.Sounds())
+        EXPECT_GE(static_cast<Lumo::ResourceManager::SoundRes*>(record)->soundId, 0) << id;
+    manager.FreeGroup("");
 }
