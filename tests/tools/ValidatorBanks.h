@@ -3,8 +3,12 @@
 // the loading step takes from "game" (with the particle images), the cel rows the code
 // relies on, and the images whose width holds several looks side by side or whose
 // size the dialogs depend on. The validator test checks a built set against it.
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
+
+#include "tools/datasetbuilder/TextsTable.h"
 
 namespace ValidatorBanks {
 
@@ -44,8 +48,74 @@ inline std::vector<std::string> CommonNames()
           "grad_multipl", "hint", "warning", "doors", "lightning", "dark_spot", "glow_spot", "rainbow_rays",
           "water_tex", "firework_spark", "mark_glow", "start_skull", "start_sword1", "start_sword2", "gun_sh",
           // particle templates
-          "bomb_cloud", "bomb_dust", "bomb_spark", "glow_star", "rocket_spark"})
+          "bomb_cloud", "bomb_dust", "bomb_spark", "dark_bomb_spark", "dark_rocket", "flame_dust", "glow_star",
+          "mana_splash", "rocket_spark"})
         names.push_back(name);
+    return names;
+}
+
+// The entries each screen and dialog takes from its own section and from the common
+// one (layout rectangles, most named like the text drawn in them, images and buttons),
+// by section.
+inline std::map<std::string, std::vector<std::string>> ScreenNames()
+{
+    std::map<std::string, std::vector<std::string>> names = {
+        // Stage, bonus level, main menu, map and the dialogs, from the common section.
+        {"game", {"progr_game",     "progr_final",  "btn_medium",  "game_plashka",
+                  "btn_babuin",     "btn_brother",  "btn_indian",  "board_bonus",
+                  "boat_bonus",     "spring_bonus", "ripple",      "waves",
+                  "main_menu_ship", "stolb",        "menu_logo",   "palm_shadow",
+                  "trap",           "anchor",       "main_glow1",  "main_glow2",
+                  "copyright",      "water_menu",   "menu_mask",   "btn_arrow_l",
+                  "btn_arrow_r",    "btn_start1",   "bird_0_telo", "bird_0_angry",
+                  "bird_0_eye",     "bird_ten_0",   "bird_1_telo", "bird_1_left",
+                  "bird_1_right",   "bird_ten_1",   "bird_2_telo", "bird_2_angry",
+                  "map_sm",         "map_big",      "map_loading", "btn_small",
+                  "btn_big",        "back_menu",    "dlg",         "name_field",
+                  "mirv_logo",      "talus_logo",   "horn"}},
+        {"game_st", {"stage", "lives", "lives_time", "scull_live", "scores", "menu", "babuin", "brothers", "indian"}},
+        {"game_sec", {"tutorial"}},
+        {"game_l", {"back", "progress", "progress_b", "loading"}},
+        {"main",
+         {"bird_0", "bird_1", "bird_2", "bird_0_ten", "bird_1_ten", "welcome", "is_not_you", "trofi", "highscore",
+          "options", "help", "exit", "start"}},
+        {"map",
+         {"map_general", "water_mask", "map_ship", "macushka", "back_leaf", "back_leaf_2", "front_leaf", "front_leaf_2",
+          "map_tit", "loading", "ok", "back"}},
+        {"nextlev",
+         {"lev_score", "shots", "treasures", "max_combo", "max_chain", "accuracy", "overal_scores", "special_prize",
+          "new_record", "stage_tit", "stage_name", "good", "lost_elem", "ok", "back"}},
+        {"contin",
+         {"cont_tit", "want_cont", "stage_text", "name_text", "score_text", "score_numb", "back", "cont_sav",
+          "start_new"}},
+        {"score", {"numb", "scores", "names", "mode_tit", "ok"}},
+        {"trophy", {"back_trophy", "name_trophy", "opis_trophy", "ok"}},
+        {"player", {"back_sel", "pl_list", "done", "delete", "create_pl", "sel_a", "sel_n", "up", "down"}},
+        {"options",
+         {"slider", "center", "check_box", "music_sl", "sound_sl", "custom_chk", "ok", "ok_gm", "credits", "credits_gm",
+          "help_gm", "quit_gm", "disp_mode", "sound", "music", "custom_cursor"}},
+        {"credits",
+         {"devel_by", "music_by", "devel_on", "sound_by", "copyright", "mirv_logo", "talus_logo", "horn", "ok"}},
+        {"help", {"check_box", "help_string_1", "help_string_2", "help_string_3", "help_string_4", "dont_show", "ok"}},
+    };
+    for (int n = 0; n <= 12; ++n) {
+        const std::string trophy = "troph_" + std::to_string(n);
+        names["game"].insert(names["game"].end(), {trophy, trophy + "_sm", trophy + "_sm_em"});
+    }
+    // The bonus level's items and heart, by kind + 1.
+    for (int n = 1; n <= 7; ++n)
+        names["game"].push_back("bonus_el_" + std::to_string(n));
+    for (int n = 1; n <= 14; ++n)
+        names["map"].push_back("palm" + std::to_string(n));
+    // Every story page: its picture, the boxes of its texts, and the button to its other
+    // page.
+    for (const Builder::ComicPage& page : Builder::kComicPages) {
+        const std::string name = page.name;
+        names["game_sec"].push_back(name);
+        names["komics"].push_back(name + (name[0] == '1' ? "_next" : "_prev"));
+        for (size_t i = 0; i < std::size(page.texts); ++i)
+            names["komics"].push_back(name + "_text_" + std::to_string(i));
+    }
     return names;
 }
 

@@ -448,6 +448,19 @@ TEST_F(DataSetTest, BankSectionsHoldEveryNameTheGameLooksUp)
 
     for (const std::string& name : ValidatorBanks::CommonNames())
         entry("game", name);
+    for (const auto& [section, names] : ValidatorBanks::ScreenNames())
+        for (const std::string& name : names)
+            entry(section, name);
+    // A story goes on from one of its two pages.
+    if (banks.count("komics"))
+        for (const Builder::ComicPage& page : Builder::kComicPages) {
+            std::string story = page.name;
+            int ways = 0;
+            for (char set : {'1', '2'})
+                for (const char* button : {"_continue", "_ok"})
+                    ways += static_cast<int>(banks["komics"].count(story.replace(0, 1, 1, set) + button));
+            EXPECT_GT(ways, 0) << "story " << page.name << " has no way on";
+        }
     for (const ValidatorBanks::Rows& rule : ValidatorBanks::RowRules())
         if (const auto* e = entry(rule.section, rule.name)) {
             if (rule.atLeast) {
