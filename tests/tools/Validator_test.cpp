@@ -86,6 +86,14 @@ std::vector<Lumo::ImageDescriptor> ReadSection(const std::string& name)
     return entries;
 }
 
+std::set<std::string> SectionNames(const std::string& name)
+{
+    std::set<std::string> names;
+    for (const Lumo::ImageDescriptor& entry : ReadSection(name))
+        names.insert(Field(entry.name));
+    return names;
+}
+
 // The image file of an entry as the bank loads it: cut at the first '.', then every
 // image format is tried.
 std::unique_ptr<ImageLib::Image> DecodeEntryImage(const Lumo::ImageDescriptor& entry)
@@ -302,6 +310,99 @@ TEST_F(DataSetTest, EveryLevelOfTheStageTableLoads)
                 EXPECT_TRUE(Lumo::IniGetInt(plain + "b.lev", "bonus_level", "sprites", sprites)) << plain;
             }
         }
+    Lumo::IniFreeCache();
+}
+
+TEST_F(DataSetTest, LevelsNameImagesOfTheirSections)
+{
+    if (!fs::exists("data/levels") || !fs::exists("data/game_sec.ddi"))
+        GTEST_SKIP() << "the set holds no levels or no stage scenery yet";
+    const std::set<std::string> onDemand = SectionNames("game_sec"), common = SectionNames("game");
+    // The stage hands its front clouds the cloud slots 0 to 3 and its back clouds the
+    // slots from 4 on; a slot beyond the clouds of "oblaka2.ini" takes no image.
+    const std::string stageCloudFile = "data/effect/oblaka2.ini";
+    int stageClouds = 0;
+    const bool cloudsKnown = Lumo::IniGetInt(stageCloudFile, "main", "oblaka_num", stageClouds);
+    stageClouds = std::min(stageClouds, 10);
+
+    const Lumo::StageTable table = Stages();
+    for (int c = 1; c <= table.stages; ++c)
+        for (int l = 1; l <= table.levelsPerStage[static_cast<size_t>(c - 1)]; ++l) {
+            const std::string plain = "data/levels/level" + std::to_string(c) + "-" + std::to_string(l);
+            const int kind = Lumo::FindLevelFile(c, l);
+            Lumo::LevelData level;
+            if (kind == 1 && Lumo::LoadLevelFile(plain + ".lev", level)) {
+                int front = 0, back = 0;
+                for (const Lumo::SceneryRecord& record : level.scenery) {
+                    const std::string& name = record.imageName;
+                    if (name == "TRACK1" || name == "TRACK2" || name == "TRACK3")
+                        continue;
+                    EXPECT_TRUE(onDemand.count(name)) << plain << " shows " << name;
+                    front += name.rfind("cloud_front", 0) == 0;
+                    back += name.rfind("cloud_back", 0) == 0;
+                }
+                for (const auto& segments : level.tracks)
+                    for (const Lumo::TrackSegment& segment : segments)
+                        EXPECT_TRUE(onDemand.count(segment.imageName)) << plain << " lays " << segment.imageName;
+                EXPECT_LE(front, 4) << plain;
+                if (cloudsKnown) {
+                    EXPECT_LE(back > 0 ? 4 + back : front, stageClouds)
+                        << plain << ": too few clouds in " << stageCloudFile;
+                }
+            } else if (kind == 2) {
+                const std::string bonus = plain + "b.lev";
+                int sprites = 0;
+                Lumo::IniGetInt(bonus, "bonus_level", "sprites", sprites);
+                for (int k = 1; k <= sprites; ++k) {
+                    const std::string section = "sprites" + std::to_string(k);
+                    std::string key;
+                    EXPECT_TRUE(Lumo::IniGetString(bonus, section, "sprite_key", key, 21)) << bonus << " " << section;
+                    // The game reads mirrorX and shared into one value, so a missing
+                    // shared key takes mirrorX's.
+                    int shared = 0;
+                    Lumo::IniGetInt(bonus, section, "mirrorX", shared);
+                    Lumo::IniGetInt(bonus, section, "shared", shared);
+                    EXPECT_TRUE((shared ? common : onDemand).count(key))
+                        << bonus << " " << section << " shows " << key << (shared ? " from game" : " from game_sec");
+                }
+            }
+        }
+    Lumo::IniFreeCache();
+}
+
+TEST_F(DataSetTest, SceneryFilesNameImagesOfTheCommonSection)
+{
+    const char* const cloudFiles[] = {"data/effect/oblaka.ini", "data/effect/oblaka2.ini"};
+    const char* const palmFile = "data/effect/palm1.ini";
+    if (!fs::exists(cloudFiles[0]) && !fs::exists(cloudFiles[1]) && !fs::exists(palmFile))
+        GTEST_SKIP() << "the set holds no menu scenery yet";
+    const std::set<std::string> common = SectionNames("game");
+    // Image names are read into 20-character buffers.
+    auto image = [&](const std::string& file, const std::string& section) {
+        std::string name;
+        EXPECT_TRUE(Lumo::IniGetString(file, section, "spr", name, 19)) << file << " [" << section << "]";
+        EXPECT_TRUE(common.count(name)) << file << " [" << section << "] shows " << name;
+    };
+    for (const char* file : cloudFiles) {
+        int clouds = 0;
+        EXPECT_TRUE(Lumo::IniGetInt(file, "main", "oblaka_num", clouds)) << file;
+        EXPECT_TRUE(clouds >= 1 && clouds <= 10) << file;
+        for (int k = 1; k <= std::min(clouds, 10); ++k) {
+            const std::string section = "oblako" + std::to_string(k);
+            image(file, section);
+            int width = 0, height = 0;
+            float speed = 0;
+            Lumo::IniGetInt(file, section, "xs", width);
+            Lumo::IniGetInt(file, section, "ys", height);
+            Lumo::IniGetFloat(file, section, "vel", speed);
+            EXPECT_TRUE(width > 0 && height > 0) << file << " [" << section << "]";
+            // A cloud without speed waits beyond the edge for ever.
+            EXPECT_NE(speed, 0.0f) << file << " [" << section << "]";
+        }
+    }
+    image(palmFile, "stvol");
+    for (int k = 1; k <= 5; ++k)
+        image(palmFile, "palm_leaf" + std::to_string(k));
     Lumo::IniFreeCache();
 }
 
