@@ -152,7 +152,7 @@ inline std::vector<TrophyText> Trophies()
         {"Morning Catch", "Catch every item in the bonus level of chapter 1."},
         {"Hot Streak", "Match " + std::to_string(kTrophyComboBig) + " shots in a row."},
         {"Jungle Juggler", "Catch every item in the bonus level of chapter 2."},
-        {"Dead Aim", "Win a level from the third one on without a single miss."},
+        {"Dead Aim", "Win a level without a single miss (from level 1-3 on)."},
         {"Chain Reaction", "Set off a chain reaction of " + std::to_string(kTrophyChainSmall) + "."},
         {"Domino Master", "Set off a chain reaction of " + std::to_string(kTrophyChainBig) + "."},
         {"Sunset Catcher", "Catch every item in the bonus level of chapter 4."},
