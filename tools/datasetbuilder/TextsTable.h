@@ -103,7 +103,7 @@ inline constexpr FixedText kScreenTexts[] = {
     {"prof_tit_uniq", "Name taken"},
     {"prof_uniq", "A captain with that name is already aboard. Please pick another name."},
     {"quit_tit", "Leave the level"},
-    {"quit_text", "Go back to the main menu? Your voyage is saved and waits for you."},
+    {"quit_text", "Go back to the main menu? You can carry on with your voyage later."},
     // Options and the in-game menu.
     {"disp_mode", "Full screen"},
     {"sound", "Sound"},
