@@ -1,6 +1,9 @@
 // datasetbuilder OUT: writes the game's whole data folder (and the files beside the
 // program) under OUT. The parts run on threads of their own; each one's time is
 // printed. The output depends on nothing but this program: no clock, fixed seeds.
+//
+// datasetbuilder --pack SET PACK: writes the pack of the set written under SET (the
+// files read through the packed-file layer) to the file PACK.
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -10,12 +13,23 @@
 #include <thread>
 #include <vector>
 
+#include "tools/datasetbuilder/Pack.h"
 #include "tools/datasetbuilder/Parts.h"
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::string(argv[1]) == "--pack") {
+        try {
+            const int files = Builder::PackDataSet(argv[2], argv[3]);
+            std::printf("datasetbuilder: %d files into %s\n", files, argv[3]);
+            return 0;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "datasetbuilder: %s\n", e.what());
+            return 1;
+        }
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: datasetbuilder OUT\n");
+        std::fprintf(stderr, "usage: datasetbuilder OUT | datasetbuilder --pack SET PACK\n");
         return 2;
     }
     using Clock = std::chrono::steady_clock;
