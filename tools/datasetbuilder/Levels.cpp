@@ -409,11 +409,20 @@ Lumo::LevelData MakeLevel(const LevelPlan& plan)
             }
         }
     }
+    // Near clouds drift across the whole width above everything: they keep above the
+    // highest bird on screen, only their lower edge showing when a row runs high.
+    double highest = kScreenH;
+    for (const PlacedPath& path : paths)
+        for (const Lumo::LevelPoint& point : path.sampled.points)
+            if (OnScreen(point, 0.0))
+                highest = std::min(highest, static_cast<double>(point.y));
+    const double cloudBottom = std::clamp(highest - kBirdReach - 4.0, 20.0, 60.0);
     const int frontClouds = 1 + random.Below(2);
     for (int k = 0; k < frontClouds; ++k)
         AddScenery(data, Name("cloud_front", c, 1 + k % 2),
-                   {std::round(random.Range(-40.0, 660.0)), std::round(random.Range(-50.0, -35.0)),
-                    kCloudFront.width * 1.0, kCloudFront.height * 1.0});
+                   {std::round(random.Range(-40.0, 660.0)),
+                    std::round(cloudBottom - kCloudFront.height - random.Range(0.0, 12.0)), kCloudFront.width * 1.0,
+                    kCloudFront.height * 1.0});
 
     // The gun rail: level along the bottom, firing straight up.
     for (size_t i = 0; i < Lumo::kGunRailTableSize / 16; ++i) {
