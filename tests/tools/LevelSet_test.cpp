@@ -129,11 +129,26 @@ TEST(LevelSet, ChainsStayWellInsideTheRecordStore)
     }
 }
 
-TEST(LevelSet, ShadeTogglesComeInAscendingPairsOnThePath)
+bool Inside(const Lumo::SceneryRecord& r, LevelPoint p, float margin)
+{
+    return p.x > r.x - margin && p.x < r.x + r.width + margin && p.y > r.y - margin && p.y < r.y + r.height + margin;
+}
+
+bool Named(const Lumo::SceneryRecord& r, const char* stem) { return r.imageName.rfind(stem, 0) == 0; }
+
+// Birds pass into shade and out again in pairs of ascending distances, and the tunnel
+// covers hide exactly those stretches: every shaded point lies under a cover and every
+// cover hides a shaded point.
+TEST(LevelSet, ShadeTogglesComeInPairsUnderTunnelCovers)
 {
     for (const Level& level : Levels()) {
         SCOPED_TRACE(level.Name());
         EXPECT_TRUE(level.data.toggles[2].empty());
+        std::vector<const Lumo::SceneryRecord*> covers;
+        for (const Lumo::SceneryRecord& record : level.data.scenery)
+            if (Named(record, "tunnel"))
+                covers.push_back(&record);
+        std::vector<bool> used(covers.size(), false);
         for (int p = 0; p < 2; ++p) {
             const std::vector<float>& toggles = level.data.toggles[p];
             EXPECT_EQ(toggles.size() % 2, 0u);
@@ -141,6 +156,38 @@ TEST(LevelSet, ShadeTogglesComeInAscendingPairsOnThePath)
                 EXPECT_GT(toggles[i], i == 0 ? 0.0f : toggles[i - 1]);
                 EXPECT_LT(toggles[i], level.data.paths[p].length);
             }
+            const std::vector<LevelPoint>& points = level.data.paths[p].points;
+            for (size_t t = 0; t + 1 < toggles.size(); t += 2)
+                for (size_t i = 0; i < points.size(); ++i) {
+                    const float d = 8.0f * static_cast<float>(i);
+                    if (d < toggles[t] || d > toggles[t + 1])
+                        continue;
+                    bool covered = false;
+                    for (size_t k = 0; k < covers.size(); ++k)
+                        if (Inside(*covers[k], points[i], 0.0f)) {
+                            covered = true;
+                            used[k] = true;
+                        }
+                    EXPECT_TRUE(covered) << "path " << p << " distance " << d;
+                }
+        }
+        for (size_t k = 0; k < covers.size(); ++k)
+            EXPECT_TRUE(used[k]) << "a tunnel cover over no shade at " << covers[k]->x << "," << covers[k]->y;
+    }
+}
+
+// Foreground pieces never stand over a path.
+TEST(LevelSet, DecorationsLeaveThePathsInView)
+{
+    for (const Level& level : Levels()) {
+        SCOPED_TRACE(level.Name());
+        for (const Lumo::SceneryRecord& record : level.data.scenery) {
+            if (!Named(record, "deco"))
+                continue;
+            for (int p = 0; p < level.PathCount(); ++p)
+                for (const LevelPoint& point : level.data.paths[p].points)
+                    EXPECT_FALSE(Inside(record, point, 21.0f))
+                        << record.imageName << " covers " << point.x << "," << point.y;
         }
     }
 }

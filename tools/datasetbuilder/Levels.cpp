@@ -133,7 +133,7 @@ struct PlacedPath {
     double entry = 0.0;    // where a new chain's fast run ends
 };
 
-// The distance along the path of point i, and the point at a distance.
+// The path point at or just before a distance along the path.
 Vec2 PointAt(const SampledPath& path, double distance)
 {
     const size_t i = std::min(path.points.size() - 1, static_cast<size_t>(std::max(0.0, distance / 8.0)));
