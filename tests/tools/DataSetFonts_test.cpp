@@ -6,12 +6,10 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
+#include "DataSetFiles.h"
 #include "fonts/FontData.h"
 #include "fonts/ImageFont.h"
 #include "graphics/Graphics.h"
@@ -19,30 +17,8 @@
 #include "resources/ImageLib.h"
 
 using namespace Lumo;
-namespace fs = std::filesystem;
 
 namespace {
-
-// The set the build wrote; the pack layer serves relative names, so the tests work
-// from its folder.
-std::map<std::string, std::string> ManifestEntries(const char* element)
-{
-    fs::current_path(LUMO_DATASET_DIR);
-    std::ifstream in("data/data.xml", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string xml = text.str();
-    std::map<std::string, std::string> entries;
-    const std::string open = std::string("<") + element + " id=\"";
-    for (size_t at = xml.find(open); at != std::string::npos; at = xml.find(open, at + 1)) {
-        const size_t idStart = at + open.size(), idEnd = xml.find('"', idStart);
-        const size_t pathStart = xml.find("path=\"", idEnd), pathEnd = xml.find('"', pathStart + 6);
-        if (idEnd == std::string::npos || pathStart == std::string::npos || pathEnd == std::string::npos)
-            break;
-        entries[xml.substr(idStart, idEnd - idStart)] = xml.substr(pathStart + 6, pathEnd - pathStart - 6);
-    }
-    return entries;
-}
 
 bool Printable1252(int c)
 {
@@ -54,7 +30,7 @@ bool Printable1252(int c)
 
 TEST(DataSetFonts, EveryFontLoadsCoversTheCodePageAndKeepsDigitsEven)
 {
-    const auto fonts = ManifestEntries("Font");
+    const auto fonts = LumoTest::ManifestEntries("Font");
     ASSERT_FALSE(fonts.empty());
     for (const auto& [id, path] : fonts) {
         SCOPED_TRACE(id);
@@ -79,7 +55,7 @@ TEST(DataSetFonts, EveryFontLoadsCoversTheCodePageAndKeepsDigitsEven)
 
 TEST(DataSetFonts, FontsFitTheBoxesTheScreensDrawThemIn)
 {
-    const auto fonts = ManifestEntries("Font");
+    const auto fonts = LumoTest::ManifestEntries("Font");
     // Lines the screens stack a fixed distance apart, and fixed boxes.
     const struct {
         const char* id;
@@ -102,7 +78,7 @@ TEST(DataSetFonts, FontsFitTheBoxesTheScreensDrawThemIn)
 
 TEST(DataSetFonts, FacesAreColouredWhereTheCodeDrawsWhite)
 {
-    const auto fonts = ManifestEntries("Font");
+    const auto fonts = LumoTest::ManifestEntries("Font");
     // How the screens draw each: in white, tinted, or in black (the sample shows that).
     const struct {
         const char* id;
