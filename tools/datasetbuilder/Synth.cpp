@@ -9,6 +9,8 @@ namespace Builder::Synth {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+// Partials above this are left out: they would only sizzle.
+constexpr double kHighest = 16000;
 
 void Reach(Buffer& out, double start, double length)
 {
@@ -110,7 +112,7 @@ void Add(Buffer& out, const Tone& tone)
         }
         double sum = 0;
         for (const Partial& p : tone.partials) {
-            if (f * p.ratio > kRate * 0.45)
+            if (f * p.ratio > kHighest)
                 continue;
             Envelope e = tone.env;
             e.decay *= p.decay;
