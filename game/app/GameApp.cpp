@@ -171,6 +171,7 @@ int32_t GameApp::Init()
     fade->to = kScreenLoading;
     gFadeAlpha = 255;
     if (screens[kScreenLoading] == nullptr) {
+        DebugPrintf("switch to screen %d (%s)\n", kScreenLoading, ScreenSection(kScreenLoading));
         ScreenMaker maker = FindScreenMaker(kScreenLoading);
         Widget* loading = maker ? maker(0) : new CPlainScreen(ScreenSection(kScreenLoading));
         screens[kScreenLoading] = loading;
