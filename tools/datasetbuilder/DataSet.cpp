@@ -1,6 +1,8 @@
 #include "tools/datasetbuilder/DataSet.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 namespace Builder {
@@ -110,11 +112,20 @@ void DataSet::Finish()
     const Lumo::CatalogueFields fields{kScreenWidth, kScreenHeight, kTitle1, kTitle2, kRegistryPrefix, kTextTable};
     if (!Lumo::WriteCatalogue((root_ / "data/birds.ddm").string(), fields))
         throw BuildError("cannot write the catalogue");
+    std::stable_sort(texts_.begin(), texts_.end(),
+                     [](const Lumo::TextEntry& a, const Lumo::TextEntry& b) { return a.id < b.id; });
     if (!Lumo::WriteTextTable((root_ / "data" / (std::string(kTextTable) + ".ddt")).string(), texts_))
         throw BuildError("cannot write the text table");
-    for (const auto& [name, entries] : sections_)
+    // The parts add entries from threads of their own, so the order they arrive in
+    // differs from run to run: sections and texts are written sorted by name.
+    for (auto& [name, entries] : sections_) {
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const Lumo::ImageDescriptor& a, const Lumo::ImageDescriptor& b) {
+                             return std::strcmp(a.name, b.name) < 0;
+                         });
         if (!Lumo::WriteSection((root_ / "data" / (name + ".ddi")).string(), entries))
             throw BuildError("cannot write section " + name);
+    }
 
     // The manifest: plain ASCII; fonts load with the loading screen, sounds with the game.
     std::string xml = "<?xml version=\"1.0\"?>\n<ResourceManifest>\n  <Resources id=\"Loading\">\n";
