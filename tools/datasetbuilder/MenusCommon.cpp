@@ -212,50 +212,57 @@ void MakeShip(DataSet& set)
 
 void MakePier(DataSet& set)
 {
-    // A small wooden pier running from the beach out towards the ship.
-    Canvas c(190, 100);
+    // A short wooden pier from the beach out towards the ship, seen from the shore:
+    // wide at its foot, narrower where it ends in the water.
+    const int w = 110, h = 110;
+    Canvas c(w, h);
     cairo_t* cr = c.cr();
     const Rgb wood = FromHex(0x9A6234);
-    // Posts into the water.
+    const double footY = 100, endY = 14;
+    auto halfAt = [&](double y) { return 22 + 22 * (y - endY) / (footY - endY); };
+    // Posts into the water under both edges.
     for (int i = 0; i < 4; ++i) {
-        const double x = 28 + i * 40;
-        const double top = 72 - i * 14;
-        cairo_rectangle(cr, x, top, 7 - i * 0.8, 26 - i * 3);
-        SetSource(cr, Darker(wood, 0.35));
-        cairo_fill(cr);
-        cairo_move_to(cr, x - 4, top + 24 - i * 3);
-        cairo_line_to(cr, x + 11, top + 24 - i * 3);
-        cairo_set_source_rgba(cr, 1, 1, 1, 0.5);
-        cairo_set_line_width(cr, 1.5);
-        cairo_stroke(cr);
+        const double y = endY + 4 + i * 22;
+        const double half = halfAt(y);
+        for (int s = -1; s <= 1; s += 2) {
+            const double x = w / 2.0 + s * (half - 2);
+            const double pw = 3 + i * 0.8;
+            cairo_rectangle(cr, x - pw / 2, y, pw, 12 + i * 2);
+            SetSource(cr, Darker(wood, 0.4));
+            cairo_fill(cr);
+            cairo_move_to(cr, x - pw, y + 10 + i * 2);
+            cairo_line_to(cr, x + pw, y + 10 + i * 2);
+            cairo_set_source_rgba(cr, 1, 1, 1, 0.55);
+            cairo_set_line_width(cr, 1.2);
+            cairo_stroke(cr);
+        }
     }
-    // Deck planks, narrowing into the distance.
-    for (int i = 0; i < 14; ++i) {
-        const double t0 = i / 14.0, t1 = (i + 0.8) / 14.0;
-        auto at = [](double t, double side, double& x, double& y) {
-            const double cx = 20 + t * 160, cy = 86 - t * 60;
-            const double half = 16 - 9 * t;
-            x = cx + side * half * 0.55;
-            y = cy + side * half;
-        };
-        double x0, y0, x1, y1, x2, y2, x3, y3;
-        at(t0, -1, x0, y0);
-        at(t1, -1, x1, y1);
-        at(t1, 1, x2, y2);
-        at(t0, 1, x3, y3);
-        cairo_move_to(cr, x0, y0);
-        cairo_line_to(cr, x1, y1);
-        cairo_line_to(cr, x2, y2);
-        cairo_line_to(cr, x3, y3);
+    // The deck: planks across, each a little taller towards the shore.
+    double y = endY;
+    for (int i = 0; y < footY; ++i) {
+        const double ph = 4 + 6 * (y - endY) / (footY - endY);
+        const double h0 = halfAt(y), h1 = halfAt(y + ph);
+        cairo_move_to(cr, w / 2.0 - h0, y);
+        cairo_line_to(cr, w / 2.0 + h0, y);
+        cairo_line_to(cr, w / 2.0 + h1, y + ph - 0.8);
+        cairo_line_to(cr, w / 2.0 - h1, y + ph - 0.8);
         cairo_close_path(cr);
-        SetSource(cr, i % 2 ? wood : Lighter(wood, 0.08));
+        SetSource(cr, i % 2 ? wood : Lighter(wood, 0.1));
         cairo_fill_preserve(cr);
         SetSource(cr, Darker(wood, 0.5));
-        cairo_set_line_width(cr, 0.9);
+        cairo_set_line_width(cr, 0.8);
         cairo_stroke(cr);
+        y += ph;
     }
-    PaintRope(cr, 18, 66, 176, 18, 2.5);
-    c.Save(set, kSection, kFolder, {"trap", 430, 398});
+    // Rope rails on two posts at the far end.
+    for (int s = -1; s <= 1; s += 2) {
+        const double x = w / 2.0 + s * (halfAt(endY) - 1);
+        cairo_rectangle(cr, x - 2, endY - 12, 4, 14);
+        SetSource(cr, Darker(wood, 0.3));
+        cairo_fill(cr);
+        PaintRope(cr, x, endY - 10, w / 2.0 + s * (halfAt(footY) - 3), footY - 14, 2);
+    }
+    c.Save(set, kSection, kFolder, {"trap", 450, 388});
 }
 
 void MakeAnchor(DataSet& set)
@@ -379,12 +386,12 @@ void MakeGlows(DataSet& set)
     // button. Their entries hold their centres.
     {
         Canvas c(260, 260);
-        PaintRays(c.cr(), 260, 14, FromHex(0xFFE9A0), 0.55);
+        PaintRays(c.cr(), 260, 14, FromHex(0xFFE9A0), 0.3);
         c.Save(set, kSection, kFolder, {"main_glow1", 735, 55});
     }
     {
-        Canvas c(300, 300);
-        PaintRays(c.cr(), 300, 18, FromHex(0x9FF4EC), 0.4);
+        Canvas c(240, 240);
+        PaintRays(c.cr(), 240, 18, FromHex(0x9FF4EC), 0.12);
         c.Save(set, kSection, kFolder, {"main_glow2", L::kStartX + L::kStart.w / 2, L::kStartY + L::kStart.h / 2});
     }
 }
@@ -675,10 +682,10 @@ void PaintFramedSheet(cairo_t* cr, double w, double h, double border, uint32_t s
     const double cx = w / 2, cy = h / 2 + border / 2, r = std::min(w, h) * 0.3;
     StarPath(cr, cx, cy, r, r * 0.2, 4);
     StarPath(cr, cx, cy, r * 0.62, r * 0.14, 4, M_PI / 4);
-    SetSource(cr, FromHex(0x8A6A3A), 0.08);
+    SetSource(cr, FromHex(0x8A6A3A), 0.06);
     cairo_fill(cr);
     cairo_arc(cr, cx, cy, r * 0.75, 0, 2 * M_PI);
-    SetSource(cr, FromHex(0x8A6A3A), 0.1);
+    SetSource(cr, FromHex(0x8A6A3A), 0.07);
     cairo_set_line_width(cr, 1.5);
     cairo_stroke(cr);
     cairo_restore(cr);

@@ -244,7 +244,7 @@ void PaintMapPicture(cairo_t* cr, const std::vector<Pt>& points, const std::vect
     for (size_t i = 0; i < points.size(); ++i) {
         const Rgb c = FromHex(kGround[ChapterOf(static_cast<int>(i))]);
         cairo_pattern_t* blob = cairo_pattern_create_radial(points[i].x, points[i].y, 0, points[i].x, points[i].y, 62);
-        cairo_pattern_add_color_stop_rgba(blob, 0, c.r, c.g, c.b, 0.5);
+        cairo_pattern_add_color_stop_rgba(blob, 0, c.r, c.g, c.b, 0.7);
         cairo_pattern_add_color_stop_rgba(blob, 1, c.r, c.g, c.b, 0);
         cairo_set_source(cr, blob);
         cairo_arc(cr, points[i].x, points[i].y, 62, 0, 2 * M_PI);
@@ -253,10 +253,12 @@ void PaintMapPicture(cairo_t* cr, const std::vector<Pt>& points, const std::vect
     }
     // The volcano at the route's end.
     const Pt top = points.back();
+    PaintShadow(cr, top.x + 10, top.y + 62, 92, 16, 0.35);
     cairo_move_to(cr, top.x - 90, top.y + 60);
     cairo_curve_to(cr, top.x - 40, top.y + 20, top.x - 20, top.y + 4, top.x - 14, top.y - 2);
     cairo_line_to(cr, top.x + 14, top.y - 2);
     cairo_curve_to(cr, top.x + 20, top.y + 4, top.x + 40, top.y + 20, top.x + 90, top.y + 60);
+    cairo_curve_to(cr, top.x + 40, top.y + 72, top.x - 40, top.y + 72, top.x - 90, top.y + 60);
     cairo_close_path(cr);
     PaintBody(cr, MakeRamp(FromHex(0x7B5238)), top.x, top.y + 20, 70, 1.5);
     for (int k = -1; k <= 1; ++k) {
@@ -498,9 +500,9 @@ void MakeMapSwingers(DataSet& set, const std::vector<PalmSpot>& palms)
         {"front_leaf_2", -0.95, M_PI * 0.45, 0x56B84A},
     };
     for (const LeafLayer& l : kLayers) {
-        Canvas c(64, 64);
+        Canvas c(44, 44);
         for (double a : {l.a0, l.a1})
-            PaintFrond(c.cr(), 32, 32, a, 26, std::cos(a) >= 0 ? 0.6 : -0.6, FromHex(l.colour));
+            PaintFrond(c.cr(), 22, 22, a, 17, std::cos(a) >= 0 ? 0.6 : -0.6, FromHex(l.colour));
         c.Save(set, kSection, kFolder, {l.name});
     }
     for (size_t k = 0; k < palms.size(); ++k)

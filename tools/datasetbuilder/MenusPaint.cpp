@@ -97,7 +97,7 @@ void PaintWoodGrain(cairo_t* cr, double x, double y, double w, double h, Rgb bas
         cairo_stroke(cr);
     }
     // A knot or two on longer boards.
-    const int knots = static_cast<int>(along / 160);
+    const int knots = static_cast<int>(along / 280);
     for (int k = 0; k < knots; ++k) {
         const double kx = rnd.Range(20, along - 20);
         const double ky = rnd.Range(across * 0.25, across * 0.75);
@@ -370,7 +370,7 @@ void SaveLooks(DataSet& set, const std::string& section, const std::string& fold
             cairo_mask_surface(cr, cell.surface(), ox, oy);
             break;
         case Look::Pressed:
-            cairo_set_source_rgba(cr, 0.1, 0.05, 0, 0.2);
+            cairo_set_source_rgba(cr, 0.1, 0.05, 0, 0.14);
             cairo_mask_surface(cr, cell.surface(), ox, oy);
             break;
         case Look::Disabled:
@@ -649,7 +649,7 @@ void PaintShip(cairo_t* cr, uint32_t seed)
 void PaintFrond(cairo_t* cr, double x, double y, double angle, double length, double droop, Rgb colour)
 {
     const Ramp ramp = MakeRamp(colour);
-    const int steps = 18;
+    const int steps = 22;
     std::vector<double> px(steps + 1), py(steps + 1), pa(steps + 1);
     double cx = x, cy = y, a = angle;
     for (int i = 0; i <= steps; ++i) {
@@ -671,8 +671,9 @@ void PaintFrond(cairo_t* cr, double x, double y, double angle, double length, do
             const double la = pa[i] + side * 0.95 + droop * 0.3;
             const double tipX = px[i] + std::cos(la) * l;
             const double tipY = py[i] + std::sin(la) * l + l * 0.18;
-            const double nx = -std::sin(la) * 3.2;
-            const double ny = std::cos(la) * 3.2;
+            const double width = std::max(2.5, l * 0.16);
+            const double nx = -std::sin(la) * width;
+            const double ny = std::cos(la) * width;
             cairo_move_to(cr, px[i] - nx * 0.4, py[i] - ny * 0.4);
             cairo_curve_to(cr, px[i] + (tipX - px[i]) * 0.4 + nx, py[i] + (tipY - py[i]) * 0.4 + ny, tipX, tipY, tipX,
                            tipY);

@@ -128,7 +128,7 @@ void BuildMain(DataSet& set)
                   // The three birds of the scene and their shadows.
                   {"bird_0", 10, 425, 150, 150},
                   {"bird_0_ten", 25, 548, 130, 30},
-                  {"bird_1", 455, 392, 100, 100},
+                  {"bird_1", 455, 388, 100, 100},
                   {"bird_1_ten", 462, 474, 90, 24},
                   {"bird_2", 275, 137, 50, 50},
               });
