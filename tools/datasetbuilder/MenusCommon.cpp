@@ -498,15 +498,7 @@ void MakePalm(DataSet& set)
         // A small palm on its own.
         Canvas c(110, 150);
         cairo_t* cr = c.cr();
-        PaintShadow(cr, 52, 142, 30, 6, 0.3);
-        cairo_move_to(cr, 48, 145);
-        cairo_curve_to(cr, 44, 110, 50, 80, 60, 48);
-        cairo_line_to(cr, 66, 50);
-        cairo_curve_to(cr, 58, 82, 54, 112, 58, 145);
-        cairo_close_path(cr);
-        PaintBody(cr, MakeRamp(FromHex(0x9B7147)), 55, 95, 50, 1.3);
-        for (double a : {M_PI + 0.5, M_PI + 1.3, -1.0, -0.2, 0.5})
-            PaintFrond(cr, 62, 48, a, 46, std::cos(a) > 0 ? 0.7 : -0.7, Palette::kLeaf);
+        PaintPalmTree(cr, 50, 144, 62, 48, 44);
         c.Save(set, kSection, kFolder, {"palm2"});
     }
 }
@@ -672,23 +664,11 @@ void MakeButtons(DataSet& set)
 // ---- dialog frames ----
 
 // A wooden frame round a parchment sheet, lashed with rope; drawn whole at the size
-// the dialog has, and sliced in thirds when it must grow.
+// the dialog has; its middle is plain sheet, so it can be sliced in thirds and grow.
 void PaintFramedSheet(cairo_t* cr, double w, double h, double border, uint32_t seed)
 {
     PaintWoodBoard(cr, 0, 0, w, h, 20, FromHex(0x8E5426), seed);
     PaintParchment(cr, border, border, w - 2 * border, h - 2 * border, 10, seed + 1);
-    // A faint compass rose in the middle of the sheet.
-    cairo_save(cr);
-    const double cx = w / 2, cy = h / 2 + border / 2, r = std::min(w, h) * 0.3;
-    StarPath(cr, cx, cy, r, r * 0.2, 4);
-    StarPath(cr, cx, cy, r * 0.62, r * 0.14, 4, M_PI / 4);
-    SetSource(cr, FromHex(0x8A6A3A), 0.06);
-    cairo_fill(cr);
-    cairo_arc(cr, cx, cy, r * 0.75, 0, 2 * M_PI);
-    SetSource(cr, FromHex(0x8A6A3A), 0.07);
-    cairo_set_line_width(cr, 1.5);
-    cairo_stroke(cr);
-    cairo_restore(cr);
     PaintRopeFrame(cr, border - 3, border - 3, w - 2 * border + 6, h - 2 * border + 6, 12, 3.2);
     const double n = border / 2;
     PaintNail(cr, n, n, 4);

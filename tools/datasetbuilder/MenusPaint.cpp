@@ -708,6 +708,32 @@ void PaintFrond(cairo_t* cr, double x, double y, double angle, double length, do
     cairo_restore(cr);
 }
 
+void PaintPalmTree(cairo_t* cr, double footX, double footY, double crownX, double crownY, double frondLength)
+{
+    const double h = footY - crownY;
+    const double w = std::max(6.0, h * 0.07);
+    PaintShadow(cr, footX + w, footY, w * 3.5, w * 0.8, 0.3);
+    cairo_move_to(cr, footX - w, footY);
+    cairo_curve_to(cr, footX - w, footY - h * 0.4, crownX - w * 0.9, crownY + h * 0.35, crownX - w * 0.5, crownY);
+    cairo_line_to(cr, crownX + w * 0.5, crownY);
+    cairo_curve_to(cr, crownX + w * 0.6, crownY + h * 0.35, footX + w, footY - h * 0.4, footX + w, footY);
+    cairo_close_path(cr);
+    PaintBody(cr, MakeRamp(FromHex(0x9B7147)), (footX + crownX) / 2, (footY + crownY) / 2, h / 2, 1.3);
+    for (int k = 1; k < 9; ++k) {
+        const double t = k / 9.0;
+        const double x = footX + (crownX - footX) * t * t * 0.8 + (crownX - footX) * 0.2 * t;
+        const double y = footY - h * t;
+        cairo_move_to(cr, x - w * (1 - 0.4 * t), y);
+        cairo_curve_to(cr, x - w * 0.3, y - 3, x + w * 0.3, y - 3, x + w * (1 - 0.4 * t), y);
+    }
+    SetSource(cr, FromHex(0x5E3F22), 0.6);
+    cairo_set_line_width(cr, 1.1);
+    cairo_stroke(cr);
+    static const double kAngles[] = {M_PI + 0.5, M_PI + 1.25, -1.1, -0.25, 0.45, M_PI - 0.45};
+    for (double a : kAngles)
+        PaintFrond(cr, crownX, crownY, a, frondLength, std::cos(a) > 0 ? 0.8 : -0.8, Palette::kLeaf);
+}
+
 void PaintLogo(cairo_t* cr)
 {
     // Ropes from the hook at the top centre, where the sign swings from.

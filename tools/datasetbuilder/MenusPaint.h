@@ -81,6 +81,8 @@ void PaintShip(cairo_t* cr, uint32_t seed);
 // A palm frond from (x, y) along `angle` (radians, 0 points right), `length` long,
 // drooping by `droop` (radians over its length).
 void PaintFrond(cairo_t* cr, double x, double y, double angle, double length, double droop, Rgb colour);
+// A whole palm: trunk from its foot to the crown, fronds all round.
+void PaintPalmTree(cairo_t* cr, double footX, double footY, double crownX, double crownY, double frondLength);
 // The game's hanging sign with the title on it, in a box of 360 x 240.
 void PaintLogo(cairo_t* cr);
 

@@ -46,6 +46,8 @@ void BuildLoading(DataSet& set)
         Canvas c(kScreenWidth, kScreenHeight);
         cairo_t* cr = c.cr();
         PaintHarbour(cr);
+        PaintPalmTree(cr, 190, 598, 212, 420, 80);
+        PaintPalmTree(cr, 50, 600, 100, 270, 125);
         cairo_save(cr);
         cairo_translate(cr, 480, 120);
         PaintShip(cr, 41);
@@ -55,9 +57,10 @@ void BuildLoading(DataSet& set)
         cairo_scale(cr, 1.3, 1.3);
         PaintLogo(cr);
         cairo_restore(cr);
-        // A parchment strip under the bar.
-        PaintParchment(cr, kBarX - 40, kBarY - 44, kBarW + 80, kBarH + 60, 14, 61);
-        PaintRopeFrame(cr, kBarX - 34, kBarY - 38, kBarW + 68, kBarH + 48, 10, 3);
+        // A wooden board under the bar and its line.
+        PaintShadow(cr, 400, kBarY + kBarH + 22, kBarW / 2 + 50, 10, 0.3);
+        PaintWoodBoard(cr, kBarX - 40, kBarY - 44, kBarW + 80, kBarH + 60, 14, FromHex(0x7E4A22), 61);
+        PaintRopeFrame(cr, kBarX - 33, kBarY - 37, kBarW + 66, kBarH + 46, 10, 3);
         c.Save(set, section, folder, {"back"});
     }
     {
