@@ -667,10 +667,10 @@ void MakeButtons(DataSet& set)
 // the dialog has; its middle is plain sheet, so it can be sliced in thirds and grow.
 void PaintFramedSheet(cairo_t* cr, double w, double h, double border, uint32_t seed)
 {
-    PaintWoodBoard(cr, 0, 0, w, h, 20, FromHex(0x8E5426), seed);
+    PaintWoodBoard(cr, 0, 0, w, h, 12, FromHex(0x8E5426), seed);
     PaintParchment(cr, border, border, w - 2 * border, h - 2 * border, 10, seed + 1);
     PaintRopeFrame(cr, border - 3, border - 3, w - 2 * border + 6, h - 2 * border + 6, 12, 3.2);
-    const double n = border / 2;
+    const double n = border / 2 + 2;
     PaintNail(cr, n, n, 4);
     PaintNail(cr, w - n, n, 4);
     PaintNail(cr, n, h - n, 4);
@@ -781,34 +781,54 @@ void MakeCreditLogos(DataSet& set)
         c.Save(set, kSection, kFolder, {"talus_logo", 223, 92});
     }
     {
-        // A conch horn.
+        // A brass post horn: a looped tube opening into a wide bell.
         Canvas c(150, 100);
         cairo_t* cr = c.cr();
-        PaintShadow(cr, 78, 86, 52, 7, 0.25);
-        cairo_move_to(cr, 20, 50);
-        cairo_curve_to(cr, 40, 20, 90, 10, 128, 22);
-        cairo_curve_to(cr, 140, 40, 138, 66, 124, 80);
-        cairo_curve_to(cr, 90, 86, 44, 74, 20, 50);
+        PaintShadow(cr, 78, 90, 56, 6, 0.25);
+        const Ramp brass = MakeRamp(FromHex(0xD9A531));
+        auto tube = [&](double width) {
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+            SetSource(cr, brass.outline);
+            cairo_set_line_width(cr, width + 3);
+            cairo_stroke_preserve(cr);
+            SetSource(cr, brass.base);
+            cairo_set_line_width(cr, width);
+            cairo_stroke_preserve(cr);
+            SetSource(cr, brass.highlight, 0.8);
+            cairo_set_line_width(cr, width * 0.3);
+            cairo_stroke(cr);
+        };
+        cairo_arc(cr, 62, 50, 30, 0, 2 * M_PI);
+        tube(7);
+        cairo_move_to(cr, 14, 30);
+        cairo_curve_to(cr, 30, 24, 40, 22, 52, 21);
+        tube(5);
+        cairo_move_to(cr, 92, 50);
+        cairo_curve_to(cr, 98, 50, 104, 48, 108, 46);
+        tube(8);
+        cairo_move_to(cr, 106, 40);
+        cairo_curve_to(cr, 118, 34, 126, 22, 130, 16);
+        cairo_line_to(cr, 138, 82);
+        cairo_curve_to(cr, 130, 74, 120, 60, 106, 54);
         cairo_close_path(cr);
-        PaintBody(cr, MakeRamp(FromHex(0xF2B58C)), 80, 48, 60, 2);
-        for (int i = 0; i < 5; ++i) {
-            cairo_move_to(cr, 40 + i * 16, 34 - i * 2);
-            cairo_curve_to(cr, 46 + i * 16, 48, 46 + i * 16, 62, 40 + i * 16, 72 - i);
-        }
-        SetSource(cr, FromHex(0xB5653F), 0.7);
-        cairo_set_line_width(cr, 1.5);
-        cairo_stroke(cr);
+        PaintBody(cr, brass, 122, 48, 30, 2);
         cairo_save(cr);
-        cairo_translate(cr, 126, 50);
-        cairo_scale(cr, 0.45, 1);
-        cairo_arc(cr, 0, 0, 26, 0, 2 * M_PI);
+        cairo_translate(cr, 134, 49);
+        cairo_scale(cr, 0.28, 1);
+        cairo_arc(cr, 0, 0, 34, 0, 2 * M_PI);
         cairo_restore(cr);
-        PaintBody(cr, MakeRamp(FromHex(0xF7D3D8)), 126, 50, 20, 1.5);
-        cairo_move_to(cr, 20, 50);
-        cairo_line_to(cr, 10, 46);
-        cairo_line_to(cr, 10, 56);
+        PaintBody(cr, MakeRamp(FromHex(0x8A5A1A)), 134, 49, 20, 2);
+        cairo_move_to(cr, 8, 28);
+        cairo_line_to(cr, 16, 26);
+        cairo_line_to(cr, 16, 34);
         cairo_close_path(cr);
-        PaintBody(cr, MakeRamp(FromHex(0xE0A070)), 12, 50, 8, 1.2);
+        PaintBody(cr, brass, 12, 30, 6, 1.2);
+        // A red cord with a tassel.
+        cairo_move_to(cr, 40, 74);
+        cairo_curve_to(cr, 50, 90, 76, 92, 86, 74);
+        SetSource(cr, FromHex(0xC23A2A));
+        cairo_set_line_width(cr, 2.5);
+        cairo_stroke(cr);
         c.Save(set, kSection, kFolder, {"horn", 408, 92});
     }
 }
