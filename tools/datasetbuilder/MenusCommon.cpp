@@ -642,7 +642,7 @@ void MakeButtons(DataSet& set)
     SaveLooks(set, kSection, kFolder, {"btn_start1"}, L::kStart.w, L::kStart.h, three,
               [](cairo_t* cr, double w, double h, Look) {
                   PaintShadow(cr, w / 2 + 2, h - 6, w / 2 - 6, 7, 0.35);
-                  PaintWoodBoard(cr, 2, 2, w - 4, h - 8, 14, FromHex(0xC9772A), 301);
+                  PaintWoodBoard(cr, 2, 2, w - 4, h - 8, 12, FromHex(0xC9772A), 301);
                   RoundedRect(cr, 9, 9, w - 18, h - 22, 9);
                   cairo_pattern_t* g = cairo_pattern_create_linear(0, 9, 0, h - 13);
                   cairo_pattern_add_color_stop_rgb(g, 0, 0.3, 0.85, 0.82);

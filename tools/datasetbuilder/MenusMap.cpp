@@ -240,6 +240,20 @@ void PaintMapPicture(cairo_t* cr, const std::vector<Pt>& points, const std::vect
     cairo_save(cr);
     CoastPath(cr, -2);
     cairo_clip(cr);
+    // Grass tufts over the land.
+    MenuRandom grass(617);
+    for (int i = 0; i < 1400; ++i) {
+        const double x = grass.Range(30, 780), y = grass.Range(50, 570);
+        const double l = grass.Range(2.5, 5);
+        cairo_move_to(cr, x, y);
+        cairo_line_to(cr, x - 1.2, y - l);
+        cairo_move_to(cr, x + 2, y);
+        cairo_line_to(cr, x + 2.6, y - l * 0.8);
+        const bool light = grass.Unit() < 0.5;
+        cairo_set_source_rgba(cr, light ? 0.62 : 0.24, light ? 0.85 : 0.5, light ? 0.45 : 0.2, 0.45);
+        cairo_set_line_width(cr, 1);
+        cairo_stroke(cr);
+    }
     // Each chapter's ground under its levels.
     for (size_t i = 0; i < points.size(); ++i) {
         const Rgb c = FromHex(kGround[ChapterOf(static_cast<int>(i))]);
