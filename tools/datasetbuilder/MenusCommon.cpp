@@ -3,6 +3,7 @@
 // the buttons, the dialog frames, the credits logos and the helper badges.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -525,7 +526,17 @@ std::string Num(double v)
 {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.4g", v);
+    if (std::strlen(buf) > 10)
+        throw BuildError(std::string("scenery file number too long: ") + buf);
     return buf;
+}
+
+// The scenery reads image names into 20-character buffers.
+std::string Sprite(const char* name)
+{
+    if (std::strlen(name) > 19)
+        throw BuildError(std::string("scenery image name too long: ") + name);
+    return name;
 }
 
 void WriteSceneryFiles(DataSet& set)
@@ -542,7 +553,7 @@ void WriteSceneryFiles(DataSet& set)
         for (const C& c : kMenu) {
             const CloudArt& a = kClouds[c.art];
             ini += "[oblako" + std::to_string(k++) + "]\nxs=" + std::to_string(a.w) + "\nys=" + std::to_string(a.h) +
-                   "\nvel=" + Num(c.vel) + "\nspr=" + a.name + "\n";
+                   "\nvel=" + Num(c.vel) + "\nspr=" + Sprite(a.name) + "\n";
         }
         set.WriteText("data/effect/oblaka.ini", ini);
     }
@@ -555,7 +566,7 @@ void WriteSceneryFiles(DataSet& set)
         for (int k = 0; k < 10; ++k) {
             const CloudArt& a = kClouds[k % 3];
             ini += "[oblako" + std::to_string(k + 1) + "]\nxs=" + std::to_string(a.w) + "\nys=" + std::to_string(a.h) +
-                   "\nvel=" + Num(kVel[k]) + "\nspr=" + a.name + "\n";
+                   "\nvel=" + Num(kVel[k]) + "\nspr=" + Sprite(a.name) + "\n";
         }
         set.WriteText("data/effect/oblaka2.ini", ini);
     }
@@ -566,7 +577,7 @@ void WriteSceneryFiles(DataSet& set)
             const int box = FrondBox(f);
             ini += "[palm_leaf" + std::to_string(k++) + "]\nx=" + std::to_string(L::kPalmCrownX - box / 2) +
                    "\ny=" + std::to_string(L::kPalmCrownY - box / 2) + "\nxR=" + std::to_string(box / 2) +
-                   "\nyR=" + std::to_string(box / 2) + "\nangl=" + Num(f.swing) + "\nspr=" + f.name + "\n";
+                   "\nyR=" + std::to_string(box / 2) + "\nangl=" + Num(f.swing) + "\nspr=" + Sprite(f.name) + "\n";
         }
         set.WriteText("data/effect/palm1.ini", ini);
     }
