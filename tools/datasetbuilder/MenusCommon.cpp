@@ -132,6 +132,31 @@ void PaintHarbour(cairo_t* cr)
     PaintCloud(cr, 560, 170, 120, 34, 6, 0.4);
     PaintFarIslands(cr);
     PaintSea(cr, L::kHorizon, 490, 17);
+    // A far sail on the horizon and gulls over the water.
+    cairo_move_to(cr, 356, L::kHorizon - 2);
+    cairo_line_to(cr, 376, L::kHorizon - 2);
+    cairo_line_to(cr, 372, L::kHorizon + 2);
+    cairo_line_to(cr, 360, L::kHorizon + 2);
+    cairo_close_path(cr);
+    SetSource(cr, FromHex(0x5A4A3A), 0.8);
+    cairo_fill(cr);
+    cairo_move_to(cr, 366, L::kHorizon - 3);
+    cairo_line_to(cr, 366, L::kHorizon - 18);
+    cairo_line_to(cr, 375, L::kHorizon - 4);
+    cairo_close_path(cr);
+    SetSource(cr, FromHex(0xF4F0E6), 0.9);
+    cairo_fill(cr);
+    static const double kGulls[][3] = {{430, 96, 9}, {452, 110, 7}, {118, 70, 8}};
+    for (const auto& g : kGulls) {
+        cairo_move_to(cr, g[0] - g[2], g[1]);
+        cairo_curve_to(cr, g[0] - g[2] * 0.6, g[1] - g[2] * 0.6, g[0] - g[2] * 0.2, g[1] - g[2] * 0.5, g[0], g[1]);
+        cairo_curve_to(cr, g[0] + g[2] * 0.2, g[1] - g[2] * 0.5, g[0] + g[2] * 0.6, g[1] - g[2] * 0.6, g[0] + g[2],
+                       g[1]);
+        SetSource(cr, FromHex(0x3C4A5A), 0.75);
+        cairo_set_line_width(cr, 1.6);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_stroke(cr);
+    }
     PaintBeach(cr, 29);
 }
 
