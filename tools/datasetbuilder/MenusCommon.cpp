@@ -893,7 +893,11 @@ void PaintBadgeFace(cairo_t* cr, double w, double h, int helper)
         }
     };
     if (helper == 0) {
-        // The baboon: brown face, pale muzzle.
+        // The baboon: round ears, brown face, a long pink muzzle.
+        for (int k = -1; k <= 1; k += 2) {
+            cairo_arc(cr, cx + k * 11, cy - 2, 4, 0, 2 * M_PI);
+            PaintBody(cr, MakeRamp(FromHex(0x6E4426)), cx + k * 11, cy - 2, 4, 1);
+        }
         cairo_arc(cr, cx, cy + 1, 11, 0, 2 * M_PI);
         PaintBody(cr, MakeRamp(FromHex(0x8A5A34)), cx, cy, 11, 1.2);
         cairo_save(cr);
