@@ -36,7 +36,8 @@ MemoryImage* gStageImages[2] = {};
 namespace {
 
 constexpr const char* kCataloguePath = "data/birds.ddm";
-constexpr const char* kIconPath = "data/icon";
+// The icon group the program shows, drawn by the data set.
+constexpr const char* kIconPath = "data/icon116";
 
 }  // namespace
 
