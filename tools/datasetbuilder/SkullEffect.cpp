@@ -1,0 +1,7 @@
+#include "tools/datasetbuilder/EffectsParts.h"
+
+namespace Builder {
+
+void BuildSkullEffect(DataSet& set) { (void)set; }
+
+}  // namespace Builder
