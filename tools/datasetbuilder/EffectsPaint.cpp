@@ -125,3 +125,67 @@ void StarPath(cairo_t* cr, double cx, double cy, double outer, double inner, dou
 }
 
 }  // namespace Builder::Fx
+
+namespace Builder::Fx {
+
+void PaintSkull(cairo_t* cr, double cx, double cy, double r, double glow, Rgb glowColour)
+{
+    const Ramp bone = MakeRamp(FromHex(0xF1E6CC));
+    auto shape = [&] {
+        cairo_new_path(cr);
+        cairo_arc(cr, cx, cy - 0.08 * r, r, 0, 2 * M_PI);
+        RoundedRect(cr, cx - 0.56 * r, cy + 0.35 * r, 1.12 * r, 0.62 * r, 0.25 * r);
+    };
+    // The outline first, twice as wide, then the fill over it: one clean rim round
+    // the cranium and the jaw together.
+    shape();
+    SetSource(cr, bone.outline);
+    cairo_set_line_width(cr, std::max(2.0, r * 0.12));
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(cr);
+    shape();
+    cairo_pattern_t* g = cairo_pattern_create_radial(cx - 0.4 * r, cy - 0.5 * r, 0.1 * r, cx, cy, 1.3 * r);
+    cairo_pattern_add_color_stop_rgb(g, 0, bone.highlight.r, bone.highlight.g, bone.highlight.b);
+    cairo_pattern_add_color_stop_rgb(g, 0.5, bone.base.r, bone.base.g, bone.base.b);
+    cairo_pattern_add_color_stop_rgb(g, 1, bone.shade.r, bone.shade.g, bone.shade.b);
+    cairo_set_source(cr, g);
+    cairo_fill(cr);
+    cairo_pattern_destroy(g);
+    // Sockets.
+    const Rgb socket = FromHex(0x3A2631);
+    for (int side = -1; side <= 1; side += 2) {
+        cairo_save(cr);
+        cairo_translate(cr, cx + side * 0.38 * r, cy + 0.1 * r);
+        cairo_scale(cr, 0.27 * r, 0.31 * r);
+        cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+        cairo_restore(cr);
+        SetSource(cr, socket);
+        cairo_fill(cr);
+        if (glow > 0) {
+            PaintGlow(cr, cx + side * 0.38 * r, cy + 0.12 * r, 0.3 * r, glowColour, glow);
+        } else {
+            PaintHighlight(cr, cx + side * 0.38 * r - 0.08 * r, cy + 0.02 * r, 0.07 * r, 0.5);
+        }
+    }
+    // Nose.
+    cairo_move_to(cr, cx, cy + 0.32 * r);
+    cairo_line_to(cr, cx - 0.11 * r, cy + 0.5 * r);
+    cairo_line_to(cr, cx + 0.11 * r, cy + 0.5 * r);
+    cairo_close_path(cr);
+    SetSource(cr, socket);
+    cairo_fill(cr);
+    // Teeth.
+    SetSource(cr, bone.outline, 0.8);
+    cairo_set_line_width(cr, std::max(1.0, r * 0.05));
+    cairo_move_to(cr, cx - 0.42 * r, cy + 0.7 * r);
+    cairo_line_to(cr, cx + 0.42 * r, cy + 0.7 * r);
+    cairo_stroke(cr);
+    for (int i = -2; i <= 2; ++i) {
+        cairo_move_to(cr, cx + i * 0.17 * r, cy + 0.58 * r);
+        cairo_line_to(cr, cx + i * 0.17 * r, cy + 0.86 * r);
+    }
+    cairo_stroke(cr);
+    PaintHighlight(cr, cx - 0.4 * r, cy - 0.5 * r, 0.35 * r, 0.55);
+}
+
+}  // namespace Builder::Fx

@@ -72,3 +72,12 @@ void PaintCels(Canvas& canvas, int rows, const std::function<void(cairo_t* cr, i
 void StarPath(cairo_t* cr, double cx, double cy, double outer, double inner, double angle);
 
 }  // namespace Builder::Fx
+
+namespace Builder::Fx {
+
+// A friendly pirate skull of radius `r` (cranium) centred on (cx, cy): lit bone with
+// its outline, dark sockets, nose and teeth. `glow` above 0 lights the sockets in that
+// colour instead of leaving them dark.
+void PaintSkull(cairo_t* cr, double cx, double cy, double r, double glow = 0, Rgb glowColour = Rgb{1, 0.4, 0.1});
+
+}  // namespace Builder::Fx
