@@ -435,12 +435,13 @@ void PaintMediumButton(Canvas& c)
 
 // A sheet of old parchment over the screen's background, with a rope border, a faint
 // compass rose and light sea-blue panes where the help screen's three little
-// demonstrations play (a row of birds at the top right, a gun at the top left, a gun
-// catching a bonus at the bottom right).
+// demonstrations play (a row of birds at the top right, y 70; a gun at the top left,
+// y 150; a gun catching a bonus at the bottom right, y 290-440). The help texts go in
+// the parchment between them.
 void PaintTutorial(Canvas& c)
 {
     cairo_t* cr = c.cr();
-    const double x0 = 18, y0 = 12, x1 = 782, y1 = 588;
+    const double x0 = 8, y0 = 8, x1 = 792, y1 = 590;
     Rng rng(118);
     // The sheet's ragged outline.
     auto sheet = [&](double grow) {
@@ -485,23 +486,23 @@ void PaintTutorial(Canvas& c)
         cairo_line_to(cr, fx + 9 * std::cos(a), fy + 9 * std::sin(a));
         Stroke(cr, FromHex(0x9A7A50), 0.6, 0.12);
     }
-    // A compass rose in faded ink at the lower left.
-    const double rx = 120, ry = 470;
-    cairo_arc(cr, rx, ry, 58, 0, 2 * M_PI);
+    // A compass rose in faded ink at the bottom, between the check box and the button.
+    const double rx = 530, ry = 538;
+    cairo_arc(cr, rx, ry, 40, 0, 2 * M_PI);
     Stroke(cr, FromHex(0x7A5A3A), 1.4, 0.28);
-    cairo_arc(cr, rx, ry, 50, 0, 2 * M_PI);
+    cairo_arc(cr, rx, ry, 34, 0, 2 * M_PI);
     Stroke(cr, FromHex(0x7A5A3A), 0.8, 0.28);
     for (int i = 0; i < 8; ++i) {
-        const double a = i * M_PI / 4, len = i % 2 == 0 ? 56 : 34;
+        const double a = i * M_PI / 4, len = i % 2 == 0 ? 39 : 24;
         cairo_move_to(cr, rx, ry);
-        cairo_line_to(cr, rx + len * std::cos(a) + 6 * std::cos(a + M_PI / 2) * 0.0, ry + len * std::sin(a));
-        cairo_line_to(cr, rx + 7 * std::cos(a + M_PI / 4), ry + 7 * std::sin(a + M_PI / 4));
+        cairo_line_to(cr, rx + len * std::cos(a), ry + len * std::sin(a));
+        cairo_line_to(cr, rx + 5 * std::cos(a + M_PI / 4), ry + 5 * std::sin(a + M_PI / 4));
         cairo_close_path(cr);
         Fill(cr, FromHex(0x7A5A3A), 0.22);
     }
     cairo_restore(cr);
     // Panes for the demonstrations.
-    const Box panes[3] = {{404, 32, 356, 82}, {42, 32, 318, 198}, {430, 262, 330, 232}};
+    const Box panes[3] = {{404, 30, 358, 84}, {38, 30, 330, 166}, {430, 284, 332, 200}};
     for (const Box& p : panes) {
         RoundedRect(cr, p.x, p.y, p.w, p.h, 14);
         cairo_pattern_t* sea = cairo_pattern_create_linear(0, p.y, 0, p.y + p.h);
@@ -515,18 +516,20 @@ void PaintTutorial(Canvas& c)
         RoundedRect(cr, p.x, p.y, p.w, p.h, 14);
         Stroke(cr, kRope, 1.8);
     }
+    // A sea-blue band at the bottom left for the check box and its white label.
+    Slot(cr, 34, 540, 386, 36, 12);
     // The rope border round the page, with knots at the corners.
-    RoundedRect(cr, x0 + 8, y0 + 8, x1 - x0 - 16, y1 - y0 - 16, 10);
+    RoundedRect(cr, x0 + 6, y0 + 6, x1 - x0 - 12, y1 - y0 - 12, 10);
     Stroke(cr, kRopeDark, 5);
-    RoundedRect(cr, x0 + 8, y0 + 8, x1 - x0 - 16, y1 - y0 - 16, 10);
+    RoundedRect(cr, x0 + 6, y0 + 6, x1 - x0 - 12, y1 - y0 - 12, 10);
     Stroke(cr, kRope, 3);
-    RoundedRect(cr, x0 + 8, y0 + 8, x1 - x0 - 16, y1 - y0 - 16, 10);
+    RoundedRect(cr, x0 + 6, y0 + 6, x1 - x0 - 12, y1 - y0 - 12, 10);
     const double dash[2] = {2.0, 4.0};
     cairo_set_dash(cr, dash, 2, 0);
     Stroke(cr, kRopeDark, 1.0, 0.7);
     cairo_set_dash(cr, nullptr, 0, 0);
-    for (const auto& [kx, ky] : {std::pair{x0 + 12, y0 + 12}, std::pair{x1 - 12, y0 + 12}, std::pair{x0 + 12, y1 - 12},
-                                 std::pair{x1 - 12, y1 - 12}}) {
+    for (const auto& [kx, ky] :
+         {std::pair{x0 + 9, y0 + 9}, std::pair{x1 - 9, y0 + 9}, std::pair{x0 + 9, y1 - 9}, std::pair{x1 - 9, y1 - 9}}) {
         cairo_arc(cr, kx, ky, 7, 0, 2 * M_PI);
         PaintBody(cr, MakeRamp(kRope), kx, ky, 7, 1.4);
     }
