@@ -519,7 +519,42 @@ void PaintStartSkull(Canvas& c)
     const double w = c.width();
     PaintSoftDot(cr, w / 2, w / 2, w / 2, FromHex(0xFFE6A0), 0.45);
     PaintShadow(cr, w / 2 + 3, w / 2 + 4, w * 0.4, w * 0.42, 0.3);
-    Fx::PaintSkull(cr, w / 2, w / 2 - w * 0.08, w * 0.33);
+    const double cx = w / 2, cy = w / 2 - w * 0.08, r = w * 0.33;
+    Fx::PaintSkull(cr, cx, cy, r);
+    // A red bandana over the crown, knotted at the side with two tails.
+    const Ramp red = MakeRamp(FromHex(0xD9362B));
+    const double top = cy - 0.08 * r;
+    auto tail = [&](double dx, double dy) {
+        cairo_move_to(cr, cx + 0.9 * r, top - 0.2 * r);
+        cairo_curve_to(cr, cx + (0.95 + dx * 0.5) * r, top + dy * 0.4 * r, cx + (0.9 + dx) * r, top + dy * 0.8 * r,
+                       cx + (0.95 + dx) * r, top + dy * r);
+        cairo_line_to(cr, cx + (0.8 + dx) * r, top + (dy + 0.05) * r);
+        cairo_curve_to(cr, cx + (0.75 + dx * 0.6) * r, top + dy * 0.6 * r, cx + 0.8 * r, top, cx + 0.78 * r,
+                       top - 0.12 * r);
+        cairo_close_path(cr);
+        PaintBody(cr, red, cx + 0.9 * r, top, 0.4 * r, 1.6);
+    };
+    tail(0.35, 0.55);
+    tail(0.12, 0.75);
+    cairo_save(cr);
+    cairo_new_path(cr);
+    cairo_arc(cr, cx, top, r + 1.2, 0, 2 * M_PI);
+    cairo_clip(cr);
+    cairo_move_to(cr, cx - r - 2, top - 0.12 * r);
+    cairo_curve_to(cr, cx - 0.5 * r, top - 0.42 * r, cx + 0.5 * r, top - 0.42 * r, cx + r + 2, top - 0.12 * r);
+    cairo_line_to(cr, cx + r + 2, top - r - 2);
+    cairo_line_to(cr, cx - r - 2, top - r - 2);
+    cairo_close_path(cr);
+    PaintBody(cr, red, cx - 0.2 * r, top - 0.6 * r, r, 1.8);
+    for (const auto& [dx, dy] : {std::pair{-0.55, -0.5}, std::pair{-0.15, -0.72}, std::pair{0.3, -0.62},
+                                 std::pair{0.62, -0.4}, std::pair{-0.35, -0.88}, std::pair{0.1, -0.95}}) {
+        cairo_arc(cr, cx + dx * r, top + dy * r, 0.07 * r, 0, 2 * M_PI);
+        Fill(cr, Rgb{1, 0.96, 0.92});
+    }
+    cairo_restore(cr);
+    cairo_arc(cr, cx + 0.9 * r, top - 0.2 * r, 0.14 * r, 0, 2 * M_PI);
+    PaintBody(cr, red, cx + 0.88 * r, top - 0.22 * r, 0.14 * r, 1.4);
+    PaintHighlight(cr, cx - 0.45 * r, top - 0.65 * r, 0.25 * r, 0.45);
 }
 
 // A cutlass running from its hilt at the lower left to its point at the upper right;
