@@ -221,6 +221,22 @@ void Feather(Canvas& c, const Sprite& s)
         cairo_set_source_rgba(cr, 0.55, 0.55, 0.6, 0.95);
         cairo_set_line_width(cr, 0.9);
         cairo_stroke(cr);
+        // Barbs slanting up from the quill on both sides.
+        cairo_save(cr);
+        cairo_translate(cr, w / 2, h / 2);
+        cairo_rotate(cr, 0.35 * std::sin(2 * M_PI * t));
+        cairo_scale(cr, sx, 1);
+        for (int k = 0; k < 3; ++k) {
+            const double y = hh * (0.45 - 0.42 * k);
+            cairo_move_to(cr, hw * 0.04, y);
+            cairo_line_to(cr, hw * 0.7, y - hh * 0.28);
+            cairo_move_to(cr, hw * 0.02, y + hh * 0.1);
+            cairo_line_to(cr, -hw * 0.65, y - hh * 0.2);
+        }
+        cairo_restore(cr);
+        cairo_set_source_rgba(cr, 0.5, 0.5, 0.56, back ? 0.3 : 0.4);
+        cairo_set_line_width(cr, 0.6);
+        cairo_stroke(cr);
     });
 }
 
