@@ -20,7 +20,6 @@ using Fx::Rng;
 const Rgb kWhite{1, 1, 1};
 const Rgb kGold = FromHex(0xFFC83A);
 const Rgb kDeepGold = FromHex(0xC07A10);
-const Rgb kLavender = FromHex(0xC9B8F0);
 const Rgb kDusk = FromHex(0x2B2140);
 const Rgb kFoam = FromHex(0xEAFBFF);
 const Rgb kSea = FromHex(0x3FB4D8);
@@ -107,15 +106,16 @@ void FireworkSpark(Canvas& c, const Sprite& s)
     });
 }
 
-// Dark sparks for the near-black birds, drawn normally: a dark violet star inside a
-// light rim so they show on bright and dark scenery alike.
+// Sparks drawn normally rather than added: a white star in a dark rim, so they show
+// on bright sky where added light would not, and take any tint (the near-black
+// bird's grey, the rainbow burst's hues) on their white.
 void DarkRocket(Canvas& c, const Sprite& s)
 {
     PaintCels(c, s.rows, [&](cairo_t* cr, int, double t) {
         const double r = s.width / 2.0;
-        PaintSoftDot(cr, r, r, r, kLavender, 0.55);
-        PaintRays(cr, r, r, 4, r * (0.7 + 0.3 * Twinkle(t)), r * 0.5, t * M_PI / 4, kDusk, 1.0);
-        PaintSoftDot(cr, r, r, r * 0.35, kDusk, 1.0);
+        PaintSoftDot(cr, r, r, r, kDusk, 0.7);
+        PaintRays(cr, r, r, 4, r * (0.82 + 0.18 * Twinkle(t)), r * 0.46, t * M_PI / 4, kWhite, 1.0);
+        PaintSoftDot(cr, r, r, r * 0.3, kWhite, 1.0);
     });
 }
 
@@ -123,8 +123,8 @@ void DarkBombSpark(Canvas& c, const Sprite& s)
 {
     PaintCels(c, s.rows, [&](cairo_t* cr, int row, double) {
         const double r = s.width / 2.0;
-        PaintSoftDot(cr, r, r, r, kLavender, 0.5);
-        PaintSoftDot(cr, r, r, r * (row % 2 == 0 ? 0.55 : 0.45), kDusk, 1.0);
+        PaintSoftDot(cr, r, r, r, kDusk, 0.7);
+        PaintSoftDot(cr, r, r, r * (row % 2 == 0 ? 0.55 : 0.45), kWhite, 1.0);
     });
 }
 
