@@ -198,33 +198,8 @@ void MakeWater(DataSet& set)
         cairo_surface_mark_dirty(c.surface());
         c.Save(set, kSection, kFolder, {"menu_mask", 0, top});
     }
-    {
-        // A tile of bright caustic lines; every wave has a whole number of periods
-        // across the tile, so it repeats without a seam.
-        const int n = 128;
-        Canvas c(n, n);
-        cairo_surface_flush(c.surface());
-        unsigned char* px = cairo_image_surface_get_data(c.surface());
-        const int stride = cairo_image_surface_get_stride(c.surface());
-        const double k = 2 * M_PI / n;
-        for (int y = 0; y < n; ++y)
-            for (int x = 0; x < n; ++x) {
-                const double f1 = std::sin(k * (2 * x + y) + 1.3 * std::sin(k * 2 * y));
-                const double f2 = std::sin(k * (x - 3 * y) + 1.1 * std::sin(k * 3 * x) + 0.7);
-                const double f3 = std::sin(k * (3 * x + 2 * y) + 0.9 * std::sin(k * (x - y)));
-                const double v =
-                    std::exp(-f1 * f1 * 6) * 0.6 + std::exp(-f2 * f2 * 6) * 0.5 + std::exp(-f3 * f3 * 9) * 0.35;
-                const double a = std::clamp(0.25 + v * 0.75, 0.0, 1.0);
-                // Premultiplied: a pale cyan.
-                const auto A = static_cast<uint32_t>(a * 255 + 0.5);
-                const auto R = static_cast<uint32_t>(a * 0.85 * 255 + 0.5);
-                const auto G = static_cast<uint32_t>(a * 0.97 * 255 + 0.5);
-                const auto B = A;
-                *(reinterpret_cast<uint32_t*>(px + y * stride) + x) = A << 24 | R << 16 | G << 8 | B;
-            }
-        cairo_surface_mark_dirty(c.surface());
-        c.Save(set, kSection, kFolder, {"water_tex"});
-    }
+    // "water_tex", the shimmer tile the menu water shares with the stage, is drawn
+    // with the stage's effect sprites.
 }
 
 // ---- the main menu's props ----
