@@ -346,8 +346,8 @@ void PaintElementCel(cairo_t* cr, int kind, double y0, double phase)
         PaintHighlight(cr, cx - r * 0.5, y - r * 0.5, r * 0.35, 0.8);
         return;
     }
-    // A gold medallion spinning about its upright axis with the bonus's emblem.
-    const double spin = std::cos(tau * phase);
+    // A gold medallion rocking about its upright axis, its emblem always in view.
+    const double spin = std::cos(0.85 * std::sin(tau * phase));
     const double sx = std::max(0.1, std::fabs(spin));
     const double r = 18;
     const double edge = 3.5 * (1 - sx) + 1;
@@ -458,16 +458,39 @@ void PaintLedge(cairo_t* cr, int chapter)
     cairo_append_path(cr, shape);
     cairo_clip(cr);
     SceneryRng rng(600 + chapter);
+    // Blotches, strata with a lit upper edge, cracks, and the wet foot by the water.
+    for (int i = 0; i < 10; ++i)
+        SoftSpot(cr, rng.Range(0, w), rng.Range(top + 20, h), rng.Range(14, 30), rng.Range(8, 16),
+                 i % 2 ? rock.light : rock.shade, 0.45);
     for (int i = 0; i < 5; ++i) {
-        const double y = top + 26 + i * 26;
-        cairo_move_to(cr, -4, y + rng.Range(-4, 4));
-        cairo_curve_to(cr, w * 0.3, y + rng.Range(-6, 6), w * 0.6, y + rng.Range(-6, 6), w, y + rng.Range(-4, 4));
-        SetSource(cr, rock.shade, 0.7);
+        const double y = top + 28 + i * 25 + rng.Range(-4, 4);
+        const double y1 = y + rng.Range(-6, 6), y2 = y + rng.Range(-6, 6), y3 = y + rng.Range(-4, 4);
+        cairo_move_to(cr, -4, y);
+        cairo_curve_to(cr, w * 0.3, y1, w * 0.6, y2, w, y3);
+        SetSource(cr, rock.outline, 0.55);
         cairo_set_line_width(cr, 1.6);
         cairo_stroke(cr);
+        cairo_move_to(cr, -4, y + 2);
+        cairo_curve_to(cr, w * 0.3, y1 + 2, w * 0.6, y2 + 2, w, y3 + 2);
+        SetSource(cr, rock.highlight, 0.3);
+        cairo_set_line_width(cr, 1.2);
+        cairo_stroke(cr);
     }
-    SoftSpot(cr, w * 0.3, top + 14, w * 0.4, 10, rock.highlight, 0.5);
-    SoftSpot(cr, w * 0.75, h * 0.7, w * 0.4, h * 0.3, rock.shade, 0.5);
+    for (int i = 0; i < 3; ++i) {
+        const double x = rng.Range(20, w - 40), y = rng.Range(top + 30, h - 40);
+        cairo_move_to(cr, x, y);
+        cairo_line_to(cr, x + rng.Range(-6, 6), y + 12);
+        cairo_line_to(cr, x + rng.Range(-4, 10), y + 24);
+        SetSource(cr, rock.outline, 0.6);
+        cairo_set_line_width(cr, 1.4);
+        cairo_stroke(cr);
+    }
+    // The top face, a shade lighter, and the foot darkened by the water.
+    cairo_rectangle(cr, -4, top, w, 9);
+    SetSource(cr, rock.light, 0.6);
+    cairo_fill(cr);
+    cairo_rectangle(cr, -4, h - 70, w + 8, 74);
+    FillLinear(cr, 0, h - 70, 0, h, {{0, rock.shade, 0}, {1, Darker(t.rock, 0.5), 0.7}});
     cairo_restore(cr);
     cairo_path_destroy(shape);
     // A lip of grass or moss on the top edge (crystals in the caves).

@@ -50,10 +50,10 @@ void WaterGlints(cairo_t* cr, double top, double bottom, Rgb colour, double alph
 void Reflection(cairo_t* cr, double x, double top, double bottom, Rgb colour, double alpha)
 {
     SceneryRng rng(11);
-    for (double y = top + 3; y < bottom; y += 5) {
+    for (double y = top + 3; y < bottom; y += rng.Range(4, 9)) {
         const double f = (y - top) / (bottom - top);
-        const double half = 10 + 50 * f * rng.Range(0.6, 1.0);
-        const double dx = rng.Range(-12, 12) * f;
+        const double half = (6 + 46 * f) * rng.Range(0.4, 1.0);
+        const double dx = rng.Range(-18, 18) * (0.3 + f);
         cairo_move_to(cr, x + dx - half, y);
         cairo_line_to(cr, x + dx + half, y);
         SetSource(cr, colour, alpha * (1 - 0.7 * f));
@@ -159,24 +159,28 @@ void MorningHarbour(cairo_t* cr, const SceneryTheme& t)
     Sea(cr, t, horizon, kH);
     Reflection(cr, 140, horizon + 2, 470, H(0xFFF1C8), 0.5);
     WaterGlints(cr, horizon + 6, kH, H(0xFFFFFF), 0.35, 3, 200, 600);
-    // A pier on the left edge, then plants in the corners.
-    const Ramp wood = MakeRamp(t.wood);
-    for (double x : {18.0, 78.0, 138.0}) {
-        RoundedRect(cr, x, 420, 14, 200, 4);
-        LitFill(cr, MakeRamp(Darker(t.wood, 0.2)), x, 420, 14, 200, 1.6);
-        SoftSpot(cr, x + 7, 520, 16, 3, H(0xFFFFFF), 0.3);
+    // Mooring piles standing in the water on the left, then plants in the corners.
+    const Ramp pile = MakeRamp(Darker(t.wood, 0.15));
+    const double piles[][3] = {{26, 440, 16}, {70, 470, 18}, {122, 500, 20}};
+    for (const auto& p : piles) {
+        RoundedRect(cr, p[0], p[1], p[2], kH - p[1] + 10, 5);
+        LitFill(cr, pile, p[0], p[1], p[2], kH - p[1], 1.6);
+        SoftSpot(cr, p[0] + p[2] / 2, p[1] + 60, p[2] * 1.3, 3, H(0xFFFFFF), 0.45);
+        for (int k = 0; k < 2; ++k) {
+            cairo_move_to(cr, p[0] - 1, p[1] + 14 + k * 6);
+            cairo_line_to(cr, p[0] + p[2] + 1, p[1] + 16 + k * 6);
+        }
+        SetSource(cr, H(0xD9BE84));
+        cairo_set_line_width(cr, 2.4);
+        cairo_stroke(cr);
     }
-    RoundedRect(cr, -10, 410, 175, 20, 4);
-    LitFill(cr, wood, -10, 410, 175, 20, 1.8);
-    for (double x = 20; x < 165; x += 34) {
-        cairo_move_to(cr, x, 411);
-        cairo_line_to(cr, x, 429);
-    }
-    SetSource(cr, wood.outline, 0.6);
-    cairo_set_line_width(cr, 1.2);
+    cairo_move_to(cr, 34, 458);
+    cairo_curve_to(cr, 50, 476, 62, 480, 79, 490);
+    cairo_move_to(cr, 79, 490);
+    cairo_curve_to(cr, 95, 508, 110, 512, 132, 520);
+    SetSource(cr, H(0x8A7048));
+    cairo_set_line_width(cr, 2);
     cairo_stroke(cr);
-    PaintCrate(cr, 60, 366, 46, 44, wood);
-    PaintBarrel(cr, 128, 410, 30, 40, MakeRamp(Darker(t.wood, 0.05)), MakeRamp(H(0x3E4650)));
     const Ramp leaves = MakeRamp(t.foliage);
     HangingFronds(cr, -20, -10, true, leaves, 5);
     HangingFronds(cr, kW + 20, -20, false, leaves, 6);
@@ -188,25 +192,29 @@ void Jungle(cairo_t* cr, const SceneryTheme& t)
 {
     Sky(cr, t, kH);
     Sun(cr, 110, 70, 20, t.glow, 0.55);
-    // Layers of hazy canopy, far to near.
+    // Layers of canopy, far to near, each veiled by the air in front of it: the far
+    // one across the whole width, the nearer ones only at the sides.
     for (int layer = 0; layer < 3; ++layer) {
-        const double haze = 0.7 - layer * 0.22;
-        const Ramp r = MakeRamp(Mix(Darker(t.foliage, 0.1 + 0.1 * layer), t.skyMid, haze));
+        const Ramp r = MakeRamp(Darker(t.foliage, 0.1 + 0.08 * layer));
         SceneryRng rng(40 + layer);
         for (int i = 0; i < 9; ++i) {
             const double x = -40 + i * 110 + rng.Range(-30, 30);
-            const double y = 250 + layer * 70 + rng.Range(-30, 20);
-            // Trunks under the crowns.
+            if (layer > 0 && x > 190 && x < 610)
+                continue;
+            const double y = 200 + layer * 60 + rng.Range(-30, 20);
             cairo_rectangle(cr, x - 6, y, 12, kH - y);
-            SetSource(cr, Mix(H(0x5A4030), t.skyMid, haze));
+            SetSource(cr, H(0x5A4030));
             cairo_fill(cr);
-            PaintBush(cr, x, y + 40, rng.Range(120, 180), rng.Range(110, 150), r, 0, t.accent, 50 + layer * 10 + i);
+            PaintBush(cr, x, y + 40, rng.Range(130, 190), rng.Range(120, 160), r, 0, t.accent, 50 + layer * 10 + i);
         }
+        cairo_rectangle(cr, 0, 0, kW, kH);
+        SetSource(cr, Mix(t.skyMid, t.skyTop, 0.3), layer == 0 ? 0.55 : 0.3);
+        cairo_fill(cr);
     }
     // The forest floor.
-    cairo_rectangle(cr, 0, 430, kW, kH - 430);
-    FillLinear(cr, 0, 430, 0, kH, {{0, Mix(H(0x6E8F45), t.skyMid, 0.25)}, {1, H(0x3F6330)}});
-    SoftSpot(cr, 400, 470, 380, 40, H(0xB8D87A), 0.3);
+    cairo_rectangle(cr, 0, 400, kW, kH - 400);
+    FillLinear(cr, 0, 400, 0, kH, {{0, Mix(H(0x7E9F55), t.skyMid, 0.4)}, {0.5, H(0x5E8240)}, {1, H(0x3F6330)}});
+    SoftSpot(cr, 400, 330, 300, 160, H(0xF4F8D0), 0.35);
     // Shafts of light from the top left.
     for (int i = 0; i < 4; ++i) {
         const double x = 60 + i * 110;
@@ -318,15 +326,25 @@ void SunsetCliffs(cairo_t* cr, const SceneryTheme& t)
     const Ramp cliff = MakeRamp(Darker(t.rock, 0.25));
     FillLinear(cr, 590, 0, kW, 0, {{0, Mix(cliff.light, t.glow, 0.35)}, {0.25, cliff.base}, {1, cliff.shade}});
     SceneryRng rng(6);
-    for (int i = 0; i < 12; ++i) {
-        const double y = 180 + i * 36;
-        cairo_move_to(cr, 610 + rng.Range(0, 30), y);
-        cairo_line_to(cr, 700 + rng.Range(0, 60), y + rng.Range(-8, 8));
-        SetSource(cr, cliff.outline, 0.5);
-        cairo_set_line_width(cr, 2);
+    for (int i = 0; i < 9; ++i) {
+        const double y = 200 + i * 45 + rng.Range(-10, 10);
+        const double x0 = 625 + rng.Range(0, 40);
+        cairo_move_to(cr, x0, y);
+        cairo_curve_to(cr, x0 + 30, y + rng.Range(-6, 6), x0 + 70, y + rng.Range(-6, 6), x0 + rng.Range(90, 150),
+                       y + rng.Range(-4, 8));
+        SetSource(cr, cliff.outline, 0.35);
+        cairo_set_line_width(cr, 1.6);
         cairo_stroke(cr);
+        SoftSpot(cr, x0 + 40, y - 8, 40, 6, Mix(cliff.light, t.glow, 0.3), 0.25);
     }
-    const Ramp leaves = MakeRamp(Mix(t.foliage, H(0x2A3A30), 0.3));
+    // The sunlit edge of the cliff face.
+    cairo_move_to(cr, 590, 420);
+    cairo_curve_to(cr, 600, 330, 620, 260, 640, 200);
+    cairo_line_to(cr, 690, 150);
+    SetSource(cr, t.glow, 0.6);
+    cairo_set_line_width(cr, 3);
+    cairo_stroke(cr);
+    const Ramp leaves = MakeRamp(Mix(t.foliage, H(0x5A3040), 0.45));
     PaintBush(cr, 710, 160, 180, 60, leaves, 0, t.accent, 7);
     // A low rock shelf at the bottom left.
     PaintRock(cr, 90, 640, 260, 150, MakeRamp(t.rock), 8);
@@ -347,12 +365,15 @@ void CavesAndTunnels(cairo_t* cr, const SceneryTheme& t)
     // The cave mouth at the top left lets the daylight in.
     SoftSpot(cr, 120, 70, 260, 200, H(0xBFE6FF), 0.35);
     cairo_save(cr);
+    cairo_save(cr);
     cairo_translate(cr, 110, 55);
     cairo_scale(cr, 105, 62);
     cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
     cairo_restore(cr);
-    FillLinear(cr, 0, 0, 0, 120, {{0, H(0xEAF8FF)}, {1, H(0x9FD0EA)}});
-    PaintHills(cr, 230, 110, 25, 120, H(0x6C9A7A), H(0xBFE6FF), 0.5, 51);
+    cairo_clip(cr);
+    FillRectLinear(cr, 0, 0, 230, 120, 0, 0, 0, 120, {{0, H(0xEAF8FF)}, {1, H(0x9FD0EA)}});
+    PaintHills(cr, 230, 100, 25, 120, H(0x6C9A7A), H(0xBFE6FF), 0.5, 51);
+    cairo_restore(cr);
     for (int i = 0; i < 3; ++i) {
         cairo_move_to(cr, 60 + i * 40, 90);
         cairo_line_to(cr, 110 + i * 50, 90);
@@ -443,17 +464,17 @@ void NightStorm(cairo_t* cr, const SceneryTheme& t)
     Reflection(cr, 120, horizon + 2, 420, t.glow, 0.3);
     // Whitecaps.
     SceneryRng rng(7);
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < 34; ++i) {
         const double f = rng.Unit();
         const double y = horizon + 8 + (kH - horizon) * f * f;
         const double x = rng.Range(0, kW), s = 0.4 + f * 1.4;
         cairo_move_to(cr, x, y);
         cairo_curve_to(cr, x + 6 * s, y - 5 * s, x + 14 * s, y - 5 * s, x + 20 * s, y);
-        SetSource(cr, H(0xDDE8F5), 0.25 + 0.3 * f);
+        SetSource(cr, H(0xDDE8F5), 0.15 + 0.25 * f);
         cairo_set_line_width(cr, 1 + f);
         cairo_stroke(cr);
     }
-    const Ramp leaves = MakeRamp(t.foliage);
+    const Ramp leaves = MakeRamp(Mix(t.foliage, t.skyTop, 0.35));
     HangingFronds(cr, kW + 10, -10, false, leaves, 12);
     PaintRock(cr, 80, 640, 220, 130, MakeRamp(t.rock), 13);
     Rain(cr, 14);
@@ -514,7 +535,7 @@ void VolcanoTemple(cairo_t* cr, const SceneryTheme& t)
     PaintColumn(cr, 40, 620, 70, 330, rock, true, 81);
     PaintColumn(cr, 770, 620, 64, 260, rock, true, 82);
     PaintRock(cr, 700, 620, 160, 80, rock, 83);
-    PaintBush(cr, 120, 610, 150, 60, MakeRamp(t.foliage), 0, t.accent, 84);
+    PaintBush(cr, 120, 610, 150, 60, MakeRamp(Mix(t.foliage, H(0x3A2420), 0.4)), 0, t.accent, 84);
     // Embers drifting up.
     for (int i = 0; i < 30; ++i)
         PaintGlow(cr, rng.Range(0, kW), rng.Range(0, horizon), rng.Range(2, 4), t.accent, rng.Range(0.4, 0.9));

@@ -44,15 +44,15 @@ void PaintTrackStamp(cairo_t* cr, int chapter, double size)
     // build a dark bed whose two edges come out light.
     cairo_pattern_t* g = cairo_pattern_create_radial(c, c, 0, c, c, r);
     const Rgb core = t.bed;
-    const Rgb inner = Lighter(t.bed, 0.08);
-    cairo_pattern_add_color_stop_rgba(g, 0.0, inner.r, inner.g, inner.b, 1);
-    cairo_pattern_add_color_stop_rgba(g, 0.62, core.r, core.g, core.b, 1);
-    cairo_pattern_add_color_stop_rgba(g, 0.7, core.r, core.g, core.b, 0.85);
-    cairo_pattern_add_color_stop_rgba(g, 0.76, t.rim.r, t.rim.g, t.rim.b, 0.3);
-    cairo_pattern_add_color_stop_rgba(g, 0.9, t.rim.r, t.rim.g, t.rim.b, 0.28);
-    const Rgb edge = Darker(t.bed, 0.2);
-    cairo_pattern_add_color_stop_rgba(g, 0.95, edge.r, edge.g, edge.b, 0.12);
-    cairo_pattern_add_color_stop_rgba(g, 1.0, edge.r, edge.g, edge.b, 0);
+    const Rgb mid = Mix(t.bed, t.rim, 0.5);
+    // Every change spans more than the 6-unit spacing, or the overlaps would show as
+    // rings along the bed.
+    cairo_pattern_add_color_stop_rgba(g, 0.0, core.r, core.g, core.b, 1);
+    cairo_pattern_add_color_stop_rgba(g, 0.44, core.r, core.g, core.b, 1);
+    cairo_pattern_add_color_stop_rgba(g, 0.6, mid.r, mid.g, mid.b, 0.5);
+    cairo_pattern_add_color_stop_rgba(g, 0.76, t.rim.r, t.rim.g, t.rim.b, 0.16);
+    cairo_pattern_add_color_stop_rgba(g, 0.92, t.rim.r, t.rim.g, t.rim.b, 0.12);
+    cairo_pattern_add_color_stop_rgba(g, 1.0, t.rim.r, t.rim.g, t.rim.b, 0);
     cairo_set_source(cr, g);
     cairo_arc(cr, c, c, r, 0, 2 * M_PI);
     cairo_fill(cr);
@@ -145,11 +145,17 @@ void PaintTunnel(cairo_t* cr, int chapter, double w, double h)
 void PaintDeco(cairo_t* cr, int chapter, int k, double w, double h)
 {
     const SceneryTheme& t = ThemeOf(chapter);
-    const Ramp leaves = MakeRamp(t.foliage);
+    // At night and by the fire the plants lose their daylight green.
+    const Rgb foliage = chapter == 6   ? Mix(t.foliage, t.skyTop, 0.35)
+                        : chapter == 7 ? Mix(t.foliage, H(0x3A2420), 0.4)
+                        : chapter == 4 ? Mix(t.foliage, H(0x5A3040), 0.25)
+                                       : t.foliage;
+    const Ramp leaves = MakeRamp(foliage);
     const Ramp rock = MakeRamp(t.rock);
     const Ramp wood = MakeRamp(t.wood);
+    const Rgb flame = chapter == 5 ? H(0xFFA040) : t.accent;
     const Ramp metal = MakeRamp(chapter == 7 ? H(0x5A4A44) : H(0x3E4650));
-    const Ramp trunk = MakeRamp(H(0x9A7448));
+    const Ramp trunk = MakeRamp(chapter == 6 ? H(0x6A5A4A) : H(0x9A7448));
     const uint32_t seed = 1000u * chapter + 10u * k;
     const double base = h - 6;
     switch (k) {
@@ -166,8 +172,7 @@ void PaintDeco(cairo_t* cr, int chapter, int k, double w, double h)
         } else {
             // A palm leaning inward (to the right); the storm bends it further.
             const double lean = chapter == 6 ? 0.42 : chapter == 3 ? 0.3 : 0.18;
-            PaintPalm(cr, w * 0.3, base, w * (0.32 + lean), h * 0.24, w * 0.14, w * 0.46, trunk,
-                      chapter == 4 ? MakeRamp(Mix(t.foliage, H(0xC08040), 0.25)) : leaves, seed);
+            PaintPalm(cr, w * 0.3, base, w * (0.32 + lean), h * 0.24, w * 0.14, w * 0.46, trunk, leaves, seed);
         }
         break;
     case 2:
@@ -191,7 +196,7 @@ void PaintDeco(cairo_t* cr, int chapter, int k, double w, double h)
         if (chapter == 2) {
             PaintCarving(cr, w / 2, base, w * 0.62, h * 0.92, wood, t.accent, false);
         } else if (chapter == 3 || chapter == 5) {
-            PaintLamp(cr, LampStyle::Torch, w / 2, base, h * 0.95, wood, MakeRamp(H(0xC9A06A)), t.accent);
+            PaintLamp(cr, LampStyle::Torch, w / 2, base, h * 0.95, wood, MakeRamp(H(0xC9A06A)), flame);
         } else if (chapter == 7) {
             PaintLamp(cr, LampStyle::Brazier, w / 2, base, h * 0.95, rock, metal, t.accent);
         } else {
@@ -245,16 +250,31 @@ void PaintWaterCel(cairo_t* cr, int chapter, double w, double h, double y0, doub
     cairo_clip(cr);
     SceneryRng rng(77 + chapter);
     if (lava) {
-        // Crust plates drifting right over the glowing melt, one plate width per loop.
-        for (int row = 0; row < 4; ++row) {
-            const double yy = y0 + 22 + row * 18;
-            for (int i = -1; i < 9; ++i) {
-                const double x = i * 100 + rng.Range(0, 40) + phase * 100 * (row % 2 ? 1 : -1);
-                RoundedRect(cr, x, yy, rng.Range(40, 70), rng.Range(8, 13), 5);
-                SetSource(cr, H(0x3A1A14), 0.8);
+        // Crusts drifting over the glowing melt, each row a whole period per loop.
+        for (int row = 0; row < 3; ++row) {
+            const double yy = y0 + 26 + row * 22;
+            const double period = 200;
+            const double shift = phase * period * (row % 2 ? 1 : -1);
+            for (int i = -1; i < 5; ++i) {
+                SceneryRng plate(500 + row * 10 + (i + 1));
+                const double px = i * period + plate.Range(0, 80) + shift;
+                const double pw = plate.Range(50, 90), ph = plate.Range(10, 16);
+                cairo_new_path(cr);
+                for (int k = 0; k < 10; ++k) {
+                    const double a = 2 * M_PI * k / 10;
+                    const double r = plate.Range(0.75, 1.05);
+                    const double x = px + pw / 2 + std::cos(a) * pw / 2 * r, y = yy + std::sin(a) * ph / 2 * r;
+                    if (k == 0)
+                        cairo_move_to(cr, x, y);
+                    else
+                        cairo_line_to(cr, x, y);
+                }
+                cairo_close_path(cr);
+                SetSource(cr, H(0x4A2018), 0.85);
                 cairo_fill_preserve(cr);
-                SetSource(cr, H(0xFFD080), 0.5);
-                cairo_set_line_width(cr, 1.2);
+                SetSource(cr, H(0xFFD080), 0.55);
+                cairo_set_line_width(cr, 1.4);
+                cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
                 cairo_stroke(cr);
             }
         }
@@ -308,7 +328,7 @@ void PaintCloudPiece(cairo_t* cr, int chapter, bool front, int k, double w, doub
     // Back clouds are hazier; mist (jungle, caves) and smoke are thinner still.
     double alpha = front ? 0.95 : 0.8;
     if (chapter == 2 || chapter == 5)
-        alpha *= 0.7;
+        alpha *= 0.6;
     PaintCloud(cr, 4, 4, w - 8, h - 8, t.cloudLight, t.cloudShade, alpha, 300u * chapter + (front ? 50u : 0u) + k);
 }
 
