@@ -8,8 +8,9 @@
 
 namespace Builder {
 
-// Where the scene stands; the descriptions carry these as their geometry keys and the
-// ledge and the deck are drawn to meet them.
+// Where the scene stands: the descriptions carry all but waterY as their geometry
+// keys, and the ledge, the deck and the water strip are placed to meet them (the
+// elements' feet 20 px below elemY, the boat's waterline 48 px below gunY).
 struct BonusGeometry {
     int gunY = 480;        // height of the board's centre
     int elemY = 430;       // height of the elements walking on the ledge and the deck
