@@ -323,12 +323,15 @@ void PaintBush(cairo_t* cr, double cx, double baseY, double w, double h, const R
         double x, y, r;
     };
     std::vector<Puff> puffs;
-    const int n = 7;
+    // Puffs of uneven size along a dome, so the crown's edge is bumpy, not boxy.
+    const int n = 9;
     for (int i = 0; i < n; ++i) {
         const double t = (i + 0.5) / n;
-        const double hump = std::sin(t * M_PI);
-        const double r = std::min(w, h * 1.6) * (0.16 + 0.1 * hump) * rng.Range(0.9, 1.1);
-        puffs.push_back({cx - w * 0.36 + w * 0.72 * t, baseY - r - (h - 2 * r) * hump * rng.Range(0.75, 1.0), r});
+        const double hump = std::pow(std::sin(t * M_PI), 1.3);
+        const double r =
+            std::min(w, h * 1.6) * (0.12 + 0.1 * hump) * (i % 2 ? rng.Range(0.75, 0.9) : rng.Range(1.0, 1.15));
+        puffs.push_back(
+            {cx - w * 0.38 + w * 0.76 * t, baseY - r - std::max(0.0, h - 2 * r) * hump * rng.Range(0.8, 1.0), r});
     }
     PaintShadow(cr, cx + w * 0.06, baseY - 2, w * 0.55, h * 0.1, 0.3);
     auto shape = [&]() {
@@ -337,7 +340,7 @@ void PaintBush(cairo_t* cr, double cx, double baseY, double w, double h, const R
             cairo_new_sub_path(cr);
             cairo_arc(cr, p.x, p.y, p.r, 0, 2 * M_PI);
         }
-        RoundedRect(cr, cx - w * 0.42, baseY - h * 0.35, w * 0.84, h * 0.35, h * 0.15);
+        RoundedRect(cr, cx - w * 0.42, baseY - h * 0.55, w * 0.84, h * 0.55, h * 0.2);
     };
     // The outline under the union, then the fill, so inner puff edges do not show.
     shape();
