@@ -256,6 +256,33 @@ void PaintBoatCel(cairo_t* cr, double y0, int row)
     SetSource(cr, rim.light);
     cairo_set_line_width(cr, 3);
     cairo_stroke(cr);
+    // The oars resting in their locks, blades dipped at the waterline.
+    const Ramp oarWood = MakeRamp(H(0xC28E52));
+    auto oar = [&](double x0, double y0o, double x1, double y1) {
+        cairo_move_to(cr, x0, y0o);
+        cairo_line_to(cr, x1, y1);
+        SetSource(cr, oarWood.outline);
+        cairo_set_line_width(cr, 4);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_stroke_preserve(cr);
+        SetSource(cr, oarWood.light);
+        cairo_set_line_width(cr, 2.2);
+        cairo_stroke(cr);
+        const double a = std::atan2(y1 - y0o, x1 - x0);
+        cairo_save(cr);
+        cairo_translate(cr, x1, y1);
+        cairo_rotate(cr, a);
+        cairo_scale(cr, 8, 3.2);
+        cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+        cairo_restore(cr);
+        LitFill(cr, oarWood, x1 - 8, y1 - 4, 16, 8, 1.2);
+    };
+    if (endOn) {
+        oar(cx - 20, y0 + 22, cx - 58, y0 + 44);
+        oar(cx + 20, y0 + 22, cx + 58, y0 + 44);
+    } else {
+        oar(cx + dir * s * 12, y0 + 22, cx - dir * s * 46, y0 + 46);
+    }
     // A waterline of foam hugging the hull.
     SoftSpot(cr, cx, waterline + 1, (endOn ? 34 : 66 * s) + 4, 3, H(0xFFFFFF), 0.6);
 }
