@@ -172,7 +172,8 @@ void PaintDeco(cairo_t* cr, int chapter, int k, double w, double h)
         } else {
             // A palm leaning inward (to the right); the storm bends it further.
             const double lean = chapter == 6 ? 0.42 : chapter == 3 ? 0.3 : 0.18;
-            PaintPalm(cr, w * 0.3, base, w * (0.32 + lean), h * 0.24, w * 0.14, w * 0.46, trunk, leaves, seed);
+            PaintPalm(cr, w * (0.42 - lean * 0.4), base, w * (0.5 + lean * 0.25), h * 0.26, w * 0.14, w * 0.38, trunk,
+                      leaves, seed);
         }
         break;
     case 2:
