@@ -360,8 +360,8 @@ void PaintElementCel(cairo_t* cr, int kind, double y0, double phase)
     const double cx = w / 2, cy = y0 + kElement.height / 2;
     const double tau = 2 * M_PI;
     if (kind == 6) {
-        // The heart beats and bobs.
-        const double beat = 1 + 0.1 * std::pow(std::max(0.0, std::sin(tau * phase * 2)), 3);
+        // The heart beats once and bobs over the loop (a loop passes in 40 updates).
+        const double beat = 1 + 0.1 * std::pow(std::max(0.0, std::sin(tau * phase)), 3);
         const double r = 15 * beat;
         const double y = cy + 1 - 1.5 * std::sin(tau * phase);
         PaintGlow(cr, cx, y, 21, H(0xFF6A8A), 0.35);
