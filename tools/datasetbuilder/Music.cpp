@@ -8,8 +8,10 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <map>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "tools/datasetbuilder/MusicScore.h"
@@ -57,23 +59,37 @@ Rendered Render(const SongPlan& plan, const Score& score)
     Rendered out;
     out.seconds = double(frames) / kRate;
     out.mix = LoopMix(frames);
-    LoopMix room(frames), echo(frames);
+    LoopSend room(frames), echo(frames);
     auto frameOf = [&](double slot) {
         const int whole = int(std::floor(slot));
         const double swung = slot + ((whole % 2) ? plan.swing : 0.0);
         return std::llround(swung * slotSeconds * kRate);
     };
     Rng humane(plan.seed ^ 0x5A5A);
-    std::vector<float> samples;
+    // A note played again the same way sounds the same: each distinct one (velocity in
+    // steps of 1/32, drums in three takes) is rendered once.
+    std::map<std::tuple<int, int, int, int, int>, std::vector<float>> played;
+    auto render = [&](std::tuple<int, int, int, int, int> key, auto make) -> const std::vector<float>& {
+        auto found = played.find(key);
+        if (found == played.end()) {
+            Rng rng(plan.seed * 1000003u + played.size());
+            found = played.emplace(key, std::vector<float>()).first;
+            make(rng, found->second);
+        }
+        return found->second;
+    };
     int strumSlot = -1, strumRank = 0;
     for (size_t i = 0; i < score.events.size(); ++i) {
         const Event& e = score.events[i];
-        Rng rng(plan.seed * 1000003u + i);
+        const int level = std::clamp(int(std::lround(e.velocity * 32)), 1, 32);
+        const float velocity = level / 32.0f;
+        const std::vector<float>* samples = nullptr;
         long long at = frameOf(e.slot);
         float gain, pan, roomSend, echoSend;
         if (e.part == Part::Drums) {
             const DrumLine& use = e.fill ? plan.fill[size_t(e.line)] : plan.grooves[size_t(e.groove)][size_t(e.line)];
-            RenderDrum(use.drum, e.velocity, rng, samples);
+            samples = &render({-1 - int(use.drum), level, int(i % 3), 0, 0},
+                              [&](Rng& rng, std::vector<float>& out) { RenderDrum(use.drum, velocity, rng, out); });
             gain = use.gain;
             pan = use.pan;
             roomSend = use.room;
@@ -82,7 +98,9 @@ Rendered Render(const SongPlan& plan, const Score& score)
             const PartPlan& part = PartOf(plan, e.part);
             const double hz = 440.0 * std::pow(2.0, (e.midi - 69) / 12.0);
             const double gate = e.slots * slotSeconds * 0.92;
-            RenderTone(part.voice, hz, gate, e.velocity, rng, samples);
+            samples = &render({int(part.voice), level, e.midi, e.slots, 0}, [&](Rng& rng, std::vector<float>& out) {
+                RenderTone(part.voice, hz, gate, velocity, rng, out);
+            });
             gain = part.gain;
             pan = part.pan;
             roomSend = part.room;
@@ -97,11 +115,11 @@ Rendered Render(const SongPlan& plan, const Score& score)
             }
         }
         const size_t start = size_t((at % (long long)frames + (long long)frames) % (long long)frames);
-        out.mix.Add(samples, start, gain, pan);
+        out.mix.Add(*samples, start, gain, pan);
         if (roomSend > 0)
-            room.Add(samples, start, gain * roomSend, pan);
+            room.Add(*samples, start, gain * roomSend);
         if (echoSend > 0)
-            echo.Add(samples, start, gain * echoSend, pan);
+            echo.Add(*samples, start, gain * echoSend);
     }
     ApplyEcho(echo, out.mix, plan.echoBeats * 60.0 / plan.bpm, plan.echoFeedback, 1.0f);
     ApplyRoom(room, out.mix, plan.roomSize, 0.4f, 1.0f);

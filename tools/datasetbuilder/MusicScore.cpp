@@ -147,7 +147,7 @@ Motif MakeMotif(Rng& rng, int density, bool rising)
             ++motif.back().slots;
     }
     // Mostly steps, now and then a leap that the next note answers by stepping back.
-    static const int kSteps[] = {1, 1, 1, -1, -1, -1, 2, -2, 2, -2, 3, -3, 4, 0};
+    static const int kSteps[] = {1, 1, 1, 1, -1, -1, -1, -1, 2, -2, 2, -2, 3, -3, 0};
     int height = 0;
     int lastLeap = 0;
     for (size_t i = 1; i < motif.size(); ++i) {
@@ -184,10 +184,11 @@ public:
     void Sentence(int start, const Motif& motif, int anchor, bool cadence)
     {
         const int first = Snap(anchor, ChordAt(start), 1);
-        int last = Place(motif, start, first, false, false);
+        int last = Place(motif, start, first, false, false, 32);
         // The answer starts on the chord tone of its own chord nearest the opening note.
         const Chord& second = ChordAt(start + 32);
-        last = Place(motif, start + 32, Snap(first, second, second.root >= ChordAt(start).root ? 1 : -1), false, true);
+        last =
+            Place(motif, start + 32, Snap(first, second, second.root >= ChordAt(start).root ? 1 : -1), false, true, 32);
 
         Motif head;
         for (const MotifNote& n : motif)
@@ -207,7 +208,8 @@ public:
         const int direction = net > 0 ? -1 : 1;
         int seed = last;
         for (int k = 0; k * cell < 32; ++k) {
-            Place(head, start + 64 + k * cell, Snap(seed, ChordAt(start + 64 + k * cell), direction), false, false);
+            Place(head, start + 64 + k * cell, Snap(seed, ChordAt(start + 64 + k * cell), direction), false, false,
+                  cell);
             seed += direction;
         }
 
@@ -215,7 +217,7 @@ public:
         for (const MotifNote& n : motif)
             if (n.slot < 16)
                 opening.push_back(n);
-        last = Place(opening, start + 96, Snap(seed, ChordAt(start + 96), -direction), true, false);
+        last = Place(opening, start + 96, Snap(seed, ChordAt(start + 96), -direction), true, false, 16);
         // Home to the tonic, or to the nearest tone of the closing chord.
         int close = cadence ? 7 * int(std::lround(last / 7.0)) : Snap(last, ChordAt(start + 112), last > 3 ? -1 : 1);
         close = Clamp(close, last);
@@ -264,8 +266,8 @@ private:
         return degree;
     }
     // The motif from `at` starting on degree `first`; strong beats and long notes land
-    // on chord tones. Returns the last degree.
-    int Place(const Motif& motif, int at, int first, bool invert, bool newEnding)
+    // on chord tones; no note rings past `span`. Returns the last degree.
+    int Place(const Motif& motif, int at, int first, bool invert, bool newEnding, int span)
     {
         int degree = first;
         for (size_t i = 0; i < motif.size(); ++i) {
@@ -279,7 +281,7 @@ private:
             const int slot = at + n.slot;
             if (i == 0 || slot % 8 == 0 || n.slots >= 6)
                 degree = Snap(degree, ChordAt(slot), step);
-            notes_.push_back({slot, n.slots, degree});
+            notes_.push_back({slot, std::min(n.slots, span - n.slot), degree});
         }
         return degree;
     }

@@ -25,9 +25,9 @@ SongPlan Menu()
     s.density = 1;
     s.melody = {Voice::Steel, 0.55f, 0.1f, 0.25f, 0.12f, 0, ""};
     s.counter = {Voice::Mallet, 0.4f, -0.35f, 0.2f, 0.0f, 0, ""};
-    s.chords = {Voice::Pluck, 0.22f, -0.25f, 0.2f, 0.0f, 0, "X.x.X.x.X.x.X.x."};
+    s.chords = {Voice::Pluck, 0.45f, -0.25f, 0.2f, 0.0f, 0, "X.x.X.x.X.x.X.x."};
     s.pad = {Voice::Pad, 0.16f, 0.0f, 0.4f, 0.0f, 0, "X---------------"};
-    s.bass = {Voice::RoundBass, 0.6f, 0.0f, 0.05f, 0.0f, -2, "R-----R-F-----A-"};
+    s.bass = {Voice::RoundBass, 0.36f, 0.0f, 0.05f, 0.0f, -2, "R-----R-F-----A-"};
     s.arp = {Voice::Kalimba, 0.2f, 0.4f, 0.3f, 0.15f, 1, "..0...1...2...1."};
     s.grooves = {
         {{Drum::Kick, "X.........X.....", 0.5f, 0.0f, 0.0f},
@@ -67,9 +67,9 @@ SongPlan MorningHarbour()
     s.density = 1;
     s.melody = {Voice::Flute, 0.42f, 0.05f, 0.3f, 0.1f, 1, ""};
     s.counter = {Voice::Mallet, 0.38f, -0.3f, 0.2f, 0.0f, 0, ""};
-    s.chords = {Voice::EPiano, 0.2f, 0.2f, 0.25f, 0.0f, 0, "X.....x...x....."};
+    s.chords = {Voice::EPiano, 0.32f, 0.2f, 0.25f, 0.0f, 0, "X.....x...x....."};
     s.pad = {Voice::Strings, 0.1f, 0.0f, 0.4f, 0.0f, 0, "X---------------"};
-    s.bass = {Voice::RoundBass, 0.55f, 0.0f, 0.05f, 0.0f, -2, "R-----R-F---R---"};
+    s.bass = {Voice::RoundBass, 0.34f, 0.0f, 0.05f, 0.0f, -2, "R-----R-F---R---"};
     s.arp = {Voice::Mallet, 0.2f, -0.4f, 0.25f, 0.0f, 1, "0.2.1.2.0.2.1.2."};
     s.grooves = {
         {{Drum::Kick, "X.......X.......", 0.5f, 0.0f, 0.0f},
@@ -79,12 +79,12 @@ SongPlan MorningHarbour()
         {{Drum::Kick, "X.......X.x.....", 0.5f, 0.0f, 0.0f},
          {Drum::Shaker, "x.o.x.o.x.o.x.o.", 0.15f, 0.3f, 0.1f},
          {Drum::HatClosed, "..x...x...x...x.", 0.12f, 0.35f, 0.05f},
-         {Drum::Clap, "....X.......X...", 0.2f, -0.1f, 0.25f},
+         {Drum::Clap, "....X.......X...", 0.32f, -0.1f, 0.25f},
          {Drum::Triangle, Every(2), 0.1f, 0.5f, 0.3f}},
     };
     s.fill = {{Drum::Kick, "X.......X.X.....", 0.5f, 0.0f, 0.0f},
               {Drum::Shaker, "x.o.x.o.x.o.x.o.", 0.15f, 0.3f, 0.1f},
-              {Drum::Clap, "....X...x.x.X.X.", 0.2f, -0.1f, 0.25f}};
+              {Drum::Clap, "....X.......X...", 0.32f, -0.1f, 0.25f}};
     s.sections = {
         {"1|5|6|4|1|5|4 5|1", kLead | kPad | kArp, 0, 0, 0, true},
         {"6|4|1|5|6|4|2|5", kAll, 1, 0, 1, false},
@@ -109,7 +109,7 @@ SongPlan Jungle()
     s.counter = {Voice::Flute, 0.3f, -0.2f, 0.3f, 0.1f, 1, ""};
     s.chords = {Voice::Mallet, 0.24f, -0.3f, 0.2f, 0.0f, 0, "x..x..x...x..x.."};
     s.pad = {Voice::Pad, 0.1f, 0.0f, 0.4f, 0.0f, 0, "X-------X-------"};
-    s.bass = {Voice::SynthBass, 0.45f, 0.0f, 0.0f, 0.0f, -2, "R..R..F.O..R..A."};
+    s.bass = {Voice::SynthBass, 0.8f, 0.0f, 0.0f, 0.0f, -2, "R..R..F.O..R..A."};
     s.grooves = {
         {{Drum::Kick, "X.......X.......", 0.5f, 0.0f, 0.0f},
          {Drum::CongaHigh, "..x..x....x..x..", 0.28f, 0.35f, 0.15f},
@@ -149,13 +149,13 @@ SongPlan BeachAtNoon()
     s.melody = {Voice::Steel, 0.55f, 0.1f, 0.2f, 0.1f, 0, ""};
     s.counter = {Voice::Mallet, 0.35f, -0.3f, 0.2f, 0.0f, 0, ""};
     s.chords = {Voice::Organ, 0.16f, 0.3f, 0.2f, 0.0f, 0, "..X-..x-..X-..x-"};
-    s.pad = {Voice::Pluck, 0.18f, -0.3f, 0.15f, 0.0f, 0, "X..x..x.X..x..x."};
-    s.bass = {Voice::RoundBass, 0.6f, 0.0f, 0.0f, 0.0f, -2, "R..F..R.R..F..A."};
+    s.pad = {Voice::Pluck, 0.4f, -0.3f, 0.15f, 0.0f, 0, "X..x..x.X..x..x."};
+    s.bass = {Voice::RoundBass, 0.4f, 0.0f, 0.0f, 0.0f, -2, "R..F..R.R..F..A."};
     s.grooves = {
         {{Drum::Kick, "X...X...X...X...", 0.45f, 0.0f, 0.0f},
          {Drum::HatClosed, "..x...x...x...x.", 0.14f, 0.3f, 0.05f},
          {Drum::Shaker, "oxoxoxoxoxoxoxox", 0.12f, -0.35f, 0.1f},
-         {Drum::Clap, "....X.......X...", 0.2f, 0.0f, 0.25f},
+         {Drum::Clap, "....X.......X...", 0.32f, 0.0f, 0.25f},
          {Drum::CongaHigh, "......x..x....x.", 0.22f, 0.45f, 0.15f}},
         {{Drum::Kick, "X.......X.......", 0.45f, 0.0f, 0.0f},
          {Drum::Shaker, "oxoxoxoxoxoxoxox", 0.12f, -0.35f, 0.1f},
@@ -188,11 +188,11 @@ SongPlan SunsetCliffs()
     s.seed = 503;
     s.density = 0;
     s.melody = {Voice::Flute, 0.45f, 0.05f, 0.35f, 0.12f, 0, ""};
-    s.counter = {Voice::Strings, 0.22f, -0.25f, 0.35f, 0.0f, 0, ""};
+    s.counter = {Voice::Strings, 0.4f, -0.25f, 0.35f, 0.0f, 0, ""};
     s.chords = {Voice::EPiano, 0.24f, -0.15f, 0.3f, 0.0f, 0, "X-------x---x---"};
     s.pad = {Voice::Strings, 0.12f, 0.1f, 0.45f, 0.0f, -1, "X---------------"};
-    s.bass = {Voice::RoundBass, 0.55f, 0.0f, 0.05f, 0.0f, -2, "R-------R---F---"};
-    s.arp = {Voice::Pluck, 0.13f, 0.4f, 0.35f, 0.1f, 1, "0.1.2.3.4.3.2.1."};
+    s.bass = {Voice::RoundBass, 0.34f, 0.0f, 0.05f, 0.0f, -2, "R-------R---F---"};
+    s.arp = {Voice::Pluck, 0.32f, 0.4f, 0.35f, 0.1f, 1, "0.1.2.3.4.3.2.1."};
     s.grooves = {
         {{Drum::Kick, "X.........x.....", 0.4f, 0.0f, 0.0f},
          {Drum::Rim, "....x.......x...", 0.14f, -0.2f, 0.25f},
@@ -226,7 +226,7 @@ SongPlan Caves()
     s.counter = {Voice::Kalimba, 0.34f, -0.35f, 0.35f, 0.2f, 0, ""};
     s.chords = {Voice::Mallet, 0.14f, 0.3f, 0.35f, 0.1f, 0, "x.......x......."};
     s.pad = {Voice::Pad, 0.2f, 0.0f, 0.5f, 0.0f, -1, "X---------------"};
-    s.bass = {Voice::SynthBass, 0.42f, 0.0f, 0.05f, 0.0f, -2, "R-------R-----A-"};
+    s.bass = {Voice::SynthBass, 0.7f, 0.0f, 0.05f, 0.0f, -2, "R-------R-----A-"};
     s.arp = {Voice::Mallet, 0.18f, -0.4f, 0.4f, 0.35f, 1, "0..2..1...2..3.."};
     s.grooves = {
         {{Drum::Kick, "X.........X.....", 0.45f, 0.0f, 0.0f},
@@ -263,23 +263,23 @@ SongPlan NightStorm()
     s.swing = 0.0;
     s.seed = 709;
     s.density = 2;
-    s.melody = {Voice::SawLead, 0.38f, 0.05f, 0.25f, 0.2f, 1, ""};
-    s.counter = {Voice::Strings, 0.24f, -0.25f, 0.3f, 0.0f, 0, ""};
+    s.melody = {Voice::SawLead, 0.6f, 0.05f, 0.25f, 0.2f, 1, ""};
+    s.counter = {Voice::Strings, 0.4f, -0.25f, 0.3f, 0.0f, 0, ""};
     s.pad = {Voice::Strings, 0.14f, 0.1f, 0.4f, 0.0f, 0, "X-------X-------"};
-    s.bass = {Voice::SynthBass, 0.5f, 0.0f, 0.0f, 0.0f, -2, "R.R.R.R.O.R.R.A."};
-    s.arp = {Voice::Pluck, 0.15f, 0.4f, 0.25f, 0.1f, 1, "0.2.1.2.0.2.1.2."};
+    s.bass = {Voice::SynthBass, 0.8f, 0.0f, 0.0f, 0.0f, -2, "R.R.R.R.O.R.R.A."};
+    s.arp = {Voice::Pluck, 0.4f, 0.4f, 0.25f, 0.1f, 1, "0.2.1.2.0.2.1.2."};
     s.grooves = {
-        {{Drum::Kick, "X.....X.X.......", 0.6f, 0.0f, 0.0f},
+        {{Drum::Kick, "X.....X.X.......", 0.45f, 0.0f, 0.0f},
          {Drum::Snare, "....X.......X...", 0.32f, 0.0f, 0.3f},
          {Drum::HatClosed, "x.x.x.x.x.x.x.x.", 0.13f, 0.3f, 0.05f},
          {Drum::Thunder, Every(8), 0.45f, -0.3f, 0.5f}},
-        {{Drum::Kick, "X.....X.X.....X.", 0.6f, 0.0f, 0.0f},
+        {{Drum::Kick, "X.....X.X.....X.", 0.45f, 0.0f, 0.0f},
          {Drum::Snare, "....X.......X..o", 0.32f, 0.0f, 0.3f},
          {Drum::HatClosed, "x.xxx.xxx.xxx.xx", 0.11f, 0.3f, 0.05f},
          {Drum::HatOpen, "..............x.", 0.1f, 0.35f, 0.1f},
          {Drum::Thunder, Every(8), 0.45f, -0.3f, 0.5f}},
     };
-    s.fill = {{Drum::Kick, "X.....X.X.......", 0.6f, 0.0f, 0.0f},
+    s.fill = {{Drum::Kick, "X.....X.X.......", 0.45f, 0.0f, 0.0f},
               {Drum::Tom, "........X.X.X.XX", 0.3f, -0.2f, 0.3f},
               {Drum::Snare, "....x..x..x.xxxx", 0.28f, 0.0f, 0.3f}};
     s.sections = {

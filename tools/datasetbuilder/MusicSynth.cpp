@@ -64,12 +64,46 @@ double Square(double phase, double dt)
     return v - PolyBlep(shifted, dt);
 }
 
-void Advance(double& phase, double dt)
+inline void Advance(double& phase, double dt)
 {
     phase += dt;
     if (phase >= 1.0)
-        phase -= std::floor(phase);
+        phase -= 1.0;
 }
+
+// A sine of a phase in cycles, from a table: a few times quicker than the library's and
+// far below audible error.
+class SineTable {
+public:
+    SineTable()
+    {
+        for (int i = 0; i <= kSize; ++i)
+            table_[size_t(i)] = float(std::sin(kTwoPi * i / kSize));
+    }
+    float operator()(double cycles) const
+    {
+        cycles -= double(long(cycles));
+        if (cycles < 0)
+            cycles += 1.0;
+        const double at = cycles * kSize;
+        const int i = int(at);
+        const float f = float(at - i);
+        return table_[size_t(i)] + f * (table_[size_t(i) + 1] - table_[size_t(i)]);
+    }
+
+private:
+    static constexpr int kSize = 4096;
+    float table_[kSize + 1];
+};
+
+float Sine(double cycles)
+{
+    static const SineTable table;
+    return table(cycles);
+}
+
+// Per-frame factor of an exponential decay with time constant `tau` seconds.
+double DecayPerFrame(double tau) { return std::exp(-1.0 / (tau * kRate)); }
 
 // Attack, decay towards a sustain level, and an exponential release after the gate.
 struct Envelope {
@@ -78,19 +112,32 @@ struct Envelope {
     double sustain = 1.0;
     double release = 0.08;  // time constant
 
-    double Held(double t) const
-    {
-        if (t < attack)
-            return t / attack;
-        return sustain + (1.0 - sustain) * std::exp(-(t - attack) / decay);
-    }
-    double At(double t, double gate) const
-    {
-        if (t <= gate)
-            return Held(t);
-        return Held(gate) * std::exp(-(t - gate) / release);
-    }
     double Length(double gate) const { return gate + release * 7.0; }
+
+    // The whole envelope, frame by frame, by running products instead of exponentials.
+    std::vector<float> Curve(double gate, size_t frames) const
+    {
+        std::vector<float> curve(frames);
+        const size_t attackFrames = std::max<size_t>(1, size_t(attack * kRate));
+        const size_t gateFrame = size_t(gate * kRate);
+        const double fall = DecayPerFrame(decay), fade = DecayPerFrame(release);
+        double excess = 1.0 - sustain, level = 0.0, released = 1.0;
+        for (size_t i = 0; i < frames; ++i) {
+            if (i < attackFrames) {
+                level = double(i) / double(attackFrames);
+            } else {
+                level = sustain + excess;
+                excess *= fall;
+            }
+            if (i >= gateFrame) {
+                released *= fade;
+                curve[i] = float(level * released);
+            } else {
+                curve[i] = float(level);
+            }
+        }
+        return curve;
+    }
 };
 
 size_t Frames(double seconds) { return size_t(std::max(0.0, seconds) * kRate) + 1; }
@@ -116,14 +163,14 @@ void RenderPartials(const Partial* partials, int count, double hz, double gate, 
         const double f = hz * partials[p].ratio;
         if (f >= kNyquistGuard)
             continue;
-        double phase = 0;
+        double phase = 0, a = partials[p].level, sweep = bend;
+        const double fall = DecayPerFrame(partials[p].decay), muted = DecayPerFrame(damp), settle = DecayPerFrame(0.03);
+        const size_t gateFrame = size_t(gate * kRate);
         for (size_t i = 0; i < out.size(); ++i) {
-            const double t = double(i) / kRate;
-            double a = partials[p].level * std::exp(-t / partials[p].decay);
-            if (t > gate)
-                a *= std::exp(-(t - gate) / damp);
-            out[i] += float(a * std::sin(kTwoPi * phase));
-            Advance(phase, f * (1.0 + bend * std::exp(-t / 0.03)) / kRate);
+            out[i] += float(a) * Sine(phase);
+            a *= i < gateFrame ? fall : fall * muted;
+            Advance(phase, f * (1.0 + sweep) / kRate);
+            sweep *= settle;
         }
     }
     const size_t attackFrames = Frames(attack);
@@ -173,12 +220,13 @@ void RenderFm(double hz, double ratio, double indexStart, double indexEnd, doubl
               double gate, float velocity, std::vector<float>& out)
 {
     out.assign(Frames(env.Length(gate)), 0.0f);
-    double pc = 0, pm = 0;
+    const std::vector<float> curve = env.Curve(gate, out.size());
+    double pc = 0, pm = 0, excess = indexStart - indexEnd;
+    const double fall = DecayPerFrame(indexDecay);
     for (size_t i = 0; i < out.size(); ++i) {
-        const double t = double(i) / kRate;
-        const double index = indexEnd + (indexStart - indexEnd) * std::exp(-t / indexDecay);
-        const double mod = index * std::sin(kTwoPi * pm);
-        out[i] = float(velocity * env.At(t, gate) * std::sin(kTwoPi * pc + mod));
+        const double mod = (indexEnd + excess) * Sine(pm) / kTwoPi;
+        out[i] = velocity * curve[i] * Sine(pc + mod);
+        excess *= fall;
         Advance(pc, hz / kRate);
         Advance(pm, hz * ratio / kRate);
     }
@@ -219,7 +267,7 @@ void RenderTone(Voice voice, double hz, double gate, float velocity, Rng& rng, s
         if (hz * 14.0 < kNyquistGuard)
             for (size_t i = 0; i < std::min<size_t>(out.size(), Frames(0.05)); ++i) {
                 const double t = double(i) / kRate;
-                out[i] += float(0.12 * velocity * std::exp(-t / 0.012) * std::sin(kTwoPi * hz * 14.0 * t));
+                out[i] += float(0.12 * velocity * std::exp(-t / 0.012)) * Sine(hz * 14.0 * t);
             }
         break;
     }
@@ -234,11 +282,12 @@ void RenderTone(Voice voice, double hz, double gate, float velocity, Rng& rng, s
         double phases[3] = {rng.Unit(), rng.Unit(), rng.Unit()};
         double sub = 0;
         Svf filter;
+        const std::vector<float> curve = env.Curve(gate, out.size());
         for (size_t i = 0; i < out.size(); ++i) {
             const double t = double(i) / kRate;
             if (i % 32 == 0)
-                filter.Set(pad ? 900.0 + 600.0 * velocity + 250.0 * std::sin(kTwoPi * 0.25 * t) : 2600.0, 0.7);
-            const double vibrato = pad ? 0.0 : 0.0025 * std::min(1.0, t / 0.4) * std::sin(kTwoPi * 5.2 * t);
+                filter.Set(pad ? 900.0 + 600.0 * velocity + 250.0 * Sine(0.25 * t) : 2600.0, 0.7);
+            const double vibrato = pad ? 0.0 : 0.0025 * std::min(1.0, t / 0.4) * Sine(5.2 * t);
             double v = 0;
             for (int k = 0; k < 3; ++k) {
                 const double dt = hz * (1.0 + detune[k] + vibrato) / kRate;
@@ -246,11 +295,11 @@ void RenderTone(Voice voice, double hz, double gate, float velocity, Rng& rng, s
                 Advance(phases[k], dt);
             }
             if (pad) {
-                v += 0.6 * std::sin(kTwoPi * sub);
+                v += 0.6 * Sine(sub);
                 Advance(sub, hz * 0.5 / kRate);
             }
             filter.Tick(v);
-            out[i] = float(0.3 * velocity * env.At(t, gate) * filter.low);
+            out[i] = float(0.3 * velocity * curve[i] * filter.low);
         }
         break;
     }
@@ -260,13 +309,13 @@ void RenderTone(Voice voice, double hz, double gate, float velocity, Rng& rng, s
         double phase = 0;
         Svf breath;
         breath.Set(hz * 2.0, 3.0);
+        const std::vector<float> curve = env.Curve(gate, out.size());
         for (size_t i = 0; i < out.size(); ++i) {
             const double t = double(i) / kRate;
-            const double vibrato = 0.004 * std::clamp((t - 0.18) / 0.3, 0.0, 1.0) * std::sin(kTwoPi * 5.0 * t);
-            const double s = std::sin(kTwoPi * phase);
-            const double tone = s + 0.18 * std::sin(2.0 * kTwoPi * phase) + 0.06 * std::sin(3.0 * kTwoPi * phase);
+            const double vibrato = 0.004 * std::clamp((t - 0.18) / 0.3, 0.0, 1.0) * Sine(5.0 * t);
+            const double tone = Sine(phase) + 0.18 * Sine(2.0 * phase) + 0.06 * Sine(3.0 * phase);
             breath.Tick(rng.Signed());
-            out[i] = float(velocity * env.At(t, gate) * (0.8 * tone + 0.35 * breath.band));
+            out[i] = float(velocity * curve[i] * (0.8 * tone + 0.35 * breath.band));
             Advance(phase, hz * (1.0 + vibrato) / kRate);
         }
         break;
@@ -278,18 +327,19 @@ void RenderTone(Voice voice, double hz, double gate, float velocity, Rng& rng, s
         out.assign(Frames(env.Length(gate)), 0.0f);
         double p1 = 0, p2 = 0.3;
         Svf filter;
+        const std::vector<float> curve = env.Curve(gate, out.size());
         for (size_t i = 0; i < out.size(); ++i) {
             const double t = double(i) / kRate;
             if (i % 16 == 0)
                 filter.Set((square ? 2400.0 : 900.0) + 2800.0 * velocity * std::exp(-t / 0.25), square ? 0.7 : 1.1);
-            const double vibrato = 0.005 * std::clamp((t - 0.2) / 0.3, 0.0, 1.0) * std::sin(kTwoPi * 5.5 * t);
+            const double vibrato = 0.005 * std::clamp((t - 0.2) / 0.3, 0.0, 1.0) * Sine(5.5 * t);
             const double dt1 = hz * (1.0 + vibrato) / kRate;
             const double dt2 = hz * (1.003 + vibrato) / kRate;
             const double v = square ? Square(p1, dt1) : 0.6 * (Saw(p1, dt1) + Saw(p2, dt2));
             Advance(p1, dt1);
             Advance(p2, dt2);
             filter.Tick(v);
-            out[i] = float(0.45 * velocity * env.At(t, gate) * filter.low);
+            out[i] = float((square ? 0.45 : 0.8) * velocity * curve[i] * filter.low);
         }
         break;
     }
@@ -298,29 +348,32 @@ void RenderTone(Voice voice, double hz, double gate, float velocity, Rng& rng, s
         out.assign(Frames(env.Length(gate)), 0.0f);
         double phase = 0, sub = 0;
         Svf filter;
+        const std::vector<float> curve = env.Curve(gate, out.size());
         for (size_t i = 0; i < out.size(); ++i) {
             const double t = double(i) / kRate;
             if (i % 16 == 0)
                 filter.Set(220.0 + 1300.0 * velocity * std::exp(-t / 0.09), 1.4);
             filter.Tick(Saw(phase, hz / kRate));
-            const double v = 0.55 * filter.low + 0.75 * std::sin(kTwoPi * sub);
+            const double v = 0.55 * filter.low + 0.75 * Sine(sub);
             Advance(phase, hz / kRate);
             Advance(sub, hz / kRate);
-            out[i] = float(velocity * env.At(t, gate) * v);
+            out[i] = float(velocity * curve[i] * v);
         }
         break;
     }
     case Voice::RoundBass: {
         Envelope env{0.004, 0.9, 0.25, 0.05};
         out.assign(Frames(env.Length(gate)), 0.0f);
-        double phase = 0;
-        const double drive = 1.6;
+        double phase = 0, thump = 0.5;
+        const double drive = 1.6, settle = DecayPerFrame(0.012);
+        const std::vector<float> curve = env.Curve(gate, out.size());
         for (size_t i = 0; i < out.size(); ++i) {
-            const double t = double(i) / kRate;
-            const double s = std::sin(kTwoPi * phase);
-            const double v = s + 0.3 * std::sin(2.0 * kTwoPi * phase) + 0.08 * std::sin(3.0 * kTwoPi * phase);
-            out[i] = float(velocity * env.At(t, gate) * std::tanh(drive * v) / std::tanh(drive));
-            Advance(phase, hz * (1.0 + 0.5 * std::exp(-t / 0.012)) / kRate);
+            const double v = Sine(phase) + 0.3 * Sine(2.0 * phase) + 0.08 * Sine(3.0 * phase);
+            // A soft saturation, cheaper than tanh: x / (1 + |x|) scaled to meet it at the peak.
+            const double x = drive * v;
+            out[i] = float(velocity * curve[i] * (x / (1.0 + std::fabs(x))) * (1.0 + drive) / drive);
+            Advance(phase, hz * (1.0 + thump) / kRate);
+            thump *= settle;
         }
         break;
     }
@@ -334,14 +387,15 @@ void RenderTone(Voice voice, double hz, double gate, float velocity, Rng& rng, s
                 continue;
             double phase = 0;
             for (size_t i = 0; i < out.size(); ++i) {
-                out[i] += float(bar[1] * std::sin(kTwoPi * phase));
+                out[i] += float(bar[1]) * Sine(phase);
                 Advance(phase, f / kRate);
             }
         }
+        const std::vector<float> curve = env.Curve(gate, out.size());
         for (size_t i = 0; i < out.size(); ++i) {
             const double t = double(i) / kRate;
             const double click = t < 0.004 ? 0.3 * rng.Signed() * (1.0 - t / 0.004) : 0.0;
-            out[i] = float(0.42 * velocity * env.At(t, gate) * (out[i] + click));
+            out[i] = float(0.42 * velocity * curve[i] * (out[i] + click));
         }
         break;
     }
@@ -352,11 +406,13 @@ void RenderTone(Voice voice, double hz, double gate, float velocity, Rng& rng, s
 void RenderDrum(Drum drum, float velocity, Rng& rng, std::vector<float>& out)
 {
     auto tonal = [&](double seconds, double hz, double sweep, double sweepTime, double decay, double level) {
-        double phase = 0;
+        double phase = 0, a = level, bend = sweep;
+        const double fall = DecayPerFrame(decay), settle = DecayPerFrame(sweepTime);
         for (size_t i = 0; i < std::min(out.size(), Frames(seconds)); ++i) {
-            const double t = double(i) / kRate;
-            out[i] += float(level * std::exp(-t / decay) * std::sin(kTwoPi * phase));
-            Advance(phase, hz * (1.0 + sweep * std::exp(-t / sweepTime)) / kRate);
+            out[i] += float(a) * Sine(phase);
+            Advance(phase, hz * (1.0 + bend) / kRate);
+            a *= fall;
+            bend *= settle;
         }
     };
     // Filtered noise: mode 0 low-pass, 1 band-pass, 2 high-pass.
@@ -364,11 +420,13 @@ void RenderDrum(Drum drum, float velocity, Rng& rng, std::vector<float>& out)
         Svf filter;
         filter.Set(hz, q);
         const size_t start = Frames(delay) - 1;
+        double a = level;
+        const double fall = DecayPerFrame(decay);
         for (size_t i = start; i < std::min(out.size(), start + Frames(seconds)); ++i) {
-            const double t = double(i - start) / kRate;
             filter.Tick(rng.Signed());
             const double v = mode == 0 ? filter.low : mode == 1 ? filter.band : filter.high;
-            out[i] += float(level * std::exp(-t / decay) * v);
+            out[i] += float(a * v);
+            a *= fall;
         }
     };
     switch (drum) {
@@ -385,20 +443,20 @@ void RenderDrum(Drum drum, float velocity, Rng& rng, std::vector<float>& out)
     case Drum::Clap:
         out.assign(Frames(0.35), 0.0f);
         for (double d : {0.0, 0.011, 0.022})
-            noise(0.012, 1150.0, 1.6, 1, 0.006, 1.6, d);
-        noise(0.3, 1150.0, 1.6, 1, 0.09, 1.3, 0.03);
+            noise(0.012, 1150.0, 1.6, 1, 0.006, 4.5, d);
+        noise(0.3, 1150.0, 1.6, 1, 0.09, 3.6, 0.03);
         break;
     case Drum::HatClosed:
         out.assign(Frames(0.09), 0.0f);
-        noise(0.09, 7500.0, 0.8, 2, 0.025, 0.6, 0.0);
+        noise(0.09, 7500.0, 0.8, 2, 0.025, 1.6, 0.0);
         break;
     case Drum::HatOpen:
         out.assign(Frames(0.45), 0.0f);
-        noise(0.45, 7000.0, 0.8, 2, 0.15, 0.5, 0.0);
+        noise(0.45, 7000.0, 0.8, 2, 0.15, 1.3, 0.0);
         break;
     case Drum::Shaker: {
         out.assign(Frames(0.14), 0.0f);
-        noise(0.14, 5500.0, 1.2, 1, 0.05, 0.9, 0.0);
+        noise(0.14, 5500.0, 1.2, 1, 0.05, 2.4, 0.0);
         const size_t rise = Frames(0.018);
         for (size_t i = 0; i < rise; ++i)
             out[i] *= float(i) / float(rise);
@@ -416,8 +474,8 @@ void RenderDrum(Drum drum, float velocity, Rng& rng, std::vector<float>& out)
         break;
     case Drum::Rim:
         out.assign(Frames(0.07), 0.0f);
-        tonal(0.07, 1700.0, 0.0, 1.0, 0.01, 0.6);
-        tonal(0.07, 820.0, 0.0, 1.0, 0.015, 0.5);
+        tonal(0.07, 1700.0, 0.0, 1.0, 0.01, 1.1);
+        tonal(0.07, 820.0, 0.0, 1.0, 0.015, 1.0);
         noise(0.005, 4000.0, 0.8, 1, 0.002, 0.4, 0.0);
         break;
     case Drum::Woodblock:
@@ -447,7 +505,7 @@ void RenderDrum(Drum drum, float velocity, Rng& rng, std::vector<float>& out)
             const double swell = (1.0 - std::exp(-t / 0.25)) * std::exp(-t / 1.3);
             low.Tick(rng.Signed());
             crack.Tick(rng.Signed());
-            const double roll = 0.75 + 0.25 * std::sin(kTwoPi * 1.7 * t);
+            const double roll = 0.75 + 0.25 * Sine(1.7 * t);
             out[i] = float(swell * (3.2 * low.low * roll + 0.25 * crack.band * std::exp(-t / 0.2)));
         }
         break;
@@ -466,21 +524,36 @@ void LoopMix::Add(const std::vector<float>& mono, size_t at, float gain, float p
     const double angle = (std::clamp(pan, -1.0f, 1.0f) + 1.0) * M_PI / 4.0;
     const float gl = float(gain * std::cos(angle) * M_SQRT2);
     const float gr = float(gain * std::sin(angle) * M_SQRT2);
-    size_t at0 = at % n;
-    for (size_t i = 0; i < mono.size(); ++i) {
-        size_t j = at0 + i;
-        while (j >= n)
-            j -= n;
-        left[j] += mono[i] * gl;
-        right[j] += mono[i] * gr;
+    // In runs that do not cross the loop's end.
+    size_t to = at % n;
+    for (size_t from = 0; from < mono.size();) {
+        const size_t run = std::min(mono.size() - from, n - to);
+        float* l = left.data() + to;
+        float* r = right.data() + to;
+        const float* m = mono.data() + from;
+        for (size_t i = 0; i < run; ++i) {
+            l[i] += m[i] * gl;
+            r[i] += m[i] * gr;
+        }
+        from += run;
+        to = 0;
     }
 }
 
-void LoopMix::AddMix(const LoopMix& other, float gain)
+void LoopSend::Add(const std::vector<float>& mono, size_t at, float gain)
 {
-    for (size_t i = 0; i < std::min(Frames(), other.Frames()); ++i) {
-        left[i] += other.left[i] * gain;
-        right[i] += other.right[i] * gain;
+    const size_t n = Frames();
+    if (n == 0)
+        return;
+    size_t to = at % n;
+    for (size_t from = 0; from < mono.size();) {
+        const size_t run = std::min(mono.size() - from, n - to);
+        float* s = samples.data() + to;
+        const float* m = mono.data() + from;
+        for (size_t i = 0; i < run; ++i)
+            s[i] += m[i] * gain;
+        from += run;
+        to = 0;
     }
 }
 
@@ -536,7 +609,7 @@ void AroundTheLoop(size_t frames, size_t warm, F process)
 
 }  // namespace
 
-void ApplyRoom(const LoopMix& send, LoopMix& out, float size, float damping, float gain)
+void ApplyRoom(const LoopSend& send, LoopMix& out, float size, float damping, float gain)
 {
     static const size_t kCombs[] = {1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617};
     static const size_t kAllPasses[] = {556, 441, 341, 225};
@@ -552,9 +625,9 @@ void ApplyRoom(const LoopMix& send, LoopMix& out, float size, float damping, flo
         passesR.emplace_back(a + kSpread);
     }
     const float feedback = 0.28f + 0.7f * size;
-    const float input = 0.015f;
+    const float input = 0.021f;
     AroundTheLoop(send.Frames(), size_t(4.0 * kRate), [&](size_t i, bool warm) {
-        const float in = (send.left[i] + send.right[i]) * input;
+        const float in = send.samples[i] * input;
         float l = 0, r = 0;
         for (size_t c = 0; c < combsL.size(); ++c) {
             l += combsL[c].Tick(in, feedback, damping);
@@ -571,7 +644,7 @@ void ApplyRoom(const LoopMix& send, LoopMix& out, float size, float damping, flo
     });
 }
 
-void ApplyEcho(const LoopMix& send, LoopMix& out, double delaySeconds, float feedback, float gain)
+void ApplyEcho(const LoopSend& send, LoopMix& out, double delaySeconds, float feedback, float gain)
 {
     const size_t delay = std::max<size_t>(1, size_t(delaySeconds * kRate));
     const size_t offset = delay / 3;
@@ -580,8 +653,8 @@ void ApplyEcho(const LoopMix& send, LoopMix& out, double delaySeconds, float fee
     const size_t warm = delay * size_t(std::ceil(std::log(1e-4) / std::log(std::max(feedback, 0.01f)))) + delay;
     AroundTheLoop(send.Frames(), warm, [&](size_t i, bool warmOnly) {
         const float l = lineL[atL], r = lineR[atR];
-        lineL[atL] = send.left[i] + r * feedback;  // the echoes cross from side to side
-        lineR[atR] = send.right[i] + l * feedback;
+        lineL[atL] = send.samples[i] + r * feedback;  // the echoes cross from side to side
+        lineR[atR] = l * feedback;
         if (++atL == lineL.size())
             atL = 0;
         if (++atR == lineR.size())

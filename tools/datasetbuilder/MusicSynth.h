@@ -78,15 +78,24 @@ public:
     size_t Frames() const { return left.size(); }
     // Adds `mono` from frame `at` with a pan from -1 (left) to 1 (right).
     void Add(const std::vector<float>& mono, size_t at, float gain, float pan);
-    void AddMix(const LoopMix& other, float gain);
 
     std::vector<float> left, right;
 };
 
+// A mono loop of the same kind, for what is sent to the room and the echo.
+class LoopSend {
+public:
+    explicit LoopSend(size_t frames) : samples(frames, 0.0f) {}
+    size_t Frames() const { return samples.size(); }
+    void Add(const std::vector<float>& mono, size_t at, float gain);
+
+    std::vector<float> samples;
+};
+
 // A small room (parallel combs and series all-passes per side), run over the loop's end
 // first so that its tail is already ringing when the loop's start is processed.
-void ApplyRoom(const LoopMix& send, LoopMix& out, float size, float damping, float gain);
-// Echoes at `delaySeconds`, each `feedback` times the last, the right side offset.
-void ApplyEcho(const LoopMix& send, LoopMix& out, double delaySeconds, float feedback, float gain);
+void ApplyRoom(const LoopSend& send, LoopMix& out, float size, float damping, float gain);
+// Echoes at `delaySeconds`, each `feedback` times the last, bouncing from left to right.
+void ApplyEcho(const LoopSend& send, LoopMix& out, double delaySeconds, float feedback, float gain);
 
 }  // namespace Builder::Music

@@ -110,6 +110,10 @@ std::vector<InstrumentSpec> Instruments()
     RenderDrum(Drum::Clap, 0.6f, rng, clap);
     RenderDrum(Drum::HatClosed, 0.9f, rng, hat);
     RenderTone(Voice::Bell, 523.25, 0.3, 0.95f, rng, bell);
+    // The bell rings on for seconds; its first part is all a sparkle needs.
+    bell.resize(std::min(bell.size(), size_t(kRate * 7 / 10)));
+    for (size_t i = 0, fade = kRate / 10; i < fade; ++i)
+        bell[bell.size() - 1 - i] *= float(i) / float(fade);
     snare.resize(std::max(snare.size(), clap.size()), 0.0f);
     for (size_t i = 0; i < clap.size(); ++i)
         snare[i] += clap[i];
