@@ -67,7 +67,7 @@ Rendered Render(const SongPlan& plan, const Score& score)
     };
     Rng humane(plan.seed ^ 0x5A5A);
     // A note played again the same way sounds the same: each distinct one (velocity in
-    // steps of 1/32, drums in three takes) is rendered once.
+    // steps of 1/16, drums in three takes) is rendered once.
     std::map<std::tuple<int, int, int, int, int>, std::vector<float>> played;
     auto render = [&](std::tuple<int, int, int, int, int> key, auto make) -> const std::vector<float>& {
         auto found = played.find(key);
@@ -81,8 +81,8 @@ Rendered Render(const SongPlan& plan, const Score& score)
     int strumSlot = -1, strumRank = 0;
     for (size_t i = 0; i < score.events.size(); ++i) {
         const Event& e = score.events[i];
-        const int level = std::clamp(int(std::lround(e.velocity * 32)), 1, 32);
-        const float velocity = level / 32.0f;
+        const int level = std::clamp(int(std::lround(e.velocity * 16)), 1, 16);
+        const float velocity = level / 16.0f;
         const std::vector<float>* samples = nullptr;
         long long at = frameOf(e.slot);
         float gain, pan, roomSend, echoSend;
@@ -122,7 +122,7 @@ Rendered Render(const SongPlan& plan, const Score& score)
             echo.Add(*samples, start, gain * echoSend);
     }
     ApplyEcho(echo, out.mix, plan.echoBeats * 60.0 / plan.bpm, plan.echoFeedback, 1.0f);
-    ApplyRoom(room, out.mix, plan.roomSize, 0.4f, 1.0f);
+    ApplyRoom(room, out.mix, plan.roomSize, 0.4f, 3.0f);
 
     double sum = 0, peak = 1e-9;
     for (size_t i = 0; i < frames; ++i) {

@@ -222,12 +222,12 @@ SongPlan Caves()
     s.swing = 0.1;
     s.seed = 601;
     s.density = 1;
-    s.melody = {Voice::Bell, 0.42f, 0.1f, 0.45f, 0.3f, 0, ""};
-    s.counter = {Voice::Kalimba, 0.34f, -0.35f, 0.35f, 0.2f, 0, ""};
+    s.melody = {Voice::Bell, 0.42f, 0.1f, 0.3f, 0.3f, 0, ""};
+    s.counter = {Voice::Kalimba, 0.34f, -0.35f, 0.25f, 0.2f, 0, ""};
     s.chords = {Voice::Mallet, 0.14f, 0.3f, 0.35f, 0.1f, 0, "x.......x......."};
-    s.pad = {Voice::Pad, 0.2f, 0.0f, 0.5f, 0.0f, -1, "X---------------"};
+    s.pad = {Voice::Pad, 0.2f, 0.0f, 0.35f, 0.0f, -1, "X---------------"};
     s.bass = {Voice::SynthBass, 0.7f, 0.0f, 0.05f, 0.0f, -2, "R-------R-----A-"};
-    s.arp = {Voice::Mallet, 0.18f, -0.4f, 0.4f, 0.35f, 1, "0..2..1...2..3.."};
+    s.arp = {Voice::Mallet, 0.18f, -0.4f, 0.3f, 0.35f, 1, "0..2..1...2..3.."};
     s.grooves = {
         {{Drum::Kick, "X.........X.....", 0.45f, 0.0f, 0.0f},
          {Drum::Rim, "......x.......x.", 0.15f, 0.4f, 0.4f},
