@@ -79,6 +79,7 @@ Rendered Render(const SongPlan& plan, const Score& score)
         return found->second;
     };
     int strumSlot = -1, strumRank = 0;
+    Part strumPart = Part::Chords;
     for (size_t i = 0; i < score.events.size(); ++i) {
         const Event& e = score.events[i];
         const int level = std::clamp(int(std::lround(e.velocity * 16)), 1, 16);
@@ -108,8 +109,9 @@ Rendered Render(const SongPlan& plan, const Score& score)
             // Played by hand: a little early or late; chords on a plucked voice strummed.
             at += std::llround(humane.Signed() * 0.004 * kRate);
             if (e.part == Part::Chords || e.part == Part::Pad) {
-                strumRank = e.slot == strumSlot ? strumRank + 1 : 0;
+                strumRank = e.slot == strumSlot && e.part == strumPart ? strumRank + 1 : 0;
                 strumSlot = e.slot;
+                strumPart = e.part;
                 if (part.voice == Voice::Pluck)
                     at += std::llround(strumRank * 0.014 * kRate);
             }

@@ -611,9 +611,10 @@ void AroundTheLoop(size_t frames, size_t warm, F process)
 
 void ApplyRoom(const LoopSend& send, LoopMix& out, float size, float damping, float gain)
 {
-    static const size_t kCombs[] = {1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617};
-    static const size_t kAllPasses[] = {556, 441, 341, 225};
-    constexpr size_t kSpread = 23;
+    // The room runs at half rate: its tail is soft and dark, and it costs half as much.
+    static const size_t kCombs[] = {558, 594, 638, 678, 711, 745, 778, 808};
+    static const size_t kAllPasses[] = {278, 220, 170, 112};
+    constexpr size_t kSpread = 11;
     std::vector<Comb> combsL, combsR;
     std::vector<AllPass> passesL, passesR;
     for (size_t c : kCombs) {
@@ -624,10 +625,15 @@ void ApplyRoom(const LoopSend& send, LoopMix& out, float size, float damping, fl
         passesL.emplace_back(a);
         passesR.emplace_back(a + kSpread);
     }
+    const size_t frames = send.Frames();
+    const size_t pairs = frames / 2;
+    if (pairs == 0)
+        return;
     const float feedback = 0.28f + 0.7f * size;
     const float input = 0.021f;
-    AroundTheLoop(send.Frames(), size_t(4.0 * kRate), [&](size_t i, bool warm) {
-        const float in = send.samples[i] * input;
+    std::vector<float> wetL(pairs), wetR(pairs);
+    AroundTheLoop(pairs, size_t(2.0 * kRate), [&](size_t k, bool warm) {
+        const float in = (send.samples[2 * k] + send.samples[2 * k + 1]) * 0.5f * input;
         float l = 0, r = 0;
         for (size_t c = 0; c < combsL.size(); ++c) {
             l += combsL[c].Tick(in, feedback, damping);
@@ -638,10 +644,23 @@ void ApplyRoom(const LoopSend& send, LoopMix& out, float size, float damping, fl
             r = passesR[a].Tick(r);
         }
         if (!warm) {
-            out.left[i] += l * gain;
-            out.right[i] += r * gain;
+            wetL[k] = l * gain;
+            wetR[k] = r * gain;
         }
     });
+    // Back to full rate, each missing frame halfway between its neighbours (the last
+    // pair's neighbour is the loop's first).
+    for (size_t k = 0; k < pairs; ++k) {
+        const size_t next = k + 1 < pairs ? k + 1 : 0;
+        out.left[2 * k] += wetL[k];
+        out.right[2 * k] += wetR[k];
+        out.left[2 * k + 1] += 0.5f * (wetL[k] + wetL[next]);
+        out.right[2 * k + 1] += 0.5f * (wetR[k] + wetR[next]);
+    }
+    if (frames % 2) {
+        out.left[frames - 1] += 0.5f * (wetL[pairs - 1] + wetL[0]);
+        out.right[frames - 1] += 0.5f * (wetR[pairs - 1] + wetR[0]);
+    }
 }
 
 void ApplyEcho(const LoopSend& send, LoopMix& out, double delaySeconds, float feedback, float gain)
