@@ -263,7 +263,7 @@ SongPlan NightStorm()
     s.swing = 0.0;
     s.seed = 709;
     s.density = 2;
-    s.melody = {Voice::SawLead, 0.6f, 0.05f, 0.25f, 0.2f, 1, ""};
+    s.melody = {Voice::SawLead, 0.6f, 0.05f, 0.25f, 0.2f, 0, ""};
     s.counter = {Voice::Strings, 0.4f, -0.25f, 0.3f, 0.0f, 0, ""};
     s.pad = {Voice::Strings, 0.14f, 0.1f, 0.4f, 0.0f, 0, "X-------X-------"};
     s.bass = {Voice::SynthBass, 0.8f, 0.0f, 0.0f, 0.0f, -2, "R.R.R.R.O.R.R.A."};

@@ -135,7 +135,7 @@ std::vector<InstrumentSpec> Instruments()
          cyclePitch,
          30,
          92,
-         {{0, 60}, {3, 44}, {10, 28}, {24, 16}, {60, 8}},
+         {{0, 60}, {3, 44}, {10, 28}, {24, 16}, {60, 0}},
          -1,
          0x0800,
          0},
@@ -300,12 +300,16 @@ std::vector<uint8_t> WriteTrackerModule(const SongPlan& plan, const Score& score
         bool free = true;
         for (int r = at; r <= at + e.slots; ++r)
             free = free && !harmonyBusy[size_t(r % rows)];
-        if (!free || !cell(at, kHarmonyChannel).Empty())
+        const Cell& there = cell(at, kHarmonyChannel);
+        if (!free || !(there.Empty() || there.note == kKeyOff))
             continue;
         Cell& c = cell(at, kHarmonyChannel);
         c.note = NoteOf(e.midi);
         c.instrument = kSoftLead;
         c.volume = Volume(14 + 10 * e.velocity);
+        Cell& end = cell(at + e.slots, kHarmonyChannel);
+        if (end.Empty() && !harmonyBusy[size_t((at + e.slots) % rows)])
+            end.note = kKeyOff;
     }
     // Chords as fast arpeggios over the root: struck where the pattern strikes, the
     // arpeggio running on every row the chord is held.
