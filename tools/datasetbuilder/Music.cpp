@@ -25,8 +25,8 @@ namespace {
 
 using namespace Music;
 
-// The mix's loudness and its ceiling before encoding; the encoder's error stays well
-// under the 1 dB left above the ceiling.
+// The mix's loudness and its ceiling before encoding: the encoder's error on peaks stays
+// well inside the 2 dB between the ceiling and -1 dBFS.
 constexpr double kTargetRms = 0.16;
 constexpr double kCeiling = 0.7;  // about -3.1 dBFS
 constexpr float kEncoderQuality = 0.3f;
@@ -68,8 +68,8 @@ Rendered Render(const SongPlan& plan, const Score& score)
     Rng humane(plan.seed ^ 0x5A5A);
     // A note played again the same way sounds the same: each distinct one (velocity in
     // steps of 1/16, drums in three takes) is rendered once.
-    std::map<std::tuple<int, int, int, int, int>, std::vector<float>> played;
-    auto render = [&](std::tuple<int, int, int, int, int> key, auto make) -> const std::vector<float>& {
+    std::map<std::tuple<int, int, int, int>, std::vector<float>> played;
+    auto render = [&](std::tuple<int, int, int, int> key, auto make) -> const std::vector<float>& {
         auto found = played.find(key);
         if (found == played.end()) {
             Rng rng(plan.seed * 1000003u + played.size());
@@ -89,7 +89,7 @@ Rendered Render(const SongPlan& plan, const Score& score)
         float gain, pan, roomSend, echoSend;
         if (e.part == Part::Drums) {
             const DrumLine& use = e.fill ? plan.fill[size_t(e.line)] : plan.grooves[size_t(e.groove)][size_t(e.line)];
-            samples = &render({-1 - int(use.drum), level, int(i % 3), 0, 0},
+            samples = &render({-1 - int(use.drum), level, int(i % 3), 0},
                               [&](Rng& rng, std::vector<float>& out) { RenderDrum(use.drum, velocity, rng, out); });
             gain = use.gain;
             pan = use.pan;
@@ -99,7 +99,7 @@ Rendered Render(const SongPlan& plan, const Score& score)
             const PartPlan& part = PartOf(plan, e.part);
             const double hz = 440.0 * std::pow(2.0, (e.midi - 69) / 12.0);
             const double gate = e.slots * slotSeconds * 0.92;
-            samples = &render({int(part.voice), level, e.midi, e.slots, 0}, [&](Rng& rng, std::vector<float>& out) {
+            samples = &render({int(part.voice), level, e.midi, e.slots}, [&](Rng& rng, std::vector<float>& out) {
                 RenderTone(part.voice, hz, gate, velocity, rng, out);
             });
             gain = part.gain;
@@ -143,7 +143,8 @@ Rendered Render(const SongPlan& plan, const Score& score)
 
 // The builder links the game's libraries, and with them the fixed-point decoder, whose
 // functions carry libvorbis's names over different structures (kept private to the
-// program). The encoder's entry points are therefore taken from libvorbis itself.
+// program). The encoder's entry points are therefore taken from libvorbis itself; the
+// Ogg container functions are one library whichever copy serves them.
 struct VorbisApi {
     decltype(&vorbis_info_init) info_init;
     decltype(&vorbis_info_clear) info_clear;
