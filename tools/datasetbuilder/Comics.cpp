@@ -1,0 +1,7 @@
+#include "tools/datasetbuilder/Comics.h"
+
+namespace Builder {
+
+void BuildComics(DataSet& set) { (void)set; }
+
+}  // namespace Builder
