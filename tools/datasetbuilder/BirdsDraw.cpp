@@ -133,7 +133,7 @@ void DrawFoot(cairo_t* cr, double x, double topY, double groundY, double dir)
 void DrawEye(cairo_t* cr, const BirdPose& p, const Ramp& ramp, double ex, double ey, double squeeze, double lookX)
 {
     const double rx = 4.9 * squeeze;
-    const double ry = 5.9;
+    const double ry = 5.6;
     if (p.happyEyes || p.eyeOpen < 0.12) {
         // Shut: a smile-shaped lid line (happy) or a soft closed line.
         SetSource(cr, kPupil);
@@ -209,17 +209,17 @@ void DrawBeak(cairo_t* cr, double bx, double by, double yaw, double open)
         // The open mouth, then the lower mandible below it.
         const double drop = open * 3.5;
         const double mx = Lerp(bx, bx + s * 2.5, a);
-        EllipsePath(cr, mx, by + 1.2 + drop * 0.45, Lerp(3.2, 2.6, a), 1.2 + drop * 0.55);
+        EllipsePath(cr, mx, by + 2.2 + drop * 0.5, Lerp(3.0, 2.6, a), 1.4 + drop * 0.5);
         SetSource(cr, {0.62, 0.10, 0.16});
         cairo_fill(cr);
         SetSource(cr, {1.0, 0.45, 0.5});
-        FillEllipse(cr, mx, by + 1.6 + drop * 0.7, Lerp(1.8, 1.4, a), 0.5 + drop * 0.25);
-        cairo_move_to(cr, Lerp(bx - 2.8, bx - s * 0.5, a), Lerp(by + 0.8, by + 0.8, a) + drop);
-        cairo_curve_to(cr, Lerp(bx - 1.5, bx + s * 2, a), Lerp(by + 4.2, by + 3.6, a) + drop,
-                       Lerp(bx + 1.5, bx + s * 4, a), Lerp(by + 4.2, by + 2.6, a) + drop,
-                       Lerp(bx + 2.8, bx + s * 5.5, a), Lerp(by + 0.8, by + 1.2, a) + drop);
+        FillEllipse(cr, mx, by + 2.8 + drop * 0.75, Lerp(1.7, 1.3, a), 0.5 + drop * 0.2);
+        const double ly = by + 2.0 + drop;
+        cairo_move_to(cr, Lerp(bx - 2.6, bx - s * 0.5, a), ly);
+        cairo_line_to(cr, Lerp(bx + 2.6, bx - s * 0.5, a), Lerp(ly, ly + 2.4, a));
+        cairo_line_to(cr, Lerp(bx, bx + s * 5.0, a), Lerp(ly + 2.6, ly + 0.6, a));
         cairo_close_path(cr);
-        PaintBody(cr, beak, bx, by + drop, 5, 0.8);
+        PaintBody(cr, beak, bx, ly, 4, 0.8);
     }
     cairo_move_to(cr, p1x, p1y);
     cairo_curve_to(cr, (p1x + p2x) / 2, Lerp(p1y - 1.2, p1y, a) + a * 0.0, p2x, p2y - (1 - a) * 0.2, p2x, p2y);
@@ -422,7 +422,9 @@ void DrawBird(cairo_t* cr, const BirdPose& p)
     // Face: eyes on the head sphere, beak at the facing longitude.
     const double eyeY = headY - 0.6;
     for (int k = -1; k <= 1; k += 2) {
-        const double lon = facing * 0.78 + k * 0.47;
+        // Cartoon eyes stay on the face: they turn less than the head and spread as it
+        // turns, so a three-quarter view keeps both and a profile shows one mid-head.
+        const double lon = facing * 0.6 + k * (0.47 + 0.25 * std::abs(yaw));
         const double depth = std::cos(lon);
         if (depth < 0.2)
             continue;
@@ -438,7 +440,7 @@ void DrawBird(cairo_t* cr, const BirdPose& p)
         cairo_pattern_destroy(g);
     }
     if (std::cos(facing) > -0.2)
-        DrawBeak(cr, headX + std::sin(facing) * (kHeadR - 1.5), headY + 6.2, yaw, p.beakOpen);
+        DrawBeak(cr, headX + std::sin(facing * (0.6 + 0.4 * yaw * yaw)) * (kHeadR - 1.5), headY + 7.2, yaw, p.beakOpen);
 
     if (p.bandana) {
         // A pirate scarf tied round the head, its knot at the back.
