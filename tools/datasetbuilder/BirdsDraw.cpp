@@ -199,12 +199,14 @@ void DrawEye(cairo_t* cr, const BirdPose& p, const Ramp& ramp, double ex, double
 void DrawBeak(cairo_t* cr, double bx, double by, double yaw, double open)
 {
     const Ramp beak = BeakRamp();
-    const double a = std::min(1.0, std::abs(yaw) * 1.2);
+    // The beak turns to a side-on shape early, so a three-quarter face shows it pointing
+    // the way the bird looks, only shorter.
+    const double a = std::min(1.0, std::abs(yaw) * 2.4);
     const double s = yaw >= 0 ? 1 : -1;
     // Upper mandible.
     const double p1x = Lerp(bx - 3.6, bx - s * 0.8, a), p1y = Lerp(by - 2.2, by - 3.0, a);
     const double p2x = Lerp(bx + 3.6, bx - s * 0.8, a), p2y = Lerp(by - 2.2, by + 2.2, a);
-    const double tx = Lerp(bx, bx + s * 7.0, a), ty = Lerp(by + 3.2, by + 0.6, a);
+    const double tx = Lerp(bx, bx + s * 7.0 * (0.6 + 0.4 * std::abs(yaw)), a), ty = Lerp(by + 3.2, by + 0.6, a);
     if (open > 0) {
         // The open mouth, then the lower mandible below it.
         const double drop = open * 3.5;
@@ -440,7 +442,8 @@ void DrawBird(cairo_t* cr, const BirdPose& p)
         cairo_pattern_destroy(g);
     }
     if (std::cos(facing) > -0.2)
-        DrawBeak(cr, headX + std::sin(facing * (0.6 + 0.4 * yaw * yaw)) * (kHeadR - 1.5), headY + 7.2, yaw, p.beakOpen);
+        DrawBeak(cr, headX + std::sin(facing * (0.75 + 0.25 * yaw * yaw)) * (kHeadR - 1.5), headY + 7.2, yaw,
+                 p.beakOpen);
 
     if (p.bandana) {
         // A pirate scarf tied round the head, its knot at the back.

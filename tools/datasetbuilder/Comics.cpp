@@ -626,6 +626,39 @@ void Baboon(cairo_t* cr, double x, double y, double s)
     cairo_restore(cr);
 }
 
+// Jungle leaves framing a scene: big fronds from the lower corners and vines from the top.
+void Foliage(cairo_t* cr, double w, double h)
+{
+    const Ramp leaf = MakeRamp(FromHex(0x2E8A3A));
+    const Ramp light = MakeRamp(FromHex(0x5DBB4A));
+    for (int k = 0; k < 5; ++k) {
+        cairo_move_to(cr, w * (0.15 + 0.17 * k), 0);
+        cairo_curve_to(cr, w * (0.13 + 0.17 * k), 40 + 12 * k, w * (0.18 + 0.17 * k), 60 + 8 * (k % 3),
+                       w * (0.15 + 0.17 * k), 70 + 14 * (k % 3));
+        SetSource(cr, leaf.shade);
+        cairo_set_line_width(cr, 2.5);
+        cairo_stroke(cr);
+        for (int j = 0; j < 3; ++j) {
+            const double vx = w * (0.15 + 0.17 * k) + (j % 2 ? 4 : -4), vy = 22 + j * 18 + 10 * (k % 3);
+            EllipsePath(cr, vx + (j % 2 ? 5 : -5), vy, 7, 3.5, j % 2 ? 0.5 : -0.5);
+            PaintBody(cr, light, vx, vy, 7, 1.0);
+        }
+    }
+    for (int side = 0; side < 2; ++side) {
+        const double x0 = side ? w + 10 : -10, dir = side ? -1 : 1;
+        for (int k = 0; k < 4; ++k) {
+            const double a = -0.2 - k * 0.35;
+            const double len = 120 - k * 12;
+            const double ex = x0 + dir * std::cos(a) * len, ey = h + std::sin(a) * len;
+            cairo_move_to(cr, x0, h);
+            cairo_curve_to(cr, x0 + dir * len * 0.4, h - len * 0.5 + k * 10, ex - dir * 20, ey - 20, ex, ey);
+            cairo_curve_to(cr, ex - dir * 10, ey + 24, x0 + dir * len * 0.3, h - len * 0.1, x0, h + 10);
+            cairo_close_path(cr);
+            PaintBody(cr, k % 2 ? light : leaf, x0 + dir * 40, h - 40, 80, 1.6);
+        }
+    }
+}
+
 // ---- Panels ----
 
 using PanelFn = std::function<void(cairo_t*, double w, double h)>;
@@ -662,6 +695,8 @@ void Landscape(cairo_t* cr, int place, double w, double h, double horizon, doubl
     }
     if (p.cave)
         Crystals(cr, w, h);
+    if (place == 1)
+        Foliage(cr, w, h);
 }
 
 void DrawPanel(cairo_t* cr, const ComicRect& r, const PanelFn& fn)
