@@ -49,7 +49,7 @@ void WalkCel(const Cel& c, double yaw)
     p.yaw = yaw;
     p.step = phase;
     p.stepAmount = 1;
-    p.y -= std::abs(std::sin(phase)) * 1.8;
+    p.y -= std::abs(std::sin(phase)) * 2.6;
     p.tilt = std::sin(phase) * (std::abs(yaw) > 0.9 ? 0.05 : 0.08) + yaw * 0.06;
     p.wing = 0.12 + 0.1 * std::sin(2 * phase);
     p.squash = 1.0 - 0.03 * std::cos(2 * phase);

@@ -353,8 +353,8 @@ void DrawBird(cairo_t* cr, const BirdPose& p)
         const double spread = 5.0 * std::cos(facing) + 1.0;
         for (int k = 0; k < 2; ++k) {
             const double phase = p.step + k * kPi;
-            const double lift = p.sitting ? 0 : std::max(0.0, std::sin(phase)) * 3.2 * p.stepAmount;
-            const double along = p.sitting ? 0 : std::cos(phase) * 4.5 * p.stepAmount * std::abs(yaw);
+            const double lift = p.sitting ? 0 : std::max(0.0, std::sin(phase)) * 4.5 * p.stepAmount;
+            const double along = p.sitting ? 0 : std::cos(phase) * 6.0 * p.stepAmount * std::abs(yaw);
             const double footX = (k == 0 ? -spread : spread) * (1 - 0.75 * std::abs(yaw)) + along;
             const double dir = std::abs(yaw) < 0.2 ? 0 : yaw;
             if (p.sitting) {
