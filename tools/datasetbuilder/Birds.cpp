@@ -198,21 +198,48 @@ void DrawFlyer(const Cel& c)
     DrawBird(c.cr, p);
 }
 
-// A small far-away bird diving into the scenery.
+// A small far-away bird diving head first into the scenery, wings swept up in a V. At
+// this size the posed bird would blur, so it is drawn from a few bold shapes.
 void DrawSmallDiver(const Cel& c)
 {
-    BirdPose p;
-    p.colour = c.colour;
-    p.size = 0.5;
-    p.x = c.width / 2;
-    p.y = c.height / 2 + 2;
-    p.yaw = 1.0;
-    p.flying = true;
-    p.shadow = false;
-    p.wing = 0.95;
-    p.tilt = kPi / 2 - 0.25;
-    p.eyeOpen = 0.0;
-    DrawBird(c.cr, p);
+    cairo_t* cr = c.cr;
+    const Ramp ramp = BirdRamp(c.colour);
+    cairo_save(cr);
+    cairo_translate(cr, c.width / 2, c.height / 2);
+    cairo_rotate(cr, 0.15);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int side = -1; side <= 1; side += 2) {
+            cairo_move_to(cr, side * 2.5, -1);
+            cairo_curve_to(cr, side * 6, -4, side * 9, -8, side * 11.5, -12.5);
+            cairo_curve_to(cr, side * 8, -10, side * 5, -8, side * 1.5, -5);
+            cairo_close_path(cr);
+        }
+        cairo_move_to(cr, -2.5, -8);
+        cairo_line_to(cr, 0, -14);
+        cairo_line_to(cr, 2.5, -8);
+        cairo_close_path(cr);
+        EllipsePath(cr, 0, -2, 5.2, 8);
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, 0, 6.5, 5, 0, 2 * kPi);
+        if (pass == 0) {
+            SetSource(cr, ramp.outline);
+            cairo_set_line_width(cr, 2.4);
+            cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+            cairo_stroke(cr);
+        } else {
+            FillLit(cr, ramp, 0, 0, 10);
+        }
+    }
+    cairo_move_to(cr, -2, 10.5);
+    cairo_line_to(cr, 0, 15.5);
+    cairo_line_to(cr, 2, 10.5);
+    cairo_close_path(cr);
+    PaintBody(cr, MakeRamp(FromHex(0xFF9F1C)), 0, 12, 3, 0.8);
+    SetSource(cr, {1, 1, 1});
+    FillEllipse(cr, 2.2, 6, 1.8, 2);
+    SetSource(cr, {0.1, 0.08, 0.16});
+    FillEllipse(cr, 2.6, 6.6, 1, 1.2);
+    cairo_restore(cr);
 }
 
 struct BirdSheet {
@@ -229,7 +256,7 @@ struct BirdSheet {
 // the flyers centred on their flight line, the small divers unscaled.
 const BirdSheet kSheets[] = {
     {"_f", "bird", 48, 36, 20, DrawFlyer},
-    {"", "sm_bds_", 24, 28, 1, DrawSmallDiver},
+    {"", "sm_bds_", 32, 32, 1, DrawSmallDiver},
     {"_yawn", "bird", 48, 48, 16, DrawYawn},
     {"_happ_m", "bird", 48, 64, 20, DrawRolled},
     {"_joy", "bird", 48, 64, 20, DrawJoy},

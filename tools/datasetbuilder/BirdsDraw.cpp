@@ -224,7 +224,7 @@ void DrawBeak(cairo_t* cr, double bx, double by, double yaw, double open)
         PaintBody(cr, beak, bx, ly, 4, 0.8);
     }
     cairo_move_to(cr, p1x, p1y);
-    cairo_curve_to(cr, (p1x + p2x) / 2, Lerp(p1y - 1.2, p1y, a) + a * 0.0, p2x, p2y - (1 - a) * 0.2, p2x, p2y);
+    cairo_curve_to(cr, (p1x + p2x) / 2, Lerp(p1y - 1.2, p1y, a), p2x, p2y, p2x, p2y);
     cairo_line_to(cr, tx, ty);
     cairo_close_path(cr);
     PaintBody(cr, beak, bx - 1, by - 1, 5, 0.9);
