@@ -2,8 +2,10 @@
 // shots, bonus icons and helpers, and the leader. Each animated picture is a table row
 // naming a small function that draws one cel from its row number.
 #include <cmath>
+#include <exception>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tools/datasetbuilder/BirdsDraw.h"
@@ -307,18 +309,33 @@ void BuildBirds(DataSet& set)
     for (const KitSheet& k : KitSheets())
         sheets.push_back({k.name, k.width, k.height, k.rows, k.value, k.colour, k.draw});
 
-    // The pictures are independent: draw them on a few threads, then add them in table
-    // order so the bank's entries come out the same on every run.
-    std::vector<std::unique_ptr<Canvas>> pictures(sheets.size());
-    ForEachInParallel(sheets.size(), [&](size_t i) { pictures[i] = Render(sheets[i]); });
-    for (size_t i = 0; i < sheets.size(); ++i) {
-        BankEntry entry;
-        entry.name = sheets[i].name;
-        entry.rows = sheets[i].rows;
-        entry.value = sheets[i].value;
-        pictures[i]->Save(set, kSection, kFolder, entry);
+    // The story pages go to another section, so they are drawn alongside; within each
+    // section the entries keep their table order.
+    std::exception_ptr comicsError;
+    std::thread comics([&] {
+        try {
+            BuildComics(set);
+        } catch (...) {
+            comicsError = std::current_exception();
+        }
+    });
+    try {
+        DrawAndSaveInOrder(
+            sheets.size(), [&](size_t i) { return Render(sheets[i]); },
+            [&](size_t i, Canvas& picture) {
+                BankEntry entry;
+                entry.name = sheets[i].name;
+                entry.rows = sheets[i].rows;
+                entry.value = sheets[i].value;
+                picture.Save(set, kSection, kFolder, entry);
+            });
+    } catch (...) {
+        comics.join();
+        throw;
     }
-    BuildComics(set);
+    comics.join();
+    if (comicsError)
+        std::rethrow_exception(comicsError);
 }
 
 }  // namespace Builder

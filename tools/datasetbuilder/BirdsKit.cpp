@@ -1,6 +1,8 @@
 #include "tools/datasetbuilder/BirdsKit.h"
 
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 #include <thread>
 
 #include "tools/datasetbuilder/BirdsDraw.h"
@@ -15,25 +17,59 @@ std::vector<KitSheet> KitSheets()
     return sheets;
 }
 
-void ForEachInParallel(size_t count, const std::function<void(size_t)>& work)
+void DrawAndSaveInOrder(size_t count, const std::function<std::unique_ptr<Canvas>(size_t)>& draw,
+                        const std::function<void(size_t, Canvas&)>& save)
 {
-    constexpr size_t kThreads = 4;
+    constexpr size_t kThreads = 3;
+    std::vector<std::unique_ptr<Canvas>> done(count);
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::exception_ptr error;
+    bool failed = false;
     std::vector<std::thread> threads;
-    std::vector<std::exception_ptr> errors(kThreads);
     for (size_t k = 0; k < kThreads; ++k)
         threads.emplace_back([&, k] {
-            try {
-                for (size_t i = k; i < count; i += kThreads)
-                    work(i);
-            } catch (...) {
-                errors[k] = std::current_exception();
+            for (size_t i = k; i < count; i += kThreads) {
+                std::unique_ptr<Canvas> picture;
+                try {
+                    picture = draw(i);
+                } catch (...) {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    if (!error)
+                        error = std::current_exception();
+                    failed = true;
+                    ready.notify_all();
+                    return;
+                }
+                std::lock_guard<std::mutex> lock(mutex);
+                done[i] = std::move(picture);
+                ready.notify_all();
+                if (failed)
+                    return;
             }
         });
+    try {
+        for (size_t i = 0; i < count; ++i) {
+            std::unique_ptr<Canvas> picture;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                ready.wait(lock, [&] { return failed || done[i] != nullptr; });
+                if (failed)
+                    break;
+                picture = std::move(done[i]);
+            }
+            save(i, *picture);
+        }
+    } catch (...) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!error)
+            error = std::current_exception();
+        failed = true;
+    }
     for (auto& t : threads)
         t.join();
-    for (auto& e : errors)
-        if (e)
-            std::rethrow_exception(e);
+    if (error)
+        std::rethrow_exception(error);
 }
 
 }  // namespace Builder

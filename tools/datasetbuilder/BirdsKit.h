@@ -6,8 +6,11 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "tools/datasetbuilder/Paint.h"
 
 namespace Builder {
 
@@ -38,7 +41,10 @@ std::vector<KitSheet> KitSheets();
 void AppendGear(std::vector<KitSheet>& sheets);     // gun parts and the leader
 void AppendBonuses(std::vector<KitSheet>& sheets);  // bonus icons, special shots, helpers
 
-// Runs work(i) for i in [0, count) on a few threads; rethrows the first failure.
-void ForEachInParallel(size_t count, const std::function<void(size_t)>& work);
+// Draws pictures 0 .. count - 1 on a few threads and hands each to `save` on the calling
+// thread in index order as soon as it and those before it are ready, so bank entries keep
+// a fixed order while saving overlaps drawing. Rethrows the first failure.
+void DrawAndSaveInOrder(size_t count, const std::function<std::unique_ptr<Canvas>(size_t)>& draw,
+                        const std::function<void(size_t, Canvas&)>& save);
 
 }  // namespace Builder

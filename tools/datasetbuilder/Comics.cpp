@@ -937,16 +937,18 @@ std::vector<ComicPage> Pages()
 void BuildComics(DataSet& set)
 {
     const std::vector<ComicPage> pages = Pages();
-    std::vector<std::unique_ptr<Canvas>> pictures(pages.size());
-    ForEachInParallel(pages.size(), [&](size_t i) {
-        pictures[i] = std::make_unique<Canvas>(800, 600);
-        DrawPage(pictures[i]->cr(), pages[i].left, pages[i].right);
-    });
-    for (size_t i = 0; i < pages.size(); ++i) {
-        BankEntry entry;
-        entry.name = pages[i].name;
-        pictures[i]->Save(set, "game_sec", "comics", entry);
-    }
+    DrawAndSaveInOrder(
+        pages.size(),
+        [&](size_t i) {
+            auto picture = std::make_unique<Canvas>(800, 600);
+            DrawPage(picture->cr(), pages[i].left, pages[i].right);
+            return picture;
+        },
+        [&](size_t i, Canvas& picture) {
+            BankEntry entry;
+            entry.name = pages[i].name;
+            picture.Save(set, "game_sec", "comics", entry);
+        });
 }
 
 }  // namespace Builder
