@@ -686,8 +686,19 @@ void Landscape(cairo_t* cr, int place, double w, double h, double horizon, doubl
     } else {
         Hills(cr, p, w, horizon);
     }
-    if (p.sea)
+    if (p.sea) {
         Sea(cr, p, w, h, horizon, place * 0.3);
+    } else if (!p.cave) {
+        // Inland: a plain runs from the hills to the ground in front.
+        const Rgb a = Mix(FromHex(p.far), FromHex(p.skyLow), 0.45), b = FromHex(p.ground);
+        cairo_pattern_t* g = cairo_pattern_create_linear(0, horizon, 0, groundTop);
+        cairo_pattern_add_color_stop_rgb(g, 0, a.r, a.g, a.b);
+        cairo_pattern_add_color_stop_rgb(g, 1, b.r, b.g, b.b);
+        cairo_set_source(cr, g);
+        cairo_rectangle(cr, 0, horizon, w, h - horizon);
+        cairo_fill(cr);
+        cairo_pattern_destroy(g);
+    }
     Ground(cr, p, w, h, groundTop);
     if (p.palms) {
         Palm(cr, w * 0.08, groundTop + 20, 0.9, 0.3);
