@@ -190,7 +190,7 @@ void DrawFlyer(const Cel& c)
     p.size = 0.78;
     const double phase = 2 * kPi * c.t();
     p.x = c.width / 2 - 1;
-    p.y = c.height / 2 + 3 + std::sin(phase) * 1.5;
+    p.y = c.height / 2 + 5 + std::sin(phase) * 1.5;
     p.yaw = 0.9;
     p.flying = true;
     p.shadow = false;
@@ -257,7 +257,7 @@ struct BirdSheet {
 // a bird of the 42-px chain, the dancers from their top left along the results frame,
 // the flyers centred on their flight line, the small divers unscaled.
 const BirdSheet kSheets[] = {
-    {"_f", "bird", 48, 36, 20, DrawFlyer},
+    {"_f", "bird", 52, 44, 20, DrawFlyer},
     {"", "sm_bds_", 32, 32, 1, DrawSmallDiver},
     {"_yawn", "bird", 48, 48, 16, DrawYawn},
     {"_happ_m", "bird", 48, 64, 20, DrawRolled},

@@ -58,7 +58,9 @@ void DrawGunBase(const Cel& c)
     cairo_close_path(cr);
     PaintBody(cr, wood, -6, 4, 34, 2.2);
     // Planks and rivets rolling round the rim.
-    const double roll = (c.row % 9) / 9.0;
+    // The game shows row 9 - (x mod 9): moving right steps the rows down, and the rim
+    // turns the way a wheel rolling right would.
+    const double roll = ((9 - c.row % 9) % 9) / 9.0;
     for (int k = 0; k < 8; ++k) {
         const double a = kPi * (k + roll) / 7.0;  // 0..pi along the front
         if (a < 0.12 || a > kPi - 0.12)
