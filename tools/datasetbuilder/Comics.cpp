@@ -659,6 +659,63 @@ void Foliage(cairo_t* cr, double w, double h)
     }
 }
 
+// Small things on the ground that tell the places apart.
+void Starfish(cairo_t* cr, double x, double y, double r, uint32_t hex)
+{
+    cairo_move_to(cr, x, y - r);
+    for (int k = 1; k < 10; ++k) {
+        const double a = -kPi / 2 + k * kPi / 5;
+        const double rr = k % 2 ? r * 0.45 : r;
+        cairo_line_to(cr, x + std::cos(a) * rr, y + std::sin(a) * rr * 0.7);
+    }
+    cairo_close_path(cr);
+    PaintBody(cr, MakeRamp(FromHex(hex)), x, y, r, 1.2);
+}
+
+// A cliff of layered rock rising at one side, with a lighthouse on top.
+void Cliff(cairo_t* cr, double w, double h, double top)
+{
+    cairo_move_to(cr, w, h);
+    cairo_line_to(cr, w * 0.72, h);
+    cairo_curve_to(cr, w * 0.74, top, w * 0.78, top - 60, w * 0.8, top - 90);
+    cairo_line_to(cr, w, top - 100);
+    cairo_close_path(cr);
+    PaintBody(cr, MakeRamp(FromHex(0x9A6A52)), w * 0.85, top - 40, 90, 2);
+    SetSource(cr, FromHex(0x6E4A3A), 0.5);
+    cairo_set_line_width(cr, 1.5);
+    for (int k = 0; k < 4; ++k) {
+        cairo_move_to(cr, w * 0.78, top - 70 + k * 25);
+        cairo_line_to(cr, w, top - 80 + k * 25);
+    }
+    cairo_stroke(cr);
+    const double lx = w * 0.9, ly = top - 96;
+    cairo_move_to(cr, lx - 9, ly);
+    cairo_line_to(cr, lx - 6, ly - 44);
+    cairo_line_to(cr, lx + 6, ly - 44);
+    cairo_line_to(cr, lx + 9, ly);
+    cairo_close_path(cr);
+    PaintBody(cr, MakeRamp(FromHex(0xF3F0EA)), lx, ly - 22, 24, 1.5);
+    cairo_rectangle(cr, lx - 8, ly - 30, 16, 7);
+    SetSource(cr, FromHex(0xE8342A));
+    cairo_fill(cr);
+    PaintGlow(cr, lx, ly - 50, 18, FromHex(0xFFF0A0), 0.9);
+    RoundedRect(cr, lx - 6, ly - 54, 12, 10, 2);
+    PaintBody(cr, MakeRamp(FromHex(0xFFE07A)), lx, ly - 50, 6, 1.2);
+}
+
+void Lightning(cairo_t* cr, double x, double y, double len)
+{
+    PaintGlow(cr, x - len * 0.05, y + len * 0.5, len * 0.5, FromHex(0xBFD4FF), 0.4);
+    cairo_move_to(cr, x, y);
+    cairo_line_to(cr, x - len * 0.15, y + len * 0.4);
+    cairo_line_to(cr, x + len * 0.05, y + len * 0.45);
+    cairo_line_to(cr, x - len * 0.1, y + len);
+    SetSource(cr, FromHex(0xFFF6B0));
+    cairo_set_line_width(cr, 3);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(cr);
+}
+
 // ---- Panels ----
 
 using PanelFn = std::function<void(cairo_t*, double w, double h)>;
@@ -708,6 +765,16 @@ void Landscape(cairo_t* cr, int place, double w, double h, double horizon, doubl
         Crystals(cr, w, h);
     if (place == 1)
         Foliage(cr, w, h);
+    if (place == 2) {
+        Starfish(cr, w * 0.36, groundTop + 58, 8, 0xFF7A4A);
+        Starfish(cr, w * 0.63, groundTop + 62, 7, 0xFFB04A);
+    }
+    if (place == 3)
+        Cliff(cr, w, h, groundTop);
+    if (p.rain) {
+        Lightning(cr, w * 0.3, 10, horizon * 0.7);
+        Rain(cr, w, h);
+    }
 }
 
 void DrawPanel(cairo_t* cr, const ComicRect& r, const PanelFn& fn)
@@ -841,7 +908,7 @@ std::vector<ComicPage> Pages()
                          [stage](cairo_t* cr, double w, double h) {
                              Landscape(cr, stage, w, h, 150, 228);
                              if (stage == 3)
-                                 Ship(cr, w * 0.7, 165, 0.5, true);
+                                 Ship(cr, w * 0.42, 165, 0.5, true);
                              for (int k = 0; k < 3; ++k)
                                  Bird(cr, (stage + k * 2) % 7, 90 + k * 95, 264, 1.2, 0.6 - k * 0.5, k == 1 ? 0.9 : 0.2,
                                       k == 1, false, k == 1 ? 0.5 : 0);
@@ -925,7 +992,6 @@ std::vector<ComicPage> Pages()
                      },
                      [](cairo_t* cr, double w, double h) {
                          Landscape(cr, 5, w, h, 150, 225);
-                         Rain(cr, w, h);
                          for (int k = 0; k < 3; ++k)
                              Bird(cr, k * 2, 100 + k * 85, 262, 1.2, (1 - k) * 0.4, 0, false, false, 0, true, 0.35);
                      }});
@@ -933,7 +999,6 @@ std::vector<ComicPage> Pages()
                      [](cairo_t* cr, double w, double h) {
                          Landscape(cr, 5, w, h, 150, 228);
                          SkullCloud(cr, w * 0.5, 80, 1.4, true);
-                         Rain(cr, w, h);
                      },
                      [](cairo_t* cr, double w, double h) {
                          Landscape(cr, 0, w, h, 150, 225);
