@@ -127,12 +127,12 @@ void DrawYawn(const Cel& c)
 void DrawRolled(const Cel& c)
 {
     const double t = c.t();
-    const double floorY = c.height - 3 - 17;
+    const double floorY = c.height - 6 - 17;
     const double bounce = std::abs(std::cos(2 * kPi * t));
     const double y = c.row == 0 ? c.height / 2 : floorY - (floorY - c.height / 2) * bounce;
     const double spin = c.row == 0 ? 0 : 0.35 * std::sin(2 * kPi * t * 2);
     if (c.row != 0)
-        PaintShadow(c.cr, c.width / 2 + 3, c.height - 3, 13 - 4 * bounce, 3, 0.25);
+        PaintShadow(c.cr, c.width / 2 + 3, c.height - 6, 13 - 4 * bounce, 3, 0.25);
     cairo_save(c.cr);
     const double sq = c.row == 0 ? 1 : 1 - 0.12 * (1 - bounce) * (1 - bounce);
     cairo_translate(c.cr, c.width / 2, y + 17 * (1 - sq));
@@ -150,14 +150,14 @@ void DrawJoy(const Cel& c)
     const double t = c.t();
     const double hop = std::abs(std::sin(2 * kPi * t * 2));
     p.x = c.width / 2;
-    p.y = c.height - 3 - 19.5 * p.size - hop * 6;
+    p.y = c.height - 6 - 19.5 * p.size - hop * 6;
     p.yaw = 0.25 * std::sin(2 * kPi * t);
     p.wing = 1.0 + 0.5 * std::sin(2 * kPi * t * 4);
     p.happyEyes = true;
     p.beakOpen = 0.6 + 0.3 * std::sin(2 * kPi * t * 2);
     p.stepAmount = 0;
     p.shadow = false;
-    PaintShadow(c.cr, c.width / 2 + 3, c.height - 3, 13 - 3 * hop, 3, 0.28);
+    PaintShadow(c.cr, c.width / 2 + 3, c.height - 6, 13 - 3 * hop, 3, 0.28);
     DrawBird(c.cr, p);
 }
 
@@ -172,13 +172,13 @@ void DrawJump(const Cel& c)
     const bool flying = t > 0.2 && t < 0.8;
     const double crouch = flying ? 0 : std::sin(kPi * (t < 0.2 ? t / 0.2 : (t - 0.8) / 0.2));
     p.x = c.width / 2;
-    p.y = c.height - 3 - 19.5 * p.size - air * 20 + crouch * 3;
+    p.y = c.height - 6 - 19.5 * p.size - air * 20 + crouch * 3;
     p.squash = flying ? 1.0 + 0.12 * (1 - air) : 1.0 - 0.16 * crouch;
     p.wing = flying ? 0.3 + 1.0 * air : -0.1;
     p.beakOpen = flying ? 0.7 * air : 0;
     p.happyEyes = flying;
     p.shadow = false;
-    PaintShadow(c.cr, c.width / 2 + 3, c.height - 3, 13 - 5 * air, 3, 0.28 - 0.1 * air);
+    PaintShadow(c.cr, c.width / 2 + 3, c.height - 6, 13 - 5 * air, 3, 0.28 - 0.1 * air);
     DrawBird(c.cr, p);
 }
 
@@ -258,18 +258,18 @@ struct BirdSheet {
 // the flyers centred on their flight line, the small divers unscaled.
 const BirdSheet kSheets[] = {
     {"_f", "bird", 52, 44, 20, DrawFlyer},
-    {"", "sm_bds_", 32, 32, 1, DrawSmallDiver},
-    {"_yawn", "bird", 48, 48, 16, DrawYawn},
-    {"_happ_m", "bird", 48, 64, 20, DrawRolled},
-    {"_joy", "bird", 48, 64, 20, DrawJoy},
-    {"_jump", "bird", 48, 64, 20, DrawJump},
-    {"_w", "bird", 48, 48, 40, DrawWalk},
-    {"_fw", "bird", 48, 48, 40, DrawForward},
-    {"_in_fw", "bird", 48, 48, 6, DrawTurnForward},
-    {"_bw", "bird", 48, 48, 40, DrawBackward},
-    {"_in_bw", "bird", 48, 48, 6, DrawTurnBackward},
-    {"_s", "bird", 48, 48, 20, DrawSitting},
-    {"_in_s", "bird", 48, 48, 6, DrawSitDown},
+    {"", "sm_bds_", 34, 34, 1, DrawSmallDiver},
+    {"_yawn", "bird", 60, 60, 16, DrawYawn},
+    {"_happ_m", "bird", 68, 76, 20, DrawRolled},
+    {"_joy", "bird", 68, 76, 20, DrawJoy},
+    {"_jump", "bird", 68, 76, 20, DrawJump},
+    {"_w", "bird", 56, 60, 40, DrawWalk},
+    {"_fw", "bird", 56, 60, 40, DrawForward},
+    {"_in_fw", "bird", 56, 60, 6, DrawTurnForward},
+    {"_bw", "bird", 56, 60, 40, DrawBackward},
+    {"_in_bw", "bird", 56, 60, 6, DrawTurnBackward},
+    {"_s", "bird", 56, 60, 20, DrawSitting},
+    {"_in_s", "bird", 56, 60, 6, DrawSitDown},
 };
 
 // Draws a whole picture: `rows` cels stacked top to bottom.

@@ -621,10 +621,10 @@ void AppendBonuses(std::vector<KitSheet>& sheets)
     // Kinds 10-14: the special shots in the gun and in flight (row 0 is drawn).
     void (*const shots[5])(const Cel&) = {ShotBomb, ShotRainbow, ShotFlush, ShotDagger, ShotRocket};
     for (int k = 0; k < 5; ++k)
-        sheets.push_back({"bird_bonus" + std::to_string(10 + k), 48, 48, k == 4 ? 4 : 1, 0, 0, shots[k]});
+        sheets.push_back({"bird_bonus" + std::to_string(10 + k), 52, 64, k == 4 ? 4 : 1, 0, 0, shots[k]});
     // Kind 15: the baboon's walk, 12 frames; kind 16: the brothers.
     sheets.push_back({"bird_bonus15", 56, 56, 12, 0, 0, Baboon});
-    sheets.push_back({"bird_bonus16", 72, 64, 8, 0, 0, Brothers});
+    sheets.push_back({"bird_bonus16", 88, 68, 8, 0, 0, Brothers});
 }
 
 }  // namespace Builder
