@@ -51,8 +51,12 @@ protected:
     // Runs the program headless; its exit status and what it wrote to stderr.
     int Run(std::string& errors)
     {
-        const std::string command = "cd '" + folder.string() +
-                                    "' && LUMO_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
+        // Its own runtime, settings and data folders: another copy of the game running
+        // on the machine must not take the start over.
+        const std::string f = folder.string();
+        const std::string command = "cd '" + f + "' && XDG_RUNTIME_DIR='" + f + "' XDG_CONFIG_HOME='" + f +
+                                    "/config' XDG_DATA_HOME='" + f +
+                                    "/home' LUMO_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
                                     "LUMO_EXIT_AFTER_UPDATES=300 ASAN_OPTIONS=detect_leaks=0 ./birds 2>&1 >/dev/null";
         FILE* pipe = popen(command.c_str(), "r");
         if (!pipe)

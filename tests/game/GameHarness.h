@@ -25,7 +25,13 @@ inline bool DataSetBuilt() { return std::filesystem::exists(DataSetFolder() / "d
 class HarnessApp : public Lumo::GameApp {
 public:
     // Stops `updatesAfterLoading` updates after the step that follows loading.
-    explicit HarnessApp(int updatesAfterLoading) : updatesLeft(updatesAfterLoading) {}
+    explicit HarnessApp(int updatesAfterLoading) : updatesLeft(updatesAfterLoading)
+    {
+        // The test program's own arguments are not the game's, and a game running
+        // elsewhere on the machine is no reason to hand over to it.
+        commandLineRead = true;
+        singleInstance = false;
+    }
 
     // Music is silent; the working folder stays the test's.
     Lumo::MusicInterface* MakeMusicPlayer(HWND) override { return new Lumo::MusicInterface(); }

@@ -36,7 +36,9 @@ t2 = b[33:75].split(b'\0')[0].decode('latin-1')
 print(t1 + ' - ' + t2)
 PY
 )
-(cd "$work" && exec ./birds) >"$log" 2>&1 &
+# Its own runtime, settings and data folders, so no other copy of the game on the
+# machine takes the start over.
+(cd "$work" && XDG_RUNTIME_DIR="$work" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/home" exec ./birds) >"$log" 2>&1 &
 pid=$!
 
 said() {

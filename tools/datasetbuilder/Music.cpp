@@ -1,7 +1,6 @@
 // The songs: each composed, played on the synthesised instruments into a loop that
 // wraps its own tail onto its start, and encoded as Ogg Vorbis; and the tracker module
 // for the bonus levels. One thread per song.
-#include <dlfcn.h>
 #include <vorbis/vorbisenc.h>
 
 #include <algorithm>
@@ -141,10 +140,9 @@ Rendered Render(const SongPlan& plan, const Score& score)
     return out;
 }
 
-// The builder links the game's libraries, and with them the fixed-point decoder, whose
-// functions carry libvorbis's names over different structures (kept private to the
-// program). The encoder's entry points are therefore taken from libvorbis itself; the
-// Ogg container functions are one library whichever copy serves them.
+// The encoder's entry points in one table. The builder links none of the framework's
+// audio, so these are libvorbis's own: the game's fixed-point decoder, whose functions
+// carry the same names over different structures, is never in this program.
 struct VorbisApi {
     decltype(&vorbis_info_init) info_init;
     decltype(&vorbis_info_clear) info_clear;
@@ -165,39 +163,15 @@ struct VorbisApi {
     decltype(&vorbis_bitrate_flushpacket) bitrate_flushpacket;
 };
 
-template <typename F>
-void Bind(void* library, const char* name, F& function)
-{
-    function = library ? reinterpret_cast<F>(dlsym(library, name)) : nullptr;
-    if (!function)
-        throw BuildError(std::string("the Vorbis encoder lacks ") + name);
-}
-
 const VorbisApi& Vorbis()
 {
-    static const VorbisApi api = [] {
-        void* vorbis = dlopen("libvorbis.so.0", RTLD_NOW | RTLD_LOCAL);
-        void* encoder = dlopen("libvorbisenc.so.2", RTLD_NOW | RTLD_LOCAL);
-        VorbisApi a{};
-        Bind(vorbis, "vorbis_info_init", a.info_init);
-        Bind(vorbis, "vorbis_info_clear", a.info_clear);
-        Bind(encoder, "vorbis_encode_init_vbr", a.encode_init_vbr);
-        Bind(vorbis, "vorbis_comment_init", a.comment_init);
-        Bind(vorbis, "vorbis_comment_add_tag", a.comment_add_tag);
-        Bind(vorbis, "vorbis_comment_clear", a.comment_clear);
-        Bind(vorbis, "vorbis_analysis_init", a.analysis_init);
-        Bind(vorbis, "vorbis_block_init", a.block_init);
-        Bind(vorbis, "vorbis_block_clear", a.block_clear);
-        Bind(vorbis, "vorbis_dsp_clear", a.dsp_clear);
-        Bind(vorbis, "vorbis_analysis_headerout", a.analysis_headerout);
-        Bind(vorbis, "vorbis_analysis_buffer", a.analysis_buffer);
-        Bind(vorbis, "vorbis_analysis_wrote", a.analysis_wrote);
-        Bind(vorbis, "vorbis_analysis_blockout", a.analysis_blockout);
-        Bind(vorbis, "vorbis_analysis", a.analysis);
-        Bind(vorbis, "vorbis_bitrate_addblock", a.bitrate_addblock);
-        Bind(vorbis, "vorbis_bitrate_flushpacket", a.bitrate_flushpacket);
-        return a;
-    }();
+    static const VorbisApi api = {
+        &vorbis_info_init,           &vorbis_info_clear,        &vorbis_encode_init_vbr,    &vorbis_comment_init,
+        &vorbis_comment_add_tag,     &vorbis_comment_clear,     &vorbis_analysis_init,      &vorbis_block_init,
+        &vorbis_block_clear,         &vorbis_dsp_clear,         &vorbis_analysis_headerout, &vorbis_analysis_buffer,
+        &vorbis_analysis_wrote,      &vorbis_analysis_blockout, &vorbis_analysis,           &vorbis_bitrate_addblock,
+        &vorbis_bitrate_flushpacket,
+    };
     return api;
 }
 
