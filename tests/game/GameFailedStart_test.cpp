@@ -29,10 +29,12 @@ protected:
         GameHarness::SetUp();
         if (IsSkipped())
             return;
-        // The program and its score library beside it; the data folder a real one whose
-        // entries are links, so that one of them can be replaced.
-        for (const char* name : {"birds", "libRanklet.so"})
-            fs::copy_file(DataSetFolder() / name, folder / name);
+        // The program and the libraries and run-time modules beside it; the data folder a
+        // real one whose entries are links, so that one of them can be replaced.
+        fs::copy_file(DataSetFolder() / "birds", folder / "birds");
+        for (const auto& entry : fs::directory_iterator(DataSetFolder()))
+            if (entry.path().extension() == ".so")
+                fs::copy_file(entry.path(), folder / entry.path().filename());
         fs::remove(folder / "data");
         fs::create_directory(folder / "data");
         for (const auto& entry : fs::directory_iterator(DataSetFolder() / "data"))
