@@ -114,6 +114,7 @@ public:
     CBird* PickRandomChainBird();
     CBird* PickBonusTarget();
     CBird* CheckBonusTarget(CBird* bird);
+    void SetBonusCarrier(CBird* bird);
     void StartRecolourWave(CBird* source, int squaredRadius);
 
     // The path of a level in play, and the board it is played on.

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/MersenneTwister.h"
+#include "game/app/GameBindings.h"
 #include "game/stage/Game.h"
 
 namespace Lumo {
@@ -187,6 +188,16 @@ CBird* CGame::PickBonusTarget()
                 return b;
     }
     return nullptr;
+}
+
+void CGame::SetBonusCarrier(CBird* bird)
+{
+    if (bird == nullptr)
+        return;
+    PlaySound(SOUND_BONUS_ELEM);
+    bird->carriesBonus = 1;
+    skullRunning = trailLaunched = 0;
+    bird->AttachEffects();
 }
 
 void CGame::StartRecolourWave(CBird* source, int squaredRadius)

@@ -277,5 +277,58 @@ TEST_F(BirdPathOnLevel, RecolourWaveChangesColoursOneAfterAnother)
     EXPECT_EQ(stage->colourCounts[2], 0);
 }
 
+// The picks of the brothers helper and of the bonus bar: a chain bird of either path,
+// never a leader; a bonus target on the board, out of shade and without a bonus.
+TEST_F(BirdPathOnLevel, RandomPicksGiveChainBirdsAndNeverALeader)
+{
+    Lumo::LevelData level = StageFixtures::TwoPathLevel(300, 10);
+    level.toggles[1] = {0.0f};  // path 1 lies in shade from its start
+    Start(level);
+    EXPECT_EQ(stage->PickBonusTarget(), nullptr);  // nothing on the board yet
+    ASSERT_TRUE(Tick(Lumo::gGameSettings.time_init_game + 300));
+    int paths[2] = {};
+    for (int i = 0; i < 300; ++i) {
+        // A leader left alone at the rear gives none.
+        CBird* b = stage->PickRandomChainBird();
+        if (b == nullptr)
+            continue;
+        EXPECT_EQ(b->state, Lumo::kBirdOnPath);
+        EXPECT_NE(b->colour, Lumo::kLeaderColour);
+        ++paths[b->path];
+    }
+    EXPECT_GT(paths[0], paths[1]);  // path 1 one time in three
+    EXPECT_GT(paths[1], 0);
+    int eligible = 0;
+    for (const CBird& b : stage->chains[0].store)
+        eligible += b.state == Lumo::kBirdOnPath && b.colour != Lumo::kLeaderColour && b.x >= 0.0f ? 1 : 0;
+    ASSERT_GT(eligible, 0);
+    for (int i = 0; i < eligible; ++i) {
+        CBird* b = stage->PickBonusTarget();
+        ASSERT_NE(b, nullptr) << i << " of " << eligible;
+        EXPECT_EQ(b->path, 0);
+        EXPECT_NE(b->colour, Lumo::kLeaderColour);
+        EXPECT_GE(b->x, 0.0f);
+        EXPECT_EQ(stage->CheckBonusTarget(b), b);
+        stage->SetBonusCarrier(b);
+        EXPECT_EQ(b->carriesBonus, 1);
+        EXPECT_EQ(stage->CheckBonusTarget(b), nullptr);
+    }
+    EXPECT_EQ(stage->PickBonusTarget(), nullptr);  // every one carries a bonus now
+    EXPECT_EQ(SoundCount(Lumo::SOUND_BONUS_ELEM), eligible);
+}
+
+// A stage whose level has not loaded has no records: the picks find nothing and
+// divide by nothing.
+TEST_F(BirdPath, RandomPicksOnAStageWithoutRecordsFindNothing)
+{
+    UseProfile(0, 0);
+    stage = std::make_unique<HarnessStage>(sounds, music);
+    EXPECT_EQ(stage->PickRandomChainBird(), nullptr);
+    EXPECT_EQ(stage->PickBonusTarget(), nullptr);
+    EXPECT_EQ(stage->CheckBonusTarget(nullptr), nullptr);
+    stage->StartWalker();
+    EXPECT_EQ(stage->walkers[0].state, Lumo::kBirdFree);
+}
+
 }  // namespace
 }  // namespace LumoTest

@@ -207,5 +207,20 @@ TEST_F(StageStart, SceneryLayersAndTheTrackOutline)
     }
 }
 
+// The stage divides by these settings: a file that sets them below 1 counts as 1.
+TEST_F(StageStart, KillsAndBonusScoreBelowOneCountAsOne)
+{
+    UseProfile(kChapter, kLevel);
+    WriteLevel(kChapter + 1, kLevel + 1, StageFixtures::StraightLevel());
+    for (int value : {0, -5}) {
+        Lumo::gGameSettings.kolvo_kill_brothers = value;
+        Lumo::gGameSettings.next_score_bonus = value;
+        ASSERT_TRUE(StartStage());
+        EXPECT_EQ(stage->brothersKill.first, Lumo::gGameSettings.time_dlit_brothers);
+        EXPECT_EQ(stage->brothersKillsLeft, 1);
+        EXPECT_FLOAT_EQ(stage->barFactor, 70.0f);
+    }
+}
+
 }  // namespace
 }  // namespace LumoTest
