@@ -6,6 +6,8 @@
 
 #include "core/Debug.h"
 #include "game/app/GameApp.h"
+#include "game/app/Screens.h"
+#include "game/stage/Game.h"
 #include "platform/folders.h"
 #include "platform/modules.h"
 #include "platform/version.h"
@@ -54,6 +56,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so
 int main()
 {
     EnterProgramFolder();
+    Lumo::RegisterNewGameStarter(Lumo::StartNewGame);
     auto* app = new BirdsApp();
     const bool started = app->Init() != 0;
     if (started)

@@ -1,0 +1,267 @@
+#pragma once
+// The stage: the screen on which one level is played. It owns the chains of the
+// level's paths (a record store and a free list per path), the special records, the
+// countdowns and counters, and drives them once per 10 ms tick. The parts that arrive
+// later (scores, items, effects, the gun, drawing) are reached through the stage's
+// hooks below, which do nothing until then.
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/app/BaseMenu.h"
+#include "game/core/GameUtilities.h"
+#include "game/core/LevelFile.h"
+#include "game/stage/Bird.h"
+
+namespace Lumo {
+
+class MemoryImage;
+class MusicInterface;
+
+// The chain of one path.
+struct BirdChain {
+    // Sized once per fresh level start; never grows during play.
+    std::vector<CBird> store;
+    // The records not in the chain, in the order they are taken.
+    std::vector<CBird*> freeList;
+    // Frontmost (largest distance) and rearmost bird; null when the path is empty.
+    CBird* head = nullptr;
+    CBird* tail = nullptr;
+};
+
+// One sprite of the level's scenery in the level's order. `track` is 0 or 1 for the
+// layer of that path's chain, -1 for a picture.
+struct SceneryEntry {
+    int x = 0, y = 0, width = 0, height = 0;
+    MemoryImage* image = nullptr;
+    uint8_t mirror = 0;
+    // 0 picture, 1 water, 10 front cloud, 11 back cloud.
+    uint8_t type = 0;
+    int track = -1;
+};
+
+// Why birds leave a chain; decides what the removed birds become.
+enum RemovalKind : int {
+    kRemoveExplosion = 0,
+    kRemoveKnockedOut = 1,
+    kRemoveMatch = 2,
+    kRemoveBlast = 3,
+    kRemoveColourBomb = 5,
+    kRemoveDagger = 7,
+    kRemoveRocket = 8,
+    kRemoveEaten = 9,
+    kRemoveSingleKill = 10,
+    kRemoveExplosionBackward = 12,
+};
+
+// The seven ints every level start resets, read by the results screen.
+enum LevelStat : int {
+    kStatBonusLevel = 0,
+    kStatBestCombo = 1,
+    kStatBestChainReaction = 2,
+    kStatMisses = 3,
+    kStatShots = 4,
+    kStatTreasures = 5,
+    kStatLevelTotal = 6,
+};
+inline constexpr int kLevelStatCount = 7;
+extern int LevelStats[kLevelStatCount];
+
+class CGame : public CBaseMenu {
+public:
+    static constexpr int kShotSlots = 8;
+    static constexpr float kContactDistance = 42.0f;
+    static constexpr float kBackGapDistance = 46.0f;
+    static constexpr float kPushApartLimit = 1.4f;
+    static constexpr float kRollBackSpeed = -2.8f;
+    static constexpr float kEntrySpeed = 5.6f;
+    static constexpr float kBackSpeed = -4.8f;
+    static constexpr float kSlowFactor = 0.7f;
+    static constexpr int kFuseTicks = 60;
+    static constexpr int kShadeStep = 16;
+
+    explicit CGame(const char* sectionName);
+    ~CGame() override;
+
+    void Update() override;
+    void SetPaused(bool flag) { paused = flag ? 1 : 0; }
+
+    // Starts the profile's current level; restart starts it again after a lost life,
+    // with the file already loaded. False, before any chain is built, when the level
+    // file cannot be loaded or holds values the stage cannot play.
+    bool LoadLevel(bool restart);
+    // Why the last LoadLevel failed, naming the file or the field.
+    const std::string& LoadError() const { return loadError; }
+
+    // Chains.
+    // Lays out a new chain behind the path's last one; false (nothing built) when the
+    // path's free list holds fewer than count records or count is below 1.
+    bool BuildChain(int path, int count);
+    // One tick of a path's chains; true when a burst ended the tick.
+    bool MoveChains(int path);
+    int DriveSegment(CBird* driver);
+    bool CheckLeaderFuse(CBird* driver);
+    void ExplodeLeader(CBird* leader);
+    int RemoveRun(CBird* first, CBird* last, int kind);
+    void ReleaseBird(CBird* bird);
+    // A random colour the level uses other than `except`.
+    int PickGunColour(int except);
+    void DecrementColourCount(int colour);
+
+    // Birds.
+    void StartWalker();
+    CBird* PickRandomChainBird();
+    CBird* PickBonusTarget();
+    CBird* CheckBonusTarget(CBird* bird);
+    void SetBonusCarrier(CBird* bird);
+    void StartRecolourWave(CBird* source, int squaredRadius);
+
+    // The path of a level in play, and the board it is played on.
+    const LevelPath& Path(int p) const { return level.paths[static_cast<size_t>(p)]; }
+    int PathCount() const { return pathCount; }
+    bool Playing() const { return victoryState == 0 && defeatState == 0; }
+    bool TutorialOn() const { return tutorialOn != 0; }
+    int TickCount() const { return updateCount; }
+    // Sounds and music go to the application's (a harness records them instead).
+    virtual void PlaySound(int id);
+    virtual MusicInterface* Music();
+    // The path's head ran off its end while play ran: the defeat begins.
+    void HeadReachedEnd(CBird* head);
+    // A countdown runs while its period and what is left are both non-zero.
+    bool PauseRunning() const { return pauseBonus.BothSet(); }
+    bool SlowRunning() const { return slowBonus.BothSet(); }
+    bool BackRunning() const { return backBonus.BothSet(); }
+
+    // Hooks into the parts of the stage that arrive later; none does anything yet.
+    void RefreshGunColours() {}
+    void SpawnRemovedBird(CBird*, int /*kind*/) {}
+    void SpawnFallingLeader(CBird*) {}
+    void SpawnTreasures(CBird*, int /*count*/) {}
+    void BurstEffect(CBird*) {}
+    void ExplosionEffect(CBird*) {}
+    void ShowBirdScore(int /*points*/, int /*count*/, int /*kind*/, CBird*) {}
+    void AddScore(int /*points*/) {}
+    void StartVictory() {}
+    void AdvanceTutorial() {}
+    void StepEndWarning(int /*path*/) {}
+    // The insert and seam tests of a bird; true when a burst ended the tick.
+    bool SettleCheck(CBird*) { return false; }
+
+    // The level in play and its file name.
+    LevelData level;
+    std::string levelFile;
+    std::string levelLabel;
+    std::string loadError;
+
+    // Phase.
+    uint8_t started = 0;
+    uint8_t victoryState = 0;
+    uint8_t defeatState = 0;
+    uint8_t paused = 0;
+    int pauseAlpha = 0;
+    uint8_t dialogOpen = 0;
+    uint8_t introHandled = 0;
+    uint8_t firstUpdate = 1;
+    uint8_t helper3Mode = 0;
+
+    // Countdowns {period, left}.
+    IntPair startDelay, winDelay, defeatDelay;
+    IntPair pauseBonus, slowBonus, backBonus;
+    IntPair daggers, guide;
+    IntPair brothersRun, brothersShake, brothersKill;
+    IntPair bonusPeriod, colourBombRun, colourBombStrike, fireworks, warningSound;
+    IntPair skullCountdown, secondBarCountdown;
+
+    // Chains, one per path.
+    std::array<BirdChain, kPlayedPathCount> chains;
+    int pathCount = 1;
+    std::array<int, kPlayedPathCount> birdsPerChain{};
+    std::array<int, kPlayedPathCount> recordCount{};
+
+    // Special records.
+    std::array<CBird, kPlayedPathCount> victoryBirds;
+    std::array<CBird, kPlayedPathCount> walkers;
+    std::array<CBird, kShotSlots> shots;
+
+    // Level values.
+    std::array<uint8_t, 8> coloursUsed{};
+    std::array<int, 8> colourCounts{};
+    std::array<uint8_t, 10> offeredFlags{};
+    std::vector<int> offeredKinds;
+    uint32_t targetPoints = 0;
+    std::array<float, kPlayedPathCount> pathSpeed{};
+    std::array<int, kPlayedPathCount> pointCount{};
+    std::array<float, kPlayedPathCount> victoryStop{};
+    std::array<int, kPlayedPathCount> coinCountdown{};
+
+    // Counters.
+    int chainCount = 0;
+    int comboCount = 0;
+    int birdsRemoved = 0;
+    std::array<int, 4> pendingShots{};
+    int shakeX = 0, shakeY = 0;
+    int brothersKillsLeft = 0;
+    int colourBombColour = -1;
+
+    // Progress.
+    float levelPoints = 0.0f;
+    float shownProgress = 0.0f;
+    float progress = 0.0f;
+    uint8_t progressFull = 0;
+    int progressWidth = 0;
+
+    // Bonus bar.
+    uint8_t bonusBarOn = 0;
+    float barShown = 0.0f, barTarget = 0.0f;
+    float barFactor = 0.0f;
+    uint8_t skullRunning = 0, trailLaunched = 0;
+
+    // Doors and the end warning, per path.
+    std::array<int, kPlayedPathCount> doorX{}, doorY{}, doorFrame{};
+    std::array<int, kPlayedPathCount> warningFrame1{}, warningFrame2{};
+
+    // Tutorial.
+    uint8_t tutorialOn = 0;
+    int tutorialStep = 0;
+    CBird* hintTarget = nullptr;
+    int hintAlpha = 0;
+
+    // Scenery and the path outline (track points and their unit directions).
+    std::vector<SceneryEntry> scenery;
+    std::vector<std::pair<float, float>> outlinePoints;
+    std::vector<std::pair<float, float>> outlineDirections;
+    int nextBackCloud = 4, nextFrontCloud = 0;
+
+private:
+    void ResetLevelState();
+    bool CheckLevelValues();
+    void PrepareScenery();
+    void StampTrack(int path);
+    void PlaceDoor(int path);
+    void ResetRecord(CBird& bird);
+    void EnterChains(int path);
+    void SegmentPass(int path);
+    bool BirdPass(int path);
+    void StepShade(CBird* bird, int path);
+    void StepWalker(int path);
+    void CopyTargetSpeedBackward(CBird* bird);
+    void HandSpeedBackward(CBird* from, CBird* to);
+    void CountdownTick();
+    // The fuse of a leader with at most two birds behind it: lit, burnt and blown.
+    // Counts the coupled birds ahead of the driver into k and finds the front; true
+    // when the rule applied (a short chain under a leader).
+    bool ShortChainFuse(CBird* driver, bool setSpeeds, int& k, CBird*& front, bool& exploded);
+    // Set by DriveSegment when the leader it reached blew up.
+    bool driveExploded = false;
+};
+
+// The running stage, from its level start until it is destroyed.
+extern CGame* gCurrentGame;
+// The path whose birds the flying shots are tested against this tick.
+extern int gChainTestPath;
+
+// Makes the stage and starts the profile's level: the new game's starter.
+Widget* StartNewGame();
+
+}  // namespace Lumo
