@@ -10,6 +10,7 @@
 
 #include "tools/datasetbuilder/BirdsDraw.h"
 #include "tools/datasetbuilder/BirdsKit.h"
+#include "tools/datasetbuilder/BirdsMenu.h"
 #include "tools/datasetbuilder/Comics.h"
 #include "tools/datasetbuilder/Parts.h"
 
@@ -336,6 +337,7 @@ void BuildBirds(DataSet& set)
     comics.join();
     if (comicsError)
         std::rethrow_exception(comicsError);
+    BuildMenuBirds(set);
 }
 
 }  // namespace Builder
