@@ -39,6 +39,10 @@ public:
     void Draw(Graphics* g) override;
     void OnMouseMove(int x, int y) override;
 
+    // The window lost (true) or regained (false) the focus while this screen plays:
+    // the stage and the bonus level pause; other screens ignore it.
+    virtual void SetFocusPause(bool on) {}
+
     // The screen's own bank, made and loaded by the derived screen's constructor.
     CEngineImageBase* ownBank = nullptr;
     GameApp* application;

@@ -243,8 +243,19 @@ void GameApp::OnLoadingFinished()
     DebugPrintf("loading finished\n");
 }
 
-void GameApp::OnFocusGained() {}
-void GameApp::OnFocusLost() {}
+// The running stage or, without one, the running bonus level pauses while the window
+// is without the focus.
+static void SetPlayFocusPause(Widget* const (&screens)[kScreenSlots], bool on)
+{
+    for (int slot : {kScreenStage, kScreenBonus})
+        if (auto* screen = dynamic_cast<CBaseMenu*>(screens[slot])) {
+            screen->SetFocusPause(on);
+            return;
+        }
+}
+
+void GameApp::OnFocusGained() { SetPlayFocusPause(screens, false); }
+void GameApp::OnFocusLost() { SetPlayFocusPause(screens, true); }
 
 void GameApp::RefreshWindow()
 {

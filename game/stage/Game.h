@@ -86,6 +86,7 @@ public:
 
     void Update() override;
     void SetPaused(bool flag) { paused = flag ? 1 : 0; }
+    void SetFocusPause(bool on) override { SetPaused(on); }
 
     // Starts the profile's current level; restart starts it again after a lost life,
     // with the file already loaded. False, before any chain is built, when the level

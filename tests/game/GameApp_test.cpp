@@ -167,6 +167,25 @@ TEST_F(GameAppTest, NewGameWhoseLevelDoesNotLoadGoesToTheMainMenu)
     EXPECT_TRUE(app->widgetManager->HasChild(app->screens[kScreenStage]));
 }
 
+TEST_F(GameAppTest, FocusPausesTheStageElseTheBonusLevel)
+{
+    struct Playing : NamedScreen {
+        using NamedScreen::NamedScreen;
+        void SetFocusPause(bool on) override { pauses.push_back(on); }
+        std::vector<bool> pauses;
+    };
+    auto* bonus = new Playing("bonus");
+    app->screens[kScreenBonus] = bonus;
+    app->OnFocusLost();
+    app->OnFocusGained();
+    EXPECT_EQ(bonus->pauses, (std::vector<bool>{true, false}));
+    auto* stage = new Playing("stage");
+    app->screens[kScreenStage] = stage;
+    app->OnFocusLost();
+    EXPECT_EQ(stage->pauses, std::vector<bool>{true});
+    EXPECT_EQ(bonus->pauses.size(), 2u);
+}
+
 TEST_F(GameAppTest, ButtonsTakeTheirLayoutFromTheBank)
 {
     std::filesystem::create_directories("data");
