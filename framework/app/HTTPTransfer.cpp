@@ -5,6 +5,7 @@
 #include "app/HttpResponseReader.h"
 #include "app/LumoAppBase.h"
 #include "core/Buffer.h"
+#include "platform/crash.h"
 #include "platform/time.h"
 #include "platform/winsock.h"
 
@@ -77,7 +78,10 @@ void HTTPTransfer::LaunchWorker()
     if (gLumoApp != nullptr && gLumoApp->demo.playing)
         return;
     running = true;
-    worker = std::thread([this] { RunTransfer(); });
+    worker = std::thread([this] {
+        PlatformPrepareThreadForCrashes();
+        RunTransfer();
+    });
 }
 
 int32_t HTTPTransfer::PollResult()
