@@ -1,5 +1,6 @@
 // Construction, start-up, shut-down, sound levels and the application's image registry.
 #include "app/LumoAppBase.h"
+#include "app/CrashCatcher.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -120,6 +121,7 @@ LumoAppBase::LumoAppBase()
 
 LumoAppBase::~LumoAppBase()
 {
+    CrashCatcher::NoteApplicationBlock(std::string());
     StopApp();
 
     // A 3D choice changed during the run is kept where one was stored before (or where
@@ -203,6 +205,7 @@ void LumoAppBase::ExitNow(int code) { std::exit(code); }
 int32_t LumoAppBase::Init()
 {
     mainThreadId = GetCurrentThreadId();
+    CrashCatcher::NoteApplicationBlock(CrashReportText());
     if (shuttingDown)
         return 0;
 

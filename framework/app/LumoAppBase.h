@@ -263,6 +263,10 @@ public:
     void SyncBufferWithDemo(Buffer& buffer);
     void SyncStringWithDemo(std::string& text);
     void SyncBoolWithDemo(bool& flag);
+    // While playing: true when the next event is due now and is the long event of the
+    // command (its header is read, its payload not; the caller consumes it by setting
+    // demoNeedHeader). False once demo reads have ended or the stream is at its end.
+    bool DemoLongEventDue(int command);
     void RecordDisplayState();
     // Writers of the queued-input events (recording only).
     void RecordMouseEvent(int x, int y, int button, bool pressed);

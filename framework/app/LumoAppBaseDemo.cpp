@@ -106,6 +106,13 @@ void LumoAppBase::EndPlaybackOnBadDemo()
     }
 }
 
+bool LumoAppBase::DemoLongEventDue(int command)
+{
+    if (!demo.playing || DemoReadsEnded() || (demo.demoNeedHeader && DemoStreamAtEnd()))
+        return false;
+    return DemoReadNextEvent() && !demo.demoShortEvent && demo.demoCommand == command;
+}
+
 void LumoAppBase::RecordMouseEvent(int x, int y, int button, bool pressed)
 {
     int dx = x - demo.demoMouseX;

@@ -10,6 +10,7 @@
 #include "audio/DSoundManager.h"
 #include "audio/MusicInterface.h"
 #include "display/DDInterface.h"
+#include "platform/crash.h"
 #include "platform/input.h"
 #include "platform/messages.h"
 #include "platform/threads.h"
@@ -370,6 +371,7 @@ void LumoAppBase::LaunchLoadingThread()
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_ABOVE_NORMAL);
     loading.loadingStarted = true;
     loading.loadingThread = std::thread([this] {
+        PlatformPrepareThreadForCrashes();
         RunLoading();
         DebugPrintf("Resource Loading Time: %d\r\n", static_cast<int>(timeGetTime() - loadTime));
         loading.loadingDone = true;
@@ -427,6 +429,7 @@ void LumoAppBase::PlaceSoftwareCursor(int x, int y)
 
 void LumoAppBase::CursorThreadLoop()
 {
+    PlatformPrepareThreadForCrashes();
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_ABOVE_NORMAL);
     while (!shuttingDown) {
         POINT position{0, 0};

@@ -45,6 +45,9 @@ struct Context {
     std::mutex folderLock;
     std::string programFolderOverride;
 
+    // Sockets: start-ups not yet matched by a clean-up.
+    std::atomic<int> socketStartups{0};
+
     // Calls logged as unsupported (each once).
     std::mutex unsupportedLock;
     std::vector<std::string> unsupportedLogged;

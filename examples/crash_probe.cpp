@@ -1,0 +1,94 @@
+// A program that faults as told, for the tests of the crash catcher:
+//   lumo-crash-probe <kind> [submit host]
+// It makes its application object, stays in the folder it was started in, and faults:
+// null-write, divide, stack-overflow, abort, thread-null-write, or ctor-null-write (in
+// the application's constructor).
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "app/CrashCatcher.h"
+#include "app/LumoAppBase.h"
+#include "platform/crash.h"
+
+namespace {
+
+// Installed before main runs, as every program of the framework does.
+struct CrashCatcherInstaller {
+    CrashCatcherInstaller() { Lumo::CrashCatcher::Install(); }
+    ~CrashCatcherInstaller() { Lumo::CrashCatcher::Uninstall(); }
+} gCrashCatcherInstaller;
+
+volatile int gZero = 0;
+int* volatile gNowhere = nullptr;
+
+}  // namespace
+
+// Outside the anonymous namespace, so the program's symbol table names them.
+
+// The sanitizers would stop these faults before they happen; the probe wants them real.
+__attribute__((noinline, no_sanitize("undefined", "address"))) void NullWrite() { *gNowhere = 1; }
+
+__attribute__((noinline, no_sanitize("undefined"))) int Divide(int value) { return value / gZero; }
+
+// Recurses until the stack runs out (the limit is never reached).
+__attribute__((noinline)) int Recurse(int depth)
+{
+    volatile char pad[512];
+    pad[depth % 512] = static_cast<char>(depth);
+    if (depth == gZero - 1)
+        return 0;
+    return Recurse(depth + 1) + pad[0];
+}
+
+namespace {
+
+class ProbeApp : public Lumo::LumoAppBase {
+public:
+    explicit ProbeApp(bool faultInConstructor)
+    {
+        if (faultInConstructor)
+            NullWrite();
+    }
+    bool OverrideChangeDir(const std::string&) override { return true; }
+    // The arguments are the probe's own.
+    void ReadCommandLine() override { commandLineRead = true; }
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string kind = argc > 1 ? argv[1] : "";
+    static const char* const kKinds[] = {"null-write",        "divide",         "stack-overflow", "abort",
+                                         "thread-null-write", "ctor-null-write"};
+    bool known = false;
+    for (const char* k : kKinds)
+        known = known || kind == k;
+    if (!known) {
+        std::fprintf(stderr,
+                     "usage: lumo-crash-probe null-write|divide|stack-overflow|abort|thread-null-write|"
+                     "ctor-null-write [submit host]\n");
+        return 2;
+    }
+    ProbeApp app(kind == "ctor-null-write");
+    app.Init();
+    if (kind == "null-write")
+        NullWrite();
+    else if (kind == "divide")
+        std::printf("%d\n", Divide(7));
+    else if (kind == "stack-overflow")
+        std::printf("%d\n", Recurse(0));
+    else if (kind == "abort")
+        std::abort();
+    else if (kind == "thread-null-write") {
+        std::thread worker([] {
+            PlatformPrepareThreadForCrashes();
+            NullWrite();
+        });
+        worker.join();
+    }
+    return 1;
+}

@@ -1,0 +1,240 @@
+#include "app/CrashCatcher.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace Lumo {
+
+namespace {
+
+struct ExceptionRow {
+    uint32_t code;
+    const char* name;
+};
+
+const ExceptionRow kExceptionNames[] = {
+    {0x40000005, "Segment Notification"},
+    {0x80000003, "Breakpoint"},
+    {0x80000004, "Single step"},
+    {0x00000000, "Wait 0"},
+    {0x00000080, "Abandoned Wait 0"},
+    {0x000000C0, "User APC"},
+    {0x00000102, "Timeout"},
+    {0x00000103, "Pending"},
+    {0x80000001, "Guard Page Violation"},
+    {0x80000002, "Data Type Misalignment"},
+    {0xC0000005, "Access Violation"},
+    {0xC0000006, "In Page Error"},
+    {0xC0000017, "No Memory"},
+    {0xC000001D, "Illegal Instruction"},
+    {0xC0000025, "Noncontinuable Exception"},
+    {0xC0000026, "Invalid Disposition"},
+    {0xC000008C, "Array Bounds Exceeded"},
+    {0xC000008D, "Float Denormal Operand"},
+    {0xC000008E, "Divide by Zero"},
+    {0xC000008F, "Float Inexact Result"},
+    {0xC0000090, "Float Invalid Operation"},
+    {0xC0000091, "Float Overflow"},
+    {0xC0000092, "Float Stack Check"},
+    {0xC0000093, "Float Underflow"},
+    {0xC0000094, "Integer Divide by Zero"},
+    {0xC0000095, "Integer Overflow"},
+    {0xC0000096, "Privileged Instruction"},
+    {0xC00000FD, "Stack Overflow"},
+    {0xC000013A, "Ctrl+C Exit"},
+};
+
+constexpr int kMaxFrames = 64;
+constexpr size_t kReportSize = 64 * 1024;
+constexpr size_t kApplicationBlockSize = 4096;
+
+// The application block in two halves: the writer fills the one not shown and then
+// switches, so the handler never reads a half-written text.
+char gApplicationBlock[2][kApplicationBlockSize];
+std::atomic<int> gApplicationBlockShown{-1};
+
+// The report is built here, not on the (alternate) stack.
+char gReport[kReportSize];
+
+// Appends to a fixed buffer, cutting what does not fit.
+struct ReportText {
+    char* data;
+    size_t size;
+    size_t length = 0;
+
+    void Append(const char* text)
+    {
+        while (*text != '\0' && length + 1 < size)
+            data[length++] = *text++;
+        data[length] = '\0';
+    }
+    void Format(const char* format, ...) __attribute__((format(printf, 2, 3)))
+    {
+        if (length + 1 >= size)
+            return;
+        va_list args;
+        va_start(args, format);
+        int n = std::vsnprintf(data + length, size - length, format, args);
+        va_end(args);
+        if (n > 0)
+            length += static_cast<size_t>(n) < size - length ? static_cast<size_t>(n) : size - length - 1;
+    }
+};
+
+unsigned long long Hex(uint64_t value) { return static_cast<unsigned long long>(value); }
+
+void AppendFrame(ReportText& text, uint64_t pc, uint64_t frame)
+{
+    char path[1024];
+    uint32_t segment = 0;
+    uint32_t offset = 0;
+    if (!PlatformLocateCodeAddress(pc, path, sizeof path, &segment, &offset)) {
+        path[0] = '\0';
+        segment = 0;
+        offset = 0;
+    }
+    text.Format("%016llX  %016llX  %04X:%08X %s", Hex(pc), Hex(frame), segment, offset, CrashCatcher::PathLeaf(path));
+    char name[512];
+    uint64_t displacement = 0;
+    if (PlatformSymbolOfAddress(pc, name, sizeof name, &displacement))
+        text.Format(" %s+0x%llX", name, Hex(displacement));
+    text.Append("\r\n");
+}
+
+void AppendObject(const char* path, uint64_t loadAddress, void* user)
+{
+    if (path[0] != '\0')
+        static_cast<ReportText*>(user)->Format("%016llX %s\r\n", Hex(loadAddress), path);
+}
+
+}  // namespace
+
+void CrashCatcher::Install() { PlatformInstallCrashHandler(&CrashCatcher::OnFault, nullptr); }
+
+void CrashCatcher::Uninstall() { PlatformUninstallCrashHandler(); }
+
+const char* CrashCatcher::ExceptionName(uint32_t code)
+{
+    for (const ExceptionRow& row : kExceptionNames)
+        if (row.code == code)
+            return row.name;
+    return nullptr;
+}
+
+const char* CrashCatcher::PathLeaf(const char* path)
+{
+    const char* leaf = path;
+    for (const char* p = path; *p != '\0'; ++p)
+        if (*p == '/' || *p == '\\')
+            leaf = p + 1;
+    return leaf;
+}
+
+void CrashCatcher::NoteApplicationBlock(const std::string& text)
+{
+    int shown = gApplicationBlockShown.load();
+    int next = shown == 0 ? 1 : 0;
+    if (text.empty()) {
+        gApplicationBlockShown = -1;
+        return;
+    }
+    size_t n = text.size() < kApplicationBlockSize - 1 ? text.size() : kApplicationBlockSize - 1;
+    std::memcpy(gApplicationBlock[next], text.data(), n);
+    gApplicationBlock[next][n] = '\0';
+    gApplicationBlockShown = next;
+}
+
+size_t CrashCatcher::BuildReport(const PlatformCrashInfo& info, char* out, size_t size)
+{
+    ReportText text{out, size};
+    if (size == 0)
+        return 0;
+    out[0] = '\0';
+    const PlatformCrashRegisters& r = info.registers;
+    if (const char* name = ExceptionName(info.code))
+        text.Format("Exception: %s (code 0x%x) at address %016llX in thread %llX\r\n", name, info.code,
+                    Hex(info.address), Hex(info.threadId));
+    else
+        text.Format("Unknown exception: (code 0x%x) at address %016llX in thread %llX\r\n", info.code,
+                    Hex(info.address), Hex(info.threadId));
+
+    char path[1024];
+    uint32_t segment = 0;
+    uint32_t offset = 0;
+    if (!PlatformLocateCodeAddress(info.address, path, sizeof path, &segment, &offset)) {
+        path[0] = '\0';
+        segment = 0;
+        offset = 0;
+    }
+    text.Format("Module: %s\r\nLogical Address: %04X:%08X\r\n\r\n", PathLeaf(path), segment, offset);
+
+    // The unwinder's frames, or the frame-pointer chain when it does not reach the fault.
+    uint64_t frames[kMaxFrames];
+    int count = PlatformWalkFaultingStack(info.address, frames, kMaxFrames);
+    for (int i = 0; i < count; ++i)
+        AppendFrame(text, frames[i], 0);
+    // The frame-pointer chain: each frame holds the caller's frame and the return address.
+    uint64_t pc = info.address;
+    uint64_t frame = r.rbp;
+    for (int i = 0; i < kMaxFrames && count == 0; ++i) {
+        AppendFrame(text, pc, frame);
+        uint64_t saved[2];
+        if (frame == 0 || frame % 8 != 0 || !PlatformMemoryReadable(reinterpret_cast<const void*>(frame), sizeof saved))
+            break;
+        std::memcpy(saved, reinterpret_cast<const void*>(frame), sizeof saved);
+        if (saved[0] <= frame || saved[0] % 8 != 0 || saved[1] == 0)
+            break;
+        pc = saved[1];
+        frame = saved[0];
+    }
+    text.Append("\r\n");
+
+    text.Format("RAX:%016llX RBX:%016llX RCX:%016llX RDX:%016llX RSI:%016llX RDI:%016llX\r\n", Hex(r.rax), Hex(r.rbx),
+                Hex(r.rcx), Hex(r.rdx), Hex(r.rsi), Hex(r.rdi));
+    text.Format("R8:%016llX R9:%016llX R10:%016llX R11:%016llX R12:%016llX R13:%016llX R14:%016llX R15:%016llX\r\n",
+                Hex(r.r8), Hex(r.r9), Hex(r.r10), Hex(r.r11), Hex(r.r12), Hex(r.r13), Hex(r.r14), Hex(r.r15));
+    text.Format("RIP:%016llX RSP:%016llX  RBP:%016llX\r\n", Hex(r.rip), Hex(r.rsp), Hex(r.rbp));
+    text.Format("CS:%04X SS:%04X DS:%04X ES:%04X FS:%04X GS:%04X\r\n", r.cs, r.ss, r.ds, r.es, r.fs, r.gs);
+    text.Format("Flags:%08X\r\n\r\n", static_cast<unsigned>(r.flags));
+
+    char system[512];
+    PlatformDescribeSystem(system, sizeof system);
+    text.Append(system);
+    text.Append("\r\n");
+
+    int shown = gApplicationBlockShown.load();
+    if (shown >= 0) {
+        text.Append("\r\n");
+        text.Append(gApplicationBlock[shown]);
+    }
+
+    text.Append("\r\nModules:\r\n");
+    PlatformListLoadedObjects(AppendObject, &text);
+    return text.length;
+}
+
+bool CrashCatcher::SaveReportFile(const char* text, size_t length)
+{
+    // The report keeps its own CR LF line ends; one more ends the file.
+    if (length + 2 < kReportSize && text != gReport) {
+        std::memcpy(gReport, text, length);
+    } else if (text != gReport) {
+        length = kReportSize - 3;
+        std::memcpy(gReport, text, length);
+    } else if (length + 2 >= kReportSize) {
+        length = kReportSize - 3;
+    }
+    gReport[length] = '\r';
+    gReport[length + 1] = '\n';
+    return PlatformWriteWholeFile("crash.txt", gReport, length + 2);
+}
+
+void CrashCatcher::OnFault(const PlatformCrashInfo& info, void*)
+{
+    size_t length = BuildReport(info, gReport, kReportSize - 2);
+    SaveReportFile(gReport, length);
+}
+
+}  // namespace Lumo

@@ -1,0 +1,111 @@
+// The crash report built from a fault's facts: its exception line, module and logical
+// address, registers and the file it is saved to.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "AppTestSupport.h"
+#include "app/CrashCatcher.h"
+
+using Lumo::CrashCatcher;
+
+namespace {
+
+std::string Report(const PlatformCrashInfo& info)
+{
+    static char text[64 * 1024];
+    size_t length = CrashCatcher::BuildReport(info, text, sizeof text);
+    return std::string(text, length);
+}
+
+PlatformCrashInfo Fault(uint32_t code, uint64_t address)
+{
+    PlatformCrashInfo info{};
+    info.code = code;
+    info.address = address;
+    info.threadId = 0x1A2B;
+    info.registers.rip = address;
+    info.registers.rsp = 0x7FFF0000;
+    info.registers.rbp = 0;  // no frame chain to walk
+    info.registers.rax = 0xDEADBEEF;
+    info.registers.cs = 0x33;
+    info.registers.flags = 0x246;
+    return info;
+}
+
+}  // namespace
+
+TEST(CrashCatcherTest, ExceptionLineNamesTheCodeOrCallsItUnknown)
+{
+    struct Case {
+        uint32_t code;
+        const char* line;
+    };
+    const Case cases[] = {
+        {0xC0000005, "Exception: Access Violation (code 0xc0000005) at address 0000000000ABCDEF in thread 1A2B\r\n"},
+        {0xC00000FD, "Exception: Stack Overflow (code 0xc00000fd) at address 0000000000ABCDEF in thread 1A2B\r\n"},
+        {0x00000000, "Exception: Wait 0 (code 0x0) at address 0000000000ABCDEF in thread 1A2B\r\n"},
+        {0x6, "Unknown exception: (code 0x6) at address 0000000000ABCDEF in thread 1A2B\r\n"},
+        {0xFFFFFFFF, "Unknown exception: (code 0xffffffff) at address 0000000000ABCDEF in thread 1A2B\r\n"},
+    };
+    for (const Case& c : cases) {
+        std::string report = Report(Fault(c.code, 0xABCDEF));
+        EXPECT_EQ(report.substr(0, report.find('\n') + 1), c.line);
+    }
+}
+
+TEST(CrashCatcherTest, AnAddressOutsideEveryObjectHasNoModule)
+{
+    std::string report = Report(Fault(0xC0000005, 0x10));
+    EXPECT_NE(report.find("\r\nModule: \r\nLogical Address: 0000:00000000\r\n\r\n"), std::string::npos);
+    EXPECT_NE(report.find("\r\nRAX:00000000DEADBEEF RBX:"), std::string::npos);
+    EXPECT_NE(report.find("\r\nRIP:0000000000000010 RSP:000000007FFF0000  RBP:0000000000000000\r\n"),
+              std::string::npos);
+    EXPECT_NE(report.find("\r\nCS:0033 SS:0000 DS:0000 ES:0000 FS:0000 GS:0000\r\nFlags:00000246\r\n"),
+              std::string::npos);
+    EXPECT_NE(report.find("\r\nSystem: "), std::string::npos);
+}
+
+TEST(CrashCatcherTest, CodeInTheProgramHasItsModuleAndSegment)
+{
+    uint64_t address = reinterpret_cast<uint64_t>(&Report);
+    std::string report = Report(Fault(0xC0000005, address));
+    EXPECT_NE(report.find("\r\nModule: test_app\r\nLogical Address: 00"), std::string::npos) << report;
+}
+
+TEST(CrashCatcherTest, ApplicationBlockFollowsTheSystemWhileAnApplicationLives)
+{
+    {
+        LumoTest::TestApp app;
+        CrashCatcher::NoteApplicationBlock("Product: Probe\r\n");
+        EXPECT_NE(Report(Fault(0xC0000005, 0x10)).find("\r\n\r\nProduct: Probe\r\n"), std::string::npos);
+    }
+    EXPECT_EQ(Report(Fault(0xC0000005, 0x10)).find("Product: "), std::string::npos);
+}
+
+TEST(CrashCatcherTest, ReportFileEndsLinesInCrLfOnly)
+{
+    LumoTest::TestFolder();
+    std::string folder = LumoTest::TestFolder() + "/report";
+    mkdir(folder.c_str(), 0700);
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(folder.c_str()), 0);
+    const std::string text = "Exception: x\r\n\r\nlast";
+    EXPECT_TRUE(CrashCatcher::SaveReportFile(text.data(), text.size()));
+    std::vector<uint8_t> bytes = LumoTest::ReadFileBytes("crash.txt");
+    ASSERT_EQ(chdir(previous), 0);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), text + "\r\n");
+}
+
+TEST(CrashCatcherTest, PathLeaf)
+{
+    struct Case {
+        const char* path;
+        const char* leaf;
+    };
+    const Case cases[] = {
+        {"/a/b/c.so", "c.so"}, {"c:\\x\\y.exe", "y.exe"}, {"a\\b/c", "c"}, {"plain", "plain"}, {"dir/", ""}, {"", ""}};
+    for (const Case& c : cases)
+        EXPECT_STREQ(CrashCatcher::PathLeaf(c.path), c.leaf) << c.path;
+}
