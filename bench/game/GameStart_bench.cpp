@@ -34,6 +34,13 @@ double ResidentMegabytes()
 
 class BenchApp : public Lumo::GameApp {
 public:
+    // The benchmark's arguments are not the game's; a game running elsewhere on the
+    // machine is no reason to hand over to it.
+    BenchApp()
+    {
+        commandLineRead = true;
+        singleInstance = false;
+    }
     Lumo::MusicInterface* MakeMusicPlayer(HWND) override { return new Lumo::MusicInterface(); }
     bool OverrideChangeDir(const std::string&) override { return true; }
     void OnLoadingFinished() override
