@@ -6,6 +6,7 @@
 
 #include "core/Debug.h"
 #include "game/app/GameApp.h"
+#include "game/menus/MenuScreens.h"
 #include "platform/folders.h"
 #include "platform/modules.h"
 #include "platform/version.h"
@@ -54,6 +55,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so
 int main()
 {
     EnterProgramFolder();
+    Lumo::RegisterMenuScreens();
     auto* app = new BirdsApp();
     const bool started = app->Init() != 0;
     if (started)

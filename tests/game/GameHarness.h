@@ -79,9 +79,12 @@ private:
 // A temporary working folder holding links to the data set's files.
 class GameHarness : public ::testing::Test {
 protected:
+    // What the fixture needs of the generated set; a fixture over less overrides it.
+    virtual bool DataReady() const { return DataSetBuilt(); }
+
     void SetUp() override
     {
-        if (!DataSetBuilt())
+        if (!DataReady())
             GTEST_SKIP() << "the data set is not built";
         std::string pattern = (std::filesystem::temp_directory_path() / "lumo-harness-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
