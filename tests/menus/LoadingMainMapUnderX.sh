@@ -95,14 +95,15 @@ read -r ww wh < <(xdotool getwindowgeometry --shell "$window" | awk -F= '/WIDTH/
 # Picture positions to screen positions: the 800x600 picture fills the screen.
 at() { xdotool mousemove --window "$window" $(($1 * ww / 800)) $(($2 * wh / 600)); }
 
-# A picture of the screen once it is neither black nor the last picture.
+# A picture of the screen once it is not black and differs from the last picture.
 last=""
 shoot() {
   local file="$shots/$1.png"
   for _ in $(seq 1 100); do
     if import -silent -window root "$file" 2>/dev/null; then
-      mean=$(convert "$file" -colorspace Gray -format '%[fx:mean]' info: 2>/dev/null || echo 0)
-      if awk -v m="$mean" 'BEGIN { exit !(m > 0.05) }'; then
+      # Something is drawn: the brightest pixel is well above black.
+      peak=$(convert "$file" -colorspace Gray -format '%[fx:maxima]' info: 2>/dev/null || echo 0)
+      if awk -v m="$peak" 'BEGIN { exit !(m > 0.3) }'; then
         if [ -z "$last" ] || [ "$(compare -metric AE "$file" "$last" null: 2>&1 | cut -d' ' -f1)" != "0" ]; then
           last=$file
           return 0
