@@ -288,5 +288,20 @@ TEST_F(MenuMap, ADamagedProfileIsBroughtInsideTheStageTable)
     }
 }
 
+TEST_F(MenuMap, WithoutAPlayerNothingStarts)
+{
+    std::filesystem::remove("profile.dat");
+    Lumo::RegisterNewGameStarter(StandInStarters::Start);
+    ASSERT_TRUE(Run({GoTo(Lumo::kScreenMap), {Showing(Lumo::kScreenMap), [&] {
+                                                  CMenuMap* map = Map(app);
+                                                  EXPECT_EQ(Lumo::gProfiles.current, nullptr);
+                                                  map->OnChar('\r');
+                                                  map->StartLevel();
+                                                  EXPECT_EQ(StandInStarters::calls, 0);
+                                                  EXPECT_EQ(app->fade->state, Lumo::CFade::kFinished);
+                                                  EXPECT_EQ(app->fade->to, Lumo::kScreenMap);
+                                              }}}));
+}
+
 }  // namespace
 }  // namespace LumoTest
