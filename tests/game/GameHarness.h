@@ -15,6 +15,7 @@
 #include "core/MersenneTwister.h"
 #include "game/app/GameApp.h"
 #include "game/core/GameUtilities.h"
+#include "platform/cmdline.h"
 
 namespace LumoTest {
 
@@ -94,9 +95,12 @@ protected:
                 std::filesystem::create_symlink(DataSetFolder() / name, folder / name);
         previous = std::filesystem::current_path();
         std::filesystem::current_path(folder);
+        // The test runner's own arguments (a test filter) are no options of the game.
+        PlatformTestSetCommandLine("birds");
     }
     void TearDown() override
     {
+        PlatformTestSetCommandLine(nullptr);
         if (folder.empty())
             return;
         std::filesystem::current_path(previous);
