@@ -49,10 +49,12 @@ trap finish EXIT
 fail() { echo "$1"; [ -f "$log" ] && tail -n 40 "$log"; exit 1; }
 
 # A fresh copy of the program's folder: the game, its libraries and modules, its data.
-cp -r "$bin"/. "$run/" 2>/dev/null
-find "$run" -maxdepth 1 -type f -name 'test_*' -delete
+cp "$bin/birds" "$bin"/*.so "$run/" || fail "the program folder could not be copied"
+cp -r "$bin/data" "$run/data" || fail "the data could not be copied"
+for file in game.ini Ranklet.ini Ranklet.ini.crc; do
+  [ -f "$bin/$file" ] && cp "$bin/$file" "$run/"
+done
 cp "$profile" "$run/profile.dat"
-rm -f "$run"/Ranklet.sav "$run"/Ranklet_*.sav
 
 # Our own display: Xvfb tells its number through the descriptor.
 Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
