@@ -8,6 +8,7 @@
 #include "game/app/GameApp.h"
 #include "game/app/Screens.h"
 #include "game/stage/Game.h"
+#include "game/menus/MenuScreens.h"
 #include "platform/folders.h"
 #include "platform/modules.h"
 #include "platform/version.h"
@@ -57,6 +58,7 @@ int main()
 {
     EnterProgramFolder();
     Lumo::RegisterNewGameStarter(Lumo::StartNewGame);
+    Lumo::RegisterMenuScreens();
     auto* app = new BirdsApp();
     const bool started = app->Init() != 0;
     if (started)

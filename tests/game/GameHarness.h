@@ -27,6 +27,7 @@
 #include "game/core/Profiles.h"
 #include "game/stage/Game.h"
 #include "ranklet/Exports.h"
+#include "platform/cmdline.h"
 
 namespace LumoTest {
 
@@ -150,14 +151,20 @@ inline std::filesystem::path MakeHarnessFolder(bool writableLevels)
 // The whole application over the data set in a temporary working folder.
 class GameHarness : public ::testing::Test {
 protected:
+    // What the fixture needs of the generated set; a fixture over less overrides it.
+    virtual bool DataReady() const { return DataSetBuilt(); }
+
     void SetUp() override
     {
-        if (!DataSetBuilt())
+        if (!DataReady())
             GTEST_SKIP() << "the data set is not built";
         EnterFolder();
+        // The test runner's own arguments (a test filter) are no options of the game.
+        PlatformTestSetCommandLine("birds");
     }
     void TearDown() override
     {
+        PlatformTestSetCommandLine(nullptr);
         if (folder.empty())
             return;
         std::filesystem::current_path(previous);

@@ -48,6 +48,24 @@ BOOL GetCursorPos(POINT* point)
         int x = 0;
         int y = 0;
         SDL_GetGlobalMouseState(&x, &y);
+        // Over a window that shows its mode stretched, the point is on the mode's scale.
+        if (SDL_Window* focus = SDL_GetMouseFocus())
+            for (const auto& [id, record] : w.windows)
+                if (record && record->host == focus) {
+                    int hostWidth = 0;
+                    int hostHeight = 0;
+                    SDL_GetWindowSize(focus, &hostWidth, &hostHeight);
+                    if (hostWidth == record->rect.right - record->rect.left &&
+                        hostHeight == record->rect.bottom - record->rect.top)
+                        break;
+                    int hostX = 0;
+                    int hostY = 0;
+                    SDL_GetWindowPosition(focus, &hostX, &hostY);
+                    const POINT at = HostToClient(*record, x - hostX, y - hostY);
+                    x = static_cast<int>(record->rect.left) + at.x;
+                    y = static_cast<int>(record->rect.top) + at.y;
+                    break;
+                }
         w.cursor = POINT{x, y};
     }
     *point = w.cursor;

@@ -71,6 +71,24 @@ static int VirtualKeyOf(SDL_Keycode key)
     }
 }
 
+int ScaleHostAxis(int value, int hostSize, int clientSize)
+{
+    if (hostSize <= 0 || clientSize <= 0 || hostSize == clientSize)
+        return value;
+    return static_cast<int>(int64_t{value} * clientSize / hostSize);
+}
+
+POINT HostToClient(const WindowRecord& record, int x, int y)
+{
+    if (!record.host)
+        return POINT{x, y};
+    int hostWidth = 0;
+    int hostHeight = 0;
+    SDL_GetWindowSize(record.host, &hostWidth, &hostHeight);
+    return POINT{ScaleHostAxis(x, hostWidth, static_cast<int>(record.rect.right - record.rect.left)),
+                 ScaleHostAxis(y, hostHeight, static_cast<int>(record.rect.bottom - record.rect.top))};
+}
+
 static HWND WindowOfHost(uint32_t hostId)
 {
     WindowState& w = Windows();
@@ -253,14 +271,16 @@ static void TranslateEvent(const SDL_Event& e)
         if (!record)
             break;
         WPARAM buttons;
+        POINT at;
         {
             std::lock_guard<std::recursive_mutex> lock(w.lock);
-            w.cursor = POINT{record->rect.left + e.motion.x, record->rect.top + e.motion.y};
+            at = HostToClient(*record, e.motion.x, e.motion.y);
+            w.cursor = POINT{record->rect.left + at.x, record->rect.top + at.y};
             buttons = MouseButtons(w);
             if (w.capture && w.capture != hwnd)
                 hwnd = w.capture;
         }
-        Post(hwnd, WM_MOUSEMOVE, buttons, MAKELPARAM(e.motion.x, e.motion.y), true);
+        Post(hwnd, WM_MOUSEMOVE, buttons, MAKELPARAM(at.x, at.y), true);
         break;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -289,13 +309,15 @@ static void TranslateEvent(const SDL_Event& e)
         default: return;
         }
         WPARAM buttons;
+        POINT at;
         {
             std::lock_guard<std::recursive_mutex> lock(w.lock);
             w.keys[vk] = down ? 0x80 : 0;
-            w.cursor = POINT{record->rect.left + e.button.x, record->rect.top + e.button.y};
+            at = HostToClient(*record, e.button.x, e.button.y);
+            w.cursor = POINT{record->rect.left + at.x, record->rect.top + at.y};
             buttons = MouseButtons(w);
         }
-        Post(hwnd, message, buttons, MAKELPARAM(e.button.x, e.button.y), true);
+        Post(hwnd, message, buttons, MAKELPARAM(at.x, at.y), true);
         break;
     }
     case SDL_MOUSEWHEEL: {

@@ -78,6 +78,13 @@ HWND HandleOf(uintptr_t id);
 void Enqueue(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // The icon a window shows: the big one given, else the small one, else its class's.
 HICON ShownIcon(const WindowRecord& record);
+// A point in the host window's pixels as a point of the client area. A window in an
+// emulated display mode shows its picture stretched over a host window of another
+// size (the desktop's, in full screen); pointer positions are scaled back to the mode.
+// Call with the state's lock held.
+POINT HostToClient(const WindowRecord& record, int x, int y);
+// The same for a size pair: the scaling of one axis, in 64 bits, toward zero.
+int ScaleHostAxis(int value, int hostSize, int clientSize);
 // Gives the host window the icon the record shows (nothing without a host or icon).
 // Called with the state lock held.
 void ShowIconOnHost(WindowState& state, const WindowRecord& record);

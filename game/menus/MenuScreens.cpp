@@ -1,0 +1,25 @@
+#include "game/menus/MenuScreens.h"
+
+#include "game/app/Screens.h"
+#include "game/menus/LoadingScreen.h"
+#include "game/menus/MainMenu.h"
+#include "game/menus/MenuMap.h"
+
+namespace Lumo {
+
+namespace {
+
+Widget* MakeLoadingScreen(int) { return new CLoadingMenuGame(ScreenSection(kScreenLoading)); }
+Widget* MakeMainMenu(int) { return new CMainMenu(ScreenSection(kScreenMainMenu)); }
+Widget* MakeMap(int param) { return new CMenuMap(ScreenSection(kScreenMap), param); }
+
+}  // namespace
+
+void RegisterMenuScreens()
+{
+    RegisterScreenMaker(kScreenLoading, MakeLoadingScreen);
+    RegisterScreenMaker(kScreenMainMenu, MakeMainMenu);
+    RegisterScreenMaker(kScreenMap, MakeMap);
+}
+
+}  // namespace Lumo

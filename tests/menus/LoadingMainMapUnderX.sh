@@ -1,0 +1,192 @@
+#!/usr/bin/env bash
+# Plays the first screens of the real game on its own virtual X display, full screen at
+# 1024x768, with a player who has passed the first level: the loading screen and its
+# button, the main menu (the pointer on the big bird, a drag of the logo, "start"), the
+# map (a locked icon does not hover) and Enter, up to the stage when the game has one.
+# Each screen is awaited on the line the game prints for it, and photographed.
+#
+# Usage: LoadingMainMapUnderX.sh <bin folder> <profile.dat> <test name>
+# Exits 77 (skipped) without Xvfb/xdotool/import or when the data set lacks the layout
+# the walk needs. With LUMO_E2E_OUT set, leaves the pictures and the run's folder in
+# $LUMO_E2E_OUT/<test name>/.
+set -uo pipefail
+bin=$1
+profile=$2
+name=${3:-menus.LoadingMainMapUnderX}
+for tool in Xvfb xdotool import convert; do
+  command -v "$tool" >/dev/null || { echo "no $tool: skipped"; exit 77; }
+done
+
+work=$(mktemp -d)
+run="$work/run"
+shots="$work/shots"
+log="$run/log"
+mkdir -p "$run/xdg/data" "$run/xdg/config" "$run/xdg/cache" "$shots"
+pid=""
+xpid=""
+# Stops a process of ours: asked first, then forced if it lingers.
+stop() {
+  kill "-$1" "$2" 2>/dev/null || return 0
+  for _ in $(seq 1 50); do
+    kill -0 "$2" 2>/dev/null || { wait "$2" 2>/dev/null; return 0; }
+    sleep 0.1
+  done
+  kill -KILL "$2" 2>/dev/null
+  wait "$2" 2>/dev/null
+}
+finish() {
+  [ -n "$pid" ] && stop INT "$pid"
+  [ -n "$xpid" ] && stop TERM "$xpid"
+  if [ -n "${LUMO_E2E_OUT:-}" ]; then
+    out="$LUMO_E2E_OUT/$name"
+    rm -rf "$out" && mkdir -p "$out"
+    cp "$shots"/*.png "$out/" 2>/dev/null
+    cp -r "$run" "$out/run"
+  fi
+  rm -rf "$work"
+}
+trap finish EXIT
+fail() { echo "$1"; [ -f "$log" ] && tail -n 40 "$log"; exit 1; }
+
+# A fresh copy of the program's folder: the game, its libraries and modules, its data.
+cp "$bin/birds" "$bin"/*.so "$run/" || fail "the program folder could not be copied"
+cp -r "$bin/data" "$run/data" || fail "the data could not be copied"
+for file in game.ini Ranklet.ini Ranklet.ini.crc; do
+  [ -f "$bin/$file" ] && cp "$bin/$file" "$run/"
+done
+cp "$profile" "$run/profile.dat"
+
+# Our own display: Xvfb tells its number through the descriptor.
+Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
+xpid=$!
+for _ in $(seq 1 100); do
+  [ -s "$work/display" ] && break
+  kill -0 "$xpid" 2>/dev/null || fail "Xvfb did not start"
+  sleep 0.1
+done
+[ -s "$work/display" ] || fail "Xvfb never told its display"
+export DISPLAY=":$(head -n 1 "$work/display")"
+
+unset LUMO_HEADLESS SDL_VIDEODRIVER SDL_AUDIODRIVER
+export SDL_AUDIODRIVER=dummy
+export XDG_DATA_HOME="$run/xdg/data" XDG_CONFIG_HOME="$run/xdg/config" XDG_CACHE_HOME="$run/xdg/cache"
+export HOME="$run/xdg"
+export LUMO_EXIT_AFTER_UPDATES=${LUMO_EXIT_AFTER_UPDATES:-60000}
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+(cd "$run" && exec ./birds) >"$log" 2>&1 &
+pid=$!
+
+# Waits for a line of the game's output (a pattern), seen after line $2 of the log.
+said() {
+  local from=${2:-0}
+  for _ in $(seq 1 600); do
+    tail -n +"$((from + 1))" "$log" | grep -q -- "$1" && return 0
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+lines() { wc -l <"$log"; }
+field() { grep -- "$1" "$log" | tail -n 1 | sed -n "s/.*$2 \([-0-9]*\) \([-0-9]*\).*/\1 \2/p"; }
+
+said 'loading finished' || fail "the game never finished loading"
+window=$(xdotool search --onlyvisible --name '.' 2>/dev/null | tail -n 1)
+[ -n "$window" ] || fail "no window"
+read -r ww wh < <(xdotool getwindowgeometry --shell "$window" | awk -F= '/WIDTH/{w=$2}/HEIGHT/{h=$2}END{print w, h}')
+[ "$ww" -eq 1024 ] && [ "$wh" -eq 768 ] || fail "the window is ${ww}x${wh}, not full screen"
+# Picture positions to screen positions: the 800x600 picture fills the screen.
+at() { xdotool mousemove --window "$window" $(($1 * ww / 800)) $(($2 * wh / 600)); }
+
+# A picture of the screen once it is not black and differs from the last picture.
+last=""
+shoot() {
+  local file="$shots/$1.png"
+  for _ in $(seq 1 100); do
+    if import -silent -window root "$file" 2>/dev/null; then
+      # Something is drawn: the brightest pixel is well above black.
+      peak=$(convert "$file" -colorspace Gray -format '%[fx:maxima]' info: 2>/dev/null || echo 0)
+      if awk -v m="$peak" 'BEGIN { exit !(m > 0.3) }'; then
+        if [ -z "$last" ] || [ "$(compare -metric AE "$file" "$last" null: 2>&1 | cut -d' ' -f1)" != "0" ]; then
+          last=$file
+          return 0
+        fi
+      fi
+    fi
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  fail "no picture of the $1 screen"
+}
+
+# Loading screen: the button takes the bar's place.
+said 'loading screen: ready' || fail "the loading screen never offered its button"
+read -r bx by < <(field 'loading screen: ready' 'button at')
+read -r bw bh < <(field 'loading screen: ready' 'size')
+if [ "$bw" -le 0 ] || [ "$bh" -le 0 ]; then
+  echo "the data set has no loading bar to click: skipped"
+  exit 77
+fi
+shoot loading
+mark=$(lines)
+at $((bx + bw / 2)) $((by + bh / 2)); sleep 0.2
+xdotool click 1
+said 'switch to screen 2 (main)' "$mark" || fail "the click did not lead to the main menu"
+said 'main menu: start at' "$mark" || fail "the main menu did not lay out"
+
+# Main menu: the pointer on the big bird, then a sideways drag of the logo.
+read -r sx sy < <(field 'main menu: start at' 'start at')
+read -r sw sh < <(field 'main menu: start at' 'size')
+read -r b0x b0y < <(field 'main menu: start at' 'bird 0 at')
+read -r gx gy < <(field 'main menu: start at' 'logo grab area')
+at "$b0x" "$b0y"
+shoot main
+mark=$(lines)
+at $((gx + 80)) $((gy + 50)); sleep 0.1
+xdotool mousedown 1; sleep 0.1
+for dx in 79 78 74 70; do at $((gx + dx)) $((gy + 50)); sleep 0.05; done
+xdotool mouseup 1
+said 'main menu: the logo swings' "$mark" || fail "the logo did not swing"
+mark=$(lines)
+at $((sx + sw / 2)) $((sy + sh / 2)); sleep 0.2
+xdotool click 1
+said 'switch to screen 4 (map)' "$mark" || fail "start did not lead to the map"
+said 'map: level .* reached at' "$mark" || fail "the map did not lay out"
+
+# Map: the level after the furthest reached is locked and does not hover; the reached
+# one does.
+read -r rx ry < <(field 'map: level .* reached at' 'reached at')
+read -r lx ly < <(field 'map: level .* reached at' 'after it at')
+if [ "$rx $ry" = "$lx $ly" ]; then
+  echo "the data set has no map points: skipped"
+  exit 77
+fi
+reached=$(grep 'map: level .* reached at' "$log" | tail -n 1 | sed -n 's/.*map: level \([0-9]*\) reached.*/\1/p')
+mark=$(lines)
+at "$lx" "$ly"; sleep 0.2
+at "$rx" "$ry"
+said "map: hovering level $reached\$" "$mark" || fail "the reached level did not hover"
+tail -n +"$((mark + 1))" "$log" | grep -q "map: hovering level $((reached + 1))\$" && fail "a locked level hovered"
+shoot map
+
+# Enter plays the current level.
+mark=$(lines)
+xdotool key Return
+for _ in $(seq 1 600); do
+  tail -n +"$((mark + 1))" "$log" | grep -q 'switch to screen 6 \|map: the stage is not available\|map: the level did not load' && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+if tail -n +"$((mark + 1))" "$log" | grep -q 'map: the stage is not available'; then
+  echo "the game has no stage yet: the walk ends at the map, which browses again"
+elif tail -n +"$((mark + 1))" "$log" | grep -q 'switch to screen 6 '; then
+  shoot stage
+else
+  fail "Enter on the map led nowhere"
+fi
+
+kill -INT "$pid"
+wait "$pid"
+status=$?
+pid=""
+[ "$status" -eq 0 ] || fail "the game ended with $status"
+echo "loading, main menu and map walked through"
