@@ -24,6 +24,8 @@
 #include "fonts/FontData.h"
 #include "fonts/ImageFont.h"
 #include "game/core/ContainerFormats.h"
+#include "game/core/EngineResource.h"
+#include "game/core/ImageBank.h"
 #include "game/core/GameFiles.h"
 #include "game/core/GameSettings.h"
 #include "game/core/IniFile.h"
@@ -195,6 +197,36 @@ TEST_F(DataSetTest, CatalogueHoldsScreenTitlesAndTextTableName)
     const std::string table = Field(header.textTable);
     ASSERT_FALSE(table.empty());
     EXPECT_TRUE(fs::exists("data/" + table + ".ddt"));
+}
+
+// The catalogue, its text table and every section, read through the game's own
+// catalogue and bank: what the game sees is what the files hold.
+TEST_F(DataSetTest, GameReadersTakeTheCatalogueTextsAndEverySection)
+{
+    Lumo::CEngineResource catalogue("data/birds.ddm");
+    ASSERT_TRUE(catalogue.IsLoaded());
+    EXPECT_EQ(catalogue.Width(), 800);
+    EXPECT_EQ(catalogue.Height(), 600);
+    const std::vector<uint8_t> table = ReadBytes("data/" + Field(catalogue.Header().textTable) + ".ddt");
+    ASSERT_GE(table.size(), 8u);
+    EXPECT_EQ(catalogue.TextCount(), (table.size() - 8) / Lumo::kTextRecordSize);
+    for (size_t i = 0; i < catalogue.TextCount(); ++i)
+        EXPECT_STREQ(catalogue.GetText(catalogue.TextAt(i).id), catalogue.TextAt(i).text);
+    int sections = 0;
+    for (const auto& entry : fs::directory_iterator("data")) {
+        if (entry.path().extension() != ".ddi")
+            continue;
+        ++sections;
+        const std::string name = entry.path().stem().string();
+        SCOPED_TRACE(name);
+        Lumo::CEngineImageBase bank(&catalogue, nullptr);
+        bank.LoadDescriptors(name);
+        EXPECT_EQ(static_cast<uintmax_t>(bank.Count()), (entry.file_size() - 4) / Lumo::kImageDescriptorSize);
+        EXPECT_LE(bank.Count(), Lumo::CEngineImageBase::kMaxEntries);
+        for (int i = 0; i < bank.Count(); ++i)
+            EXPECT_EQ(bank.FindIndex(bank.Descriptor(i).name), i) << bank.Descriptor(i).name;
+    }
+    EXPECT_EQ(sections, 15);
 }
 
 TEST_F(DataSetTest, TextTableHoldsEveryTextTheGameLooksUp)
