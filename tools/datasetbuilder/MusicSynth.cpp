@@ -112,7 +112,7 @@ struct Envelope {
     double sustain = 1.0;
     double release = 0.08;  // time constant
 
-    double Length(double gate) const { return gate + release * 7.0; }
+    double Length(double gate) const { return gate + release * 5.0; }  // -43 dB, then a short fade
 
     // The whole envelope, frame by frame, by running products instead of exponentials.
     std::vector<float> Curve(double gate, size_t frames) const

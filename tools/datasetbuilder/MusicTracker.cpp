@@ -56,7 +56,7 @@ struct EnvelopePoint {
     int tick, level;
 };
 
-struct InstrumentSpec {
+struct SampledInstrument {
     const char* name;
     std::vector<float> frames;  // the sample, full scale 1.0
     bool looped;
@@ -92,7 +92,7 @@ std::vector<double> Pulse(double duty, int count)
     return h;
 }
 
-std::vector<InstrumentSpec> Instruments()
+std::vector<SampledInstrument> Instruments()
 {
     // The pitch of a looped cycle played at 44.1 kHz.
     const double cyclePitch = 69.0 + 12.0 * std::log2(double(kRate) / kCycle / 440.0);
@@ -147,57 +147,57 @@ std::vector<InstrumentSpec> Instruments()
     };
 }
 
-void WriteInstrument(std::vector<uint8_t>& out, const InstrumentSpec& spec)
+void WriteInstrument(std::vector<uint8_t>& out, const SampledInstrument& sample)
 {
     Put32(out, 263);
-    PutText(out, spec.name, 22);
+    PutText(out, sample.name, 22);
     Put8(out, 0);
     Put16(out, 1);
     Put32(out, 40);
     for (int i = 0; i < 96; ++i)
         Put8(out, 0);
     for (int i = 0; i < 12; ++i) {
-        const bool used = size_t(i) < spec.envelope.size();
-        Put16(out, used ? unsigned(spec.envelope[size_t(i)].tick) : 0);
-        Put16(out, used ? unsigned(spec.envelope[size_t(i)].level) : 0);
+        const bool used = size_t(i) < sample.envelope.size();
+        Put16(out, used ? unsigned(sample.envelope[size_t(i)].tick) : 0);
+        Put16(out, used ? unsigned(sample.envelope[size_t(i)].level) : 0);
     }
     for (int i = 0; i < 24; ++i)
         Put16(out, 0);
-    Put8(out, unsigned(spec.envelope.size()));
+    Put8(out, unsigned(sample.envelope.size()));
     Put8(out, 0);
-    Put8(out, unsigned(std::max(spec.sustain, 0)));
-    Put8(out, 0);
-    Put8(out, 0);
+    Put8(out, unsigned(std::max(sample.sustain, 0)));
     Put8(out, 0);
     Put8(out, 0);
     Put8(out, 0);
-    Put8(out, spec.envelope.empty() ? 0 : (1u | (spec.sustain >= 0 ? 2u : 0u)));
     Put8(out, 0);
-    Put8(out, 0);                            // vibrato: sine
-    Put8(out, spec.vibratoDepth ? 48 : 0);   // sweep
-    Put8(out, unsigned(spec.vibratoDepth));  // depth
-    Put8(out, spec.vibratoDepth ? 20 : 0);   // rate
-    Put16(out, unsigned(spec.fadeout));
+    Put8(out, 0);
+    Put8(out, sample.envelope.empty() ? 0 : (1u | (sample.sustain >= 0 ? 2u : 0u)));
+    Put8(out, 0);
+    Put8(out, 0);                              // vibrato: sine
+    Put8(out, sample.vibratoDepth ? 48 : 0);   // sweep
+    Put8(out, unsigned(sample.vibratoDepth));  // depth
+    Put8(out, sample.vibratoDepth ? 20 : 0);   // rate
+    Put16(out, unsigned(sample.fadeout));
     for (int i = 0; i < 22; ++i)
         Put8(out, 0);
 
     // The sample's rate as a note offset: the instrument sounds at the played note.
-    const double offset = 12.0 * std::log2(double(kRate) / 8363.0) + 60.0 - spec.pitch;
+    const double offset = 12.0 * std::log2(double(kRate) / 8363.0) + 60.0 - sample.pitch;
     const int relative = int(std::lround(offset));
     const int finetune = std::clamp(int(std::lround((offset - relative) * 128.0)), -128, 127);
-    const uint32_t bytes = uint32_t(spec.frames.size() * 2);
+    const uint32_t bytes = uint32_t(sample.frames.size() * 2);
     Put32(out, bytes);
     Put32(out, 0);
-    Put32(out, spec.looped ? bytes : 0);
-    Put8(out, unsigned(spec.volume));
+    Put32(out, sample.looped ? bytes : 0);
+    Put8(out, unsigned(sample.volume));
     Put8(out, uint8_t(int8_t(finetune)));
-    Put8(out, (spec.looped ? 1u : 0u) | 0x10u);  // forward loop, 16-bit
-    Put8(out, unsigned(spec.panning));
+    Put8(out, (sample.looped ? 1u : 0u) | 0x10u);  // forward loop, 16-bit
+    Put8(out, unsigned(sample.panning));
     Put8(out, uint8_t(int8_t(relative)));
     Put8(out, 0);
-    PutText(out, spec.name, 22);
+    PutText(out, sample.name, 22);
     int16_t previous = 0;
-    for (float f : spec.frames) {
+    for (float f : sample.frames) {
         const int16_t v = int16_t(std::lround(std::clamp(f, -1.0f, 1.0f) * 30000.0f));
         Put16(out, uint16_t(int16_t(v - previous)));
         previous = v;
@@ -369,8 +369,8 @@ std::vector<uint8_t> WriteTrackerModule(const SongPlan& plan, const Score& score
         Put16(out, unsigned(packed.size()));
         out.insert(out.end(), packed.begin(), packed.end());
     }
-    for (const InstrumentSpec& spec : Instruments())
-        WriteInstrument(out, spec);
+    for (const SampledInstrument& sample : Instruments())
+        WriteInstrument(out, sample);
     if (info) {
         info->patterns = int(patterns.size());
         info->orders = int(order.size());
