@@ -628,7 +628,7 @@ void PaintGunShadow(Canvas& c)
     PaintShadow(c.cr(), w / 2, h * 0.78, w * 0.45, h * 0.16, 0.35);
 }
 
-struct ItemSpec {
+struct ItemPicture {
     const char* name;
     int width;
     int height;  // of one cel
@@ -639,11 +639,11 @@ struct ItemSpec {
 
 void BuildEffectItems(DataSet& set)
 {
-    auto save = [&](Canvas& c, const ItemSpec& s, const char* folder) {
+    auto save = [&](Canvas& c, const ItemPicture& s, const char* folder) {
         c.Save(set, "game", folder, BankEntry{s.name, 0, 0, 0, 0, s.rows, 0, 0});
     };
     {
-        const ItemSpec s{"coin", 28, 28, 8};
+        const ItemPicture s{"coin", 28, 28, 8};
         Canvas c(s.width, s.height * s.rows);
         PaintCoin(c, s.rows);
         save(c, s, "items");
@@ -651,50 +651,50 @@ void BuildEffectItems(DataSet& set)
     // Three stones of growing size and worth.
     const Gem gems[] = {{"diamond_sm", 20, 0x22C08A}, {"diamond_md", 26, 0xE8304A}, {"diamond_bg", 32, 0x58B8FF}};
     for (const Gem& gem : gems) {
-        const ItemSpec s{gem.name, gem.size, gem.size, 8};
+        const ItemPicture s{gem.name, gem.size, gem.size, 8};
         Canvas c(s.width, s.height * s.rows);
         PaintGem(c, s.rows, gem);
         save(c, s, "items");
     }
     BuildCursors(set);
     {
-        const ItemSpec s{"arrow", 24, 24, 4};
+        const ItemPicture s{"arrow", 24, 24, 4};
         Canvas c(s.width, s.height * s.rows);
         PaintAimArrow(c, s.rows);
         save(c, s, "stage");
     }
     {
-        const ItemSpec s{"hint", 64, 72, 1};
+        const ItemPicture s{"hint", 64, 72, 1};
         Canvas c(s.width, s.height);
         PaintHint(c);
         save(c, s, "stage");
     }
     {
-        const ItemSpec s{"doors", 66, 80, 3};
+        const ItemPicture s{"doors", 66, 80, 3};
         Canvas c(s.width, s.height * s.rows);
         PaintDoors(c, s.rows);
         save(c, s, "stage");
     }
     {
-        const ItemSpec s{"warning", 24, 24, 8};
+        const ItemPicture s{"warning", 24, 24, 8};
         Canvas c(s.width, s.height * s.rows);
         PaintWarning(c, s.rows);
         save(c, s, "stage");
     }
     {
-        const ItemSpec s{"start_skull", 96, 96, 1};
+        const ItemPicture s{"start_skull", 96, 96, 1};
         Canvas c(s.width, s.height);
         PaintStartSkull(c);
         save(c, s, "stage");
     }
     for (int k = 0; k < 2; ++k) {
-        const ItemSpec s{k == 0 ? "start_sword1" : "start_sword2", 150, 150, 1};
+        const ItemPicture s{k == 0 ? "start_sword1" : "start_sword2", 150, 150, 1};
         Canvas c(s.width, s.height);
         PaintSword(c, k == 1);
         save(c, s, "stage");
     }
     {
-        const ItemSpec s{"gun_sh", 110, 80, 1};
+        const ItemPicture s{"gun_sh", 110, 80, 1};
         Canvas c(s.width, s.height);
         PaintGunShadow(c);
         save(c, s, "stage");

@@ -32,7 +32,7 @@ enum class Look {
     Ink,       // plain face for black text, a faint light edge below it
 };
 
-struct FontSpec {
+struct FontStyle {
     const char* id;
     const char* name;  // file name without extension, under data/fonts
     const char* face;
@@ -45,7 +45,7 @@ struct FontSpec {
 // Sizes follow the boxes the screens draw into: captions across the stage, HUD and
 // button labels about 20 px high, results and dialog text between 15 and 20 px, the
 // floating score lines 20 px apart.
-const FontSpec kFonts[] = {
+const FontStyle kFonts[] = {
     {"FONT_GENERAL", "general", kSansBold, 18, Look::Outlined, {255, 255, 255}, {212, 219, 228}, {36, 42, 60}, 2.0},
     {"FONT_GENERAL_BLACK", "general_black", kSansBold, 20, Look::Ink, {}, {}, {}, 0},
     {"FONT_MINI_SCORE",
@@ -239,34 +239,34 @@ std::vector<double> Soften(std::vector<double> map, int w, int h)
 
 class FontMaker {
 public:
-    explicit FontMaker(const FontSpec& spec) : spec_(spec) {}
+    explicit FontMaker(const FontStyle& style) : style_(style) {}
 
     void Make(DataSet& set)
     {
         Render();
         Layout();
         Paint(set);
-        set.WriteText("data/fonts/" + std::string(spec_.name) + ".txt", Descriptor());
-        set.AddFont(spec_.id, "data/fonts/" + std::string(spec_.name) + ".txt");
+        set.WriteText("data/fonts/" + std::string(style_.name) + ".txt", Descriptor());
+        set.AddFont(style_.id, "data/fonts/" + std::string(style_.name) + ".txt");
     }
 
 private:
     void Render()
     {
-        if (FT_Init_FreeType(&ft_.library) != 0 || FT_New_Face(ft_.library, spec_.face, 0, &ft_.face) != 0)
-            throw BuildError(std::string("cannot open the font face ") + spec_.face);
-        if (FT_Set_Pixel_Sizes(ft_.face, 0, static_cast<FT_UInt>(spec_.pixels)) != 0)
-            throw BuildError(std::string("cannot size the font face ") + spec_.face);
-        const bool outlined = spec_.look == Look::Outlined;
-        pad_ = outlined ? static_cast<int>(std::ceil(spec_.outlineWidth)) + 1 : 1;
+        if (FT_Init_FreeType(&ft_.library) != 0 || FT_New_Face(ft_.library, style_.face, 0, &ft_.face) != 0)
+            throw BuildError(std::string("cannot open the font face ") + style_.face);
+        if (FT_Set_Pixel_Sizes(ft_.face, 0, static_cast<FT_UInt>(style_.pixels)) != 0)
+            throw BuildError(std::string("cannot size the font face ") + style_.face);
+        const bool outlined = style_.look == Look::Outlined;
+        pad_ = outlined ? static_cast<int>(std::ceil(style_.outlineWidth)) + 1 : 1;
         tail_ = outlined ? kShadowOffset + 2 : 0;  // room for the shadow right and below
 
         for (int byte : PrintableBytes()) {
             const FT_UInt index = FT_Get_Char_Index(ft_.face, CodePoint(byte));
             if (index == 0)
-                throw BuildError("font face lacks character " + std::to_string(byte) + " for " + spec_.id);
+                throw BuildError("font face lacks character " + std::to_string(byte) + " for " + style_.id);
             if (FT_Load_Glyph(ft_.face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0)
-                throw BuildError("cannot render character " + std::to_string(byte) + " for " + spec_.id);
+                throw BuildError("cannot render character " + std::to_string(byte) + " for " + style_.id);
             const FT_GlyphSlot slot = ft_.face->glyph;
             Glyph g;
             g.byte = byte;
@@ -325,7 +325,7 @@ private:
     {
         cellHeight_ = pad_ + above_ + below_ + pad_ + tail_;
         baseline_ = pad_ + above_;
-        sheetWidth_ = spec_.pixels >= 24 ? 1024 : 512;
+        sheetWidth_ = style_.pixels >= 24 ? 1024 : 512;
         int x = 0, y = 0;
         for (Glyph& g : glyphs_) {
             if (IsBlank(g.byte))
@@ -352,9 +352,9 @@ private:
         const double top = baseline_ - capTop_;
         const double t = std::clamp((row + 0.5 - top) / std::max(1, capTop_), 0.0, 1.0);
         const double e = t * t * (3 - 2 * t);
-        r = (spec_.top.r + (spec_.bottom.r - spec_.top.r) * e) / 255.0;
-        g = (spec_.top.g + (spec_.bottom.g - spec_.top.g) * e) / 255.0;
-        b = (spec_.top.b + (spec_.bottom.b - spec_.top.b) * e) / 255.0;
+        r = (style_.top.r + (style_.bottom.r - style_.top.r) * e) / 255.0;
+        g = (style_.top.g + (style_.bottom.g - style_.top.g) * e) / 255.0;
+        b = (style_.top.b + (style_.bottom.b - style_.top.b) * e) / 255.0;
     }
 
     // The sheet: the whole look of every glyph in the first band; for outlined fonts
@@ -362,7 +362,7 @@ private:
     // that no letter's outline covers its neighbour's face.
     void Paint(DataSet& set)
     {
-        const bool outlined = spec_.look == Look::Outlined;
+        const bool outlined = style_.look == Look::Outlined;
         const int height = outlined ? 2 * bandHeight_ : bandHeight_;
         cairo_surface_t* surface = NewPicture(sheetWidth_, height);
         cairo_surface_flush(surface);
@@ -388,9 +388,9 @@ private:
                     }
                 continue;
             }
-            const std::vector<double> ring = Dilate(face, w, h, spec_.outlineWidth);
+            const std::vector<double> ring = Dilate(face, w, h, style_.outlineWidth);
             const std::vector<double> soft = Soften(ring, w, h);
-            const double orr = spec_.outline.r / 255.0, og = spec_.outline.g / 255.0, ob = spec_.outline.b / 255.0;
+            const double orr = style_.outline.r / 255.0, og = style_.outline.g / 255.0, ob = style_.outline.b / 255.0;
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x) {
                     const size_t i = static_cast<size_t>(y * w + x);
@@ -410,7 +410,7 @@ private:
                 }
         }
         cairo_surface_mark_dirty(surface);
-        const std::string file = (set.Root() / "data/fonts" / (std::string(spec_.name) + ".png")).string();
+        const std::string file = (set.Root() / "data/fonts" / (std::string(style_.name) + ".png")).string();
         std::error_code error;
         std::filesystem::create_directories(set.Root() / "data/fonts", error);
         const cairo_status_t status = cairo_surface_write_to_png(surface, file.c_str());
@@ -421,11 +421,11 @@ private:
 
     std::string Descriptor() const
     {
-        const bool outlined = spec_.look == Look::Outlined;
+        const bool outlined = style_.look == Look::Outlined;
         // The line: from the top of the capitals (with the outline) to the foot of the
         // descenders; accents reach above it. Cells are taller than the line, so each
         // glyph is raised by the same amount.
-        const int outline = outlined ? static_cast<int>(std::lround(spec_.outlineWidth)) : 0;
+        const int outline = outlined ? static_cast<int>(std::lround(style_.outlineWidth)) : 0;
         const int ascent = capTop_ + outline;
         const int height = capTop_ + descent_ + std::max(1, 2 * outline);
         const int raise = ascent - baseline_;
@@ -455,10 +455,10 @@ private:
             pairs += (pairs.empty() ? "" : " ") + Quote(pair);
             amounts += (amounts.empty() ? "" : " ") + std::to_string(px);
         }
-        const std::string size = std::to_string(spec_.pixels);
+        const std::string size = std::to_string(style_.pixels);
         std::string d;
-        d += "# " + std::string(spec_.id) + ": DejaVu " +
-             (spec_.face == kCondensedBold ? "Sans Condensed Bold " : "Sans Bold ") + size + " px, " +
+        d += "# " + std::string(style_.id) + ": DejaVu " +
+             (style_.face == kCondensedBold ? "Sans Condensed Bold " : "Sans Bold ") + size + " px, " +
              (outlined ? "gradient face, outline and shadow" : "plain face for dark text") + ".\n";
         d += "SetDefaultPointSize " + size + ";\n";
         d += "Define Chars (\n  " + chars + ");\n";
@@ -466,7 +466,7 @@ private:
         d += "Define Offsets (\n  " + offsets + ");\n";
         d += "Define Widths (\n  " + widths + ");\n";
         d += "CreateLayer Main;\n";
-        d += "LayerSetImage Main '" + std::string(spec_.name) + ".png';\n";
+        d += "LayerSetImage Main '" + std::string(style_.name) + ".png';\n";
         d += "LayerSetPointSize Main " + size + ";\n";
         d += "LayerSetCharOffsets Main Chars Offsets;\n";
         d += "LayerSetImageMap Main Chars Cells;\n";
@@ -495,7 +495,7 @@ private:
         return d;
     }
 
-    const FontSpec& spec_;
+    const FontStyle& style_;
     FtLibrary ft_;
     std::vector<Glyph> glyphs_;
     std::vector<std::pair<std::string, int>> kerning_;
@@ -508,8 +508,8 @@ private:
 
 void BuildFonts(DataSet& set)
 {
-    for (const FontSpec& spec : kFonts) {
-        FontMaker maker(spec);
+    for (const FontStyle& style : kFonts) {
+        FontMaker maker(style);
         maker.Make(set);
     }
 }

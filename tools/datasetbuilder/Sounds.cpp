@@ -1302,7 +1302,7 @@ constexpr double kPower = -15;      // bonuses and helpers taken, bars filled
 constexpr double kJingle = -16;     // start, win, defeat, trophy
 constexpr double kLoop = -24;       // what waits in the gun, looping
 
-struct SoundSpec {
+struct SoundRecipe {
     const char* id;
     double loudness;
     Buffer (*make)(Random&);
@@ -1310,7 +1310,7 @@ struct SoundSpec {
     double longest;  // seconds; 0 for the loops, which keep their own length
 };
 
-const SoundSpec kSounds[] = {
+const SoundRecipe kSounds[] = {
     {"SOUND_BACK_TR", kPower, BackTaken, false, 0.6},
     {"SOUND_BLACK_KAPUT", kBig, BlackKaput, false, 0.7},
     {"SOUND_BOMB", kBig, BombBlast, false, 0.9},
@@ -1426,14 +1426,15 @@ uint32_t Seed(const std::string& text)
 
 void BuildSounds(DataSet& set)
 {
-    for (const SoundSpec& spec : kSounds) {
-        Random random(Seed(spec.id));
-        Buffer signal = spec.make(random);
-        const std::vector<int16_t> samples = Master(std::move(signal), {spec.loudness, -3, spec.looped, spec.longest});
-        const std::string path = "data/sound/" + FileName(spec.id);
+    for (const SoundRecipe& recipe : kSounds) {
+        Random random(Seed(recipe.id));
+        Buffer signal = recipe.make(random);
+        const std::vector<int16_t> samples =
+            Master(std::move(signal), {recipe.loudness, -3, recipe.looped, recipe.longest});
+        const std::string path = "data/sound/" + FileName(recipe.id);
         set.WriteFile(path + ".wav", WavFile(samples));
         // Sounds are named without extension; the reader tries its formats in turn.
-        set.AddSound(spec.id, path);
+        set.AddSound(recipe.id, path);
     }
 }
 

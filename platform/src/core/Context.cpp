@@ -137,7 +137,7 @@ extern "C" void PlatformTestFailCall(const char* call, int times, DWORD error)
     }
     Context& c = Ctx();
     std::lock_guard<std::mutex> lock(c.failureLock);
-    c.failures[call] = FailureSpec{times, error};
+    c.failures[call] = FailureRule{times, error};
     c.anyFailures.store(true, std::memory_order_release);
 }
 

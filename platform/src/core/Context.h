@@ -12,7 +12,7 @@
 
 namespace LumoPlatform {
 
-struct FailureSpec {
+struct FailureRule {
     int remaining = 0;  // < 0: every call
     DWORD error = 0;
 };
@@ -34,7 +34,7 @@ struct Context {
     // Failure injection; `anyFailures` keeps the common path lock-free.
     std::mutex failureLock;
     std::atomic<bool> anyFailures{false};
-    std::map<std::string, FailureSpec> failures;
+    std::map<std::string, FailureRule> failures;
 
     // Message boxes.
     std::mutex messageBoxLock;
