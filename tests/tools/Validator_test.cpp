@@ -23,6 +23,7 @@
 #include "audio/DSoundManager.h"
 #include "fonts/FontData.h"
 #include "fonts/ImageFont.h"
+#include "game/app/GameBindings.h"
 #include "game/core/ContainerFormats.h"
 #include "game/core/EngineResource.h"
 #include "game/core/ImageBank.h"
@@ -122,25 +123,6 @@ public:
 private:
     Lumo::SoundManager* sounds;
 };
-
-const char* const kFontIds[] = {"FONT_GENERAL",    "FONT_GENERAL_BLACK", "FONT_MINI_SCORE",      "FONT_NUMBER_SMALL",
-                                "FONT_STAGE",      "FONT_STAGE_NAME",    "FONT_STAT_SCORES_BIG", "FONT_STAT_TEXT",
-                                "FONT_STAT_WHITE", "FONT_STAT_YELOW",    "FONT_TUTORIAL"};
-
-const char* const kSoundIds[] = {
-    "SOUND_BACK_TR",    "SOUND_BLACK_KAPUT", "SOUND_BOMB",        "SOUND_BOMB_TR",  "SOUND_BONUS_BAR_FULL",
-    "SOUND_BONUS_ELEM", "SOUND_BROTHERS",    "SOUND_BROTHERS_TR", "SOUND_BRULIK",   "SOUND_BRULIK_1",
-    "SOUND_BRULIK_2",   "SOUND_BULK",        "SOUND_BUTTON",      "SOUND_CBOMB",    "SOUND_CBOMB1",
-    "SOUND_CBOMB2",     "SOUND_CBOMB_TR",    "SOUND_CICI",        "SOUND_DAGGER",   "SOUND_DAGGER_SHOT",
-    "SOUND_DAGGER_TR",  "SOUND_DEFEAT",      "SOUND_ELEM_BONUS",  "SOUND_FENIX",    "SOUND_FENIX_TR",
-    "SOUND_FIREWORK",   "SOUND_FLUSH",       "SOUND_FLUSH_TR",    "SOUND_FULL_BAR", "SOUND_GUIDE_TR",
-    "SOUND_INDIAN",     "SOUND_INDIAN_TR",   "SOUND_LETTERHIT",   "SOUND_LIVE_ADD", "SOUND_NON_SL",
-    "SOUND_OUT_SCREEN", "SOUND_PAUSE_TR",    "SOUND_PRIG_SKOK",   "SOUND_PROPAST",  "SOUND_RAINBOW",
-    "SOUND_RAINBOW_TR", "SOUND_ROCKET_TR",   "SOUND_ROCK_SHOT",   "SOUND_SABRE_1",  "SOUND_SABRE_2",
-    "SOUND_SHOT",       "SOUND_SL0_0",       "SOUND_SL0_1",       "SOUND_SL0_2",    "SOUND_SL1",
-    "SOUND_SL2",        "SOUND_SL3",         "SOUND_SL4",         "SOUND_SLOW_TR",  "SOUND_SPEED_SHOT",
-    "SOUND_START",      "SOUND_SWAP",        "SOUND_TROFI",       "SOUND_USPECH",   "SOUND_VILET_NEW",
-    "SOUND_WARNING",    "SOUND_WIN"};
 
 // The songs the game adds (menu, chapters 1 to 6, and the tracker module of chapter 7
 // and the bonus levels), by the ids it adds them under.
@@ -468,7 +450,7 @@ TEST_F(DataSetTest, ManifestIsPlainAsciiAndLoadsTheFontsWithTheirCharacters)
     for (const char* c = Builder::kFormattedCharacters; *c; ++c)
         characters.insert(static_cast<uint8_t>(*c));
 
-    for (const char* id : kFontIds) {
+    for (const char* id : std::vector<const char*>(Lumo::kGameFontIds, Lumo::kGameFontIds + Lumo::kGameFontCount)) {
         Lumo::Font* font = nullptr;
         try {
             font = manager.RequireFont(id);
@@ -503,7 +485,7 @@ TEST_F(DataSetTest, ManifestLoadsEverySound)
     if (Declared(manager, "Game", Lumo::ResourceKind::Sound) == 0)
         GTEST_SKIP() << "the set declares no sounds yet";
     ASSERT_TRUE(manager.LoadWholeGroup("Game")) << manager.ErrorMessage();
-    for (const char* id : kSoundIds) {
+    for (const char* id : std::vector<const char*>(Lumo::kGameSoundIds, Lumo::kGameSoundIds + Lumo::kGameSoundCount)) {
         try {
             const int32_t slot = manager.RequireSound(id);
             EXPECT_GT(sounds.GetSoundDataSize(slot), 0u) << id;
