@@ -61,6 +61,7 @@ struct CBird {
     void AttachKindEffects() {}
     void AttachEffects() {}
     void MoveEffects() {}
+    void StartFlightEffects() {}
 
     float x = -100.0f, y = -100.0f;
     float slideX = 0.0f, slideY = 0.0f;

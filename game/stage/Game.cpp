@@ -60,10 +60,12 @@ CGame::CGame(const char* sectionName)
     secondBarCountdown = Countdown(80);
     for (int p = 0; p < kPlayedPathCount; ++p)
         walkers[static_cast<size_t>(p)].kind = kKindWalker;
+    GetCommonRect(progressRect, "progr_game");
 }
 
 CGame::~CGame()
 {
+    gun.Deactivate();
     FreeLevelData(level);
     scenery.clear();
     UnloadOnDemandImages();
@@ -99,6 +101,12 @@ void CGame::ResetLevelState()
     warningFrame1.fill(0);
     warningFrame2.fill(0);
     colourBombColour = -1;
+    if (aimedBird)
+        aimedBird->aimed = 0;
+    aimedBird = nullptr;
+    arrowX = arrowTargetY = arrowY = 0.0f;
+    arrowAlpha = arrowFrame = 0;
+    aimOnTutorialBird = 0;
 
     barShown = barTarget = 0.0f;
     skullRunning = trailLaunched = 0;
@@ -230,6 +238,10 @@ bool CGame::LoadLevel(bool restart)
         walker.path = p;
         walker.alpha = 255;
     }
+
+    RefreshScoreText();
+    RefreshLivesLabel();
+    gun.Reset();
 
     Restart(startDelay);
     Restart(bonusPeriod);
@@ -382,7 +394,21 @@ void CGame::CountdownTick()
 
 void CGame::Update()
 {
-    if (dialogOpen || (application && application->fade && application->fade->state == CFade::kFadingOut)) {
+    if (firstUpdate) {
+        HideIntroducedBadges();
+        firstUpdate = 0;
+    }
+    const CFade* fade = application ? application->fade : nullptr;
+    if (!introHandled && (!fade || fade->state == CFade::kFinished)) {
+        char text[64] = {};
+        const int kind = FindNewBonusKind(text, sizeof text);
+        // The new-bonus dialog holds the stage once it exists; until then the request
+        // is kept and play goes on.
+        if (kind >= 0)
+            dialogRequests.push_back({121, kind});
+        introHandled = 1;
+    }
+    if (dialogOpen || (fade && fade->state == CFade::kFadingOut)) {
         CBaseMenu::Update();
         return;
     }
@@ -397,17 +423,57 @@ void CGame::Update()
         Invalidate();
         return;
     }
+    if (introHandled) {
+        StepStartEmblem();
+        for (CAnimText& caption : captions)
+            caption.Update();
+        StepBadgeFlights();
+    }
+    StepClouds();
+    gun.Update(TickCount());
+    StepBigCaption();
+    StepColourBombFlashes();
+    StepEffectPools();
     if (!started) {
         CBaseMenu::Update();
+        Invalidate();
         return;
     }
     CountdownTick();
+    UpdateScoreTexts(TickCount());
+    if (Playing())
+        StepHelpers();
+    if (victoryState == 1)
+        StepVictoryRun();
+    if (victoryState == 2) {
+        if (winDelay.second == 0) {
+            OnLevelWon();
+            victoryState = 3;
+            return;
+        }
+        StepFireworks();
+    }
     if (startDelay.first - startDelay.second == gGameSettings.time_init_game - 12 && startDelay.second > 0)
         PlaySound(SOUND_CICI);
     if (startDelay.second > 0 || victoryState == 3) {
         CBaseMenu::Update();
+        Invalidate();
         return;
     }
+    if (defeatState == 2) {
+        if (defeatDelay.second == 0) {
+            shakeX = shakeY = 0;
+            OnDefeat();
+            return;
+        }
+        if (defeatDelay.first != 0) {
+            shakeX = static_cast<int>(GameRandomRaw(static_cast<uint32_t>(AtLeastOne(gGameSettings.delta_brothers_x))));
+            shakeY = static_cast<int>(GameRandomRaw(static_cast<uint32_t>(AtLeastOne(gGameSettings.delta_brothers_y))));
+        }
+    }
+    StepFlyingItems();
+    UpdateShots();
+    StepMissedShotBirds();
     for (int p = 0; p < pathCount; ++p)
         if (MoveChains(p))
             return;  // a burst ends the tick
@@ -416,7 +482,122 @@ void CGame::Update()
         shownProgress = progress;
     else
         shownProgress += shownProgress < progress ? 0.005f : -0.005f;
+    progressWidth = static_cast<int>(shownProgress * static_cast<float>(progressRect.width));
+    StepBonusBar();
+    StepAimArrow();
+    if (hintTarget && hintTarget->state != kBirdFree)
+        hintAlpha = std::min(hintAlpha + 5, 255);
+    else
+        hintAlpha = std::max(hintAlpha - 5, 0);
+    if (gGameMode == 0 && victoryState == 0 && TickCount() % 100 == 0 && gProfiles.current) {
+        int& seconds = ProfileProgress(*gProfiles.current, kProgressLives);
+        if (seconds > 0) {
+            --seconds;
+            RefreshLivesLabel();
+        }
+    }
+    if (TickCount() % 3 == 0)
+        TraceAim();
     CBaseMenu::Update();
+    Invalidate();
+}
+
+void CGame::StepAimArrow()
+{
+    if (arrowY < arrowTargetY)
+        arrowY = std::min(arrowY + 0.5f, arrowTargetY);
+    else if (arrowY > arrowTargetY)
+        arrowY = std::max(arrowY - 0.5f, arrowTargetY);
+    if (aimedBird)
+        arrowAlpha = std::min(arrowAlpha + 10, 255);
+    else
+        arrowAlpha = std::max(arrowAlpha - 10, 0);
+    if (TickCount() % 17 == 0) {
+        const MemoryImage* arrow = GetCommonImage("arrow");
+        const int frames = arrow ? arrow->rows : 0;
+        arrowFrame = frames > 0 ? (arrowFrame + 1) % frames : 0;
+    }
+}
+
+const std::array<const char*, CGame::kCheatWordCount>& CGame::CheatWords()
+{
+    static const std::array<const char*, kCheatWordCount> kWords = {
+        "replay", "freeze", "snail",    "retro",   "blast",   "missile", "prism",   "primate",   "hatchet", "losenow",
+        "champ",  "chroma", "brethren", "cascade", "daggers", "guide",   "openall", "fullgauge", "heart",   "trophy"};
+    return kWords;
+}
+
+void CGame::OnChar(char ch)
+{
+    if (ch == 27) {
+        OnButtonClick(0);
+        return;
+    }
+    AddTypedChar(ch);
+    const auto& words = CheatWords();
+    for (int i = 0; i < kCheatWordCount; ++i)
+        if (MatchTypedCode(words[static_cast<size_t>(i)])) {
+            RunCheat(i);
+            return;
+        }
+}
+
+void CGame::OnButtonClick(int id)
+{
+    if (id == 0) {
+        // The in-game menu holds the stage once it exists; until then it is asked for.
+        dialogRequests.push_back({9, 0});
+        return;
+    }
+    OnHelperButton(id);
+}
+
+void CGame::RunCheat(int index)
+{
+    // The bonus each bonus word activates, by word; -1 for the other words.
+    static constexpr int kBonus[kCheatWordCount] = {-1, 0, 1,  2, 4, 9, 5,  -1, -1, -1,
+                                                    -1, 8, -1, 6, 7, 3, -1, -1, -1, -1};
+    if (kBonus[index] >= 0) {
+        ActivateBonus(kBonus[index], nullptr);
+        return;
+    }
+    switch (index) {
+    case 0:
+        offeredKinds.clear();
+        FreeLevelData(level);
+        gun.Deactivate();
+        scenery.clear();
+        UnloadOnDemandImages();
+        LoadLevel(false);
+        break;
+    case 7: OnButtonClick(1); break;
+    case 8: OnButtonClick(3); break;
+    case 9: OnDefeat(); break;
+    case 10:
+        shownProgress = 1.0f;
+        progressFull = 1;
+        PlaceVictoryBirds();
+        victoryState = 1;
+        Restart(winDelay);
+        backBonus.second = pauseBonus.second = guide.second = slowBonus.second = 0;
+        break;
+    case 12: OnButtonClick(2); break;
+    case 16:
+        // The last stage of the table and its last level: the table has no stage past it.
+        if (gProfiles.current && !gStageTable.levelsPerStage.empty()) {
+            ProfileProgress(*gProfiles.current, kProgressHighestChapter) =
+                static_cast<int>(gStageTable.levelsPerStage.size()) - 1;
+            ProfileProgress(*gProfiles.current, kProgressHighestLevel) = gStageTable.levelsPerStage.back() - 1;
+        }
+        break;
+    case 17: barShown = 75.0f; break;
+    case 18:
+        RefreshLivesLabel();
+        PlaySound(SOUND_LIVE_ADD);
+        break;
+    case 19: ShowTrophy(1); break;
+    default: break;
+    }
 }
 
 Widget* StartNewGame()

@@ -12,7 +12,9 @@
 #include "game/app/BaseMenu.h"
 #include "game/core/GameUtilities.h"
 #include "game/core/LevelFile.h"
+#include "game/stage/AnimText.h"
 #include "game/stage/Bird.h"
+#include "game/stage/Gun.h"
 
 namespace Lumo {
 
@@ -68,9 +70,51 @@ enum LevelStat : int {
 inline constexpr int kLevelStatCount = 7;
 extern int LevelStats[kLevelStatCount];
 
+// What a score pop-up says besides its points.
+enum ScoreTextMode : int {
+    kScorePlain = 0,
+    kScoreCombo = 1,
+    kScoreChainReaction = 2,
+    kScoreTreasure = 3,
+};
+
+// The next score pop-up, filled by the scoring code before it posts one.
+struct ScoreSpawner {
+    int x = 0, y = 0;
+    int colour = 0;
+    uint8_t mode = 0;
+    int points = 0;
+    int count = 0;
+};
+
+// A floating score text: it rises and fades out.
+struct ScoreTextSlot {
+    int x = 0, y = 0;
+    int colour = 0;
+    int alpha = 0;
+    uint8_t active = 0;
+    MemoryImage* image = nullptr;
+    std::string firstLine;
+    std::string secondLine;
+};
+
+// A dialog the stage asked for (trophy 120, new bonus 121, in-game menu 9) with its
+// parameter; the dialogs themselves arrive later.
+struct DialogRequest {
+    int id = 0;
+    int param = 0;
+};
+
 class CGame : public CBaseMenu {
 public:
     static constexpr int kShotSlots = 8;
+    static constexpr int kScoreTextSlots = 30;
+    static constexpr int kCheatWordCount = 20;
+    // Squared distances (each difference truncated to an int first).
+    static constexpr int kHitRadius2 = 1024;
+    static constexpr int kKillRadius2 = 1000;
+    static constexpr int kRetargetRadius2 = 2070;
+    static constexpr int kAimRadius2 = 900;
     static constexpr float kContactDistance = 42.0f;
     static constexpr float kBackGapDistance = 46.0f;
     static constexpr float kPushApartLimit = 1.4f;
@@ -85,6 +129,12 @@ public:
     ~CGame() override;
 
     void Update() override;
+    void OnChar(char ch) override;
+    void OnMouseMove(int x, int y) override;
+    void OnMouseDrag(int x, int y) override;
+    void OnMouseDown(int x, int y, int code) override;
+    // The in-game menu button (0) and the helper badges (1 baboon, 2 brothers, 3 Indian).
+    void OnButtonClick(int id) override;
     void SetPaused(bool flag) { paused = flag ? 1 : 0; }
     void SetFocusPause(bool on) override { SetPaused(on); }
 
@@ -134,20 +184,80 @@ public:
     bool SlowRunning() const { return slowBonus.BothSet(); }
     bool BackRunning() const { return backBonus.BothSet(); }
 
+    // Shots and matching.
+    // One tick of the 8 shot slots: hits, leaving the board, flight.
+    void UpdateShots();
+    // The shot takes the hit bird's place; false (nothing changed) when the path has
+    // no free record for it.
+    bool InsertShot(CBird* shot, CBird* hit);
+    void RetargetSameColourHit(CBird*& hit, const CBird& shot);
+    void SlideIntoPlace(CBird* bird);
+    static int CountSameAhead(CBird*& bird);
+    static int CountSameBehind(CBird*& bird);
+    int BlastRadius(float x, float y, int squaredRadius);
+    void RefreshGunColours() { gun.RefreshColours(); }
+
+    // Scoring.
+    void AddScore(int points);
+    void ShowRunScore(int points, int count, int mode, const CBird* first, const CBird* last);
+    void ShowBirdScore(int points, int count, int mode, const CBird* bird);
+    void ShowScoreAt(int points, int count, int mode, int x, int y, int colour);
+    void ShowScoreText();
+    void UpdateScoreTexts(int tick);
+    void RefreshScoreText();
+    // Sets the profile's flag for the trophy and asks for its dialog.
+    void AwardTrophy(int trophy);
+    void ShowTrophy(int trophy);
+
+    // The gun's aids and the helpers that use the shot slots.
+    void TraceAim();
+    void ThrowAxes(int x, int y);
+    bool GuideRunning() const { return guide.BothSet(); }
+    bool DaggersRunning() const { return daggers.BothSet(); }
+
+    // The developer words typed during play, in the order they are tested.
+    static const std::array<const char*, kCheatWordCount>& CheatWords();
+
     // Hooks into the parts of the stage that arrive later; none does anything yet.
-    void RefreshGunColours() {}
     void SpawnRemovedBird(CBird*, int /*kind*/) {}
     void SpawnFallingLeader(CBird*) {}
     void SpawnTreasures(CBird*, int /*count*/) {}
     void BurstEffect(CBird*) {}
     void ExplosionEffect(CBird*) {}
-    void ShowBirdScore(int /*points*/, int /*count*/, int /*kind*/, CBird*) {}
-    void AddScore(int /*points*/) {}
     void StartVictory() {}
     void AdvanceTutorial() {}
     void StepEndWarning(int /*path*/) {}
+    void ActivateBonus(int /*kind*/, CBird* /*item*/) {}
+    void OnHelperButton(int /*id*/) {}
+    void OnDefeat() {}
+    void OnLevelWon() {}
+    void PlaceVictoryBirds() {}
+    void RefreshLivesLabel() {}
+    void RainbowBurstEffect(float /*x*/, float /*y*/) {}
+    void BlastEffect(float /*x*/, float /*y*/) {}
+    // A small bird of a missed shot starts at x; true when one was free (until the
+    // small birds arrive, one always is).
+    bool StartMissedShotBird(float /*x*/) { return true; }
+    // The bonus item the new-bonus dialog throws in, while it flies.
+    bool IntroducedBonusItem(float& /*x*/, float& /*y*/) const { return false; }
+    // The new-bonus kind this level introduces, or -1.
+    int FindNewBonusKind(char* /*text*/, int /*size*/) { return -1; }
+    void HideIntroducedBadges() {}
+    void StepStartEmblem() {}
+    void StepBadgeFlights() {}
+    void StepClouds() {}
+    void StepBigCaption() {}
+    void StepColourBombFlashes() {}
+    void StepEffectPools() {}
+    void StepHelpers() {}
+    void StepVictoryRun() {}
+    void StepFireworks() {}
+    void StepFlyingItems() {}
+    void StepMissedShotBirds() {}
+    void StepBonusBar() {}
+    void GiveTrailPoints(int /*points*/) {}
     // The insert and seam tests of a bird; true when a burst ended the tick.
-    bool SettleCheck(CBird*) { return false; }
+    bool SettleCheck(CBird* bird);
 
     // The level in play and its file name.
     LevelData level;
@@ -180,6 +290,13 @@ public:
     std::array<int, kPlayedPathCount> birdsPerChain{};
     std::array<int, kPlayedPathCount> recordCount{};
 
+    // The gun and its aids.
+    CGun gun;
+    CBird* aimedBird = nullptr;
+    float arrowX = 0.0f, arrowTargetY = 0.0f, arrowY = 0.0f;
+    int arrowAlpha = 0, arrowFrame = 0;
+    std::array<std::pair<int, int>, 3> aimPolygon{};
+
     // Special records.
     std::array<CBird, kPlayedPathCount> victoryBirds;
     std::array<CBird, kPlayedPathCount> walkers;
@@ -211,6 +328,7 @@ public:
     float progress = 0.0f;
     uint8_t progressFull = 0;
     int progressWidth = 0;
+    Rect progressRect;
 
     // Bonus bar.
     uint8_t bonusBarOn = 0;
@@ -227,6 +345,18 @@ public:
     int tutorialStep = 0;
     CBird* hintTarget = nullptr;
     int hintAlpha = 0;
+    // The gun colour the tutorial forces (-1 none), and the one it switches to after
+    // its next burst (-1 none).
+    int tutorialColour = -1;
+    int tutorialColourOverride = -1;
+    uint8_t aimOnTutorialBird = 0;
+
+    // Presentation.
+    std::array<CAnimText, 3> captions;
+    ScoreSpawner scoreSpawner;
+    std::array<ScoreTextSlot, kScoreTextSlots> scoreTexts;
+    std::string scoreText;
+    std::vector<DialogRequest> dialogRequests;
 
     // Scenery and the path outline (track points and their unit directions).
     std::vector<SceneryEntry> scenery;
@@ -249,6 +379,12 @@ private:
     void CopyTargetSpeedBackward(CBird* bird);
     void HandSpeedBackward(CBird* from, CBird* to);
     void CountdownTick();
+    void StepShots(CBird& shot);
+    bool ChainReaction(CBird* rear, CBird* front);
+    bool Combo(CBird* rear, CBird* front);
+    bool TrophiesCount() const;
+    void StepAimArrow();
+    void RunCheat(int index);
     // The fuse of a leader with at most two birds behind it: lit, burnt and blown.
     // Counts the coupled birds ahead of the driver into k and finds the front; true
     // when the rule applied (a short chain under a leader).

@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -20,6 +22,9 @@
 #include "audio/MusicInterface.h"
 #include "core/MersenneTwister.h"
 #include "game/app/GameApp.h"
+#include "game/core/EngineResource.h"
+#include "game/core/ImageBank.h"
+#include "graphics/MemoryImage.h"
 #include "game/core/GameUtilities.h"
 #include "game/app/GameBindings.h"
 #include "game/core/GameSettings.h"
@@ -183,16 +188,144 @@ protected:
     std::filesystem::path previous;
 };
 
-// The stage as the harness runs it: sounds and music are recorded, not played.
+// The descriptors of the common bank of the set ("game"): values and cel rows without
+// the pictures, for a stage that runs without the application. Read once.
+class HarnessCommonBank {
+public:
+    static HarnessCommonBank& Get()
+    {
+        static HarnessCommonBank bank;
+        return bank;
+    }
+    int Value(const char* name) const { return bank ? bank->GetValue(name) : 0; }
+    // A blank stand-in with the entry's cel rows; null for a name the bank lacks.
+    Lumo::MemoryImage* Image(const char* name)
+    {
+        const int index = bank ? bank->FindIndex(name) : -1;
+        if (index < 0)
+            return nullptr;
+        std::unique_ptr<Lumo::MemoryImage>& image = images[name];
+        if (!image) {
+            image = std::make_unique<Lumo::MemoryImage>();
+            image->rows = std::max(1, bank->Descriptor(index).rows);
+        }
+        return image.get();
+    }
+
+private:
+    HarnessCommonBank()
+    {
+        const std::filesystem::path file = DataSetFolder() / "data" / "birds.ddm";
+        if (!std::filesystem::exists(file))
+            return;
+        catalogue = std::make_unique<Lumo::CEngineResource>(file.string());
+        bank = std::make_unique<Lumo::CEngineImageBase>(catalogue.get(), nullptr);
+        bank->LoadDescriptors("game");
+    }
+    std::unique_ptr<Lumo::CEngineResource> catalogue;
+    std::unique_ptr<Lumo::CEngineImageBase> bank;
+    std::map<std::string, std::unique_ptr<Lumo::MemoryImage>> images;
+};
+
+// The stage as the harness runs it: sounds and music are recorded, not played; the
+// common bank's values and cel rows come from the set's catalogue.
 class HarnessStage : public Lumo::CGame {
 public:
     HarnessStage(std::vector<int>& sounds, RecordingMusic& music) : CGame("game_st"), sounds(sounds), music(music) {}
     void PlaySound(int id) override { sounds.push_back(id); }
     Lumo::MusicInterface* Music() override { return &music; }
+    int GetCommonValue(const char* name) override { return HarnessCommonBank::Get().Value(name); }
+    Lumo::MemoryImage* GetCommonImage(const char* name) override { return HarnessCommonBank::Get().Image(name); }
 
 private:
     std::vector<int>& sounds;
     RecordingMusic& music;
+};
+
+// A player scripted through the stage's own mouse input: it picks a bird of the gun's
+// colour with a neighbour of that colour, moves the gun under where that bird will be
+// when the shot arrives, and clicks; it swaps when only the next colour has such a
+// target. It acts once the gun is idle and the start delay is over.
+class StageBot {
+public:
+    explicit StageBot(Lumo::CGame& game) : game(game) {}
+
+    // One decision before a tick; true when it clicked.
+    bool Act()
+    {
+        Lumo::CGun& gun = game.gun;
+        if (!gun.active || gun.firing || game.startDelay.second > 0 || !game.Playing())
+            return false;
+        if (aimed) {
+            // The gun was placed on the previous tick: fire now.
+            aimed = false;
+            game.OnMouseDown(mouseX, 500, 1);
+            ++shots;
+            return true;
+        }
+        const Lumo::CBird* target = PickTarget(gun.current.colour);
+        if (!target && PickTarget(gun.next.colour)) {
+            game.OnMouseDown(mouseX, 500, -1);
+            ++swaps;
+            return true;
+        }
+        if (!target)
+            target = AnyBird(gun.current.colour);
+        if (!target)
+            return false;
+        mouseX = static_cast<int>(std::lround(LeadX(*target)));
+        game.OnMouseMove(mouseX, 500);
+        aimed = true;
+        return false;
+    }
+
+    int shots = 0;
+    int swaps = 0;
+
+private:
+    bool Shootable(const Lumo::CBird& b) const
+    {
+        return b.state == Lumo::kBirdOnPath && b.colour != Lumo::kLeaderColour && !b.inShade && b.x > 60.0f &&
+               b.x < 740.0f && b.y > 0.0f && b.y < game.gun.current.y - 120.0f;
+    }
+    // The rearmost shootable bird that has an attached neighbour of its colour.
+    const Lumo::CBird* PickTarget(int colour) const
+    {
+        for (int p = 0; p < game.PathCount(); ++p)
+            for (const Lumo::CBird* b = game.chains[static_cast<size_t>(p)].tail; b; b = b->next) {
+                if (!Shootable(*b) || b->colour != colour)
+                    continue;
+                const bool pairBehind = b->attached && b->prev && b->prev->colour == colour;
+                const bool pairAhead = b->next && b->next->attached && b->next->colour == colour;
+                if (pairBehind || pairAhead)
+                    return b;
+            }
+        return nullptr;
+    }
+    const Lumo::CBird* AnyBird(int colour) const
+    {
+        const Lumo::CBird* any = nullptr;
+        for (int p = 0; p < game.PathCount(); ++p)
+            for (const Lumo::CBird* b = game.chains[static_cast<size_t>(p)].tail; b; b = b->next)
+                if (Shootable(*b) && (b->colour == colour || any == nullptr))
+                    any = b;
+        return any;
+    }
+    // Where the bird will be when a shot fired from under it arrives: the click waits
+    // one tick, the shot leaves after five fire rows and flies up to the bird.
+    float LeadX(const Lumo::CBird& b) const
+    {
+        const Lumo::CGun& gun = game.gun;
+        const float rise = 4.0f * Lumo::CGun::kRise;
+        const float speed = std::max(1.0f, gun.Entry().dy * Lumo::gGameSettings.vel_fly_koof);
+        const float flight = std::max(0.0f, (gun.current.y - rise - b.y) / speed);
+        const float ticks = 1.0f + static_cast<float>(Lumo::CGun::kShotFrame * gun.firePeriod) + flight;
+        return b.x + std::cos(b.pathAngle) * b.speed * ticks;
+    }
+
+    Lumo::CGame& game;
+    bool aimed = false;
+    int mouseX = 400;
 };
 
 // The stage without a window: the game's settings and the generated levels from the
@@ -283,6 +416,89 @@ protected:
     }
 
     int SoundCount(int id) const { return static_cast<int>(std::count(sounds.begin(), sounds.end(), id)); }
+
+    // Ticks with the bot acting before each; false when the chains broke. The points of
+    // the score pop-ups posted during these ticks add to popUpPoints.
+    bool PlayBot(StageBot& bot, int ticks)
+    {
+        for (int i = 0; i < ticks; ++i) {
+            bot.Act();
+            if (!Tick())
+                return false;
+            popUpPoints += FreshPopUpPoints(*stage);
+        }
+        return true;
+    }
+    // The points of the pop-ups posted by the last tick: they are the ones not yet faded.
+    static int FreshPopUpPoints(const Lumo::CGame& game)
+    {
+        int sum = 0;
+        for (const Lumo::ScoreTextSlot& slot : game.scoreTexts)
+            if (slot.active && slot.alpha == 255)
+                sum += std::stoi(slot.firstLine);
+        return sum;
+    }
+    int popUpPoints = 0;
+
+    // Moves every bird of a path's chain by delta along the path (onto the board).
+    void ShiftChain(int path, float delta)
+    {
+        for (Lumo::CBird* b = stage->chains[static_cast<size_t>(path)].tail; b; b = b->next)
+            b->MoveAlongPath(delta);
+    }
+    // Gives the chain birds behind the leader the colours, from the tail forward, and
+    // counts the board again.
+    void PaintChain(int path, const std::vector<int>& colours)
+    {
+        size_t i = 0;
+        for (Lumo::CBird* b = stage->chains[static_cast<size_t>(path)].tail; b && i < colours.size(); b = b->next)
+            if (b->colour != Lumo::kLeaderColour)
+                b->colour = colours[i++];
+        Recount();
+    }
+    void Recount()
+    {
+        stage->colourCounts.fill(0);
+        for (const Lumo::BirdChain& chain : stage->chains)
+            for (const Lumo::CBird* b = chain.tail; b; b = b->next)
+                if (b->colour >= 0 && b->colour < 8)
+                    ++stage->colourCounts[static_cast<size_t>(b->colour)];
+    }
+    // The chain birds of a path from the tail forward.
+    std::vector<Lumo::CBird*> ChainBirds(int path) const
+    {
+        std::vector<Lumo::CBird*> birds;
+        for (Lumo::CBird* b = stage->chains[static_cast<size_t>(path)].tail; b; b = b->next)
+            birds.push_back(b);
+        return birds;
+    }
+    std::vector<int> ChainColours(int path) const
+    {
+        std::vector<int> colours;
+        for (const Lumo::CBird* b : ChainBirds(path))
+            colours.push_back(b->colour);
+        return colours;
+    }
+    // A shot of the colour and kind flying at (x, y) in the first free slot.
+    Lumo::CBird& LaunchShot(int colour, float x, float y, int kind = Lumo::kKindOrdinary, float vy = -10.0f)
+    {
+        for (Lumo::CBird& slot : stage->shots)
+            if (slot.state == Lumo::kBirdFree) {
+                slot = Lumo::CBird();
+                slot.colour = colour;
+                slot.kind = kind;
+                slot.state = Lumo::kBirdFlying;
+                slot.alpha = 255;
+                slot.x = x;
+                slot.y = y;
+                slot.vy = vy;
+                return slot;
+            }
+        ADD_FAILURE() << "no free shot slot";
+        return stage->shots[0];
+    }
+    // Runs out the start delay without moving the board.
+    void SkipStartDelay() { stage->startDelay.second = 0; }
 
     // Every record of a path is in its chain or in its free list, never both; links
     // are symmetric; outside the tutorial the colour counts are the chain birds of

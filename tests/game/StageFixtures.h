@@ -1,7 +1,9 @@
 #pragma once
 // Small designed levels for the stage tests: straight paths whose positions are easy
 // to predict.
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "game/core/LevelFile.h"
 
@@ -23,6 +25,22 @@ inline Lumo::LevelPath StraightPath(int points, float x0, float y0, float angle 
     return path;
 }
 
+// The gun rail's entry i: angle, firing direction (dx, dy) and the gun's y there.
+inline void SetRailEntry(Lumo::LevelData& level, size_t i, float angle, float dx, float dy, float y)
+{
+    const float entry[4] = {angle, dx, dy, y};
+    for (size_t f = 0; f < 4; ++f)
+        for (size_t b = 0; b < 4; ++b)
+            level.gunRail[i * 16 + f * 4 + b] = static_cast<uint8_t>(std::bit_cast<uint32_t>(entry[f]) >> (8 * b));
+}
+
+// A level rail at y = 570 firing straight up, `speed` units a tick before the factor.
+inline void StraightUpRail(Lumo::LevelData& level, float speed = 10.0f)
+{
+    for (size_t i = 0; i < Lumo::kGunRailTableSize / 16; ++i)
+        SetRailEntry(level, i, 1.5707964f, 0.0f, speed, 570.0f);
+}
+
 // One straight path along y = 300 from x = 0, three colours, chains of `birds`.
 inline Lumo::LevelData StraightLevel(int points = 200, int birds = 12)
 {
@@ -36,6 +54,7 @@ inline Lumo::LevelData StraightLevel(int points = 200, int birds = 12)
     h.shortestRun = 2;
     h.runChance = 50;
     level.paths[0] = StraightPath(points, 0.0f, 300.0f);
+    StraightUpRail(level);
     return level;
 }
 
