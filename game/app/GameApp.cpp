@@ -19,6 +19,7 @@
 #include "game/core/IniFile.h"
 #include "game/core/ImageBank.h"
 #include "game/core/Profiles.h"
+#include "game/effects/Effect.h"
 #include "game/effects/ParticleSystem.h"
 #include "game/effects/ParticleTypes.h"
 #include "game/app/StageImages.h"
@@ -246,6 +247,8 @@ void GameApp::OnLoadingFinished()
 {
     if (deferredStop || shuttingDown)
         return;
+    // Without the file the game goes on without a skull.
+    gSkullEffect.Load("data/effect/for_scull.eff");
     SetCursorImage(3);
     SetLoadingProgress(1.0f);
     DebugPrintf("loading finished\n");
