@@ -127,7 +127,9 @@ void CLoadingMenuGame::Draw(Graphics* g)
         g->SetColor(Color(255, 255, 255));
         DrawWrappedText(g, loadingRect, loadingText, 0, 0);
     }
-    if (gParticleSystem)
+    // The loading thread makes the particle system; it is read here only once loading
+    // is known to be over, which is also when the sparks begin.
+    if (gParticleSystem && gLoadingProgress.load() >= 1.0f)
         gParticleSystem->Draw(*g);
 }
 
