@@ -19,6 +19,9 @@
 #include "game/core/IniFile.h"
 #include "game/core/ImageBank.h"
 #include "game/core/Profiles.h"
+#include "game/effects/Effect.h"
+#include "game/effects/ParticleSystem.h"
+#include "game/effects/ParticleTypes.h"
 #include "game/app/StageImages.h"
 #include "graphics/MemoryImage.h"
 #include "platform/time.h"
@@ -71,6 +74,9 @@ GameApp::~GameApp()
         gOptionFullScreen = windowedNow ? 0 : 1;
         gProfiles.current->fullScreen = gOptionFullScreen;
     }
+    delete gParticleSystem;
+    gParticleSystem = nullptr;
+    FreeParticleTypes();
     if (commonBank)
         commonBank->UnloadAll();
     if (onDemandBank)
@@ -223,6 +229,9 @@ void GameApp::RunLoading()
     }
     InitTrigTables();
     TakeStageImages(*commonBank, [this] { SetLoadingProgress(0.8f); });
+    delete gParticleSystem;
+    gParticleSystem = new cParticleSystem(2500, 120);
+    CreateParticleTypes(*commonBank);
     SetLoadingProgress(0.93f);
     if (musicInterface) {
         musicInterface->AddSong(7, "data/sound/music.mo3");
@@ -238,6 +247,8 @@ void GameApp::OnLoadingFinished()
 {
     if (deferredStop || shuttingDown)
         return;
+    // Without the file the game goes on without a skull.
+    gSkullEffect.Load("data/effect/for_scull.eff");
     SetCursorImage(3);
     SetLoadingProgress(1.0f);
     DebugPrintf("loading finished\n");

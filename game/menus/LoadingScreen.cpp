@@ -3,6 +3,8 @@
 #include "core/Debug.h"
 #include "game/app/GameApp.h"
 #include "game/app/GameBindings.h"
+#include "game/effects/ParticleSystem.h"
+#include "game/effects/ParticleTypes.h"
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
 #include "widgets/ButtonWidget.h"
@@ -78,7 +80,36 @@ void CLoadingMenuGame::Update()
         DebugPrintf("loading screen: ready, button at %d %d size %d %d\n", clickButton->x, clickButton->y,
                     clickButton->width, clickButton->height);
     }
+    if (gParticleSystem)
+        RunSparks();
     InvalidateAll();
+}
+
+// Sparks rise from the button's bar; they are pulled into a flat ring around it, and
+// blown off it while the button is held down.
+void CLoadingMenuGame::RunSparks()
+{
+    constexpr float kCentreX = 400;
+    constexpr float kCentreY = 511;
+    if (!sparks) {
+        sparks = gParticleSystem->FindFreeEmitter();
+        cEmitterShape bar;
+        bar.SetRect(255, 498, 534, 527);
+        cEmitterShape drift;
+        drift.SetRing(0, 0, 0.01f, 0.1f, 1, 1);
+        if (sparks)
+            sparks->Start(-1, 50, gParticleTypes[61], bar, drift, 700, 100, 0);
+    }
+    if (sparks) {
+        if (clickButton && clickButton->isDown) {
+            sparks->position.SetRect(255, 498, 534, 527);
+            gParticleSystem->Attract(kCentreX, kCentreY, -1, 800);
+        } else {
+            sparks->position.SetRing(kCentreX, kCentreY, 200, 200, 1, 0.3f);
+            gParticleSystem->Attract(kCentreX, kCentreY, 0.12f, 800);
+        }
+    }
+    gParticleSystem->Update();
 }
 
 void CLoadingMenuGame::Draw(Graphics* g)
@@ -96,6 +127,10 @@ void CLoadingMenuGame::Draw(Graphics* g)
         g->SetColor(Color(255, 255, 255));
         DrawWrappedText(g, loadingRect, loadingText, 0, 0);
     }
+    // The loading thread makes the particle system; it is read here only once loading
+    // is known to be over, which is also when the sparks begin.
+    if (gParticleSystem && gLoadingProgress.load() >= 1.0f)
+        gParticleSystem->Draw(*g);
 }
 
 void CLoadingMenuGame::OnButtonClick(int id)

@@ -1,6 +1,6 @@
 #pragma once
 // The first screen: a bar that fills while the loading thread works, then, in its
-// place, a button that leads to the main menu.
+// place, a button that leads to the main menu, surrounded by sparks.
 #include "core/Rect.h"
 #include "game/app/BaseMenu.h"
 
@@ -8,6 +8,7 @@ namespace Lumo {
 
 class ButtonWidget;
 class MemoryImage;
+struct cEmitter;
 
 class CLoadingMenuGame : public CBaseMenu {
 public:
@@ -29,6 +30,11 @@ public:
     Rect fillSource;
     Rect fillDest;
     ButtonWidget* clickButton = nullptr;
+    // Of gParticleSystem, taken the first time the sparks run.
+    cEmitter* sparks = nullptr;
+
+private:
+    void RunSparks();
 };
 
 }  // namespace Lumo

@@ -1,7 +1,8 @@
-// Writes the seed corpus of the level-file fuzz target with the level writer. Run on
-// purpose only:
+// Writes the seed corpora of the level-file and effect-file fuzz targets with their
+// writers. Run on purpose only:
 //   test_game --gtest_also_run_disabled_tests --gtest_filter=GameFuzzSeeds.*
 // with LUMO_SOURCE_DIR naming the source tree.
+#include "game/core/EffectFile.h"
 #include "game/core/LevelFile.h"
 
 #include "LevelFixtures.h"
@@ -37,6 +38,38 @@ TEST(GameFuzzSeeds, DISABLED_Write)
     map.paths[0] = LevelFixtures::Path(1, 7, 0.0f);
     ASSERT_TRUE(Lumo::EncodeLevelFile(map, bytes));
     Seed(folder, "map.lev", bytes);
+}
+
+// The effect-file target's seeds: a small growing figure, and a looping one with
+// skipped records.
+TEST(GameFuzzSeeds, DISABLED_WriteEffectFiles)
+{
+    const char* source = std::getenv("LUMO_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const std::filesystem::path folder = std::filesystem::path(source) / "fuzz" / "corpus" / "effect_file";
+
+    Lumo::EffectFile figure;
+    figure.xSpeedMin = -0.25f;
+    figure.xSpeedMax = 0.25f;
+    figure.ySpeedMin = -0.35f;
+    figure.ySpeedMax = 0.05f;
+    figure.yAccelMin = 0.004f;
+    figure.yAccelMax = 0.012f;
+    figure.life = 90;
+    figure.framePeriod = 3;
+    figure.growthDelay = 1;
+    figure.offsets = {{0, 0}, {6, -4}, {12, -6}, {18, -4}, {24, 0}};
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(Lumo::EncodeEffectFile(figure, bytes));
+    Seed(folder, "growing.eff", bytes);
+
+    figure.loop = 1;
+    figure.life = 0;
+    figure.startDelay = 4;
+    figure.records.assign(2 * Lumo::kEffectRecordSize, 0x5A);
+    figure.offsets = {{-300, 7}, {32767, -32768}};
+    ASSERT_TRUE(Lumo::EncodeEffectFile(figure, bytes));
+    Seed(folder, "looping.eff", bytes);
 }
 
 }  // namespace

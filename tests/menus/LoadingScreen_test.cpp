@@ -4,6 +4,8 @@
 
 #include "MenuHarness.h"
 #include "game/app/GameBindings.h"
+#include "game/effects/ParticleSystem.h"
+#include "game/effects/ParticleTypes.h"
 #include "game/menus/LoadingScreen.h"
 #include "widgets/ButtonWidget.h"
 
@@ -68,6 +70,45 @@ TEST_F(LoadingScreen, AClickOnTheReadyButtonFadesToTheMainMenu)
          }},
         {Showing(Lumo::kScreenMainMenu), [&] { EXPECT_EQ(app->screens[Lumo::kScreenLoading], nullptr); }},
     }));
+}
+
+TEST_F(LoadingScreen, SparksGatherRoundTheReadyButtonAndFleeItWhileHeld)
+{
+    ASSERT_TRUE(Run({{Showing(Lumo::kScreenLoading), [&] {
+                          CLoadingMenuGame* screen = Loading(app);
+                          ASSERT_NE(screen, nullptr);
+                          ASSERT_NE(Lumo::gParticleSystem, nullptr);
+                          for (int i = 0; i < 20; ++i)
+                              screen->Update();
+                          Lumo::cEmitter* sparks = screen->sparks;
+                          ASSERT_NE(sparks, nullptr);
+                          EXPECT_TRUE(sparks->alive);
+                          EXPECT_EQ(sparks->types[0], Lumo::gParticleTypes[61]);
+                          EXPECT_EQ(sparks->position.kind, Lumo::cEmitterShape::kRing);
+                          EXPECT_EQ(sparks->position.p1, 400);
+                          EXPECT_EQ(sparks->position.p2, 511);
+                          EXPECT_GT(Lumo::gParticleSystem->LiveCount(), 0);
+
+                          // A spark left of the button's centre is pulled right, and
+                          // pushed left while the button is held.
+                          Lumo::cParticle* spark = Lumo::gParticleSystem->head;
+                          ASSERT_NE(spark, nullptr);
+                          auto pullAt = [&](bool held) {
+                              screen->clickButton->isDown = held;
+                              spark->x = 300;
+                              spark->y = 511;
+                              spark->vx = 0;
+                              spark->age = 0;
+                              screen->Update();
+                              return spark->vx;
+                          };
+                          EXPECT_GT(pullAt(false), 0);
+                          EXPECT_LT(pullAt(true), 0);
+                          EXPECT_EQ(sparks->position.kind, Lumo::cEmitterShape::kRect);
+                          EXPECT_EQ(sparks->position.p1, 255);
+                          EXPECT_EQ(sparks->position.p4, 527);
+                          screen->clickButton->isDown = false;
+                      }}}));
 }
 
 }  // namespace
