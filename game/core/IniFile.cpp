@@ -95,6 +95,11 @@ bool IniFindValue(const uint8_t* text, size_t size, const std::string& section, 
     return true;
 }
 
+bool IniHasSection(const uint8_t* text, size_t size, const std::string& section)
+{
+    return FindSection(text, size, section) != kNotFound;
+}
+
 bool IniGetString(const std::string& file, const std::string& section, const std::string& key, std::string& out, int n)
 {
     out.clear();

@@ -27,6 +27,9 @@ namespace Lumo {
 bool IniFindValue(const uint8_t* text, size_t size, const std::string& section, const std::string& key,
                   std::string& value, int n);
 
+// True when the text holds the section, matched as IniFindValue matches it.
+bool IniHasSection(const uint8_t* text, size_t size, const std::string& section);
+
 // The value of key in section of the INI file, at most n characters; `out` is empty when
 // the file, section or key is missing or the value is longer.
 bool IniGetString(const std::string& file, const std::string& section, const std::string& key, std::string& out, int n);

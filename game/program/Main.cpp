@@ -8,6 +8,8 @@
 #include "game/app/GameApp.h"
 #include "game/app/Screens.h"
 #include "game/stage/Game.h"
+#include "game/bonus/GameBonus.h"
+#include "game/menus/MenuMap.h"
 #include "game/menus/MenuScreens.h"
 #include "platform/folders.h"
 #include "platform/modules.h"
@@ -58,6 +60,7 @@ int main()
 {
     EnterProgramFolder();
     Lumo::RegisterNewGameStarter(Lumo::StartNewGame);
+    Lumo::RegisterBonusLevelStarter(Lumo::StartBonusLevel);
     Lumo::RegisterMenuScreens();
     auto* app = new BirdsApp();
     const bool started = app->Init() != 0;

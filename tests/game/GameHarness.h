@@ -31,6 +31,7 @@
 #include "game/core/LevelFile.h"
 #include "game/core/Profiles.h"
 #include "game/stage/Game.h"
+#include "game/bonus/GameBonus.h"
 #include "ranklet/Exports.h"
 #include "platform/cmdline.h"
 
@@ -557,6 +558,66 @@ protected:
     std::vector<int> sounds;
     RecordingMusic music;
     std::unique_ptr<HarnessStage> stage;
+};
+
+// The bonus level as the harness runs it: sounds, music and screen switches recorded.
+class HarnessBonus : public Lumo::CGameBonus {
+public:
+    HarnessBonus(std::vector<int>& sounds, RecordingMusic& music) : CGameBonus("game_st"), sounds(sounds), music(music)
+    {
+    }
+    void PlaySound(int id) override { sounds.push_back(id); }
+    Lumo::MusicInterface* Music() override { return &music; }
+    void FadeTo(int to, int from, int) override { fades.push_back({to, from}); }
+
+    std::vector<std::pair<int, int>> fades;
+
+private:
+    std::vector<int>& sounds;
+    RecordingMusic& music;
+};
+
+// The bonus level without a window, over the same settings, score library and profile
+// as the stage harness. One BonusTick is one update of the bonus level.
+class BonusHarness : public StageHarness {
+protected:
+    void TearDown() override
+    {
+        bonus.reset();
+        StageHarness::TearDown();
+    }
+    bool StartBonus(uint32_t gameSeed = 12345, uint32_t frameworkSeed = 6789)
+    {
+        bonus.reset();
+        Lumo::SetGameRandomSeed(gameSeed);
+        Lumo::RandomSeed(frameworkSeed);
+        bonus = std::make_unique<HarnessBonus>(sounds, music);
+        return bonus->LoadLevel(false);
+    }
+    // Updates until `done` (checked before each) or `limit`; the number run. With
+    // `catching` the boat stands under the lowest falling element over the water, as a
+    // player's mouse would put it.
+    int BonusTicksUntil(const std::function<bool()>& done, bool catching, int limit = 100000)
+    {
+        for (int i = 0; i < limit; ++i) {
+            if (done())
+                return i;
+            if (catching) {
+                const Lumo::BonusElement* lowest = nullptr;
+                for (const Lumo::BonusElement& e : bonus->field.elements)
+                    if (e.state == Lumo::kElementFlying && e.vy > 0.0f && e.x < Lumo::gBonusGeometry.grenzRight &&
+                        (!lowest || e.y > lowest->y))
+                        lowest = &e;
+                if (lowest)
+                    bonus->OnMouseMove(static_cast<int>(lowest->x) + 4, 300);
+            }
+            bonus->Update();
+        }
+        ADD_FAILURE() << "not done after " << limit << " updates";
+        return limit;
+    }
+
+    std::unique_ptr<HarnessBonus> bonus;
 };
 
 }  // namespace LumoTest

@@ -1,0 +1,339 @@
+// The bonus level's screen without the application: its start, its end with the
+// helper, statistics and trophy, the timed mode's clock, the holds and the restart
+// word, over small designed descriptions.
+#include "game/bonus/GameBonus.h"
+
+#include "GameTestFolder.h"
+#include "audio/MusicInterface.h"
+#include "core/MersenneTwister.h"
+#include "game/app/GameBindings.h"
+#include "game/core/BonusLevelFile.h"
+#include "game/core/GameSettings.h"
+#include "game/core/Profiles.h"
+#include "game/stage/Game.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Lumo;
+
+class SongRecorder : public MusicInterface {
+public:
+    void FadeSongIn(int32_t id, int32_t, double step, bool) override { fades.push_back({true, id, step}); }
+    void FadeSongOut(int32_t id, bool, double step) override { fades.push_back({false, id, step}); }
+    struct Fade {
+        bool in;
+        int32_t id;
+        double step;
+    };
+    std::vector<Fade> fades;
+};
+
+// The screen with what it asks of the application and the shared drawing recorded.
+class RecordingBonus : public CGameBonus {
+public:
+    RecordingBonus() : CGameBonus("game_st") {}
+    void PlaySound(int id) override { sounds.push_back(id); }
+    MusicInterface* Music() override { return &music; }
+    void FadeTo(int to, int from, int) override { fades.push_back({to, from}); }
+    void ShowScoreAt(int points, int, int kind, float, float, int) override { scores.push_back({points, kind}); }
+    void ShowCaptions(const char* first, const char* second, bool cleared) override { captions.push_back(cleared); }
+    void ShowNotice(const char*, int ticks) override { notices.push_back(ticks); }
+    void FireworkBurst(float, float, const Color&) override { ++fireworks; }
+
+    std::vector<int> sounds;
+    SongRecorder music;
+    std::vector<std::pair<int, int>> fades;
+    std::vector<std::pair<int, int>> scores;
+    std::vector<bool> captions;
+    std::vector<int> notices;
+    int fireworks = 0;
+};
+
+class BonusLevel : public GameTestFolder {
+protected:
+    void SetUp() override
+    {
+        GameTestFolder::SetUp();
+        InitTrigTables();
+        SetGameRandomSeed(12345);
+        RandomSeed(6789);
+        SOUND_FULL_BAR = 11;
+        SOUND_FIREWORK = 12;
+        gProfiles = {};
+        gGameMode = 1;
+        ASSERT_TRUE(CreateProfile("Player"));
+        gBonusGeometry = {};
+        gBonusLevelDesc.Clear();
+    }
+    void TearDown() override
+    {
+        gProfiles = {};
+        gGameMode = 1;
+        GameTestFolder::TearDown();
+    }
+
+    ProfileRecord& Profile() { return *gProfiles.current; }
+    int& Value(ProgressKind kind) { return ProfileProgress(Profile(), kind); }
+
+    // A description for chapter c (from 0) whose elements wait `t` × 10 ticks and are
+    // thrown at (1.2, −2.95); a water sprite, so that the boat shows.
+    void Describe(int chapter, const std::vector<int>& kinds, const std::string& bonus, int t = 60)
+    {
+        Value(kProgressChapter) = chapter;
+        Value(kProgressLevel) = 9;
+        BonusLevelEntries entries;
+        for (int kind : kinds)
+            entries.elements.push_back({kind, std::to_string(t) + " 20 10"});
+        entries.sprites = {{"water1", 0, 510, 800, 90, 0, 0, 1, 0}};
+        entries.bonus = bonus;
+        WriteFile(BonusLevelFileName(chapter + 1, 10), EncodeBonusLevel(entries));
+    }
+
+    // Runs updates until `done`; a boat under the lowest falling element over the
+    // water when `catching`, else left where it is.
+    template <typename Done>
+    int Run(RecordingBonus& bonus, bool catching, Done done, int limit = 40000)
+    {
+        for (int i = 0; i < limit; ++i) {
+            if (done())
+                return i;
+            if (catching) {
+                const BonusElement* lowest = nullptr;
+                for (const BonusElement& e : bonus.field.elements)
+                    if (e.state == kElementFlying && e.vy > 0.0f && e.x < gBonusGeometry.grenzRight &&
+                        (!lowest || e.y > lowest->y))
+                        lowest = &e;
+                if (lowest)
+                    bonus.OnMouseMove(static_cast<int>(lowest->x) + 4, 300);
+            }
+            bonus.Update();
+        }
+        ADD_FAILURE() << "not done after " << limit << " updates";
+        return limit;
+    }
+};
+
+TEST_F(BonusLevel, StartSetsTheLevelUp)
+{
+    Describe(2, {0, kBonusHeart, kBonusBird + 3}, "indian");
+    std::fill(std::begin(LevelStats), std::end(LevelStats), 9);
+    gBonusTrophy = 6;
+    RecordingBonus bonus;
+    ASSERT_TRUE(bonus.LoadLevel(false)) << bonus.LoadError();
+    EXPECT_EQ(gCurrentBonus, &bonus);
+    EXPECT_EQ(std::vector<int>(std::begin(LevelStats), std::end(LevelStats)), (std::vector<int>{1, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(gBonusTrophy, -1);
+    EXPECT_EQ(bonus.stageText, "3-10");
+    EXPECT_EQ(bonus.field.boat.x, 400);
+    EXPECT_EQ(bonus.field.boat.y, gBonusGeometry.gunY);
+    EXPECT_EQ(bonus.field.boat.enabled, 1);
+    ASSERT_EQ(bonus.field.elements.size(), 3u);
+    EXPECT_FLOAT_EQ(bonus.field.elements[2].x, -99.0f);
+    ASSERT_EQ(bonus.music.fades.size(), 1u);
+    EXPECT_TRUE(bonus.music.fades[0].in);
+    EXPECT_EQ(bonus.music.fades[0].id, 7);
+    EXPECT_DOUBLE_EQ(bonus.music.fades[0].step, 0.005);
+    // Without the stage name's text no caption shows.
+    EXPECT_TRUE(bonus.captions.empty());
+    EXPECT_EQ(bonus.livesText, "3");
+    // Nothing walks before the start delay has run out.
+    for (int i = 0; i < CGameBonus::kStartDelay - 1; ++i)
+        bonus.Update();
+    EXPECT_FLOAT_EQ(bonus.field.elements[0].x, -33.0f);
+    bonus.Update();
+    EXPECT_FLOAT_EQ(bonus.field.elements[0].x, -32.0f);
+}
+
+TEST_F(BonusLevel, DescriptionThatCannotBePlayedGrantsNothing)
+{
+    struct Case {
+        const char* what;
+        const char* text;  // null: no file
+    };
+    const Case cases[] = {
+        {"no file", nullptr},
+        {"no element", "[bonus_level]\nsprites=0\nbonus=babuin\n"},
+        {"a negative sprite count", "[bonus_level]\ne00=1 2 3\nsprites=-2\nbonus=babuin\n"},
+        {"a sprites section missing", "[bonus_level]\ne00=1 2 3\nsprites=1\nbonus=babuin\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all("data");
+        Value(kProgressChapter) = 0;
+        Value(kProgressLevel) = 9;
+        if (c.text)
+            WriteFile(BonusLevelFileName(1, 10), c.text);
+        std::fill(std::begin(LevelStats), std::end(LevelStats), 9);
+        gBonusTrophy = 6;
+        gBonusLevelDesc.elementKinds = {5};
+        RecordingBonus bonus;
+        EXPECT_FALSE(bonus.LoadLevel(false));
+        EXPECT_NE(bonus.LoadError().find("level1-10b.lev"), std::string::npos) << bonus.LoadError();
+        EXPECT_EQ(LevelStats[0], 9);
+        EXPECT_EQ(gBonusTrophy, 6);
+        EXPECT_EQ(gBonusLevelDesc.elementKinds, std::vector<int>{5});
+        EXPECT_EQ(gCurrentBonus, nullptr);
+        EXPECT_TRUE(bonus.music.fades.empty());
+        EXPECT_EQ(Profile().helpers[4 + 1], 0);
+    }
+}
+
+TEST_F(BonusLevel, CatchingEveryElementWinsHelperPointsAndTheChaptersTrophy)
+{
+    Describe(0, {2, kBonusHeart, kBonusBird + 1}, "babuin");
+    Value(kProgressScore) = 1000;
+    RecordingBonus bonus;
+    ASSERT_TRUE(bonus.LoadLevel(false));
+    Run(bonus, true, [&] { return bonus.finishState == 1; });
+    EXPECT_EQ(bonus.field.caught, 3);
+    EXPECT_EQ(bonus.complete, 1);
+    EXPECT_EQ(std::count(bonus.sounds.begin(), bonus.sounds.end(), SOUND_FULL_BAR), 1);
+    EXPECT_EQ(LevelStats[6], 2 * gGameSettings.score_treasure);
+    // The heart: a life, and its count popping five times 20 ticks apart.
+    EXPECT_EQ(Value(kProgressLives), 4);
+    EXPECT_EQ(bonus.livesText, "4");
+    const auto pops = std::count(bonus.scores.begin(), bonus.scores.end(), std::make_pair(4, 0));
+    EXPECT_EQ(pops, 5);
+    EXPECT_EQ(bonus.captions, (std::vector<bool>{true}));
+
+    // 300 ticks of fireworks, one every 20, then the end.
+    const int finishing = Run(bonus, false, [&] { return bonus.finishState == 2; });
+    EXPECT_EQ(finishing, CGameBonus::kEndDelay);
+    EXPECT_EQ(bonus.fireworks, CGameBonus::kEndDelay / CGameBonus::kFireworkPeriod);
+    EXPECT_EQ(bonus.fades, (std::vector<std::pair<int, int>>{{7, 10}}));
+    EXPECT_EQ(Profile().helpers[2 * 2 + 1], 1);
+    EXPECT_EQ(LevelStats[1], 1);
+    EXPECT_EQ(LevelStats[3], 0);
+    EXPECT_EQ(Value(kProgressScore), 1000 + 2 * gGameSettings.score_treasure);
+    EXPECT_EQ(Profile().trophies[4], 1);
+    EXPECT_EQ(gBonusTrophy, 4);
+    ASSERT_FALSE(bonus.music.fades.empty());
+    EXPECT_FALSE(bonus.music.fades.back().in);
+    EXPECT_EQ(bonus.music.fades.back().id, 7);
+    // Finished: nothing more is added.
+    for (int i = 0; i < 50; ++i)
+        bonus.Update();
+    EXPECT_EQ(Value(kProgressScore), 1000 + 2 * gGameSettings.score_treasure);
+    EXPECT_EQ(bonus.fades.size(), 1u);
+}
+
+TEST_F(BonusLevel, TrophyByChapterOnlyWhileNotOwned)
+{
+    struct Case {
+        int chapter;
+        bool owned;
+        int trophy;  // −1 none
+    };
+    const Case cases[] = {{0, false, 4}, {0, true, -1}, {1, false, 6}, {4, false, 12}, {5, false, 0}, {6, false, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chapter);
+        std::fill(std::begin(Profile().trophies), std::end(Profile().trophies), 0);
+        if (c.owned)
+            Profile().trophies[4] = 1;
+        Describe(c.chapter, {0}, "", 10);
+        RecordingBonus bonus;
+        ASSERT_TRUE(bonus.LoadLevel(false));
+        Run(bonus, true, [&] { return bonus.finishState == 2; });
+        EXPECT_EQ(gBonusTrophy, c.trophy);
+        if (c.trophy >= 0) {
+            EXPECT_EQ(Profile().trophies[c.trophy], 1);
+        }
+        // No helper named: none won, no special prize.
+        EXPECT_EQ(LevelStats[1], 0);
+    }
+}
+
+TEST_F(BonusLevel, EverythingSunkStillWinsTheHelperButNoTrophy)
+{
+    Describe(0, {0, kBonusHeart, kBonusBird}, "brothers", 10);
+    RecordingBonus bonus;
+    ASSERT_TRUE(bonus.LoadLevel(false));
+    bonus.OnMouseMove(650, 300);  // far from where the throws come down
+    Run(bonus, false, [&] { return bonus.finishState == 2; });
+    EXPECT_EQ(bonus.field.caught, 0);
+    EXPECT_EQ(LevelStats[3], 3);
+    EXPECT_EQ(LevelStats[6], 0);
+    EXPECT_EQ(Profile().helpers[0 + 1], 1);
+    EXPECT_EQ(LevelStats[1], 1);
+    EXPECT_EQ(gBonusTrophy, -1);
+    EXPECT_EQ(Value(kProgressLives), 3);
+}
+
+TEST_F(BonusLevel, TimedModeRunsItsClockOutAndReturnsToTheMainMenu)
+{
+    gGameMode = 0;
+    Value(kProgressLives) = 3;
+    Describe(0, {kBonusHeart, 0}, "babuin", 10);
+    RecordingBonus bonus;
+    ASSERT_TRUE(bonus.LoadLevel(false));
+    EXPECT_EQ(bonus.livesText, "00:00:03");
+    // A second goes on every update count that is a multiple of 100, the first at once.
+    Run(bonus, true, [&] { return bonus.lostState == 2; });
+    EXPECT_EQ(bonus.updateCount, 201);
+    EXPECT_EQ(bonus.notices, std::vector<int>{CGameBonus::kLostDelay});
+    EXPECT_EQ(bonus.livesText, "00:00:01");
+    // The veil darkens for 300 ticks; then the points go to the score library and the
+    // main menu follows, once.
+    const int veiled = Run(bonus, true, [&] { return !bonus.fades.empty(); });
+    EXPECT_EQ(veiled, CGameBonus::kLostDelay);
+    for (int i = 0; i < 20; ++i)
+        bonus.Update();
+    EXPECT_EQ(bonus.fades, (std::vector<std::pair<int, int>>{{2, 10}}));
+    EXPECT_EQ(Value(kProgressLives), 0);
+    EXPECT_EQ(Profile().helpers[4], 0);
+}
+
+TEST_F(BonusLevel, HoldsFreezeThePlay)
+{
+    Describe(0, {0}, "", 10);
+    RecordingBonus bonus;
+    ASSERT_TRUE(bonus.LoadLevel(false));
+    for (int i = 0; i < CGameBonus::kStartDelay + 10; ++i)
+        bonus.Update();
+    const float x = bonus.field.elements[0].x;
+    bonus.SetFocusPause(true);
+    for (int i = 0; i < 40; ++i)
+        bonus.Update();
+    EXPECT_EQ(bonus.pauseAlpha, CGameBonus::kPauseAlphaMax);
+    EXPECT_FLOAT_EQ(bonus.field.elements[0].x, x);
+    bonus.SetFocusPause(false);
+    for (int i = 0; i < 32; ++i)
+        bonus.Update();
+    EXPECT_EQ(bonus.pauseAlpha, 0);
+    EXPECT_FLOAT_EQ(bonus.field.elements[0].x, x);
+    bonus.Update();
+    EXPECT_FLOAT_EQ(bonus.field.elements[0].x, x + 1.0f);
+
+    bonus.menuOpen = 1;
+    for (int i = 0; i < 10; ++i)
+        bonus.Update();
+    EXPECT_FLOAT_EQ(bonus.field.elements[0].x, x + 1.0f);
+    // Without an in-game menu to close it again, the menu button does not freeze.
+    bonus.menuOpen = 0;
+    bonus.OnChar(27);
+    EXPECT_EQ(bonus.menuOpen, 0);
+}
+
+TEST_F(BonusLevel, RestartWordReadsTheDescriptionAgain)
+{
+    Describe(0, {0}, "", 10);
+    RecordingBonus bonus;
+    ASSERT_TRUE(bonus.LoadLevel(false));
+    for (int i = 0; i < 200; ++i)
+        bonus.Update();
+    Describe(0, {0, 1, 2, 3}, "indian", 10);
+    for (char c : std::string("xx") + CGameBonus::kRestartWord)
+        bonus.OnChar(c);
+    ASSERT_EQ(bonus.field.elements.size(), 4u);
+    EXPECT_FLOAT_EQ(bonus.field.elements[0].x, -33.0f);
+    EXPECT_EQ(gBonusLevelDesc.indianWon, 1);
+    EXPECT_EQ(bonus.startDelay.second, CGameBonus::kStartDelay);
+}
+
+}  // namespace
