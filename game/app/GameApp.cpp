@@ -14,6 +14,7 @@
 #include "game/core/EngineResource.h"
 #include "game/app/Fade.h"
 #include "game/app/GameBindings.h"
+#include "game/app/MenuScenery.h"
 #include "game/core/GameSettings.h"
 #include "game/core/GameUtilities.h"
 #include "game/core/IniFile.h"
@@ -59,6 +60,7 @@ GameApp::GameApp()
 GameApp::~GameApp()
 {
     DestroyScreens();
+    DestroyMenuScenery();
     if (fade) {
         if (widgetManager)
             widgetManager->RemoveChild(fade);
@@ -239,6 +241,7 @@ void GameApp::OnLoadingFinished()
     if (deferredStop || shuttingDown)
         return;
     SetCursorImage(3);
+    CreateMenuScenery(commonBank);
     SetLoadingProgress(1.0f);
     DebugPrintf("loading finished\n");
 }
