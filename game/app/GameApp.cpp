@@ -14,6 +14,7 @@
 #include "game/core/EngineResource.h"
 #include "game/app/Fade.h"
 #include "game/app/GameBindings.h"
+#include "game/app/MenuScenery.h"
 #include "game/core/GameSettings.h"
 #include "game/core/GameUtilities.h"
 #include "game/core/IniFile.h"
@@ -62,6 +63,7 @@ GameApp::GameApp()
 GameApp::~GameApp()
 {
     DestroyScreens();
+    DestroyMenuScenery();
     if (fade) {
         if (widgetManager)
             widgetManager->RemoveChild(fade);
@@ -250,6 +252,7 @@ void GameApp::OnLoadingFinished()
     // Without the file the game goes on without a skull.
     gSkullEffect.Load("data/effect/for_scull.eff");
     SetCursorImage(3);
+    CreateMenuScenery(commonBank);
     SetLoadingProgress(1.0f);
     DebugPrintf("loading finished\n");
 }

@@ -6,8 +6,12 @@
 #include "game/app/Fade.h"
 #include "game/app/GameApp.h"
 #include "game/app/GameBindings.h"
+#include "game/app/StageImages.h"
+#include "game/core/ImageBank.h"
 #include "game/core/Profiles.h"
 #include "game/menus/ComicTarget.h"
+#include "game/menus/Confirmations.h"
+#include "game/menus/ProfileDialogs.h"
 #include "graphics/Font.h"
 #include "graphics/Graphics.h"
 #include "graphics/LazyTransform.h"
@@ -55,6 +59,20 @@ void StyleButton(ButtonWidget* button)
 CMainMenu::CMainMenu(const char* section)
 {
     LoadOwnBank(section);
+    {
+        Rect place;
+        GetCommonRect(place, "water_menu");
+        water.Set(GetCommonImage("water_menu"), GetCommonImage("menu_mask"), gStageImageRefs.waterTex, place.x, place.y,
+                  1.7f, 1.7f, 6000, -0.7853982f, Color(255, 255, 255, 58), false);
+    }
+    // The clouds and the palm start once and keep running across screens; the birds in
+    // the sky are placed anew.
+    if (gMenuClouds)
+        gMenuClouds->Start();
+    if (gMenuPalm)
+        gMenuPalm->Start();
+    if (gMenuFlyers)
+        gMenuFlyers->Start();
     struct SceneImage {
         MemoryImage** image;
         Rect* rect;
@@ -134,6 +152,10 @@ void CMainMenu::OnAttach(WidgetManager* manager)
                 start->y, start->width, start->height, bird0.rect.x + bird0.rect.width / 2,
                 bird0.rect.y + bird0.rect.height / 2, logoGrabArea.x, logoGrabArea.y, logoGrabArea.width,
                 logoGrabArea.height);
+    for (int id : {kExit, kPlayer})
+        if (const ButtonWidget* button = buttons[id])
+            DebugPrintf("main menu: button %s at %d %d size %d %d\n", id == kExit ? "exit" : "player", button->x,
+                        button->y, button->width, button->height);
 }
 
 void CMainMenu::OnDetach(WidgetManager* manager)
@@ -159,6 +181,14 @@ void CMainMenu::OpenDialog(int dialogId, const char* what)
     DebugPrintf("main menu: the %s dialog (%d) is not available\n", what, dialogId);
 }
 
+void CMainMenu::OpenNameDialog()
+{
+    if (!application)
+        return;
+    auto* dialog = new CDialogName(GetText("create_pl_tit"), GetText("enter_name"), application, nullptr);
+    dialog->ShowCentred(CGameDialog::kSmallWidth, CGameDialog::kSmallHeight);
+}
+
 void CMainMenu::OnButtonClick(int id)
 {
     if (!application)
@@ -169,9 +199,12 @@ void CMainMenu::OnButtonClick(int id)
     case kScores: application->FadeToScreen(kScreenScores, kScreenMainMenu, 100); break;
     case kOptions: OpenDialog(kDialogOptions, "options"); break;
     case kHelp: application->FadeToScreen(kScreenHelp, kScreenMainMenu, 1); break;
-    case kExit: OpenDialog(kDialogConfirm, "exit"); break;
+    case kExit: (new CDialogExit(application))->ShowCentred(CGameDialog::kSmallWidth, CGameDialog::kSmallHeight); break;
     case kStart: StartAdventure(); break;
-    case kPlayer: OpenDialog(kDialogPlayers, "player"); break;
+    case kPlayer:
+        (new CDialogPlayer(GetText("player_sel"), "player", application))
+            ->ShowCentred(CGameDialog::kBigWidth, CGameDialog::kBigHeight);
+        break;
     default: break;
     }
 }
@@ -229,8 +262,17 @@ void CMainMenu::SwingLogo()
     }
 }
 
+void CMainMenu::OnMouseMove(int x, int y)
+{
+    CBaseMenu::OnMouseMove(x, y);
+    if (gMenuFlyers)
+        gMenuFlyers->Startle(x, y);
+}
+
 void CMainMenu::OnMouseDrag(int x, int y)
 {
+    if (gMenuFlyers)
+        gMenuFlyers->Startle(x, y);
     if (logoSwinging)
         return;
     const Rect& area = logoGrabArea;
@@ -255,13 +297,20 @@ void CMainMenu::Update()
     if (updateCount % 5 == 0) {
         glowAngle1 += 0.005f;
         glowAngle2 -= 0.005f;
+        if (gMenuClouds)
+            gMenuClouds->Update();
         Invalidate();
+        if (gMenuPalm)
+            gMenuPalm->Update();
+        if (gMenuFlyers)
+            gMenuFlyers->Update();
         if (logoSwinging)
             SwingLogo();
     }
+    water.Tick();
     if (firstPlayer) {
         firstPlayer = false;
-        OpenDialog(kDialogName, "name");
+        OpenNameDialog();
     }
     if (application && application->widgetManager) {
         // The pointer where the widget tree last saw it, on the picture's own scale.
@@ -279,14 +328,23 @@ void CMainMenu::Update()
 void CMainMenu::Draw(Graphics* g)
 {
     CBaseMenu::Draw(g);
+    water.Draw(g);
+    if (gMenuClouds)
+        gMenuClouds->Draw(g);
     struct Placed {
         MemoryImage* image;
         const Rect& rect;
     };
     for (const Placed& item : {Placed{ship, shipRect}, Placed{trap, trapRect}, Placed{anchor, anchorRect},
-                               Placed{palmShadow, palmShadowRect}, Placed{stolb, stolbRect}})
+                               Placed{palmShadow, palmShadowRect}})
         if (item.image)
             g->DrawImage(item.image, item.rect.x, item.rect.y);
+    if (gMenuFlyers)
+        gMenuFlyers->Draw(g);
+    if (gMenuPalm)
+        gMenuPalm->Draw(g);
+    if (stolb)
+        g->DrawImage(stolb, stolbRect.x, stolbRect.y);
     if (logo)
         g->DrawImageWithRotation(logo, static_cast<float>(logoRect.x), static_cast<float>(logoRect.y),
                                  static_cast<float>(logo->width / 2), 0.0f, logoAngle);

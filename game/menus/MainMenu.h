@@ -3,6 +3,7 @@
 // greeting of the current player, and the buttons to every other part of the game.
 #include "core/Rect.h"
 #include "game/app/BaseMenu.h"
+#include "game/app/MenuScenery.h"
 #include "game/menus/MenuBirds.h"
 
 namespace Lumo {
@@ -26,6 +27,7 @@ public:
     void OnDetach(WidgetManager* manager) override;
     void Update() override;
     void Draw(Graphics* g) override;
+    void OnMouseMove(int x, int y) override;
     void OnMouseDrag(int x, int y) override;
     void OnButtonClick(int id) override;
 
@@ -62,6 +64,7 @@ public:
     bird_0 bird0;
     bird_1 bird1;
     bird_2 bird2;
+    CSwingImage water;
 
     // Shared by every main menu of the run.
     static Rect logoGrabArea;
@@ -72,6 +75,8 @@ public:
 private:
     // Opens a dialog the game does not have yet: logged, nothing shown.
     void OpenDialog(int dialogId, const char* what);
+    // The name entry of a first start: one "ok", no way out without a name.
+    void OpenNameDialog();
 };
 
 }  // namespace Lumo

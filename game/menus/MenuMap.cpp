@@ -13,11 +13,13 @@
 #include "display/DDInterface.h"
 #include "game/app/Fade.h"
 #include "game/app/GameApp.h"
+#include "game/app/StageImages.h"
 #include "game/app/GameBindings.h"
 #include "game/core/GameSettings.h"
 #include "game/core/LevelFile.h"
 #include "game/core/Profiles.h"
 #include "game/menus/ComicTarget.h"
+#include "game/menus/Confirmations.h"
 #include "graphics/Graphics.h"
 #include "graphics/LazyTransform.h"
 #include "graphics/MemoryImage.h"
@@ -107,6 +109,8 @@ CMenuMap::CMenuMap(const char* section, int param)
 {
     LoadOwnBank(section);
     mapImage = GetImage("map_general");
+    water.Set(mapImage, GetImage("water_mask"), gStageImageRefs.waterTex, 0, 0, 1.7f, 1.7f, 6000, -2.3561945f,
+              Color(255, 255, 255, 58), true);
     iconSmall = GetCommonImage("map_sm");
     iconBig = GetCommonImage("map_big");
     for (MemoryImage* icon : {iconSmall, iconBig})
@@ -351,8 +355,9 @@ void CMenuMap::PlaySelected()
         current = level;
     }
     if (stage != chapter || level != current) {
-        DebugPrintf("map: the new-game dialog (%d) for stage %d level %d is not available\n", kDialogNewGame, stage + 1,
-                    level + 1);
+        // Another level over a running score: confirmed as a new game from there.
+        (new CDialogDelScore(application, stage, level))
+            ->ShowCentred(CGameDialog::kSmallWidth, CGameDialog::kSmallHeight);
         return;
     }
     if (stage == 0 && level == 0) {
@@ -440,6 +445,7 @@ void CMenuMap::ShowLoadProgress(float fraction)
 void CMenuMap::Update()
 {
     CBaseMenu::Update();
+    water.Tick();
     for (int i = 0; i < shipCount; ++i)
         ships[i].Tick();
     for (MapPalm& palm : palms)
@@ -454,8 +460,7 @@ void CMenuMap::Update()
 
 void CMenuMap::Draw(Graphics* g)
 {
-    if (mapImage)
-        g->DrawImage(mapImage, 0, 0);
+    water.Draw(g);
     g->SetColor(Color(255, 255, 255));
     if (FONT_STAT_WHITE) {
         g->SetFont(FONT_STAT_WHITE);

@@ -4,6 +4,7 @@
 // one and plays it; the map stays on screen with a loading bar while the level loads.
 #include "core/Rect.h"
 #include "game/app/BaseMenu.h"
+#include "game/app/MenuScenery.h"
 #include "game/app/Screens.h"
 
 namespace Lumo {
@@ -86,6 +87,8 @@ public:
     MemoryImage* iconSmall = nullptr;
     MemoryImage* iconBig = nullptr;
     MemoryImage* mapImage = nullptr;
+    // The sea over the map, which the overlay draws first.
+    CSwingImage water;
     MapSwinger ships[2];
     int shipCount = 0;
     MapPalm palms[kPalms];

@@ -61,6 +61,53 @@ inline void WriteProfileFile(const std::string& name, const AdventureProfile& p)
     std::fclose(file);
 }
 
+// Several players in file order, `current` named in the header; each with a score of
+// 100 times its position (the first has none) and music at 0.1 times its position + 0.1.
+inline void WritePlayers(const std::vector<std::string>& names, const std::string& current)
+{
+    Lumo::ProfileList list;
+    int position = 0;
+    for (const std::string& name : names) {
+        auto record = std::make_unique<Lumo::ProfileRecord>();
+        *record = Lumo::ProfileRecord{};
+        std::snprintf(record->name, sizeof record->name, "%s", name.c_str());
+        record->musicVolume = 0.1f * static_cast<float>(position) + 0.1f;
+        record->soundVolume = 0.5f;
+        record->progress[2 * Lumo::kProgressScore + 1] = 100 * position;
+        record->progress[2 * Lumo::kProgressLives + 1] = 3;
+        list.records.push_back(std::move(record));
+        ++position;
+    }
+    list.header.count = static_cast<int32_t>(names.size());
+    std::snprintf(list.header.currentName, sizeof list.header.currentName, "%s", current.c_str());
+    list.header.recordSize = Lumo::kProfileRecordSize;
+    const std::vector<uint8_t> bytes = Lumo::EncodeProfiles(list);
+    FILE* file = std::fopen("profile.dat", "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+}
+
+// The players profile.dat holds now, in file order.
+inline std::vector<std::string> PlayersOnDisk()
+{
+    std::vector<std::string> names;
+    FILE* file = std::fopen("profile.dat", "rb");
+    if (!file)
+        return names;
+    std::vector<uint8_t> bytes;
+    uint8_t buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    std::fclose(file);
+    Lumo::ProfileList list;
+    if (Lumo::ParseProfiles(bytes.data(), bytes.size(), list) == Lumo::ProfileParse::Loaded)
+        for (const auto& record : list.records)
+            names.push_back(record->name);
+    return names;
+}
+
 // Stands in for the stage and the bonus level until they exist.
 class StandInLevel : public Lumo::CBaseMenu {};
 

@@ -1,0 +1,158 @@
+#include "game/menus/Confirmations.h"
+
+#include "audio/MusicInterface.h"
+#include "core/Debug.h"
+#include "game/app/GameApp.h"
+#include "game/app/ScoreReport.h"
+#include "game/core/Profiles.h"
+#include "game/menus/ComicTarget.h"
+#include "game/menus/MenuMap.h"
+#include "game/menus/ProfileDialogs.h"
+#include "ranklet/Exports.h"
+#include "widgets/ButtonWidget.h"
+
+namespace Lumo {
+
+namespace {
+
+AdventureSaver gAdventureSaver = nullptr;
+
+constexpr CConfirmDialog::Layout kDeleteLayout{
+    "CDialogDelete", kDialogConfirm, "del_tit", "del_text_profile", "delete", "back", 40, 220, 166, 30};
+constexpr CConfirmDialog::Layout kDelScoreLayout{
+    "CDialogDelScore", kDialogConfirm, "new_game", "new_game_start", "yes", "no", 40, 220, 166, 24};
+constexpr CConfirmDialog::Layout kExitLayout{
+    "CDialogExit", kDialogConfirm, "exit_from_game", "exit_dlg", "yes", "no", 40, 220, 155, 24};
+constexpr CConfirmDialog::Layout kQuitLayout{
+    "CDialogQuit", kDialogConfirm, "quit_tit", "quit_text", "yes", "no", 40, 220, 160, 24};
+constexpr CConfirmDialog::Layout kUniqLayout{
+    "CDialogUniqName", kDialogUniqName, "prof_tit_uniq", "prof_uniq", "ok", nullptr, 130, 0, 155, 30};
+
+}  // namespace
+
+void RegisterAdventureSaver(AdventureSaver saver) { gAdventureSaver = saver; }
+
+CConfirmDialog::CConfirmDialog(const Layout& layout, GameApp* app)
+    : CGameDialog(layout.kind, layout.dialogId, layout.dialogId, app, "dlg", DialogText(app, layout.title),
+                  DialogText(app, layout.body), Rect(layout.insetSide, 40, layout.insetSide, 20), 10),
+      layout(layout)
+{
+}
+
+void CConfirmDialog::MakeControls()
+{
+    MakeSmallButton(0, layout.first, Rect(layout.firstX, layout.buttonY, 0, 0));
+    if (layout.second)
+        MakeSmallButton(1, layout.second, Rect(layout.secondX, layout.buttonY, 0, 0));
+}
+
+// ---- delete a profile ----
+
+CDialogDelete::CDialogDelete(GameApp* app, CDialogPlayer* owner) : CConfirmDialog(kDeleteLayout, app), owner(owner) {}
+
+void CDialogDelete::OnFadedOut(int state)
+{
+    if (state == 1 && gProfiles.current) {
+        const std::string name = gProfiles.current->name;
+        DeleteProfile(name);
+        // A crash after this point must not bring the player back.
+        SaveProfiles();
+        DebugPrintf("profiles: deleted %s\n", name.c_str());
+        if (owner)
+            owner->RefreshList();
+    }
+    RemoveSelf();
+}
+
+// ---- new game ----
+
+CDialogDelScore::CDialogDelScore(GameApp* app, int targetStage, int targetLevel)
+    : CConfirmDialog(kDelScoreLayout, app), targetStage(targetStage), targetLevel(targetLevel)
+{
+}
+
+void CDialogDelScore::OnFadedOut(int state)
+{
+    ProfileRecord* profile = gProfiles.current;
+    if (state == 1 && profile && application) {
+        ReportGameEnd();
+        ResetProfileProgress(*profile);
+        RZHScoreGameScoreSet(0);
+        RZHScoreGameLifesSet(3);
+        auto* map = dynamic_cast<CMenuMap*>(application->screens[kScreenMap]);
+        if (targetStage < 0 || targetLevel < 0 || !map) {
+            ProfileProgress(*profile, kProgressChapter) = 0;
+            ProfileProgress(*profile, kProgressLevel) = 0;
+        } else {
+            ProfileProgress(*profile, kProgressLevel) = targetLevel;
+            ProfileProgress(*profile, kProgressChapter) = targetStage;
+            if (targetStage == 0 && targetLevel == 0) {
+                PrepareIntroComic(profile->noHelpScreen != 0);
+                application->FadeToScreen(kScreenComics, kScreenMap, 0);
+            } else {
+                map->StartLevel();
+            }
+        }
+        if (application->screens[kScreenContinue])
+            application->FadeToScreen(kScreenMap, kScreenContinue, 0);
+    }
+    RemoveSelf();
+}
+
+// ---- exit ----
+
+CDialogExit::CDialogExit(GameApp* app) : CConfirmDialog(kExitLayout, app) {}
+
+void CDialogExit::OnFadedOut(int state)
+{
+    if (state != 1 || !application) {
+        RemoveSelf();
+        return;
+    }
+    // The program ends with the fade: the dialog stays, invisible, until then.
+    application->FadeToScreen(kScreenQuit, kScreenMainMenu, 0);
+    if (application->musicInterface)
+        application->musicInterface->FadeSongOut(0, true, 0.001);
+}
+
+// ---- quit the running game ----
+
+CDialogQuit::CDialogQuit(GameApp* app, CGameDialog* gameMenu) : CConfirmDialog(kQuitLayout, app), gameMenu(gameMenu) {}
+
+void CDialogQuit::OnFadedOut(int state)
+{
+    if (state != 1 || !application) {
+        RemoveSelf();
+        return;
+    }
+    application->SetCursorImage(3);
+    int left = kScreenBonus;
+    if (application->screens[kScreenStage]) {
+        left = kScreenStage;
+        if (gGameMode == 1) {
+            const bool saved = gAdventureSaver && gAdventureSaver();
+            if (saved)
+                SaveProfiles();
+            else
+                DebugPrintf("quit: the adventure is %s\n",
+                            gAdventureSaver ? "not saved: the save failed" : "not saved yet: there are no saved games");
+        } else {
+            ReportGameEnd();
+        }
+    }
+    if (gameMenu)
+        gameMenu->closing = 1;
+    application->FadeToScreen(kScreenMainMenu, left, 0);
+    if (application->musicInterface) {
+        const int chapter = gProfiles.current ? ProfileProgress(*gProfiles.current, kProgressChapter) : 0;
+        application->musicInterface->FadeSongOut(chapter + 1, true, 0.01);
+        application->musicInterface->FadeSongIn(0, 0, 0.02, false);
+    }
+    RemoveSelf();
+}
+
+// ---- name taken ----
+
+CDialogUniqName::CDialogUniqName(GameApp* app) : CConfirmDialog(kUniqLayout, app) {}
+
+}  // namespace Lumo

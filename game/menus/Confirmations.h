@@ -1,0 +1,82 @@
+#pragma once
+// The small confirmations: deleting a profile, starting a new game over saved progress,
+// leaving the program, leaving the running game, and the note that a name is taken.
+#include "game/menus/GameDialog.h"
+
+namespace Lumo {
+
+class CDialogPlayer;
+
+// Two buttons (ids 0 and 1) or one (id 0) at fixed places inside a small dialog.
+class CConfirmDialog : public CGameDialog {
+public:
+    struct Layout {
+        const char* kind;
+        int dialogId;
+        const char* title;
+        const char* body;
+        const char* first;
+        const char* second;  // null: one button
+        int firstX, secondX, buttonY;
+        int insetSide;
+    };
+    CConfirmDialog(const Layout& layout, GameApp* app);
+
+protected:
+    void MakeControls() override;
+    const Layout layout;
+};
+
+// Deletes the current profile and rebuilds the owner's list.
+class CDialogDelete : public CConfirmDialog {
+public:
+    CDialogDelete(GameApp* app, CDialogPlayer* owner);
+
+protected:
+    void OnFadedOut(int state) override;
+    CDialogPlayer* owner;
+};
+
+// A new game over the player's progress: from the map with the level to start
+// (chapter and level from 0), from the continue screen with -1, -1.
+class CDialogDelScore : public CConfirmDialog {
+public:
+    CDialogDelScore(GameApp* app, int targetStage, int targetLevel);
+
+protected:
+    void OnFadedOut(int state) override;
+    int targetStage;
+    int targetLevel;
+};
+
+// "yes" ends the program.
+class CDialogExit : public CConfirmDialog {
+public:
+    explicit CDialogExit(GameApp* app);
+
+protected:
+    void OnFadedOut(int state) override;
+};
+
+// Leaves the running game for the main menu, saving the adventure first; `gameMenu`,
+// the in-game menu that opened it (may be null), fades out with it.
+class CDialogQuit : public CConfirmDialog {
+public:
+    CDialogQuit(GameApp* app, CGameDialog* gameMenu);
+
+protected:
+    void OnFadedOut(int state) override;
+    CGameDialog* gameMenu;
+};
+
+class CDialogUniqName : public CConfirmDialog {
+public:
+    explicit CDialogUniqName(GameApp* app);
+};
+
+// Saves the running adventure for the current profile; true when the save was written
+// (and its path recorded). Set by the saved games; without one nothing is saved.
+using AdventureSaver = bool (*)();
+void RegisterAdventureSaver(AdventureSaver saver);
+
+}  // namespace Lumo

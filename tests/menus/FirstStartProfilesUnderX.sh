@@ -1,0 +1,228 @@
+#!/usr/bin/env bash
+# A first start of the real game on its own virtual X display, full screen at 1024x768,
+# without profile.dat: the name dialog asks for a player, the player dialog makes two
+# more, refuses a taken name, forgets a cancelled one and deletes a player, and "exit"
+# ends the program, which writes the players it holds. Every dialog is awaited on the
+# lines the game prints when it opens, is fully shown and closes, and photographed.
+#
+# Usage: FirstStartProfilesUnderX.sh <bin folder> <test name>
+# Exits 77 (skipped) without Xvfb/xdotool/import. With LUMO_E2E_OUT set, leaves the
+# pictures and the run's folder in $LUMO_E2E_OUT/<test name>/.
+set -uo pipefail
+bin=$1
+name=${2:-menus.FirstStartProfilesUnderX}
+for tool in Xvfb xdotool import convert od; do
+  command -v "$tool" >/dev/null || { echo "no $tool: skipped"; exit 77; }
+done
+
+work=$(mktemp -d)
+run="$work/run"
+shots="$work/shots"
+log="$run/log"
+mkdir -p "$run/xdg/data" "$run/xdg/config" "$run/xdg/cache" "$shots"
+pid=""
+xpid=""
+# Stops a process of ours: asked first, then forced if it lingers.
+stop() {
+  kill "-$1" "$2" 2>/dev/null || return 0
+  for _ in $(seq 1 50); do
+    kill -0 "$2" 2>/dev/null || { wait "$2" 2>/dev/null; return 0; }
+    sleep 0.1
+  done
+  kill -KILL "$2" 2>/dev/null
+  wait "$2" 2>/dev/null
+}
+finish() {
+  [ -n "$pid" ] && stop INT "$pid"
+  [ -n "$xpid" ] && stop TERM "$xpid"
+  if [ -n "${LUMO_E2E_OUT:-}" ]; then
+    out="$LUMO_E2E_OUT/$name"
+    rm -rf "$out" && mkdir -p "$out"
+    cp "$shots"/*.png "$out/" 2>/dev/null
+    cp -r "$run" "$out/run"
+  fi
+  rm -rf "$work"
+}
+trap finish EXIT
+fail() { echo "$1"; [ -f "$log" ] && tail -n 40 "$log"; exit 1; }
+
+# A fresh copy of the program's folder, without any player.
+cp "$bin/birds" "$bin"/*.so "$run/" || fail "the program folder could not be copied"
+cp -r "$bin/data" "$run/data" || fail "the data could not be copied"
+for file in game.ini Ranklet.ini Ranklet.ini.crc; do
+  [ -f "$bin/$file" ] && cp "$bin/$file" "$run/"
+done
+rm -f "$run/profile.dat"
+
+# Our own display: Xvfb tells its number through the descriptor.
+Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
+xpid=$!
+for _ in $(seq 1 100); do
+  [ -s "$work/display" ] && break
+  kill -0 "$xpid" 2>/dev/null || fail "Xvfb did not start"
+  sleep 0.1
+done
+[ -s "$work/display" ] || fail "Xvfb never told its display"
+export DISPLAY=":$(head -n 1 "$work/display")"
+
+unset LUMO_HEADLESS SDL_VIDEODRIVER SDL_AUDIODRIVER
+export SDL_AUDIODRIVER=dummy
+export XDG_DATA_HOME="$run/xdg/data" XDG_CONFIG_HOME="$run/xdg/config" XDG_CACHE_HOME="$run/xdg/cache"
+export HOME="$run/xdg"
+# The program runs once per user: its lock lives in the runtime folder, which is our
+# own, so a game started elsewhere on the machine does not send this one away.
+mkdir -m 700 -p "$run/xdg/runtime"
+export XDG_RUNTIME_DIR="$run/xdg/runtime"
+export LUMO_EXIT_AFTER_UPDATES=${LUMO_EXIT_AFTER_UPDATES:-60000}
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+(cd "$run" && exec ./birds) >"$log" 2>&1 &
+pid=$!
+
+# Waits for a line of the game's output (a pattern), seen after line $2 of the log.
+said() {
+  local from=${2:-0}
+  for _ in $(seq 1 600); do
+    tail -n +"$((from + 1))" "$log" | grep -q -- "$1" && return 0
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+lines() { wc -l <"$log"; }
+# The two numbers after "$2" on the last line matching "$1".
+field() { grep -- "$1" "$log" | tail -n 1 | sed -n "s/.*$2 \([-0-9]*\) \([-0-9]*\).*/\1 \2/p"; }
+
+said 'loading finished' || fail "the game never finished loading"
+window=$(xdotool search --onlyvisible --name '.' 2>/dev/null | tail -n 1)
+[ -n "$window" ] || fail "no window"
+read -r ww wh < <(xdotool getwindowgeometry --shell "$window" | awk -F= '/WIDTH/{w=$2}/HEIGHT/{h=$2}END{print w, h}')
+[ "$ww" -eq 1024 ] && [ "$wh" -eq 768 ] || fail "without a player the game is not full screen: ${ww}x${wh}"
+# Picture positions to screen positions: the 800x600 picture fills the screen.
+at() { xdotool mousemove --window "$window" $(($1 * ww / 800)) $(($2 * wh / 600)); }
+# Clicks the middle of what the last line matching "$1" places ("at X Y size W H").
+click_on() {
+  local x y w h
+  read -r x y < <(field "$1" ' at')
+  read -r w h < <(field "$1" 'size')
+  [ -n "$x" ] && [ -n "$w" ] || fail "nothing placed for: $1"
+  at $((x + w / 2)) $((y + h / 2)); sleep 0.1
+  xdotool click 1
+}
+shoot() { import -silent -window root "$shots/$1.png" 2>/dev/null || fail "no picture of $1"; }
+# Waits for a dialog to be fully shown (its buttons answer from then on).
+shown() { said "dialog $1 ([0-9]*) shown" "$2" || fail "the $1 dialog was not shown"; }
+closed() { said "dialog $1 ([0-9]*) closes" "$2" || fail "the $1 dialog did not close"; }
+# The text the name field holds now.
+field_text() { grep 'dialog CDialogName field: ' "$log" | tail -n 1 | sed 's/.*field: //'; }
+
+# Loading screen: its button leads to the main menu, which asks for a first name.
+said 'loading screen: ready' || fail "the loading screen never offered its button"
+mark=$(lines)
+click_on 'loading screen: ready'
+said 'main menu: button player at' "$mark" || fail "the click did not lead to the main menu"
+said 'dialog CDialogName (3) opens' "$mark" || fail "a first start did not ask for a name"
+grep -q 'dialog CDialogName control 1 at' "$log" && fail "the first name dialog offers a way out"
+shown CDialogName "$mark"
+
+# Refused characters are not taken.
+xdotool type --delay 40 'A#n.n'
+for _ in $(seq 1 50); do [ "$(field_text)" = "Ann" ] && break; sleep 0.1; done
+[ "$(field_text)" = "Ann" ] || fail "the field shows '$(field_text)', not Ann"
+shoot name
+mark=$(lines)
+click_on 'dialog CDialogName control 0 at'
+said 'profiles: created Ann' "$mark" || fail "Ann was not created"
+closed CDialogName "$mark"
+
+# The player dialog: a second "Ann" is refused and the typed text stays.
+open_players() {
+  local m
+  m=$(lines)
+  click_on 'main menu: button player at'
+  shown CDialogPlayer "$m"
+}
+create() {
+  local m
+  m=$(lines)
+  click_on 'dialog CDialogPlayer control 2 at'
+  shown CDialogName "$m"
+  xdotool type --delay 40 "$1"
+}
+open_players
+create Ann
+mark=$(lines)
+click_on 'dialog CDialogName control 0 at'
+shown CDialogUniqName "$mark"
+shoot taken
+mark=$(lines)
+click_on 'dialog CDialogUniqName control 0 at'
+closed CDialogUniqName "$mark"
+[ "$(field_text)" = "Ann" ] || fail "after the name-taken note the field shows '$(field_text)'"
+mark=$(lines)
+xdotool key --delay 40 BackSpace BackSpace BackSpace
+xdotool type --delay 40 Bob
+xdotool key Return
+said 'profiles: created Bob' "$mark" || fail "Bob was not created with Enter"
+closed CDialogName "$mark"
+
+# A cancelled name is not made; the next one is.
+create Dee
+mark=$(lines)
+click_on 'dialog CDialogName control 1 at'
+closed CDialogName "$mark"
+create Cy
+mark=$(lines)
+click_on 'dialog CDialogName control 0 at'
+said 'profiles: created Cy' "$mark" || fail "Cy was not created"
+closed CDialogName "$mark"
+grep -q 'profiles: created Dee' "$log" && fail "the cancelled Dee was created"
+shoot players
+
+# A click on Ann's row makes her current; delete removes her after the confirmation.
+read -r rx ry < <(field 'dialog CDialogPlayer rows from' 'from')
+rh=$(grep 'dialog CDialogPlayer rows from' "$log" | tail -n 1 | sed -n 's/.*, \([0-9]*\) high.*/\1/p')
+mark=$(lines)
+at $((rx + 40)) $((ry + rh / 2)); sleep 0.2
+xdotool click 1
+said 'profiles: Ann is current' "$mark" || fail "a click on Ann's row did not make her current"
+click_on 'dialog CDialogPlayer control 1 at'
+shown CDialogDelete "$mark"
+shoot delete
+click_on 'dialog CDialogDelete control 0 at'
+said 'profiles: deleted Ann' "$mark" || fail "Ann was not deleted"
+closed CDialogDelete "$mark"
+mark=$(lines)
+click_on 'dialog CDialogPlayer control 0 at'
+closed CDialogPlayer "$mark"
+sleep 0.3
+shoot main
+
+# Exit, yes: the program ends by itself.
+mark=$(lines)
+click_on 'main menu: button exit at'
+shown CDialogExit "$mark"
+click_on 'dialog CDialogExit control 0 at'
+for _ in $(seq 1 300); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "the program did not end after exit, yes"
+wait "$pid"
+status=$?
+pid=""
+[ "$status" -eq 0 ] || fail "the game ended with $status"
+
+# profile.dat: Bob then Cy, Bob current, each with the levels of the start (0.5, 0.7).
+dat="$run/profile.dat"
+[ -f "$dat" ] || fail "no profile.dat written"
+text() { dd if="$dat" bs=1 skip="$1" count=12 2>/dev/null | tr -d '\0'; }
+count=$(od -A n -t d4 -j 0 -N 4 "$dat" | tr -d ' ')
+[ "$count" = 2 ] || fail "profile.dat holds $count players"
+[ "$(text 4)" = Bob ] || fail "the current player is '$(text 4)'"
+[ "$(text 20)" = Bob ] && [ "$(text 188)" = Cy ] || fail "the players are '$(text 20)', '$(text 188)'"
+for record in 20 188; do
+  read -r music sound < <(od -A n -t f4 -j $((record + 16)) -N 8 "$dat")
+  awk -v m="$music" -v s="$sound" 'BEGIN { exit !((m - 0.5) ^ 2 < 1e-8 && (s - 0.7) ^ 2 < 1e-8) }' ||
+    fail "player at $record has music $music and sound $sound"
+done
+echo "a first start named its player; players made, refused, cancelled and deleted; exit wrote them"

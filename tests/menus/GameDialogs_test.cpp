@@ -1,0 +1,229 @@
+// The game dialogs over the generated set: the fade and when buttons answer, one dialog
+// per id, what each confirmation does after its closing fade, and the backdrop.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "MenuHarness.h"
+#include "game/app/GameApp.h"
+#include "game/app/GameBindings.h"
+#include "game/core/Profiles.h"
+#include "game/menus/Confirmations.h"
+#include "graphics/Graphics.h"
+#include "graphics/MemoryImage.h"
+#include "widgets/ButtonWidget.h"
+
+namespace LumoTest {
+namespace {
+
+using Lumo::CGameDialog;
+
+class GameDialogs : public MenuHarness {
+protected:
+    void TearDown() override
+    {
+        Lumo::RegisterAdventureSaver(nullptr);
+        MenuHarness::TearDown();
+    }
+    // The dialog's button with `id`, made clickable.
+    static Lumo::ButtonWidget* Button(CGameDialog* dialog, int id)
+    {
+        auto* button = dynamic_cast<Lumo::ButtonWidget*>(dialog->FindControl(id));
+        if (button)
+            EnsureClickable(button);
+        return button;
+    }
+    // A step ready after `n` more updates.
+    static std::function<bool()> After(int n)
+    {
+        // The first look comes in the update of the step before.
+        auto left = std::make_shared<int>(n + 1);
+        return [left] { return --*left <= 0; };
+    }
+};
+
+TEST_F(GameDialogs, ButtonsAnswerOnlyOnceFullyShownAndActAfterTheFade)
+{
+    CGameDialog* dialog = nullptr;
+    ASSERT_TRUE(Run({
+        {Showing(Lumo::kScreenLoading),
+         [&] {
+             dialog = new Lumo::CDialogExit(app);
+             dialog->ShowCentred(CGameDialog::kSmallWidth, CGameDialog::kSmallHeight);
+             EXPECT_EQ(dialog->x, (app->width - 431) / 2);
+             EXPECT_EQ(dialog->dialogAlpha, 0);
+         }},
+        {After(50),
+         [&] {
+             EXPECT_EQ(dialog->dialogAlpha, 250);
+             EXPECT_EQ(dialog->backdropAlpha, 100);
+             ClickCentre(Button(dialog, 1));
+             EXPECT_EQ(dialog->closing, 0);
+             EXPECT_EQ(app->SoundCount(Lumo::SOUND_BUTTON), 0);
+         }},
+        {After(1),
+         [&] {
+             EXPECT_EQ(dialog->dialogAlpha, 255);
+             ClickCentre(Button(dialog, 1));
+             EXPECT_EQ(dialog->closing, 2);
+             EXPECT_EQ(app->SoundCount(Lumo::SOUND_BUTTON), 1);
+             // Once closing, another button changes nothing.
+             ClickCentre(Button(dialog, 0));
+             EXPECT_EQ(dialog->closing, 2);
+             EXPECT_EQ(app->SoundCount(Lumo::SOUND_BUTTON), 1);
+         }},
+        {After(50),
+         [&] {
+             EXPECT_EQ(dialog->dialogAlpha, 5);
+             EXPECT_EQ(app->FindDialog(Lumo::kDialogConfirm), dialog);
+         }},
+        {After(1),
+         [&] {
+             // "no": the dialog is gone and the program goes on.
+             EXPECT_EQ(app->FindDialog(Lumo::kDialogConfirm), nullptr);
+             EXPECT_NE(app->fade->to, Lumo::kScreenQuit);
+         }},
+    }));
+}
+
+TEST_F(GameDialogs, ADialogShownUnderAnIdClosesTheOneHeldThere)
+{
+    ASSERT_TRUE(Run({{Showing(Lumo::kScreenLoading), [&] {
+                          auto* first = new Lumo::CDialogDelete(app, nullptr);
+                          first->ShowCentred(CGameDialog::kSmallWidth, CGameDialog::kSmallHeight);
+                          Lumo::ButtonWidget* firstButton = Button(first, 0);
+                          ASSERT_NE(firstButton, nullptr);
+                          auto* other = new Lumo::CDialogUniqName(app);
+                          other->ShowCentred(CGameDialog::kSmallWidth, CGameDialog::kSmallHeight);
+                          auto* second = new Lumo::CDialogQuit(app, nullptr);
+                          second->ShowCentred(CGameDialog::kSmallWidth, CGameDialog::kSmallHeight);
+                          EXPECT_EQ(app->FindDialog(Lumo::kDialogConfirm), second);
+                          EXPECT_FALSE(app->widgetManager->HasChild(first));
+                          // Its buttons left the tree with it.
+                          EXPECT_FALSE(app->widgetManager->HasChild(firstButton));
+                          // Another id is not touched.
+                          EXPECT_EQ(app->FindDialog(Lumo::kDialogUniqName), other);
+                      }}}));
+}
+
+int gSaves = 0;
+bool CountingSaver()
+{
+    ++gSaves;
+    return true;
+}
+
+TEST_F(GameDialogs, ConfirmationsActWhenTheirClosingFadeEnds)
+{
+    struct Case {
+        const char* what;
+        std::function<CGameDialog*(Lumo::GameApp*)> make;
+        int button;
+        int gameMode;
+        bool stage;        // a stand-in stage in its slot
+        bool keepsDialog;  // the dialog stays (the program ends)
+        int fadeTo;        // -1: no fade
+        int fadeFrom;
+        int profiles;  // left in profile.dat
+        int score;     // of the player left current
+        int saves;
+    };
+    const Case cases[] = {
+        {"exit yes", [](auto* a) { return new Lumo::CDialogExit(a); }, 0, 1, false, true, Lumo::kScreenQuit,
+         Lumo::kScreenMainMenu, 2, 100, 0},
+        {"exit no", [](auto* a) { return new Lumo::CDialogExit(a); }, 1, 1, false, false, -1, 0, 2, 100, 0},
+        {"delete", [](auto* a) { return new Lumo::CDialogDelete(a, nullptr); }, 0, 1, false, false, -1, 0, 1, 0, 0},
+        {"delete back", [](auto* a) { return new Lumo::CDialogDelete(a, nullptr); }, 1, 1, false, false, -1, 0, 2, 100,
+         0},
+        {"new game no", [](auto* a) { return new Lumo::CDialogDelScore(a, -1, -1); }, 1, 1, false, false, -1, 0, 2, 100,
+         0},
+        {"new game yes", [](auto* a) { return new Lumo::CDialogDelScore(a, -1, -1); }, 0, 1, false, false, -1, 0, 2, 0,
+         0},
+        {"quit the bonus level", [](auto* a) { return new Lumo::CDialogQuit(a, nullptr); }, 0, 1, false, false,
+         Lumo::kScreenMainMenu, Lumo::kScreenBonus, 2, 100, 0},
+        {"quit the adventure", [](auto* a) { return new Lumo::CDialogQuit(a, nullptr); }, 0, 1, true, false,
+         Lumo::kScreenMainMenu, Lumo::kScreenStage, 2, 100, 1},
+        {"quit the timed game", [](auto* a) { return new Lumo::CDialogQuit(a, nullptr); }, 0, 0, true, false,
+         Lumo::kScreenMainMenu, Lumo::kScreenStage, 2, 100, 0},
+        {"quit no", [](auto* a) { return new Lumo::CDialogQuit(a, nullptr); }, 1, 1, true, false, -1, 0, 2, 100, 0},
+        {"name taken ok", [](auto* a) { return new Lumo::CDialogUniqName(a); }, 0, 1, false, false, -1, 0, 2, 100, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        delete app;
+        app = nullptr;
+        // Ann, current, has a score running; Bob has none.
+        WritePlayers({"Bob", "Ann"}, "Ann");
+        gSaves = 0;
+        Lumo::RegisterAdventureSaver(CountingSaver);
+        CGameDialog* dialog = nullptr;
+        int held = 0;
+        ASSERT_TRUE(Run({
+            {Showing(Lumo::kScreenLoading),
+             [&] {
+                 if (c.stage)
+                     app->screens[Lumo::kScreenStage] = new StandInLevel();
+                 Lumo::gGameMode = c.gameMode;
+                 Lumo::ProfileProgress(*Lumo::gProfiles.current, Lumo::kProgressChapter) = 2;
+                 dialog = c.make(app);
+                 held = dialog->dialogId;
+                 dialog->ShowCentred(CGameDialog::kSmallWidth, CGameDialog::kSmallHeight);
+             }},
+            {After(51), [&] { ClickCentre(Button(dialog, c.button)); }},
+            {After(50), [&] { EXPECT_EQ(app->fade->state, Lumo::CFade::kFinished) << "nothing before the fade ends"; }},
+            {After(1),
+             [&] {
+                 EXPECT_EQ(app->FindDialog(held) != nullptr, c.keepsDialog);
+                 if (c.fadeTo < 0) {
+                     EXPECT_EQ(app->fade->state, Lumo::CFade::kFinished);
+                 } else {
+                     EXPECT_EQ(app->fade->to, c.fadeTo);
+                     EXPECT_EQ(app->fade->from, c.fadeFrom);
+                 }
+                 EXPECT_EQ(gSaves, c.saves);
+                 ASSERT_NE(Lumo::gProfiles.current, nullptr);
+                 const int adventure = 1;
+                 EXPECT_EQ(Lumo::gProfiles.current->progress[2 * Lumo::kProgressScore + adventure], c.score);
+                 EXPECT_EQ(static_cast<int>(PlayersOnDisk().size()), c.profiles);
+                 if (c.score == 0 && c.profiles == 2) {
+                     // A new game without a target starts from the first level.
+                     EXPECT_EQ(Lumo::ProfileProgress(*Lumo::gProfiles.current, Lumo::kProgressChapter), 0);
+                     EXPECT_EQ(Lumo::ProfileProgress(*Lumo::gProfiles.current, Lumo::kProgressLevel), 0);
+                 }
+             }},
+        }));
+    }
+}
+
+TEST_F(GameDialogs, TheBackdropDarkensTheWholeWindowWhereverTheDialogStands)
+{
+    ASSERT_TRUE(Run({{Showing(Lumo::kScreenLoading), [&] {
+                          Lumo::CDialogUniqName dialog(app);
+                          for (const Lumo::Rect place : {Lumo::Rect(0, 0, 431, 249), Lumo::Rect(700, 100, 431, 249),
+                                                         Lumo::Rect(-300, -200, 431, 249)}) {
+                              dialog.Resize(place.x, place.y, place.width, place.height);
+                              dialog.backdropAlpha = 100;
+                              Lumo::MemoryImage window;
+                              window.Create(800, 600);
+                              for (int i = 0; i < 800 * 600; ++i)
+                                  window.GetPixels()[i] = 0xFFFFFFFFu;
+                              window.MarkBitsChanged();
+                              {
+                                  Lumo::Graphics g(&window);
+                                  g.Translate(place.x, place.y);
+                                  dialog.Draw(&g);
+                              }
+                              for (const auto& [px, py] : {std::pair{0, 0}, std::pair{799, 0}, std::pair{0, 599},
+                                                           std::pair{799, 599}, std::pair{400, 300}}) {
+                                  const uint32_t pixel = window.GetPixels()[py * 800 + px];
+                                  EXPECT_LT(pixel & 0xFFu, 0xF0u) << place.x << " " << px << "," << py;
+                              }
+                          }
+                      }}}));
+}
+
+}  // namespace
+}  // namespace LumoTest
