@@ -306,6 +306,9 @@ void PresentDirtyWindows()
         int height = 0;
         if (!ComposeWindow(hwnd, pixels, width, height) || pixels.empty())
             continue;
+        // A plain framebuffer: an accelerated one would make SDL build the host window
+        // anew (a new window for the desktop, the old one gone).
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         SDL_Surface* target = SDL_GetWindowSurface(record->host);
         SDL_Surface* source =
             SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), width, height, 32, width * 4, SDL_PIXELFORMAT_RGB888);

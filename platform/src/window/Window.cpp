@@ -104,6 +104,9 @@ static bool UseHost()
         return false;
     WindowState& w = Windows();
     if (!w.hostVideo) {
+        // A click that activates a window is also a click in it, as users of the
+        // system expect (SDL would drop a press that comes just after the focus).
+        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             OutputDebugStringA("platform: the video system did not start; windows have no host window\n");
             return false;
