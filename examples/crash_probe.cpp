@@ -2,7 +2,8 @@
 //   lumo-crash-probe <kind> [submit host]
 // It makes its application object, stays in the folder it was started in, and faults:
 // null-write, divide, stack-overflow, abort, thread-null-write, or ctor-null-write (in
-// the application's constructor).
+// the application's constructor). A submit host is stored as the application's
+// "CrashSubmitHost" before its Init reads it, so the report windows offer to send.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,6 +52,9 @@ public:
     {
         if (faultInConstructor)
             NullWrite();
+        productName = "Crash Probe";
+        productVersion = "1.0";
+        registryKey = "Lumo\\CrashProbe";
     }
     bool OverrideChangeDir(const std::string&) override { return true; }
     // The arguments are the probe's own.
@@ -74,6 +78,10 @@ int main(int argc, char** argv)
         return 2;
     }
     ProbeApp app(kind == "ctor-null-write");
+    if (argc > 2)
+        app.WriteRegistryString(argv[2], "CrashSubmitHost");
+    else
+        app.DeleteRegistryValue("CrashSubmitHost");
     app.Init();
     if (kind == "null-write")
         NullWrite();

@@ -1,5 +1,9 @@
 #include "app/CrashCatcher.h"
 
+#include "app/LumoAppBase.h"
+#include "platform/modules.h"
+#include "platform/registry.h"
+
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
@@ -58,6 +62,18 @@ std::atomic<int> gApplicationBlockShown{-1};
 // The report is built here, not on the (alternate) stack.
 char gReport[kReportSize];
 
+// The reporter's command line, laid out ahead (the handler cannot allocate): the
+// program's path, the report's title (filled in at the fault) and the noted setup.
+constexpr size_t kReporterArenaSize = 16384;
+constexpr size_t kReporterMaxArguments = 128;
+char gReporterArena[kReporterArenaSize];
+char* gReporterArgv[kReporterMaxArguments + 1];
+char gReporterTitle[64];
+std::atomic<bool> gReporterReady{false};
+std::atomic<bool> gApplicationNoted{false};
+// Where the reporter program is: beside the program, found at Install.
+std::string* gReporterPath = nullptr;
+
 // Appends to a fixed buffer, cutting what does not fit.
 struct ReportText {
     char* data;
@@ -111,7 +127,37 @@ void AppendObject(const char* path, uint64_t loadAddress, void* user)
 
 }  // namespace
 
-void CrashCatcher::Install() { PlatformInstallCrashHandler(&CrashCatcher::OnFault, nullptr); }
+void CrashCatcher::Install()
+{
+    PlatformInstallCrashHandler(&CrashCatcher::OnFault, nullptr);
+    char program[4096] = {};
+    DWORD length = GetModuleFileNameA(nullptr, program, sizeof program);
+    std::string path(program, length < sizeof program ? length : 0);
+    size_t slash = path.find_last_of('/');
+    if (!gReporterPath)
+        gReporterPath = new std::string();
+    *gReporterPath = slash == std::string::npos ? std::string() : path.substr(0, slash + 1) + "lumo-crash-reporter";
+    // Until an application notes its facts, a fault offers only "Close Now".
+    NoteReporter(*gReporterPath, ReportSetup());
+}
+
+void CrashCatcher::NoteApplication(LumoAppBase* app)
+{
+    ReportSetup setup;
+    if (app != nullptr) {
+        char host[1024] = {};
+        DWORD type = 0;
+        DWORD size = sizeof host - 1;
+        if (app->ReadRegistryValue("CrashSubmitHost", type, size, host) && type == REG_SZ)
+            setup.submitHost.assign(host, strnlen(host, size));
+        setup.hasApplication = true;
+        setup.productName = app->productName;
+        setup.productVersion = app->productVersion;
+        setup.attachmentPath = app->CrashAttachmentPath();
+        setup.attachFile = !setup.attachmentPath.empty();
+    }
+    NoteReporter(gReporterPath ? *gReporterPath : std::string(), setup);
+}
 
 void CrashCatcher::Uninstall() { PlatformUninstallCrashHandler(); }
 
@@ -231,10 +277,114 @@ bool CrashCatcher::SaveReportFile(const char* text, size_t length)
     return PlatformWriteWholeFile("crash.txt", gReport, length + 2);
 }
 
+std::vector<std::string> CrashCatcher::ReporterArguments(const ReportSetup& setup, const std::string& title)
+{
+    std::vector<std::string> arguments{title};
+    if (!setup.submitHost.empty())
+        arguments.insert(arguments.end(), {"--host", setup.submitHost});
+    if (setup.hasApplication)
+        arguments.push_back("--app");
+    arguments.insert(arguments.end(), {"--product", setup.productName, "--version", setup.productVersion});
+    if (setup.attachFile)
+        arguments.insert(arguments.end(), {"--attach", setup.attachmentPath});
+    for (const auto& [name, value] : setup.extraFields)
+        arguments.insert(arguments.end(), {"--field", name + "=" + value});
+    return arguments;
+}
+
+bool CrashCatcher::ParseReporterArguments(const std::vector<std::string>& arguments, std::string& title,
+                                          ReportSetup& setup)
+{
+    if (arguments.empty())
+        return false;
+    title = arguments[0];
+    setup = ReportSetup();
+    for (size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& option = arguments[i];
+        if (option == "--app") {
+            setup.hasApplication = true;
+            continue;
+        }
+        if (i + 1 >= arguments.size())
+            return false;
+        const std::string& value = arguments[++i];
+        if (option == "--host") {
+            setup.submitHost = value;
+        } else if (option == "--product") {
+            setup.productName = value;
+        } else if (option == "--version") {
+            setup.productVersion = value;
+        } else if (option == "--attach") {
+            setup.attachFile = true;
+            setup.attachmentPath = value;
+        } else if (option == "--field") {
+            size_t equals = value.find('=');
+            if (equals == std::string::npos)
+                return false;
+            setup.extraFields[value.substr(0, equals)] = value.substr(equals + 1);
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+void CrashCatcher::NoteReporter(const std::string& path, const ReportSetup& setup)
+{
+    gReporterReady = false;
+    gApplicationNoted = setup.hasApplication;
+    if (path.empty() || path[0] != '/')
+        return;
+    std::vector<std::string> arguments = ReporterArguments(setup, std::string());
+    size_t used = 0;
+    size_t count = 0;
+    auto place = [&](const std::string& text) {
+        if (count >= kReporterMaxArguments || used + text.size() + 1 > kReporterArenaSize)
+            return false;
+        std::memcpy(gReporterArena + used, text.c_str(), text.size() + 1);
+        gReporterArgv[count++] = gReporterArena + used;
+        used += text.size() + 1;
+        return true;
+    };
+    place(path);
+    gReporterTitle[0] = '\0';
+    gReporterArgv[count++] = gReporterTitle;
+    // Options go in pairs (but "--app"); a pair that does not fit is left out whole.
+    for (size_t i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == "--app") {
+            place(arguments[i]);
+            continue;
+        }
+        if (i + 1 >= arguments.size())
+            break;
+        size_t usedBefore = used;
+        size_t countBefore = count;
+        if (!place(arguments[i]) || !place(arguments[i + 1])) {
+            used = usedBefore;
+            count = countBefore;
+        }
+        ++i;
+    }
+    gReporterArgv[count] = nullptr;
+    gReporterReady = true;
+}
+
 void CrashCatcher::OnFault(const PlatformCrashInfo& info, void*)
 {
     size_t length = BuildReport(info, gReport, kReportSize - 2);
     SaveReportFile(gReport, length);
+    if (!gReporterReady)
+        return;
+    uint32_t segment = 0;
+    uint32_t offset = 0;
+    char path[8];
+    PlatformLocateCodeAddress(info.address, path, sizeof path, &segment, &offset);
+    std::snprintf(gReporterTitle, sizeof gReporterTitle, "Exception at %04X:%08X", segment, offset);
+    // The application gets out of the way (music off, its window hidden) only once the
+    // report is safe on disk: a second fault in there ends the process at once.
+    if (gApplicationNoted && gLumoApp != nullptr)
+        gLumoApp->OnCrash();
+    PlatformSpawnAndWait(gReporterArgv[0], gReporterArgv);
 }
 
 }  // namespace Lumo

@@ -3,13 +3,19 @@
 // current folder, written by the faulting thread from its signal handler without the
 // heap or any lock (the fault may have happened inside either). A program installs it
 // from a static initialiser, so even a fault in the application's constructor is caught.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "platform/crash.h"
+#include "platform/window.h"
 
 namespace Lumo {
+
+class LumoAppBase;
 
 class CrashCatcher {
 public:
@@ -29,6 +35,70 @@ public:
     static size_t BuildReport(const PlatformCrashInfo& info, char* out, size_t size);
     // "crash.txt" in the current folder: the report and one CR LF.
     static bool SaveReportFile(const char* text, size_t length);
+
+    // What the report windows and the upload need besides the report. Noted at Init by
+    // the application, so the fault handler only hands it on to the reporter program.
+    struct ReportSetup {
+        // Where reports go: a host name with an optional ":port"; empty: only "Close Now".
+        std::string submitHost;
+        // Without an application object nothing can be sent.
+        bool hasApplication = false;
+        std::string productName;
+        std::string productVersion;
+        std::map<std::string, std::string> extraFields;
+        std::string attachmentPath;
+        bool attachFile = false;
+    };
+    static void SetReportSetup(const ReportSetup& setup);
+    // At the application's Init: its facts and the REG_SZ "CrashSubmitHost" under its
+    // key, noted for the reporter. Null (the application is going): none.
+    static void NoteApplication(LumoAppBase* app);
+    static const ReportSetup& CurrentReportSetup();
+
+    // The reporter program the fault handler starts after writing "crash.txt" (it waits
+    // for it, then ends by the fault's signal): its absolute path, and the setup it is
+    // given on its command line. Empty path: none is started.
+    static void NoteReporter(const std::string& path, const ReportSetup& setup);
+    // The reporter's arguments for a report with this title, as NoteReporter lays them
+    // out (for the reporter's parser and its tests).
+    static std::vector<std::string> ReporterArguments(const ReportSetup& setup, const std::string& title);
+    // The inverse, from the reporter's command line (without the program name): the
+    // title and the setup; false for a line it does not understand.
+    static bool ParseReporterArguments(const std::vector<std::string>& arguments, std::string& title,
+                                       ReportSetup& setup);
+
+    // Replaces the report's logical addresses with names from the first "*.map" file of
+    // the current folder; false when there is none.
+    static bool AnnotateWithMapFile(std::string& report);
+    // The stack lines' symbol names as the source spells them (the handler could only
+    // copy them as the object file has them).
+    static void UndecorateStackNames(std::string& report);
+    // The report on the clipboard (text in the 8-bit code page).
+    static void PutReportOnClipboard(const std::string& report);
+
+    // The report windows ("Fatal Error!", "Error Details", "Submitting Report"), run on
+    // the calling thread until they are closed.
+    static void OpenReportWindow(const std::string& report, const std::string& title);
+    static LRESULT ReportWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT DetailsWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT UploadProgressProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    static void OpenDetailsWindow();
+    static void OpenUploadProgress();
+    static void UploadReportThread();
+
+    // The windows while they are open (null otherwise), and a call made on every pass of
+    // their message loop, for tests that drive them.
+    struct ReportWindows {
+        HWND report = nullptr;
+        HWND details = nullptr;
+        HWND progress = nullptr;
+    };
+    static ReportWindows OpenWindows();
+    static void (*reportLoopHook)();
+    // Control ids in the report windows.
+    static constexpr int kFirstButton = 1;   // Send Report, Continue
+    static constexpr int kSecondButton = 2;  // Close Now (or the only button), Abort
+    static constexpr int kTextEdit = 11;     // the report, the user's text, "Please Wait"
 
 private:
     static void OnFault(const PlatformCrashInfo& info, void* user);

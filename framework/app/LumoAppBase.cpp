@@ -122,6 +122,7 @@ LumoAppBase::LumoAppBase()
 LumoAppBase::~LumoAppBase()
 {
     CrashCatcher::NoteApplicationBlock(std::string());
+    CrashCatcher::NoteApplication(nullptr);
     StopApp();
 
     // A 3D choice changed during the run is kept where one was stored before (or where
@@ -218,6 +219,7 @@ int32_t LumoAppBase::Init()
 
     OnInitStart();
     LoadSettings();
+    CrashCatcher::NoteApplication(this);
 
     // The data folder: the common application-data folder, the company and the product.
     if (IsWindowsAboveVersion5()) {

@@ -81,3 +81,7 @@ extern "C" [[noreturn]] LUMO_PLATFORM_API void PlatformEndBySignal(int signal);
 // innermost first, starting at the faulting instruction `address`; the count found
 // (0 when the unwinder does not reach it).
 extern "C" LUMO_PLATFORM_API int PlatformWalkFaultingStack(uint64_t address, uint64_t* frames, int maxFrames);
+// From inside the crash handler: starts the program at the absolute `path` with the
+// argument vector (null-terminated; no shell) and waits for it to end. FALSE when it
+// could not be started.
+extern "C" LUMO_PLATFORM_API BOOL PlatformSpawnAndWait(const char* path, char* const* argv);

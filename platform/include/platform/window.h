@@ -7,7 +7,8 @@
 
 using WNDPROC = LRESULT (*)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 using ATOM = WORD;
-using HBRUSH = void*;
+struct HBRUSH__;
+using HBRUSH = HBRUSH__*;  // the same brush type as gdi.h
 using HMENU = void*;
 
 // Class styles.

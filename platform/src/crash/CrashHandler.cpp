@@ -9,7 +9,9 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <link.h>
+#include <spawn.h>
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <sys/syscall.h>
 #include <sys/utsname.h>
 #include <ucontext.h>
@@ -391,4 +393,33 @@ extern "C" int PlatformWalkFaultingStack(uint64_t address, uint64_t* frames, int
     WalkRequest request{address, frames, maxFrames, 0, false};
     _Unwind_Backtrace(WalkFrame, &request);
     return request.count;
+}
+
+extern "C" BOOL PlatformSpawnAndWait(const char* path, char* const* argv)
+{
+    if (path == nullptr || path[0] != '/' || argv == nullptr)
+        return FALSE;
+    // posix_spawn makes the child without the allocator (a vfork-style clone), so it
+    // works from the handler; the fatal signals go back to their defaults in the child.
+    posix_spawnattr_t attributes;
+    if (posix_spawnattr_init(&attributes) != 0)
+        return FALSE;
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int signal : kSignals)
+        sigaddset(&defaults, signal);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    pid_t child = 0;
+    int failed = posix_spawn(&child, path, nullptr, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
+    if (failed != 0)
+        return FALSE;
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return TRUE;
 }

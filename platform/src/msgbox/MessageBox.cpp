@@ -1,7 +1,9 @@
 #include "platform/msgbox.h"
 
+#include "controls/Controls.h"
 #include "core/Context.h"
 #include "platform/testing.h"
+#include "window/WindowState.h"
 
 #include <SDL.h>
 
@@ -106,7 +108,19 @@ int UnattendedAnswer(const std::string& text, const std::string& caption, UINT t
     return -1;
 }
 
-int ShowBox(const std::string& textUtf8, const std::string& captionUtf8, UINT type)
+// The 8-bit code page form of a wide text ('?' for what it lacks).
+std::string Windows1252FromWide(const wchar_t* text)
+{
+    std::string out;
+    for (const wchar_t* p = text; p != nullptr && *p != 0; ++p) {
+        int c = *p < 0x80 ? static_cast<int>(*p) : LumoPlatform::CodePointTo1252(static_cast<uint32_t>(*p));
+        out += static_cast<char>(c >= 0 ? c : '?');
+    }
+    return out;
+}
+
+int ShowBox(HWND owner, const std::string& textUtf8, const std::string& captionUtf8, const std::string& text1252,
+            const std::string& caption1252, UINT type)
 {
     std::vector<Button> buttons = ButtonsOf(type);
     size_t defaultIndex = DefaultIndex(type, buttons.size());
@@ -136,9 +150,13 @@ int ShowBox(const std::string& textUtf8, const std::string& captionUtf8, UINT ty
     box.buttons = data.data();
     int pressed = -1;
     if (SDL_ShowMessageBox(&box, &pressed) != 0) {
-        std::fprintf(stderr, "message box could not be shown (%s): %s: %s\n", SDL_GetError(), captionUtf8.c_str(),
-                     textUtf8.c_str());
-        return 0;
+        // The host's box needs a helper program the desktop may lack: our own window
+        // with the layer's controls stands in.
+        std::fprintf(stderr, "message box: SDL could not show it (%s); shown by the layer\n", SDL_GetError());
+        std::vector<std::pair<int, std::string>> choices;
+        for (const Button& b : buttons)
+            choices.emplace_back(b.id, b.label);
+        return Controls::RunMessageBox(owner, text1252, caption1252, choices, defaultIndex);
     }
     // Closing the box without a button answers like Escape: Cancel where there is one.
     if (pressed < 0) {
@@ -159,7 +177,8 @@ extern "C" int MessageBoxA(HWND owner, const char* text, const char* caption, UI
     std::string textUtf8 = Utf8FromWindows1252(text);
     std::string captionUtf8 = caption != nullptr ? Utf8FromWindows1252(caption) : "Error";
     int answer = UnattendedAnswer(textUtf8, captionUtf8, type);
-    return answer >= 0 ? answer : ShowBox(textUtf8, captionUtf8, type);
+    return answer >= 0 ? answer
+                       : ShowBox(owner, textUtf8, captionUtf8, text ? text : "", caption ? caption : "Error", type);
 }
 
 extern "C" int MessageBoxW(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type)
@@ -167,7 +186,9 @@ extern "C" int MessageBoxW(HWND owner, const wchar_t* text, const wchar_t* capti
     std::string textUtf8 = Utf8FromWide(text);
     std::string captionUtf8 = caption != nullptr ? Utf8FromWide(caption) : "Error";
     int answer = UnattendedAnswer(textUtf8, captionUtf8, type);
-    return answer >= 0 ? answer : ShowBox(textUtf8, captionUtf8, type);
+    return answer >= 0 ? answer
+                       : ShowBox(owner, textUtf8, captionUtf8, Windows1252FromWide(text),
+                                 caption != nullptr ? Windows1252FromWide(caption) : "Error", type);
 }
 
 namespace {

@@ -1,7 +1,9 @@
 // Windows, classes, timers and the message queue.
 #include "window/WindowState.h"
 
+#include "controls/Controls.h"
 #include "core/Context.h"
+#include "platform/controls.h"
 #include "platform/debug.h"
 #include "platform/errors.h"
 #include "platform/hooks.h"
@@ -48,6 +50,30 @@ void Enqueue(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     w.queue.push_back(msg);
 }
 
+HWND TopLevelOf(HWND hwnd)
+{
+    WindowState& w = Windows();
+    std::lock_guard<std::recursive_mutex> lock(w.lock);
+    for (int depth = 0; depth < 64; ++depth) {
+        auto it = w.windows.find(reinterpret_cast<uintptr_t>(hwnd));
+        if (it == w.windows.end() || !it->second->parent)
+            return hwnd;
+        hwnd = it->second->parent;
+    }
+    return hwnd;
+}
+
+std::vector<HWND> ChildrenOf(HWND hwnd)
+{
+    WindowState& w = Windows();
+    std::lock_guard<std::recursive_mutex> lock(w.lock);
+    std::vector<HWND> children;
+    for (const auto& [id, record] : w.windows)
+        if (record->parent == hwnd && hwnd)
+            children.push_back(HandleOf(id));
+    return children;
+}
+
 std::string RegisteredMessageName(UINT id)
 {
     WindowState& w = Windows();
@@ -78,6 +104,9 @@ static bool UseHost()
         return false;
     WindowState& w = Windows();
     if (!w.hostVideo) {
+        // A click that activates a window is also a click in it, as users of the
+        // system expect (SDL would drop a press that comes just after the focus).
+        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             OutputDebugStringA("platform: the video system did not start; windows have no host window\n");
             return false;
@@ -153,11 +182,17 @@ BOOL UnregisterClassA(const char* className, HINSTANCE)
 }
 
 HWND CreateWindowExA(DWORD exStyle, const char* className, const char* title, DWORD style, int x, int y, int width,
-                     int height, HWND, HMENU, HINSTANCE, void*)
+                     int height, HWND parent, HMENU menu, HINSTANCE, void*)
 {
     WindowState& w = Windows();
     auto record = std::make_shared<WindowRecord>();
     HWND hwnd;
+    bool child = (style & WS_CHILD) != 0;
+    if (child && !FindWindow(parent)) {
+        SetLastError(1400);  // ERROR_INVALID_WINDOW_HANDLE
+        return nullptr;
+    }
+    Controls::RegisterSystemClasses();
     {
         std::lock_guard<std::recursive_mutex> lock(w.lock);
         auto cls = className ? w.classes.find(className) : w.classes.end();
@@ -179,10 +214,15 @@ HWND CreateWindowExA(DWORD exStyle, const char* className, const char* title, DW
         record->rect = RECT{x, y, x + std::max(width, 0), y + std::max(height, 0)};
         record->normalRect = record->rect;
         record->visible = (style & WS_VISIBLE) != 0;
+        record->enabled = (style & WS_DISABLED) == 0;
+        if (child) {
+            record->parent = parent;
+            record->controlId = static_cast<int>(reinterpret_cast<intptr_t>(menu));
+        }
         hwnd = HandleOf(w.nextWindow++);
         w.windows[reinterpret_cast<uintptr_t>(hwnd)] = record;
     }
-    if (width > 0 && height > 0 && UseHost()) {
+    if (!child && width > 0 && height > 0 && UseHost()) {
         Uint32 flags = SDL_WINDOW_HIDDEN;
         if (!(style & WS_CAPTION))
             flags |= SDL_WINDOW_BORDERLESS;
@@ -208,6 +248,8 @@ HWND CreateWindowExA(DWORD exStyle, const char* className, const char* title, DW
     }
     OpenBroadcastChannel();
     CallProc(hwnd, WM_CREATE, 0, 0);
+    if (child)
+        InvalidateRect(hwnd, nullptr, TRUE);
     return hwnd;
 }
 
@@ -218,9 +260,18 @@ BOOL DestroyWindow(HWND hwnd)
         SetLastError(1400);  // ERROR_INVALID_WINDOW_HANDLE
         return FALSE;
     }
+    for (HWND child : ChildrenOf(hwnd))
+        DestroyWindow(child);
     CallProc(hwnd, WM_DESTROY, 0, 0);
+    Controls::Forget(hwnd);
+    if (record->parent)
+        InvalidateRect(record->parent, nullptr, TRUE);
     WindowState& w = Windows();
     std::lock_guard<std::recursive_mutex> lock(w.lock);
+    if (auto parentRecord =
+            record->parent ? w.windows.find(reinterpret_cast<uintptr_t>(TopLevelOf(record->parent))) : w.windows.end();
+        parentRecord != w.windows.end() && parentRecord->second->focusChild == hwnd)
+        parentRecord->second->focusChild = nullptr;
     if (record->host)
         SDL_DestroyWindow(record->host);
     record->host = nullptr;
@@ -247,6 +298,14 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             PostMessageA(hwnd, WM_CLOSE, 0, 0);
         return 0;
     case WM_SETICON: return SetWindowIconMessage(hwnd, wParam, reinterpret_cast<HICON>(lParam));
+    case WM_SETTEXT:
+        if (auto record = FindWindow(hwnd)) {
+            record->title = lParam ? reinterpret_cast<const char*>(lParam) : "";
+            if (record->host)
+                SDL_SetWindowTitle(record->host, record->title.c_str());
+            return 1;
+        }
+        return 0;
     case WM_GETICON: return GetWindowIconMessage(hwnd, wParam);
     case WM_QUERYOPEN:
     case WM_ERASEBKGND:
@@ -281,6 +340,12 @@ BOOL ShowWindow(HWND hwnd, int command)
     if (!record)
         return FALSE;
     BOOL wasVisible = record->visible ? TRUE : FALSE;
+    if (record->parent) {
+        record->visible = command != SW_HIDE;
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return wasVisible;
+    }
+    InvalidateRect(hwnd, nullptr, TRUE);
     switch (command) {
     case SW_HIDE:
         record->visible = false;
@@ -335,6 +400,7 @@ BOOL EnableWindow(HWND hwnd, BOOL enable)
     BOOL wasDisabled = record->enabled ? FALSE : TRUE;
     record->enabled = enable != FALSE;
     CallProc(hwnd, WM_ENABLE, enable ? 1 : 0, 0);
+    InvalidateRect(hwnd, nullptr, TRUE);
     return wasDisabled;
 }
 
@@ -360,6 +426,9 @@ HWND GetActiveWindow()
 
 HWND SetFocus(HWND hwnd)
 {
+    auto record = FindWindow(hwnd);
+    if (record && record->parent)
+        return Controls::FocusChild(hwnd);
     HWND old = GetActiveWindow();
     if (FindWindow(hwnd))
         Activate(hwnd);
@@ -371,6 +440,11 @@ BOOL SetWindowTextA(HWND hwnd, const char* text)
     auto record = FindWindow(hwnd);
     if (!record)
         return FALSE;
+    // A control takes its text through its procedure (an edit control lays it out).
+    if (record->parent) {
+        SendMessageA(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : ""));
+        return TRUE;
+    }
     record->title = text ? text : "";
     if (record->host)
         SDL_SetWindowTitle(record->host, record->title.c_str());
@@ -392,26 +466,32 @@ BOOL GetWindowRect(HWND hwnd, RECT* rect)
     if (!record || !rect)
         return FALSE;
     *rect = record->rect;
+    if (record->parent) {
+        RECT outer{};
+        GetWindowRect(record->parent, &outer);
+        *rect =
+            RECT{rect->left + outer.left, rect->top + outer.top, rect->right + outer.left, rect->bottom + outer.top};
+    }
     return TRUE;
 }
 
 BOOL ClientToScreen(HWND hwnd, POINT* point)
 {
-    auto record = FindWindow(hwnd);
-    if (!record || !point)
+    RECT rect{};
+    if (!point || !GetWindowRect(hwnd, &rect))
         return FALSE;
-    point->x += record->rect.left;
-    point->y += record->rect.top;
+    point->x += rect.left;
+    point->y += rect.top;
     return TRUE;
 }
 
 BOOL ScreenToClient(HWND hwnd, POINT* point)
 {
-    auto record = FindWindow(hwnd);
-    if (!record || !point)
+    RECT rect{};
+    if (!point || !GetWindowRect(hwnd, &rect))
         return FALSE;
-    point->x -= record->rect.left;
-    point->y -= record->rect.top;
+    point->x -= rect.left;
+    point->y -= rect.top;
     return TRUE;
 }
 
@@ -427,6 +507,7 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL)
         SDL_SetWindowPosition(record->host, x, y);
         SDL_SetWindowSize(record->host, width, height);
     }
+    InvalidateRect(hwnd, nullptr, TRUE);
     return TRUE;
 }
 
@@ -467,7 +548,7 @@ HWND WindowFromPoint(POINT point)
             return w.active;
     }
     for (const auto& [id, record] : w.windows) {
-        if (inside(*record))
+        if (!record->parent && inside(*record))
             return HandleOf(id);
     }
     return nullptr;
@@ -577,8 +658,12 @@ BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
     // Input hooks see every input message once, as it leaves the queue; a hook may
     // discard it.
     for (;;) {
-        if (!PeekOne(msg, hwnd, filterMin, filterMax, removeFlags))
+        if (!PeekOne(msg, hwnd, filterMin, filterMax, removeFlags)) {
+            // With nothing to hand out, windows with controls show their changes.
+            Controls::PresentDirtyWindows();
             return FALSE;
+        }
+        Controls::RouteMessage(*msg);
         if (!(removeFlags & PM_REMOVE) || !IsInputMessage(msg->message))
             return TRUE;
         POINT screen = msg->pt;
@@ -662,6 +747,22 @@ BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     Enqueue(hwnd, message, wParam, lParam);
     return TRUE;
 }
+
+BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax)
+{
+    if (!msg)
+        return -1;
+    while (!PeekMessageA(msg, hwnd, filterMin, filterMax, PM_REMOVE)) {
+        // Host events wake the wait; timers and other threads' posts are seen within 10 ms.
+        if (Windows().hostVideo && !PlatformIsHeadless())
+            SDL_WaitEventTimeout(nullptr, 10);
+        else
+            SDL_Delay(10);
+    }
+    return msg->message == WM_QUIT ? FALSE : TRUE;
+}
+
+void PostQuitMessage(int code) { Enqueue(nullptr, WM_QUIT, static_cast<WPARAM>(code), 0); }
 
 LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {

@@ -41,6 +41,11 @@ struct WindowRecord {
     HICON bigIcon = nullptr;  // given with WM_SETICON
     HICON smallIcon = nullptr;
     std::map<uintptr_t, WindowTimer> timers;
+    // Children (WS_CHILD): no host window; `rect` is in the parent's client coordinates.
+    HWND parent = nullptr;
+    int controlId = 0;
+    HWND focusChild = nullptr;  // of a top-level window: the child with the keyboard focus
+    bool dirty = false;         // of a top-level window with children: to be drawn again
 };
 
 struct IconRecord {
@@ -91,6 +96,10 @@ void ShowIconOnHost(WindowState& state, const WindowRecord& record);
 // WM_SETICON and WM_GETICON of DefWindowProcA.
 LRESULT SetWindowIconMessage(HWND hwnd, WPARAM kind, HICON icon);
 LRESULT GetWindowIconMessage(HWND hwnd, WPARAM kind);
+// The top-level window of a window (itself when it has no parent).
+HWND TopLevelOf(HWND hwnd);
+// The children of a window, in creation order.
+std::vector<HWND> ChildrenOf(HWND hwnd);
 // Registered-message name of an id, or empty.
 std::string RegisteredMessageName(UINT id);
 
