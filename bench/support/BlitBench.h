@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,7 +52,8 @@ void MeasurePixels(benchmark::State& state, Step step)
         static_cast<double>(kPixels) * static_cast<double>(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }
 
-// Collects each run's Mpixel/s for the summary.
+// Collects each benchmark's Mpixel/s for the summary: the median of its repetitions
+// when it ran more than once (--benchmark_repetitions), else its one run.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> rates;
@@ -59,11 +61,21 @@ public:
     {
         for (const Run& run : runs) {
             auto it = run.counters.find("Mpix/s");
-            if (it != run.counters.end())
-                rates[run.benchmark_name()] = it->second.value;
+            if (it == run.counters.end())
+                continue;
+            if (run.run_type == Run::RT_Iteration) {
+                if (!medians.count(run.run_name.str()))
+                    rates[run.run_name.str()] = it->second.value;
+            } else if (run.aggregate_name == "median") {
+                medians.insert(run.run_name.str());
+                rates[run.run_name.str()] = it->second.value;
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
+
+private:
+    std::set<std::string> medians;
 };
 
 using PeerPair = std::pair<const char*, const char*>;  // ours, the peer
@@ -80,6 +92,7 @@ inline int RunWithPeerSummary(int argc, char** argv, const std::vector<PeerPair>
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::printf("\n%-34s %10s   %-36s %10s   %s\n", "ours", "Mpixel/s", "peer", "Mpixel/s", "ratio");
+    // Either side's figure is the median of the repetitions when there were several.
     for (const std::string& suffix : suffixes)
         for (const auto& [ours, peer] : pairs) {
             const auto a = reporter.rates.find(ours + suffix), b = reporter.rates.find(peer + suffix);
