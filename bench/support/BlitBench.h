@@ -82,8 +82,11 @@ using PeerPair = std::pair<const char*, const char*>;  // ours, the peer
 
 // Runs the benchmarks asked for on the command line, then prints each pair that ran
 // (with each name suffix, e.g. a pixel format) and our rate as a ratio of the peer's.
+// After them, `frames` pairs (a frame's operation and a plain copy of its bytes), one
+// per `frameSuffixes`, as milliseconds per 800 x 600 frame.
 inline int RunWithPeerSummary(int argc, char** argv, const std::vector<PeerPair>& pairs,
-                              const std::vector<std::string>& suffixes = {""})
+                              const std::vector<std::string>& suffixes = {""}, const std::vector<PeerPair>& frames = {},
+                              const std::vector<std::string>& frameSuffixes = {})
 {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
@@ -100,6 +103,20 @@ inline int RunWithPeerSummary(int argc, char** argv, const std::vector<PeerPair>
                 continue;
             std::printf("%-34s %10.1f   %-36s %10.1f   %.2f\n", a->first.c_str(), a->second, b->first.c_str(),
                         b->second, a->second / b->second);
+        }
+    bool header = false;
+    for (const std::string& suffix : frameSuffixes)
+        for (const auto& [ours, peer] : frames) {
+            const auto a = reporter.rates.find(ours + suffix), b = reporter.rates.find(peer + suffix);
+            if (a == reporter.rates.end() || b == reporter.rates.end())
+                continue;
+            if (!header)
+                std::printf("\n%-34s %10s   %-36s %10s\n", "frame", "ms", "plain copy", "ms");
+            header = true;
+            // Mpixel/s to milliseconds for one frame of kPixels.
+            std::printf("%-34s %10.3f   %-36s %10.3f\n", a->first.c_str(),
+                        static_cast<double>(kPixels) / a->second / 1e3, b->first.c_str(),
+                        static_cast<double>(kPixels) / b->second / 1e3);
         }
     return 0;
 }

@@ -410,6 +410,14 @@ void DDImage::BlitRuns(MemoryImage* source, int x, int y, const Rect& sr, const 
                                [&](uint32_t d, uint32_t e, bool opaqueRun) {
                                    return opaqueRun ? tintedOpaque(e) : tintedBlend(d, e);
                                });
+            else if (grey && (K || t.bits == 32))
+                RunSpans<Pixel>(t, words, table, sr, x, y, mirrored, transparent,
+                                [&](Pixel* out, const uint32_t* e, int n, bool) {
+                                    if constexpr (sizeof(Pixel) == 2)
+                                        k.fade16(out, e, n, tg, TA, spread);
+                                    else
+                                        k.fade32(out, e, n, tg, TA);
+                                });
             else
                 RunRows<Pixel>(t, words, table, sr, x, y, mirrored, transparent,
                                [&](uint32_t d, uint32_t e, bool) { return tintedBlend(d, e); });

@@ -131,8 +131,32 @@ void Fill32Scalar(uint32_t* d, int n, uint32_t value, uint32_t inv)
     }
 }
 
-constexpr Kernels kScalar{&Blend16Scalar, &Blend32Scalar, &Copy16Scalar, &CopyKeep32Scalar,
-                          &Add16Scalar,   &Add32Scalar,   &Fill16Scalar, &Fill32Scalar};
+void Fade16Scalar(uint16_t* d, const uint32_t* e, int n, uint32_t tg, uint32_t ta, const Fields& f)
+{
+    for (int i = 0; i < n; ++i) {
+        const uint32_t iw = (256 - ((e[i] >> 24) * ta) / 255) >> 3, tw = tg >> 3;
+        uint32_t out = 0;
+        for (int c = 0; c < 3; ++c) {
+            const uint32_t ce = (e[i] >> f.shift[c]) & f.max[c], cd = (d[i] >> f.shift[c]) & f.max[c];
+            out |= (((ce * tw + cd * iw) >> 5) & f.max[c]) << f.shift[c];
+        }
+        d[i] = static_cast<uint16_t>(out);
+    }
+}
+
+void Fade32Scalar(uint32_t* d, const uint32_t* e, int n, uint32_t tg, uint32_t ta)
+{
+    for (int i = 0; i < n; ++i) {
+        const uint32_t inv = 256 - ((e[i] >> 24) * ta) / 255;
+        uint32_t out = 0;
+        for (uint32_t s = 0; s < 24; s += 8)
+            out |= ((((((d[i] >> s) & 0xFF) * inv + ((e[i] >> s) & 0xFF) * tg) & 0xFFFF) >> 8) << s);
+        d[i] = out;
+    }
+}
+
+constexpr Kernels kScalar{&Blend16Scalar, &Blend32Scalar, &Copy16Scalar, &CopyKeep32Scalar, &Add16Scalar,
+                          &Add32Scalar,   &Fade16Scalar,  &Fade32Scalar, &Fill16Scalar,     &Fill32Scalar};
 
 #if defined(__SSE2__)
 // ---- SSE2: eight 16-bit or four 32-bit pixels a step ----
@@ -286,13 +310,64 @@ void Fill32Sse2(uint32_t* d, int n, uint32_t value, uint32_t inv)
     Fill32Scalar(d + i, n - i, value, inv);
 }
 
-constexpr Kernels kSse2{&Blend16Sse2, &Blend32Sse2, &Copy16Sse2, &CopyKeep32Sse2,
-                        &Add16Sse2,   &Add32Sse2,   &Fill16Sse2, &Fill32Sse2};
+// a * ta / 255 for a * ta below 65536, exactly: (x * 0x8081) >> 23.
+inline __m128i DivideBy255(__m128i x) { return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(-32639)), 7); }
+
+void Fade16Sse2(uint16_t* d, const uint32_t* e, int n, uint32_t tg, uint32_t ta, const Fields& f)
+{
+    const Field16 fr(f, 0), fg(f, 1), fb(f, 2);
+    const __m128i k256 = _mm_set1_epi16(256);
+    const __m128i tint = _mm_set1_epi16(static_cast<short>(ta));
+    const __m128i tw = _mm_set1_epi16(static_cast<short>(tg >> 3));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i e0 = Load(e + i), e1 = Load(e + i + 4);
+        const __m128i iw = _mm_srli_epi16(_mm_sub_epi16(k256, DivideBy255(_mm_mullo_epi16(Alphas(e0, e1), tint))), 3);
+        const __m128i ev = LowHalves(e0, e1), dv = Load(d + i);
+        auto field = [&](const Field16& fl) {
+            const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(fl.Of(ev), tw), _mm_mullo_epi16(fl.Of(dv), iw));
+            return fl.Back(_mm_and_si128(_mm_srli_epi16(sum, 5), fl.max));
+        };
+        Store(d + i, _mm_or_si128(_mm_or_si128(field(fr), field(fg)), field(fb)));
+    }
+    Fade16Scalar(d + i, e + i, n - i, tg, ta, f);
+}
+
+void Fade32Sse2(uint32_t* d, const uint32_t* e, int n, uint32_t tg, uint32_t ta)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i k256 = _mm_set1_epi32(256);
+    const __m128i tint = _mm_set1_epi32(static_cast<int>(ta));
+    const __m128i grey = _mm_set1_epi16(static_cast<short>(tg));
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i ev = Load(e + i), dv = Load(d + i);
+        // The products fit the low halves of the 32-bit lanes; the high halves stay 0.
+        const __m128i inv = _mm_sub_epi32(k256, DivideBy255(_mm_mullo_epi16(_mm_srli_epi32(ev, 24), tint)));
+        __m128i invLo, invHi;
+        SpreadPerPixel(inv, invLo, invHi);
+        const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), invLo),
+                                                        _mm_mullo_epi16(_mm_unpacklo_epi8(ev, zero), grey)),
+                                          8);
+        const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), invHi),
+                                                        _mm_mullo_epi16(_mm_unpackhi_epi8(ev, zero), grey)),
+                                          8);
+        Store(d + i, _mm_and_si128(_mm_packus_epi16(lo, hi), colour));
+    }
+    Fade32Scalar(d + i, e + i, n - i, tg, ta);
+}
+
+constexpr Kernels kSse2{&Blend16Sse2, &Blend32Sse2, &Copy16Sse2, &CopyKeep32Sse2, &Add16Sse2,
+                        &Add32Sse2,   &Fade16Sse2,  &Fade32Sse2, &Fill16Sse2,     &Fill32Sse2};
 #define LUMO_SURFACE_ROWS_SSE2 1
 #endif
 
 #if defined(LUMO_SURFACE_ROWS_SSE2) && defined(__x86_64__) && defined(__GNUC__)
 // ---- AVX2: sixteen 16-bit or eight 32-bit pixels a step, the SSE2 forms finish ----
+// Each loop clears the registers' upper halves before SSE2 code runs again (here or in
+// the caller): the compiler does not always do so before a tail call, and SSE2 code
+// after dirty upper halves runs several times slower on many processors.
 #define LUMO_AVX2 __attribute__((target("avx2")))
 
 LUMO_AVX2 inline __m256i Load8(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
@@ -335,6 +410,7 @@ LUMO_AVX2 void Blend16Avx2(uint16_t* d, const uint32_t* e, int n, const Fields& 
         out = _mm256_or_si256(out, fb.Back(_mm256_srli_epi16(_mm256_mullo_epi16(fb.Of(dv), w), 5)));
         Store8(d + i, _mm256_add_epi16(out, LowHalves16(e0, e1)));
     }
+    _mm256_zeroupper();
     Blend16Sse2(d + i, e + i, n - i, f);
 }
 
@@ -354,6 +430,7 @@ LUMO_AVX2 void Blend32Avx2(uint32_t* d, const uint32_t* e, int n)
             _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), _mm256_unpackhi_epi32(both, both)), 8);
         Store8(d + i, _mm256_add_epi32(_mm256_and_si256(_mm256_packus_epi16(lo, hi), colour), ev));
     }
+    _mm256_zeroupper();
     Blend32Sse2(d + i, e + i, n - i);
 }
 
@@ -370,6 +447,7 @@ LUMO_AVX2 void Copy16Avx2(uint16_t* d, const uint32_t* e, int n, bool skipClear)
         }
         Store8(d + i, out);
     }
+    _mm256_zeroupper();
     Copy16Sse2(d + i, e + i, n - i, skipClear);
 }
 
@@ -382,6 +460,7 @@ LUMO_AVX2 void CopyKeep32Avx2(uint32_t* d, const uint32_t* e, int n)
         const __m256i clear = _mm256_cmpeq_epi32(_mm256_srli_epi32(ev, 24), zero);
         Store8(d + i, _mm256_blendv_epi8(ev, Load8(d + i), clear));
     }
+    _mm256_zeroupper();
     CopyKeep32Sse2(d + i, e + i, n - i);
 }
 
@@ -397,6 +476,7 @@ LUMO_AVX2 void Add16Avx2(uint16_t* d, const uint32_t* e, int n, const Fields& f)
         out = _mm256_or_si256(out, fb.Back(_mm256_min_epi16(_mm256_add_epi16(fb.Of(dv), fb.Of(ev)), fb.max)));
         Store8(d + i, out);
     }
+    _mm256_zeroupper();
     Add16Sse2(d + i, e + i, n - i, f);
 }
 
@@ -406,6 +486,7 @@ LUMO_AVX2 void Add32Avx2(uint32_t* d, const uint32_t* e, int n)
     int i = 0;
     for (; i + 8 <= n; i += 8)
         Store8(d + i, _mm256_and_si256(_mm256_adds_epu8(Load8(d + i), Load8(e + i)), colour));
+    _mm256_zeroupper();
     Add32Sse2(d + i, e + i, n - i);
 }
 
@@ -424,6 +505,7 @@ LUMO_AVX2 void Fill16Avx2(uint16_t* d, int n, uint32_t value, uint32_t inv, cons
             out, fb.Back(_mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(fb.Of(dv), iv), fb.max), 8)));
         Store8(d + i, _mm256_add_epi16(out, add));
     }
+    _mm256_zeroupper();
     Fill16Sse2(d + i, n - i, value, inv, f);
 }
 
@@ -440,11 +522,73 @@ LUMO_AVX2 void Fill32Avx2(uint32_t* d, int n, uint32_t value, uint32_t inv)
         const __m256i hi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), iv), 8);
         Store8(d + i, _mm256_add_epi32(_mm256_and_si256(_mm256_packus_epi16(lo, hi), colour), add));
     }
+    _mm256_zeroupper();
     Fill32Sse2(d + i, n - i, value, inv);
 }
 
-constexpr Kernels kAvx2{&Blend16Avx2, &Blend32Avx2, &Copy16Avx2, &CopyKeep32Avx2,
-                        &Add16Avx2,   &Add32Avx2,   &Fill16Avx2, &Fill32Avx2};
+LUMO_AVX2 inline __m256i DivideBy255x2(__m256i x)
+{
+    return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(-32639)), 7);
+}
+
+LUMO_AVX2 void Fade16Avx2(uint16_t* d, const uint32_t* e, int n, uint32_t tg, uint32_t ta, const Fields& f)
+{
+    const Field16x2 fr(f, 0), fg(f, 1), fb(f, 2);
+    const __m256i k256 = _mm256_set1_epi16(256);
+    const __m256i tint = _mm256_set1_epi16(static_cast<short>(ta));
+    const __m256i tw = _mm256_set1_epi16(static_cast<short>(tg >> 3));
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m256i e0 = Load8(e + i), e1 = Load8(e + i + 8);
+        const __m256i iw =
+            _mm256_srli_epi16(_mm256_sub_epi16(k256, DivideBy255x2(_mm256_mullo_epi16(Alphas16(e0, e1), tint))), 3);
+        const __m256i ev = LowHalves16(e0, e1), dv = Load8(d + i);
+        const __m256i r = fr.Back(_mm256_and_si256(
+            _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(fr.Of(ev), tw), _mm256_mullo_epi16(fr.Of(dv), iw)),
+                              5),
+            fr.max));
+        const __m256i g = fg.Back(_mm256_and_si256(
+            _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(fg.Of(ev), tw), _mm256_mullo_epi16(fg.Of(dv), iw)),
+                              5),
+            fg.max));
+        const __m256i b = fb.Back(_mm256_and_si256(
+            _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(fb.Of(ev), tw), _mm256_mullo_epi16(fb.Of(dv), iw)),
+                              5),
+            fb.max));
+        Store8(d + i, _mm256_or_si256(_mm256_or_si256(r, g), b));
+    }
+    _mm256_zeroupper();
+    Fade16Sse2(d + i, e + i, n - i, tg, ta, f);
+}
+
+LUMO_AVX2 void Fade32Avx2(uint32_t* d, const uint32_t* e, int n, uint32_t tg, uint32_t ta)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i k256 = _mm256_set1_epi32(256);
+    const __m256i tint = _mm256_set1_epi32(static_cast<int>(ta));
+    const __m256i grey = _mm256_set1_epi16(static_cast<short>(tg));
+    const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i ev = Load8(e + i), dv = Load8(d + i);
+        const __m256i inv = _mm256_sub_epi32(k256, DivideBy255x2(_mm256_mullo_epi16(_mm256_srli_epi32(ev, 24), tint)));
+        const __m256i both = _mm256_or_si256(inv, _mm256_slli_epi32(inv, 16));
+        const __m256i lo = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(dv, zero), _mm256_unpacklo_epi32(both, both)),
+                             _mm256_mullo_epi16(_mm256_unpacklo_epi8(ev, zero), grey)),
+            8);
+        const __m256i hi = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), _mm256_unpackhi_epi32(both, both)),
+                             _mm256_mullo_epi16(_mm256_unpackhi_epi8(ev, zero), grey)),
+            8);
+        Store8(d + i, _mm256_and_si256(_mm256_packus_epi16(lo, hi), colour));
+    }
+    _mm256_zeroupper();
+    Fade32Sse2(d + i, e + i, n - i, tg, ta);
+}
+
+constexpr Kernels kAvx2{&Blend16Avx2, &Blend32Avx2, &Copy16Avx2, &CopyKeep32Avx2, &Add16Avx2,
+                        &Add32Avx2,   &Fade16Avx2,  &Fade32Avx2, &Fill16Avx2,     &Fill32Avx2};
 #define LUMO_SURFACE_ROWS_AVX2 1
 
 bool ProcessorHasAvx2()

@@ -37,6 +37,13 @@ struct Kernels {
     void (*add16)(uint16_t* d, const uint32_t* e, int n, const Fields& f);
     // The same on byte fields; the top byte becomes 0.
     void (*add32)(uint32_t* d, const uint32_t* e, int n);
+    // A faded run (grey tint tg, tint alpha ta below 255) onto 16-bit pixels with a
+    // spread layout: with inv = 256 - a * ta / 255, each field becomes
+    // ((e's field * (tg >> 3) + d's field * (inv >> 3)) >> 5) & max.
+    void (*fade16)(uint16_t* d, const uint32_t* e, int n, uint32_t tg, uint32_t ta, const Fields& f);
+    // The same onto byte fields: each colour byte becomes the low 16 bits of
+    // (d's byte * inv + e's byte * tg), >> 8; the top byte 0.
+    void (*fade32)(uint32_t* d, const uint32_t* e, int n, uint32_t tg, uint32_t ta);
     // Source-over of a fill: each field becomes (field * inv + max) >> 8, then value
     // is added (16-bit wrap).
     void (*fill16)(uint16_t* d, int n, uint32_t value, uint32_t inv, const Fields& f);

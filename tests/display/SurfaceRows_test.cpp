@@ -1,6 +1,6 @@
 // The surface road's row kernels, bit for bit against the per-pixel rules: every
 // kernel level against the scalar one on rows of every short length, and the blits
-// and fills that use them (normal, additive, opaque, mirrored, from palette form)
+// and fills that use them (normal, faded, additive, opaque, mirrored, from palette form)
 // against a reference written here per pixel, on seeded random images, sizes and
 // places in every surface format.
 #include "display/SurfaceRows.h"
@@ -64,6 +64,9 @@ TEST(SurfaceRowKernels, EveryLevelGivesTheScalarWords)
             EXPECT_TRUE(same16([&](const K& x, uint16_t* d) { x.copy16(d, e.data(), n, true); })) << "copy16 keep";
             EXPECT_TRUE(same16([&](const K& x, uint16_t* d) { x.add16(d, e.data(), n, f); })) << "add16";
             EXPECT_TRUE(same16([&](const K& x, uint16_t* d) { x.fill16(d, n, value, inv, f); })) << "fill16";
+            const uint32_t tg = rng() % 256, ta = rng() % 255;
+            EXPECT_TRUE(same16([&](const K& x, uint16_t* d) { x.fade16(d, e.data(), n, tg, ta, f); })) << "fade16";
+            EXPECT_TRUE(same32([&](const K& x, uint32_t* d) { x.fade32(d, e.data(), n, tg, ta); })) << "fade32";
             EXPECT_TRUE(same32([&](const K& x, uint32_t* d) { x.blend32(d, e.data(), n); })) << "blend32";
             EXPECT_TRUE(same32([&](const K& x, uint32_t* d) { x.copyKeep32(d, e.data(), n); })) << "copyKeep32";
             EXPECT_TRUE(same32([&](const K& x, uint32_t* d) { x.add32(d, e.data(), n); })) << "add32";
@@ -126,6 +129,16 @@ uint32_t BlendRule(const Layout& l, uint32_t d, uint32_t e)
     if (l.bits == 16)
         return Fold(((Spread(d, l.K) * ((256 - a) >> 3)) >> 5) & l.K) + e;
     return ((((d & 0xFF00FFu) * (256 - a)) >> 8) & 0xFF00FFu) + e + ((((d & 0x00FF00u) * (256 - a)) >> 8) & 0x00FF00u);
+}
+
+// A premultiplied word e over d through a grey tint tg of alpha ta (below 255).
+uint32_t FadeRule(const Layout& l, uint32_t d, uint32_t e, uint32_t tg, uint32_t ta)
+{
+    const uint32_t inv = 256 - ((e >> 24) * ta) / 255;
+    if (l.bits == 16)
+        return Fold(((Spread(e, l.K) * (tg >> 3) + Spread(d, l.K) * (inv >> 3)) >> 5) & l.K);
+    return ((((d & 0xFF00FFu) * inv + (e & 0xFF00FFu) * tg) >> 8) & 0xFF00FFu) |
+           ((((d & 0x00FF00u) * inv + (e & 0x00FF00u) * tg) >> 8) & 0x00FF00u);
 }
 
 uint32_t AddRule(const Layout& l, uint32_t d, uint32_t e)
@@ -220,8 +233,9 @@ TEST_P(SurfaceRowsDrawing, BlitsAndFillsFollowThePerPixelRules)
         // The source: sizes from a single pixel to wider than a kernel's buffer.
         const int w = round % 7 == 0 ? 1 : 1 + static_cast<int>(rng() % 330);
         const int h = 1 + static_cast<int>(rng() % 6);
-        const int kind = round % 5;  // 0 normal, 1 additive, 2 opaque, 3 opaque with holes, 4 palette normal
-        const bool partial = kind == 0 || kind == 1 || kind == 4;
+        // 0 normal, 1 additive, 2 opaque, 3 opaque with holes, 4 palette normal, 5 faded
+        const int kind = round % 6;
+        const bool partial = kind == 0 || kind == 1 || kind >= 4;
         std::vector<uint32_t> argb = RandomSource(rng, w, h, partial, kind != 2);
         if (kind == 4) {  // few colours, so that the palette form takes them
             for (uint32_t& p : argb) {
@@ -248,7 +262,12 @@ TEST_P(SurfaceRowsDrawing, BlitsAndFillsFollowThePerPixelRules)
                   sh = std::min(h - sy, 1 + static_cast<int>(rng() % static_cast<uint32_t>(h - sy)));
         const int dx = static_cast<int>(rng() % static_cast<uint32_t>(kDestW - sw + 1)),
                   dy = static_cast<int>(rng() % static_cast<uint32_t>(kDestH - sh + 1));
-        const bool mirrored = (kind <= 1 || kind == 4) && rng() % 2 == 0;
+        const bool mirrored = (kind <= 1 || kind >= 4) && rng() % 2 == 0;
+        const uint32_t grey = rng() % 256, fade = rng() % 255;
+        const Color tint = kind == 5 ? Color(static_cast<int>(grey), static_cast<int>(grey), static_cast<int>(grey),
+                                             static_cast<int>(fade))
+                                     : Color::White;
+        const uint32_t tg = fade * grey / 255;
         const Rect sr(sx, sy, sw, sh);
 
         Fill(*dest, rng);
@@ -262,6 +281,9 @@ TEST_P(SurfaceRowsDrawing, BlitsAndFillsFollowThePerPixelRules)
                 if (kind == 1) {
                     if ((s & 0xFFFFFF) != 0)
                         d = AddRule(l, d, s);
+                } else if (kind == 5) {
+                    if (a != 0)
+                        d = FadeRule(l, d, s, tg, fade) & l.truncate;
                 } else if (kind == 2 || kind == 3) {
                     if (kind == 2 || a != 0)
                         d = s & l.truncate;
@@ -273,9 +295,9 @@ TEST_P(SurfaceRowsDrawing, BlitsAndFillsFollowThePerPixelRules)
             }
         const DrawMode mode = kind == 1 ? kDrawModeAdditive : kDrawModeNormal;
         if (mirrored)
-            dest->BlitMirrored(&source, dx, dy, sr, Color::White, mode);
+            dest->BlitMirrored(&source, dx, dy, sr, tint, mode);
         else
-            dest->Blit(&source, dx, dy, sr, Color::White, mode);
+            dest->Blit(&source, dx, dy, sr, tint, mode);
         std::vector<uint32_t> got = Raw(*dest);
         ASSERT_TRUE(got == expected) << FirstDifference(got, expected, kDestW) << " round " << round << " kind " << kind
                                      << (mirrored ? " mirrored" : "") << " source " << w << "x" << h << " rect " << sx
