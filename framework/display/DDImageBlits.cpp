@@ -39,12 +39,14 @@ constexpr int kSpanWords = 256;
 // `buffer` (n <= kSpanWords), reversed when asked.
 const uint32_t* SpanOf(const SourceWords& w, size_t i, int n, bool reversed, uint32_t* buffer)
 {
-    if (!w.indices && !reversed)
-        return w.words + i;
-    for (int k = 0; k < n; ++k) {
-        const size_t at = i + static_cast<size_t>(reversed ? n - 1 - k : k);
-        buffer[k] = w.indices ? w.words[w.indices[at]] : w.words[at];
+    if (!w.indices) {
+        if (!reversed)
+            return w.words + i;
+        SurfaceRows::Reversed(buffer, w.words + i, n);
+        return buffer;
     }
+    for (int k = 0; k < n; ++k)
+        buffer[k] = w.words[w.indices[i + static_cast<size_t>(reversed ? n - 1 - k : k)]];
     return buffer;
 }
 

@@ -600,6 +600,19 @@ bool ProcessorHasAvx2()
 
 }  // namespace
 
+void Reversed(uint32_t* out, const uint32_t* in, int n)
+{
+    int k = 0;
+#if defined(__SSE2__)
+    for (; k + 4 <= n; k += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k),
+                         _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + n - 4 - k)),
+                                           _MM_SHUFFLE(0, 1, 2, 3)));
+#endif
+    for (; k < n; ++k)
+        out[k] = in[n - 1 - k];
+}
+
 const Kernels& KernelsAt(Level level)
 {
 #ifdef LUMO_SURFACE_ROWS_AVX2

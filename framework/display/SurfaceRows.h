@@ -52,6 +52,9 @@ struct Kernels {
     void (*fill32)(uint32_t* d, int n, uint32_t value, uint32_t inv);
 };
 
+// out[k] = in[n - 1 - k]: a mirrored run's source words turned round.
+void Reversed(uint32_t* out, const uint32_t* in, int n);
+
 enum class Level { kScalar, kSse2, kAvx2 };
 
 // The kernels of one level; a level the build or the processor lacks gives the best

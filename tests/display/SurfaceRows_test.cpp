@@ -75,6 +75,19 @@ TEST(SurfaceRowKernels, EveryLevelGivesTheScalarWords)
     }
 }
 
+TEST(SurfaceRowKernels, ReversedTurnsEveryLengthRound)
+{
+    for (int n = 0; n < 12; ++n) {
+        std::vector<uint32_t> in(static_cast<size_t>(n)), out(in.size() + 1, 0xABCDu);
+        for (int i = 0; i < n; ++i)
+            in[static_cast<size_t>(i)] = static_cast<uint32_t>(i + 1);
+        SurfaceRows::Reversed(out.data(), in.data(), n);
+        for (int k = 0; k < n; ++k)
+            EXPECT_EQ(out[static_cast<size_t>(k)], static_cast<uint32_t>(n - k)) << n;
+        EXPECT_EQ(out.back(), 0xABCDu) << "wrote past the end at length " << n;
+    }
+}
+
 TEST(SurfaceRowKernels, FieldsOnlyForSeparateRunsOfBits)
 {
     struct Case {
