@@ -1,12 +1,18 @@
 // Surface-road blits and fills on 800 x 600 surfaces of 5-6-5 and X8R8G8B8 format
-// beside pixman on the same pixels and formats (OVER, ADD, SRC, solid OVER). The
+// beside pixman doing the same pixels in the same formats: OVER for the alpha blits
+// (with a solid mask for the faded one, a mirroring transform for the mirrored one,
+// a source of alphas 0 and 255 for the colour-keyed surface copy), ADD, SRC from the
+// same source format (a surface image's copy reads pixels in the surface's format, a
+// memory image's reads its 32-bit display copy), and a solid OVER for the fill. The
 // destination stays locked for the whole run, as the screen image is during a frame.
-// The summary at the end prints Mpixel/s and our throughput as a ratio of pixman's,
-// and of a memcpy's for the frame presents of Present_bench.cpp (this file's main
-// runs both).
+// The summary at the end prints Mpixel/s (800 x 600 pixels an operation) and our
+// throughput as a ratio of the peer's, each the median of the repetitions when run
+// with --benchmark_repetitions; then the frame presents of Present_bench.cpp (this
+// file's main runs both) in milliseconds beside a memcpy of the same bytes.
 #include <pixman.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -64,10 +70,13 @@ struct Fixture {
     std::unique_ptr<DDImage> dest;
     std::unique_ptr<MemoryImage> src;
     std::unique_ptr<DDImage> srcInFormat;  // the source's opaque copy as a surface image
+    std::unique_ptr<DDImage> srcKeyed;     // alphas 0 and 255 as a colour-keyed surface image
     pixman_image_t* pDest = nullptr;
     pixman_image_t* pSrc = nullptr;
     pixman_image_t* pSrcInFormat = nullptr;
+    pixman_image_t* pSrcKeyed = nullptr;
     std::vector<uint32_t> srcPixels;
+    std::vector<uint32_t> keyedPixels;
 
     Fixture(Format format, bool partialSource)
     {
@@ -106,6 +115,16 @@ struct Fixture {
         srcInFormat->SetPixels(SourcePixels(false).data(), kWidth, kHeight, true);
         srcInFormat->Lock();
 
+        // Holes of a few pixels in every row, as a sprite's outline makes.
+        keyedPixels = SourcePixels(false);
+        for (size_t i = 0; i < keyedPixels.size(); ++i)
+            if ((i * 2654435761u >> 7) % 4 == 0)
+                keyedPixels[i] &= 0x00FFFFFF;
+        srcKeyed = std::make_unique<DDImage>(display.get());
+        srcKeyed->SetPixels(keyedPixels.data(), kWidth, kHeight, true);
+        srcKeyed->BuildSurface();
+        pSrcKeyed = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, keyedPixels.data(), kWidth * 4);
+
         const pixman_format_code_t code = format == Format::k565 ? PIXMAN_r5g6b5 : PIXMAN_x8r8g8b8;
         pDest = pixman_image_create_bits(code, kWidth, kHeight, static_cast<uint32_t*>(dest->lockDesc.lpSurface),
                                          dest->lockDesc.lPitch);
@@ -113,13 +132,16 @@ struct Fixture {
         pSrcInFormat =
             pixman_image_create_bits(code, kWidth, kHeight, static_cast<uint32_t*>(srcInFormat->lockDesc.lpSurface),
                                      srcInFormat->lockDesc.lPitch);
+        // The surface's memory stays where it is; unlocked, the surface can be a blit's source.
+        srcInFormat->Unlock();
     }
     ~Fixture()
     {
         pixman_image_unref(pDest);
         pixman_image_unref(pSrc);
         pixman_image_unref(pSrcInFormat);
-        srcInFormat->Unlock();
+        pixman_image_unref(pSrcKeyed);
+        srcKeyed.reset();
         dest->Unlock();
         srcInFormat.reset();
         dest.reset();
@@ -128,11 +150,14 @@ struct Fixture {
         DestroyWindow(window);
         app.reset();
     }
-    void Composite(pixman_op_t op, pixman_image_t* from)
+    void Composite(pixman_op_t op, pixman_image_t* from, pixman_image_t* mask = nullptr)
     {
-        pixman_image_composite32(op, from, nullptr, pDest, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
+        pixman_image_composite32(op, from, mask, pDest, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
     }
 };
+
+// A fade: the source drawn at alpha 160 of 255.
+const Color kFade(255, 255, 255, 160);
 
 template <Format F>
 void BM_AlphaBlit_Lumo(benchmark::State& state)
@@ -163,10 +188,69 @@ void BM_AdditiveBlit_PixmanAdd(benchmark::State& state)
 }
 
 template <Format F>
+void BM_FadedBlit_Lumo(benchmark::State& state)
+{
+    Fixture f(F, true);
+    MeasurePixels(state, [&] { f.dest->BlitNormal(f.src.get(), 0, 0, Rect(0, 0, kWidth, kHeight), kFade); });
+}
+
+template <Format F>
+void BM_FadedBlit_PixmanOverMask(benchmark::State& state)
+{
+    Fixture f(F, true);
+    const pixman_color_t alpha = {0, 0, 0, static_cast<uint16_t>(160 * 257)};
+    pixman_image_t* mask = pixman_image_create_solid_fill(&alpha);
+    MeasurePixels(state, [&] { f.Composite(PIXMAN_OP_OVER, f.pSrc, mask); });
+    pixman_image_unref(mask);
+}
+
+template <Format F>
+void BM_MirroredBlit_Lumo(benchmark::State& state)
+{
+    Fixture f(F, true);
+    MeasurePixels(state,
+                  [&] { f.dest->BlitMirroredNormal(f.src.get(), 0, 0, Rect(0, 0, kWidth, kHeight), Color::White); });
+}
+
+template <Format F>
+void BM_MirroredBlit_PixmanOver(benchmark::State& state)
+{
+    Fixture f(F, true);
+    // Destination column x samples source column width - 1 - x.
+    pixman_transform_t flip;
+    pixman_transform_init_identity(&flip);
+    flip.matrix[0][0] = pixman_int_to_fixed(-1);
+    flip.matrix[0][2] = pixman_int_to_fixed(kWidth);
+    pixman_image_t* flipped =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, f.src->GetPixels(), kWidth * 4);
+    pixman_image_set_transform(flipped, &flip);
+    pixman_image_set_filter(flipped, PIXMAN_FILTER_NEAREST, nullptr, 0);
+    MeasurePixels(state, [&] { f.Composite(PIXMAN_OP_OVER, flipped); });
+    pixman_image_unref(flipped);
+}
+
+template <Format F>
+void BM_KeyedBlit_Lumo(benchmark::State& state)
+{
+    Fixture f(F, false);
+    MeasurePixels(state,
+                  [&] { f.dest->BlitNormal(f.srcKeyed.get(), 0, 0, Rect(0, 0, kWidth, kHeight), Color::White); });
+}
+
+template <Format F>
+void BM_KeyedBlit_PixmanOver(benchmark::State& state)
+{
+    Fixture f(F, false);
+    MeasurePixels(state, [&] { f.Composite(PIXMAN_OP_OVER, f.pSrcKeyed); });
+}
+
+// A surface image's opaque copy: the display's own copy of surfaces.
+template <Format F>
 void BM_OpaqueBlit_Lumo(benchmark::State& state)
 {
     Fixture f(F, false);
-    MeasurePixels(state, [&] { f.dest->BlitNormal(f.src.get(), 0, 0, Rect(0, 0, kWidth, kHeight), Color::White); });
+    MeasurePixels(state,
+                  [&] { f.dest->BlitNormal(f.srcInFormat.get(), 0, 0, Rect(0, 0, kWidth, kHeight), Color::White); });
 }
 
 template <Format F>
@@ -174,6 +258,31 @@ void BM_OpaqueBlit_PixmanSrc(benchmark::State& state)
 {
     Fixture f(F, false);
     MeasurePixels(state, [&] { f.Composite(PIXMAN_OP_SRC, f.pSrcInFormat); });
+}
+
+template <Format F>
+void BM_OpaqueBlit_Memcpy(benchmark::State& state)
+{
+    Fixture f(F, false);
+    const size_t bytes = static_cast<size_t>(f.dest->lockDesc.lPitch) * kHeight;
+    const void* from = f.srcInFormat->lockDesc.lpSurface;
+    void* to = f.dest->lockDesc.lpSurface;
+    MeasurePixels(state, [&] { std::memcpy(to, from, bytes); });
+}
+
+// A memory image's opaque copy: its 32-bit display copy written in the surface's format.
+template <Format F>
+void BM_OpaqueMemoryBlit_Lumo(benchmark::State& state)
+{
+    Fixture f(F, false);
+    MeasurePixels(state, [&] { f.dest->BlitNormal(f.src.get(), 0, 0, Rect(0, 0, kWidth, kHeight), Color::White); });
+}
+
+template <Format F>
+void BM_OpaqueMemoryBlit_PixmanSrc(benchmark::State& state)
+{
+    Fixture f(F, false);
+    MeasurePixels(state, [&] { f.Composite(PIXMAN_OP_SRC, f.pSrc); });
 }
 
 template <Format F>
@@ -203,8 +312,17 @@ LUMO_BENCH_BOTH(BM_AlphaBlit_Lumo);
 LUMO_BENCH_BOTH(BM_AlphaBlit_PixmanOver);
 LUMO_BENCH_BOTH(BM_AdditiveBlit_Lumo);
 LUMO_BENCH_BOTH(BM_AdditiveBlit_PixmanAdd);
+LUMO_BENCH_BOTH(BM_FadedBlit_Lumo);
+LUMO_BENCH_BOTH(BM_FadedBlit_PixmanOverMask);
+LUMO_BENCH_BOTH(BM_MirroredBlit_Lumo);
+LUMO_BENCH_BOTH(BM_MirroredBlit_PixmanOver);
+LUMO_BENCH_BOTH(BM_KeyedBlit_Lumo);
+LUMO_BENCH_BOTH(BM_KeyedBlit_PixmanOver);
 LUMO_BENCH_BOTH(BM_OpaqueBlit_Lumo);
 LUMO_BENCH_BOTH(BM_OpaqueBlit_PixmanSrc);
+LUMO_BENCH_BOTH(BM_OpaqueBlit_Memcpy);
+LUMO_BENCH_BOTH(BM_OpaqueMemoryBlit_Lumo);
+LUMO_BENCH_BOTH(BM_OpaqueMemoryBlit_PixmanSrc);
 LUMO_BENCH_BOTH(BM_AlphaFill_Lumo);
 LUMO_BENCH_BOTH(BM_AlphaFill_PixmanSolidOver);
 
@@ -215,9 +333,14 @@ int main(int argc, char** argv)
     PlatformTestSetHeadless(TRUE);
     return RunWithPeerSummary(argc, argv,
                               {{"BM_AlphaBlit_Lumo", "BM_AlphaBlit_PixmanOver"},
+                               {"BM_FadedBlit_Lumo", "BM_FadedBlit_PixmanOverMask"},
+                               {"BM_MirroredBlit_Lumo", "BM_MirroredBlit_PixmanOver"},
+                               {"BM_KeyedBlit_Lumo", "BM_KeyedBlit_PixmanOver"},
                                {"BM_AdditiveBlit_Lumo", "BM_AdditiveBlit_PixmanAdd"},
                                {"BM_OpaqueBlit_Lumo", "BM_OpaqueBlit_PixmanSrc"},
-                               {"BM_AlphaFill_Lumo", "BM_AlphaFill_PixmanSolidOver"},
-                               {"BM_Present_StandIn", "BM_Present_Memcpy"}},
-                              {"/565", "/8888", "/555", "/BGR16", "/BGR32"});
+                               {"BM_OpaqueBlit_Lumo", "BM_OpaqueBlit_Memcpy"},
+                               {"BM_OpaqueMemoryBlit_Lumo", "BM_OpaqueMemoryBlit_PixmanSrc"},
+                               {"BM_AlphaFill_Lumo", "BM_AlphaFill_PixmanSolidOver"}},
+                              {"/565", "/8888"}, {{"BM_Present_StandIn", "BM_Present_Memcpy"}},
+                              {"/565", "/555", "/BGR16", "/8888", "/BGR32"});
 }

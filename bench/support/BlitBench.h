@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,7 +52,8 @@ void MeasurePixels(benchmark::State& state, Step step)
         static_cast<double>(kPixels) * static_cast<double>(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }
 
-// Collects each run's Mpixel/s for the summary.
+// Collects each benchmark's Mpixel/s for the summary: the median of its repetitions
+// when it ran more than once (--benchmark_repetitions), else its one run.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> rates;
@@ -59,19 +61,32 @@ public:
     {
         for (const Run& run : runs) {
             auto it = run.counters.find("Mpix/s");
-            if (it != run.counters.end())
-                rates[run.benchmark_name()] = it->second.value;
+            if (it == run.counters.end())
+                continue;
+            if (run.run_type == Run::RT_Iteration) {
+                if (!medians.count(run.run_name.str()))
+                    rates[run.run_name.str()] = it->second.value;
+            } else if (run.aggregate_name == "median") {
+                medians.insert(run.run_name.str());
+                rates[run.run_name.str()] = it->second.value;
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
+
+private:
+    std::set<std::string> medians;
 };
 
 using PeerPair = std::pair<const char*, const char*>;  // ours, the peer
 
 // Runs the benchmarks asked for on the command line, then prints each pair that ran
 // (with each name suffix, e.g. a pixel format) and our rate as a ratio of the peer's.
+// After them, `frames` pairs (a frame's operation and a plain copy of its bytes), one
+// per `frameSuffixes`, as milliseconds per 800 x 600 frame.
 inline int RunWithPeerSummary(int argc, char** argv, const std::vector<PeerPair>& pairs,
-                              const std::vector<std::string>& suffixes = {""})
+                              const std::vector<std::string>& suffixes = {""}, const std::vector<PeerPair>& frames = {},
+                              const std::vector<std::string>& frameSuffixes = {})
 {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
@@ -80,6 +95,7 @@ inline int RunWithPeerSummary(int argc, char** argv, const std::vector<PeerPair>
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::printf("\n%-34s %10s   %-36s %10s   %s\n", "ours", "Mpixel/s", "peer", "Mpixel/s", "ratio");
+    // Either side's figure is the median of the repetitions when there were several.
     for (const std::string& suffix : suffixes)
         for (const auto& [ours, peer] : pairs) {
             const auto a = reporter.rates.find(ours + suffix), b = reporter.rates.find(peer + suffix);
@@ -87,6 +103,20 @@ inline int RunWithPeerSummary(int argc, char** argv, const std::vector<PeerPair>
                 continue;
             std::printf("%-34s %10.1f   %-36s %10.1f   %.2f\n", a->first.c_str(), a->second, b->first.c_str(),
                         b->second, a->second / b->second);
+        }
+    bool header = false;
+    for (const std::string& suffix : frameSuffixes)
+        for (const auto& [ours, peer] : frames) {
+            const auto a = reporter.rates.find(ours + suffix), b = reporter.rates.find(peer + suffix);
+            if (a == reporter.rates.end() || b == reporter.rates.end())
+                continue;
+            if (!header)
+                std::printf("\n%-34s %10s   %-36s %10s\n", "frame", "ms", "plain copy", "ms");
+            header = true;
+            // Mpixel/s to milliseconds for one frame of kPixels.
+            std::printf("%-34s %10.3f   %-36s %10.3f\n", a->first.c_str(),
+                        static_cast<double>(kPixels) / a->second / 1e3, b->first.c_str(),
+                        static_cast<double>(kPixels) / b->second / 1e3);
         }
     return 0;
 }

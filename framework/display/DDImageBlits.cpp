@@ -8,6 +8,7 @@
 #include "display/DDImage.h"
 #include "display/DDImagePixels.h"
 #include "display/DDInterface.h"
+#include "display/SurfaceRows.h"
 
 namespace Lumo {
 
@@ -28,6 +29,39 @@ struct SourceWords {
         return indices ? words[indices[i]] : words[i];
     }
 };
+
+// Up to this many source words at a time go through a buffer on their way to a row
+// kernel (palette indices looked up, or a mirrored run turned round); the run tables
+// count at most 255 pixels a run.
+constexpr int kSpanWords = 256;
+
+// The n words from index i of the source as one array: the source's own, or in
+// `buffer` (n <= kSpanWords), reversed when asked.
+const uint32_t* SpanOf(const SourceWords& w, size_t i, int n, bool reversed, uint32_t* buffer)
+{
+    if (!w.indices) {
+        if (!reversed)
+            return w.words + i;
+        SurfaceRows::Reversed(buffer, w.words + i, n);
+        return buffer;
+    }
+    for (int k = 0; k < n; ++k)
+        buffer[k] = w.words[w.indices[i + static_cast<size_t>(reversed ? n - 1 - k : k)]];
+    return buffer;
+}
+
+// The fields the spread form of a 16-bit layout works on.
+SurfaceRows::Fields SpreadFields(uint32_t K)
+{
+    SurfaceRows::Fields f;
+    f.shift[0] = K == kSpread565 ? 11 : 10;
+    f.max[0] = 31;
+    f.shift[1] = 5;
+    f.max[1] = K == kSpread565 ? 63 : 31;
+    f.shift[2] = 0;
+    f.max[2] = 31;
+    return f;
+}
 
 SourceWords PremultipliedOf(MemoryImage* source, const DDInterface& display)
 {
@@ -72,20 +106,33 @@ void DDImage::FillRectNormal(const Rect& rect, const Color& color)
                     out[i] = static_cast<Pixel>(pixel(static_cast<uint32_t>(out[i])));
             }
         };
+        SurfaceRows::Fields fields;
+        const bool rowKernels =
+            t.bits == 16 ? SurfaceRows::FieldsOf(16, t.m, fields) : SurfaceRows::ByteFields(32, t.m);
         if (A == 255) {
             for (int c = 0; c < 3; ++c)
                 value += (((ColorChannel(color, c) + 1) * t.m[c]) >> 8) & t.m[c];
-            auto same = [value](uint32_t) { return value; };
-            if (t.bits == 16)
-                fill(static_cast<uint16_t*>(nullptr), same);
-            else
-                fill(static_cast<uint32_t*>(nullptr), same);
+            for (int y = rect.y; y < rect.y + rect.height; ++y) {
+                if (t.bits == 16)
+                    std::fill_n(reinterpret_cast<uint16_t*>(t.Row(y)) + rect.x, rect.width,
+                                static_cast<uint16_t>(value));
+                else
+                    std::fill_n(reinterpret_cast<uint32_t*>(t.Row(y)) + rect.x, rect.width, value);
+            }
         } else {
             const uint32_t round = t.bits == 16 ? 128 : 127;
             for (int c = 0; c < 3; ++c)
                 value += (((((A * ColorChannel(color, c) + round) >> 8) + 1) * t.m[c]) >> 8) & t.m[c];
             const uint32_t inv = 256 - A;
-            if (t.bits == 16)
+            const SurfaceRows::Kernels& k = SurfaceRows::Best();
+            if (rowKernels) {
+                for (int y = rect.y; y < rect.y + rect.height; ++y) {
+                    if (t.bits == 16)
+                        k.fill16(reinterpret_cast<uint16_t*>(t.Row(y)) + rect.x, rect.width, value, inv, fields);
+                    else
+                        k.fill32(reinterpret_cast<uint32_t*>(t.Row(y)) + rect.x, rect.width, value, inv);
+                }
+            } else if (t.bits == 16)
                 fill(static_cast<uint16_t*>(nullptr), [=](uint32_t d) {
                     return value + ((((d & m0) * inv + m0) >> 8) & m0) + ((((d & m1) * inv + m1) >> 8) & m1) +
                            ((((d & m2) * inv + m2) >> 8) & m2);
@@ -205,38 +252,58 @@ void DDImage::BlitOpaque(MemoryImage* source, int x, int y, const Rect& sr)
     const SourceWords words = PremultipliedOf(source, *display);
     if (t.Drawable() && words.words) {
         const bool skipClear = source->hasTransparent;
-        auto rows = [&](auto* pixelType) {
-            using Pixel = std::remove_pointer_t<decltype(pixelType)>;
-            for (int r = 0; r < sr.height; ++r) {
-                Pixel* out = reinterpret_cast<Pixel*>(t.Row(y + r)) + x;
-                const size_t base =
-                    static_cast<size_t>(sr.y + r) * static_cast<size_t>(words.stride) + static_cast<size_t>(sr.x);
-                if constexpr (sizeof(Pixel) == 4) {
-                    if (!skipClear && !words.indices) {
-                        std::memcpy(out, words.words + base, static_cast<size_t>(sr.width) * 4);
-                        continue;
-                    }
-                }
-                for (int i = 0; i < sr.width; ++i) {
-                    const uint32_t e = words.indices ? words.words[words.indices[base + i]] : words.words[base + i];
-                    if (skipClear && (e >> 24) == 0)
-                        continue;
-                    out[i] = static_cast<Pixel>(e);
-                }
+        const SurfaceRows::Kernels& k = SurfaceRows::Best();
+        uint32_t buffer[kSpanWords];
+        for (int r = 0; r < sr.height; ++r) {
+            uint8_t* row = t.Row(y + r);
+            const size_t base =
+                static_cast<size_t>(sr.y + r) * static_cast<size_t>(words.stride) + static_cast<size_t>(sr.x);
+            for (int i = 0; i < sr.width; i += kSpanWords) {
+                const int n = std::min(kSpanWords, sr.width - i);
+                const uint32_t* e = SpanOf(words, base + static_cast<size_t>(i), n, false, buffer);
+                if (t.bits == 16)
+                    k.copy16(reinterpret_cast<uint16_t*>(row) + x + i, e, n, skipClear);
+                else if (skipClear)
+                    k.copyKeep32(reinterpret_cast<uint32_t*>(row) + x + i, e, n);
+                else
+                    std::memcpy(reinterpret_cast<uint32_t*>(row) + x + i, e, static_cast<size_t>(n) * 4);
             }
-        };
-        if (t.bits == 16)
-            rows(static_cast<uint16_t*>(nullptr));
-        else
-            rows(static_cast<uint32_t*>(nullptr));
+        }
     }
     Unlock();
 }
 
 namespace {
 
-// The walk of the run and additive blits over typed rows: for each run of the source
-// row, skip(first) decides whether it is skipped, and every other pixel becomes
+// The walk of the run and additive blits over whole runs: for each run of the source
+// row, skip(first) decides whether it is skipped, and every other run is handed to
+// span(out, e, n, opaqueRun) as the destination pixels it covers (left to right) and
+// the source words that land on them.
+template <typename Pixel, typename Skip, typename SpanFn>
+void RunSpans(const Target& t, const SourceWords& words, const uint8_t* table, const Rect& sr, int x, int y,
+              bool mirrored, Skip skip, SpanFn span)
+{
+    uint32_t buffer[kSpanWords];
+    for (int r = 0; r < sr.height; ++r) {
+        const int sy = sr.y + r;
+        Pixel* out = reinterpret_cast<Pixel*>(t.Row(y + r));
+        const size_t base = static_cast<size_t>(sy) * static_cast<size_t>(words.stride) + static_cast<size_t>(sr.x);
+        const uint8_t* runs = table + base;
+        for (int i = 0; i < sr.width;) {
+            int n = std::min<int>(runs[i], sr.width - i);
+            if (n <= 0)
+                n = 1;
+            const uint32_t first = words.indices ? words.words[words.indices[base + i]] : words.words[base + i];
+            if (!skip(first)) {
+                const uint32_t* e = SpanOf(words, base + static_cast<size_t>(i), n, mirrored, buffer);
+                span(out + (mirrored ? x + sr.width - i - n : x + i), e, n, (first >> 24) == 255);
+            }
+            i += n;
+        }
+    }
+}
+
+// The same walk pixel by pixel: every pixel of a run not skipped becomes
 // pixel(d, e, opaqueRun).
 template <typename Pixel, typename Skip, typename PixelFn>
 void RunRows(const Target& t, const SourceWords& words, const uint8_t* table, const Rect& sr, int x, int y,
@@ -317,9 +384,26 @@ void DDImage::BlitRuns(MemoryImage* source, int x, int y, const Rect& sr, const 
                    ((((d & m1) * inv + (e & m1) * tc[1]) >> 8) & m1) +
                    ((((d & m2) * inv + (e & m2) * tc[2]) >> 8) & m2);
         };
+        const SurfaceRows::Kernels& k = SurfaceRows::Best();
+        const SurfaceRows::Fields spread = SpreadFields(K);
         auto draw = [&](auto* pixelType) {
             using Pixel = std::remove_pointer_t<decltype(pixelType)>;
-            if (white)
+            if (white && (K || t.bits == 32))
+                RunSpans<Pixel>(t, words, table, sr, x, y, mirrored, transparent,
+                                [&](Pixel* out, const uint32_t* e, int n, bool opaqueRun) {
+                                    if constexpr (sizeof(Pixel) == 2) {
+                                        if (opaqueRun)
+                                            k.copy16(out, e, n, false);
+                                        else
+                                            k.blend16(out, e, n, spread);
+                                    } else {
+                                        if (opaqueRun)
+                                            std::memcpy(out, e, static_cast<size_t>(n) * 4);
+                                        else
+                                            k.blend32(out, e, n);
+                                    }
+                                });
+            else if (white)
                 RunRows<Pixel>(
                     t, words, table, sr, x, y, mirrored, transparent,
                     [&](uint32_t d, uint32_t e, bool opaqueRun) { return opaqueRun ? e : untintedPartial(d, e); });
@@ -328,6 +412,14 @@ void DDImage::BlitRuns(MemoryImage* source, int x, int y, const Rect& sr, const 
                                [&](uint32_t d, uint32_t e, bool opaqueRun) {
                                    return opaqueRun ? tintedOpaque(e) : tintedBlend(d, e);
                                });
+            else if (grey && (K || t.bits == 32))
+                RunSpans<Pixel>(t, words, table, sr, x, y, mirrored, transparent,
+                                [&](Pixel* out, const uint32_t* e, int n, bool) {
+                                    if constexpr (sizeof(Pixel) == 2)
+                                        k.fade16(out, e, n, tg, TA, spread);
+                                    else
+                                        k.fade32(out, e, n, tg, TA);
+                                });
             else
                 RunRows<Pixel>(t, words, table, sr, x, y, mirrored, transparent,
                                [&](uint32_t d, uint32_t e, bool) { return tintedBlend(d, e); });
@@ -377,9 +469,25 @@ void DDImage::BlitAdditiveRuns(MemoryImage* source, int x, int y, const Rect& sr
         const int32_t* sat1 = ch.sat[1];
         const int32_t* sat2 = ch.sat[2];
         auto black = [](uint32_t first) { return (first & 0xFFFFFF) == 0; };
+        // Row kernels when each field's table ends at the field's largest value.
+        SurfaceRows::Fields fields;
+        bool rowKernels =
+            SurfaceRows::FieldsOf(t.bits, t.m, fields) && (t.bits == 16 || SurfaceRows::ByteFields(32, t.m));
+        for (int c = 0; c < 3 && rowKernels; ++c)
+            rowKernels =
+                fields.shift[c] == ch.Shift(c) && ch.b[c] >= 0 && ch.b[c] <= 8 && fields.max[c] == (1u << ch.b[c]) - 1;
+        const SurfaceRows::Kernels& k = SurfaceRows::Best();
         auto draw = [&](auto* pixelType) {
             using Pixel = std::remove_pointer_t<decltype(pixelType)>;
-            if (white && masksMatch)
+            if (white && masksMatch && rowKernels)
+                RunSpans<Pixel>(t, words, table, sr, x, y, mirrored, black,
+                                [&](Pixel* out, const uint32_t* e, int n, bool) {
+                                    if constexpr (sizeof(Pixel) == 2)
+                                        k.add16(out, e, n, fields);
+                                    else
+                                        k.add32(out, e, n);
+                                });
+            else if (white && masksMatch)
                 RunRows<Pixel>(t, words, table, sr, x, y, mirrored, black, [&](uint32_t d, uint32_t e, bool) {
                     return (static_cast<uint32_t>(sat0[((d & m0) + (e & m0)) >> s0]) << s0) |
                            (static_cast<uint32_t>(sat1[((d & m1) + (e & m1)) >> s1]) << s1) |

@@ -173,7 +173,10 @@ static void FillOverBase(uint32_t* dest, int n, uint32_t r, uint32_t g, uint32_t
 #define LUMO_HAVE_AVX2_KERNELS 1
 // Eight pixels at a time where the processor has AVX2; the same arithmetic,
 // lane for lane, so the results are the same words. The four-pixel forms above
-// finish the remainders.
+// finish the remainders, after the registers' upper halves are cleared: SSE2 code
+// that runs with them dirty (the remainders, the caller's, a peer library's) is
+// several times slower on many processors, and the compiler does not always clear
+// them before a tail call.
 namespace {
 
 #define LUMO_AVX2 __attribute__((target("avx2")))
@@ -201,6 +204,7 @@ LUMO_AVX2 void BlendOpaqueDestAvx2(uint32_t* dest, const uint32_t* src, int n)
                                             _mm256_srli_epi16(_mm256_mullo_epi16(shi, ahi), 8));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest + i), _mm256_or_si256(_mm256_packus_epi16(lo, hi), opaque));
     }
+    _mm256_zeroupper();
     BlendOpaqueDestBase(dest + i, src + i, n - i);
 }
 
@@ -219,6 +223,7 @@ LUMO_AVX2 void AddRowAvx2(uint32_t* dest, const uint32_t* src, int n, bool parti
         }
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest + i), _mm256_adds_epu8(d, _mm256_and_si256(s, colour)));
     }
+    _mm256_zeroupper();
     AddRowBase(dest + i, src + i, n - i, partial);
 }
 
@@ -243,6 +248,7 @@ LUMO_AVX2 void AddRowTintedAvx2(uint32_t* dest, const uint32_t* src, int n, bool
         const __m256i add = _mm256_and_si256(_mm256_packus_epi16(vlo, vhi), colour);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest + i), _mm256_adds_epu8(d, add));
     }
+    _mm256_zeroupper();
     AddRowTintedBase(dest + i, src + i, n - i, partial, tr, tg, tb);
 }
 
@@ -258,6 +264,7 @@ LUMO_AVX2 void FillOverAvx2(uint32_t* dest, int n, uint32_t r, uint32_t g, uint3
     for (; i + 8 <= n; i += 8) {
         const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dest + i));
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(d, alphaMask), alphaMask)) != -1) {
+            _mm256_zeroupper();
             FillOverBase(dest + i, 8, r, g, b, a, outA, w);
             continue;
         }
@@ -266,6 +273,7 @@ LUMO_AVX2 void FillOverAvx2(uint32_t* dest, int n, uint32_t r, uint32_t g, uint3
         const __m256i out = _mm256_packus_epi16(_mm256_srli_epi16(lo, 8), _mm256_srli_epi16(hi, 8));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest + i), _mm256_or_si256(out, alphaMask));
     }
+    _mm256_zeroupper();
     FillOverBase(dest + i, n - i, r, g, b, a, outA, w);
 }
 

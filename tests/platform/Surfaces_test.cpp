@@ -361,11 +361,15 @@ TEST_F(Surfaces, BlitsMatchTheReferenceInEveryFormatPairSizeAndRectangle)
                 const bool keyed = trial % 3 == 1;
                 const bool clipped = trial % 4 >= 2;
                 const bool stretched = trial % 2 == 1;
+                // Whole surface onto a whole surface of its size: rows may form one block.
+                const bool sameSize = trial % 12 == 0 && trial > 0;
                 const int sw = trial % 5 == 0 ? 1 : Between(random, 1, 37);
                 const int sh = trial % 7 == 0 ? 1 : Between(random, 1, 19);
                 IDirectDrawSurface* source = Make(sourceFormat, sw, sh);
-                IDirectDrawSurface* dest =
-                    self ? source : Make(destFormat, Between(random, 1, 41), Between(random, 1, 23));
+                IDirectDrawSurface* dest = self ? source
+                                           : sameSize
+                                               ? Make(destFormat, sw, sh)
+                                               : Make(destFormat, Between(random, 1, 41), Between(random, 1, 23));
                 ASSERT_TRUE(source && dest);
                 std::vector<uint32_t> palette;
                 if (keyed)
@@ -397,7 +401,9 @@ TEST_F(Surfaces, BlitsMatchTheReferenceInEveryFormatPairSizeAndRectangle)
                     const int y = Between(random, clipped ? -4 : 0, std::max(0, refDest.height - sourceHeight));
                     destRect = RECT{x, y, x + sourceWidth, y + sourceHeight};
                 }
-                const bool wholeSource = trial % 11 == 3;
+                if (sameSize)
+                    destRect = RECT{0, 0, sw, sh};
+                const bool wholeSource = trial % 11 == 3 || sameSize;
                 RECT* sourceArg = wholeSource ? nullptr : &sourceRect;
                 const DWORD flags = DDBLT_WAIT | (keyed ? DDBLT_KEYSRC : 0);
                 const HRESULT expected =

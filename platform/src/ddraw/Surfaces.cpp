@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace LumoPlatform {
 
@@ -192,6 +193,38 @@ struct RowBlit {
     const ConversionTables* tables = nullptr;
 };
 
+// A colour-keyed copy of 2- or 4-byte pixels a vector at a time (the compiler's
+// portable vector type): a pixel inside the key's range leaves the destination as it
+// is. Returns how many pixels it did; the caller's loop does the rest.
+using KeyLanes16 = uint16_t __attribute__((vector_size(16)));
+using KeyLanes32 = uint32_t __attribute__((vector_size(16)));
+
+template <int B>
+int KeyedCopySpan(const uint8_t* src, uint8_t* dst, int n, uint32_t keyLow, uint32_t keyHigh)
+{
+    using Word = std::conditional_t<B == 2, uint16_t, uint32_t>;
+    using Vector = std::conditional_t<B == 2, KeyLanes16, KeyLanes32>;
+    constexpr uint32_t kTop = B == 2 ? 0xFFFFu : 0xFFFFFFFFu;
+    constexpr int kLanes = static_cast<int>(sizeof(Vector) / B);
+    if (keyLow > kTop || keyLow > keyHigh)
+        return 0;  // no pixel value is keyed: the per-pixel loop stores them all
+    Vector low, high;
+    for (int k = 0; k < kLanes; ++k) {
+        low[k] = static_cast<Word>(keyLow);
+        high[k] = static_cast<Word>(std::min(keyHigh, kTop));
+    }
+    int x = 0;
+    for (; x + kLanes <= n; x += kLanes) {
+        Vector v, d;
+        std::memcpy(&v, src + static_cast<size_t>(x) * B, sizeof v);
+        std::memcpy(&d, dst + static_cast<size_t>(x) * B, sizeof d);
+        const Vector keyed = reinterpret_cast<Vector>((v >= low) & (v <= high));
+        d = (d & keyed) | (v & ~keyed);
+        std::memcpy(dst + static_cast<size_t>(x) * B, &d, sizeof d);
+    }
+    return x;
+}
+
 template <int SB, int DB, bool Convert, bool Keyed, bool Stretch>
 void BlitRow(const RowBlit& r, const uint8_t* src, uint8_t* dst)
 {
@@ -200,7 +233,10 @@ void BlitRow(const RowBlit& r, const uint8_t* src, uint8_t* dst)
     const uint32_t keyLow = r.keyLow, keyHigh = r.keyHigh;
     const ConversionTables* tables = r.tables;
     int sx = 0, fraction = 0;
-    for (int x = 0; x < n; ++x) {
+    int x = 0;
+    if constexpr (Keyed && !Convert && !Stretch && SB == DB && SB != 3)
+        x = KeyedCopySpan<SB>(src, dst, n, keyLow, keyHigh);
+    for (; x < n; ++x) {
         const uint8_t* p;
         if constexpr (Stretch) {
             p = src + static_cast<size_t>(sx) * SB;
@@ -567,6 +603,11 @@ HRESULT BlitSurfaces(SurfaceData& dest, RECT* destRect, SurfaceData* source, REC
     const bool copyRows = same && !keyed && !stretch;
     const RowFunction blitRow = PickRow(sourceBytes, destBytes, !same, keyed, stretch);
     const size_t copyBytes = static_cast<size_t>(dw) * static_cast<size_t>(destBytes);
+    if (copyRows && sh == dh && copyBytes == sourcePitch && copyBytes == static_cast<size_t>(dest.pitch)) {
+        // Whole rows without padding on both sides, none repeated: one block.
+        std::memcpy(dest.Row(d.top), sourceBase, copyBytes * static_cast<size_t>(dh));
+        return DD_OK;
+    }
     for (int y = 0; y < dh; ++y) {
         const int sy = sh == dh ? y : static_cast<int>(static_cast<int64_t>(y) * sh / dh);
         const uint8_t* src = sourceBase + static_cast<size_t>(sy) * sourcePitch;

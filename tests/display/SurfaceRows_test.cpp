@@ -1,0 +1,354 @@
+// The surface road's row kernels, bit for bit against the per-pixel rules: every
+// kernel level against the scalar one on rows of every short length, and the blits
+// and fills that use them (normal, faded, additive, opaque, mirrored, from palette form)
+// against a reference written here per pixel, on seeded random images, sizes and
+// places in every surface format.
+#include "display/SurfaceRows.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "DisplayFixture.h"
+
+using namespace Lumo;
+using namespace DisplayTest;
+
+namespace {
+
+// ---- Levels against the scalar rule ----
+
+TEST(SurfaceRowKernels, EveryLevelGivesTheScalarWords)
+{
+    const SurfaceRows::Kernels& ref = SurfaceRows::KernelsAt(SurfaceRows::Level::kScalar);
+    const uint32_t layouts[][3] = {{0xF800, 0x07E0, 0x001F}, {0x7C00, 0x03E0, 0x001F}, {0x001F, 0x07E0, 0xF800}};
+    std::mt19937 rng(77);
+    for (SurfaceRows::Level level : {SurfaceRows::Level::kSse2, SurfaceRows::Level::kAvx2}) {
+        const SurfaceRows::Kernels& k = SurfaceRows::KernelsAt(level);
+        for (int n = 0; n < 70; ++n) {
+            SCOPED_TRACE(testing::Message() << "level " << static_cast<int>(level) << " length " << n);
+            std::vector<uint32_t> e(static_cast<size_t>(n)), d32(e.size());
+            std::vector<uint16_t> d16(e.size());
+            for (size_t i = 0; i < e.size(); ++i) {
+                e[i] = rng();
+                const uint32_t pick = rng() % 4;  // the alpha extremes often
+                if (pick == 0)
+                    e[i] &= 0x00FFFFFF;
+                else if (pick == 1)
+                    e[i] |= 0xFF000000;
+                d32[i] = rng();
+                d16[i] = static_cast<uint16_t>(rng());
+            }
+            SurfaceRows::Fields f;
+            ASSERT_TRUE(SurfaceRows::FieldsOf(16, layouts[n % 3], f));
+            const uint32_t inv = 1 + rng() % 256, value = rng();
+            auto same16 = [&](auto op) {
+                std::vector<uint16_t> a = d16, b = d16;
+                op(ref, a.data());
+                op(k, b.data());
+                return a == b;
+            };
+            auto same32 = [&](auto op) {
+                std::vector<uint32_t> a = d32, b = d32;
+                op(ref, a.data());
+                op(k, b.data());
+                return a == b;
+            };
+            using K = SurfaceRows::Kernels;
+            EXPECT_TRUE(same16([&](const K& x, uint16_t* d) { x.blend16(d, e.data(), n, f); })) << "blend16";
+            EXPECT_TRUE(same16([&](const K& x, uint16_t* d) { x.copy16(d, e.data(), n, false); })) << "copy16";
+            EXPECT_TRUE(same16([&](const K& x, uint16_t* d) { x.copy16(d, e.data(), n, true); })) << "copy16 keep";
+            EXPECT_TRUE(same16([&](const K& x, uint16_t* d) { x.add16(d, e.data(), n, f); })) << "add16";
+            EXPECT_TRUE(same16([&](const K& x, uint16_t* d) { x.fill16(d, n, value, inv, f); })) << "fill16";
+            const uint32_t tg = rng() % 256, ta = rng() % 255;
+            EXPECT_TRUE(same16([&](const K& x, uint16_t* d) { x.fade16(d, e.data(), n, tg, ta, f); })) << "fade16";
+            EXPECT_TRUE(same32([&](const K& x, uint32_t* d) { x.fade32(d, e.data(), n, tg, ta); })) << "fade32";
+            EXPECT_TRUE(same32([&](const K& x, uint32_t* d) { x.blend32(d, e.data(), n); })) << "blend32";
+            EXPECT_TRUE(same32([&](const K& x, uint32_t* d) { x.copyKeep32(d, e.data(), n); })) << "copyKeep32";
+            EXPECT_TRUE(same32([&](const K& x, uint32_t* d) { x.add32(d, e.data(), n); })) << "add32";
+            EXPECT_TRUE(same32([&](const K& x, uint32_t* d) { x.fill32(d, n, value, inv); })) << "fill32";
+        }
+    }
+}
+
+TEST(SurfaceRowKernels, ReversedTurnsEveryLengthRound)
+{
+    for (int n = 0; n < 12; ++n) {
+        std::vector<uint32_t> in(static_cast<size_t>(n)), out(in.size() + 1, 0xABCDu);
+        for (int i = 0; i < n; ++i)
+            in[static_cast<size_t>(i)] = static_cast<uint32_t>(i + 1);
+        SurfaceRows::Reversed(out.data(), in.data(), n);
+        for (int k = 0; k < n; ++k)
+            EXPECT_EQ(out[static_cast<size_t>(k)], static_cast<uint32_t>(n - k)) << n;
+        EXPECT_EQ(out.back(), 0xABCDu) << "wrote past the end at length " << n;
+    }
+}
+
+TEST(SurfaceRowKernels, FieldsOnlyForSeparateRunsOfBits)
+{
+    struct Case {
+        int bits;
+        uint32_t masks[3];
+        bool fields;
+        bool bytes;
+    };
+    const Case cases[] = {
+        {16, {0xF800, 0x07E0, 0x001F}, true, false},      {16, {0x001F, 0x03E0, 0x7C00}, true, false},
+        {32, {0xFF0000, 0xFF00, 0xFF}, true, true},       {32, {0xFF, 0xFF00, 0xFF0000}, true, true},
+        {16, {0xF800, 0x0FE0, 0x001F}, false, false},      // overlapping
+        {16, {0xF000, 0x07E0, 0x001D}, false, false},      // a gap inside a field
+        {16, {0x1F0000, 0x07E0, 0x001F}, false, false},    // outside 16 bits
+        {32, {0xFF000000, 0xFF00, 0xFF}, true, false},     // the top byte is not a colour byte here
+        {32, {0x3FF00000, 0xFFC00, 0x3FF}, false, false},  // fields wider than a byte
+        {24, {0xFF0000, 0xFF00, 0xFF}, false, false},
+    };
+    for (const Case& c : cases) {
+        SurfaceRows::Fields f;
+        EXPECT_EQ(SurfaceRows::FieldsOf(c.bits, c.masks, f), c.fields) << std::hex << c.masks[0];
+        EXPECT_EQ(SurfaceRows::ByteFields(c.bits, c.masks), c.bytes) << std::hex << c.masks[0];
+    }
+}
+
+// ---- The drawers against the per-pixel rules ----
+
+constexpr uint32_t kSpread565 = 0x07E0F81Fu;
+constexpr uint32_t kSpread555 = 0x03E07C1Fu;
+uint32_t Spread(uint32_t p, uint32_t k) { return ((p & 0xFFFF) | ((p & 0xFFFF) << 16)) & k; }
+uint32_t Fold(uint32_t x) { return (x | (x >> 16)) & 0xFFFF; }
+
+struct Layout {
+    int bits;
+    uint32_t m[3];
+    uint32_t K;  // spread mask of a 16-bit layout
+    uint32_t truncate;
+};
+
+Layout LayoutOf(const Format& f)
+{
+    Layout l{static_cast<int>(f.bits), {f.red, f.green, f.blue}, 0, f.bits == 16 ? 0xFFFFu : 0xFFFFFFFFu};
+    if (f.bits == 16)
+        l.K = f.green == 0x07E0 ? kSpread565 : kSpread555;
+    return l;
+}
+
+// A partly transparent premultiplied word e over d, untinted.
+uint32_t BlendRule(const Layout& l, uint32_t d, uint32_t e)
+{
+    const uint32_t a = e >> 24;
+    if (l.bits == 16)
+        return Fold(((Spread(d, l.K) * ((256 - a) >> 3)) >> 5) & l.K) + e;
+    return ((((d & 0xFF00FFu) * (256 - a)) >> 8) & 0xFF00FFu) + e + ((((d & 0x00FF00u) * (256 - a)) >> 8) & 0x00FF00u);
+}
+
+// A premultiplied word e over d through a grey tint tg of alpha ta (below 255).
+uint32_t FadeRule(const Layout& l, uint32_t d, uint32_t e, uint32_t tg, uint32_t ta)
+{
+    const uint32_t inv = 256 - ((e >> 24) * ta) / 255;
+    if (l.bits == 16)
+        return Fold(((Spread(e, l.K) * (tg >> 3) + Spread(d, l.K) * (inv >> 3)) >> 5) & l.K);
+    return ((((d & 0xFF00FFu) * inv + (e & 0xFF00FFu) * tg) >> 8) & 0xFF00FFu) |
+           ((((d & 0x00FF00u) * inv + (e & 0x00FF00u) * tg) >> 8) & 0x00FF00u);
+}
+
+uint32_t AddRule(const Layout& l, uint32_t d, uint32_t e)
+{
+    uint32_t out = 0;
+    for (uint32_t m : l.m) {
+        const uint32_t s = static_cast<uint32_t>(std::countr_zero(m)), top = m >> s;
+        out |= std::min(((d & m) + (e & m)) >> s, top) << s;
+    }
+    return out;
+}
+
+// One random source: runs of transparent, opaque and partly transparent pixels of
+// random lengths (some longer than a run table counts), or only the classes asked for.
+std::vector<uint32_t> RandomSource(std::mt19937& rng, int w, int h, bool partial, bool transparent)
+{
+    std::vector<uint32_t> px(static_cast<size_t>(w) * static_cast<size_t>(h));
+    size_t i = 0;
+    while (i < px.size()) {
+        const size_t run = rng() % 5 == 0 ? 200 + rng() % 200 : 1 + rng() % 12;
+        uint32_t cls = rng() % 3;
+        if (cls == 0 && !transparent)
+            cls = 1;
+        if (cls == 2 && !partial)
+            cls = 1;
+        for (size_t k = 0; k < run && i < px.size(); ++k, ++i) {
+            const uint32_t colour = rng() & 0xFFFFFF;
+            const uint32_t a = cls == 0 ? 0 : cls == 1 ? 255 : 1 + rng() % 254;
+            px[i] = a << 24 | colour;
+        }
+    }
+    return px;
+}
+
+// Where two pictures of raw values first differ, for the failure message.
+std::string FirstDifference(const std::vector<uint32_t>& got, const std::vector<uint32_t>& want, int width)
+{
+    for (size_t i = 0; i < got.size() && i < want.size(); ++i)
+        if (got[i] != want[i])
+            return (testing::Message() << "first difference at (" << i % static_cast<size_t>(width) << ","
+                                       << i / static_cast<size_t>(width) << "): " << std::hex << got[i] << " for "
+                                       << want[i])
+                .GetString();
+    return got.size() == want.size() ? "none" : "sizes differ";
+}
+
+class SurfaceRowsDrawing : public DisplayFixture, public ::testing::WithParamInterface<Format> {
+protected:
+    // The destination's raw values, row by row (read through a lock).
+    static std::vector<uint32_t> Raw(DDImage& image)
+    {
+        std::vector<uint32_t> out;
+        EXPECT_TRUE(image.Lock());
+        const int bits = static_cast<int>(image.lockDesc.ddpfPixelFormat.dwRGBBitCount);
+        for (int y = 0; y < image.GetHeight(); ++y) {
+            const auto* row = static_cast<const uint8_t*>(image.lockDesc.lpSurface) +
+                              static_cast<std::ptrdiff_t>(y) * image.lockDesc.lPitch;
+            for (int x = 0; x < image.GetWidth(); ++x) {
+                uint32_t v = 0;
+                std::memcpy(&v, row + x * bits / 8, static_cast<size_t>(bits / 8));
+                out.push_back(v);
+            }
+        }
+        image.Unlock();
+        return out;
+    }
+    static void Fill(DDImage& image, std::mt19937& rng)
+    {
+        ASSERT_TRUE(image.Lock());
+        const int bits = static_cast<int>(image.lockDesc.ddpfPixelFormat.dwRGBBitCount);
+        for (int y = 0; y < image.GetHeight(); ++y) {
+            auto* row = static_cast<uint8_t*>(image.lockDesc.lpSurface) +
+                        static_cast<std::ptrdiff_t>(y) * image.lockDesc.lPitch;
+            for (int x = 0; x < image.GetWidth(); ++x) {
+                const uint32_t v = rng();
+                std::memcpy(row + x * bits / 8, &v, static_cast<size_t>(bits / 8));
+            }
+        }
+        image.Unlock();
+    }
+};
+
+TEST_P(SurfaceRowsDrawing, BlitsAndFillsFollowThePerPixelRules)
+{
+    const Format format = GetParam();
+    Start(format);
+    const Layout l = LayoutOf(format);
+    std::mt19937 rng(format.red + format.blue);
+    constexpr int kDestW = 340, kDestH = 9;
+    auto dest = Surface(kDestW, kDestH, 0);
+    for (int round = 0; round < 60; ++round) {
+        // The source: sizes from a single pixel to wider than a kernel's buffer.
+        const int w = round % 7 == 0 ? 1 : 1 + static_cast<int>(rng() % 330);
+        const int h = 1 + static_cast<int>(rng() % 6);
+        // 0 normal, 1 additive, 2 opaque, 3 opaque with holes, 4 palette normal, 5 faded
+        const int kind = round % 6;
+        const bool partial = kind == 0 || kind == 1 || kind >= 4;
+        std::vector<uint32_t> argb = RandomSource(rng, w, h, partial, kind != 2);
+        if (kind == 4) {  // few colours, so that the palette form takes them
+            for (uint32_t& p : argb) {
+                const uint32_t a = p >> 24;
+                p = (a == 0 || a == 255 ? a : 64 + (a & 0x80)) << 24 | (p & 3) * 0x405060;
+            }
+        }
+        MemoryImage source(app.get());
+        source.SetPixels(argb.data(), w, h, true);
+        if (kind == 4) {
+            ASSERT_TRUE(source.ConvertToPalette());
+        }
+        const uint32_t* e = source.GetPremultipliedCopy(*display);
+        const uint8_t* indices = source.InPaletteForm() ? source.colorIndices : nullptr;
+        auto word = [&](int sx, int sy) {
+            const size_t i = static_cast<size_t>(sy) * static_cast<size_t>(w) + static_cast<size_t>(sx);
+            return indices ? e[indices[i]] : e[i];
+        };
+
+        // A source rectangle inside the source and a place inside the destination.
+        const int sx = static_cast<int>(rng() % static_cast<uint32_t>(w)),
+                  sy = static_cast<int>(rng() % static_cast<uint32_t>(h));
+        const int sw = std::min(w - sx, 1 + static_cast<int>(rng() % static_cast<uint32_t>(w - sx))),
+                  sh = std::min(h - sy, 1 + static_cast<int>(rng() % static_cast<uint32_t>(h - sy)));
+        const int dx = static_cast<int>(rng() % static_cast<uint32_t>(kDestW - sw + 1)),
+                  dy = static_cast<int>(rng() % static_cast<uint32_t>(kDestH - sh + 1));
+        const bool mirrored = (kind <= 1 || kind >= 4) && rng() % 2 == 0;
+        const uint32_t grey = rng() % 256, fade = rng() % 255;
+        const Color tint = kind == 5 ? Color(static_cast<int>(grey), static_cast<int>(grey), static_cast<int>(grey),
+                                             static_cast<int>(fade))
+                                     : Color::White;
+        const uint32_t tg = fade * grey / 255;
+        const Rect sr(sx, sy, sw, sh);
+
+        Fill(*dest, rng);
+        std::vector<uint32_t> expected = Raw(*dest);
+        for (int r = 0; r < sh; ++r)
+            for (int j = 0; j < sw; ++j) {
+                const uint32_t s = word(sx + j, sy + r);
+                const int ox = mirrored ? dx + sw - 1 - j : dx + j;
+                uint32_t& d = expected[static_cast<size_t>(dy + r) * kDestW + static_cast<size_t>(ox)];
+                const uint32_t a = s >> 24;
+                if (kind == 1) {
+                    if ((s & 0xFFFFFF) != 0)
+                        d = AddRule(l, d, s);
+                } else if (kind == 5) {
+                    if (a != 0)
+                        d = FadeRule(l, d, s, tg, fade) & l.truncate;
+                } else if (kind == 2 || kind == 3) {
+                    if (kind == 2 || a != 0)
+                        d = s & l.truncate;
+                } else if (a == 255) {
+                    d = s & l.truncate;
+                } else if (a != 0) {
+                    d = BlendRule(l, d, s) & l.truncate;
+                }
+            }
+        const DrawMode mode = kind == 1 ? kDrawModeAdditive : kDrawModeNormal;
+        if (mirrored)
+            dest->BlitMirrored(&source, dx, dy, sr, tint, mode);
+        else
+            dest->Blit(&source, dx, dy, sr, tint, mode);
+        std::vector<uint32_t> got = Raw(*dest);
+        ASSERT_TRUE(got == expected) << FirstDifference(got, expected, kDestW) << " round " << round << " kind " << kind
+                                     << (mirrored ? " mirrored" : "") << " source " << w << "x" << h << " rect " << sx
+                                     << "," << sy << " " << sw << "x" << sh << " at " << dx << "," << dy;
+
+        // A fill of a random colour and alpha over a random rectangle.
+        const Color colour(static_cast<int>(rng() % 256), static_cast<int>(rng() % 256), static_cast<int>(rng() % 256),
+                           round % 6 == 0 ? 255 : static_cast<int>(rng() % 256));
+        const int fx = static_cast<int>(rng() % kDestW), fy = static_cast<int>(rng() % kDestH);
+        const Rect fill(fx, fy, 1 + static_cast<int>(rng() % static_cast<uint32_t>(kDestW - fx)),
+                        1 + static_cast<int>(rng() % static_cast<uint32_t>(kDestH - fy)));
+        expected = Raw(*dest);
+        const uint32_t A = static_cast<uint32_t>(colour.alpha), inv = 256 - A;
+        const uint32_t channels[3] = {static_cast<uint32_t>(colour.red), static_cast<uint32_t>(colour.green),
+                                      static_cast<uint32_t>(colour.blue)};
+        uint32_t value = 0;
+        for (int c = 0; c < 3; ++c) {
+            const uint32_t m = l.m[c];
+            value += A == 255 ? (((channels[c] + 1) * m) >> 8) & m
+                              : (((((A * channels[c] + (l.bits == 16 ? 128 : 127)) >> 8) + 1) * m) >> 8) & m;
+        }
+        for (int y = fill.y; y < fill.y + fill.height; ++y)
+            for (int x = fill.x; x < fill.x + fill.width; ++x) {
+                uint32_t& d = expected[static_cast<size_t>(y) * kDestW + static_cast<size_t>(x)];
+                uint32_t out = value;
+                if (A != 255)
+                    for (uint32_t m : l.m)
+                        out += ((((d & m) * inv + (l.bits == 16 ? m : 0)) >> 8) & m);
+                d = out & l.truncate;
+            }
+        dest->FillRect(fill, colour, kDrawModeNormal);
+        got = Raw(*dest);
+        ASSERT_TRUE(got == expected) << FirstDifference(got, expected, kDestW) << " fill round " << round << " alpha "
+                                     << A;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SurfaceRowsDrawing, ::testing::ValuesIn(kAllFormats),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
