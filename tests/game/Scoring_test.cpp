@@ -160,6 +160,24 @@ TEST_F(Scoring, SoundsAndCountersOfBurstsAndNonBursts)
     EXPECT_EQ(CheckChains(*stage), "");
 }
 
+// Two runs ready in one tick: the first burst ends the tick, the second bursts on the
+// next one as the next combo.
+TEST_F(Scoring, OneBurstPerTick)
+{
+    Start();
+    PaintChain(0, {3, 1, 1, 1, 2, 2, 2, 3, 1, 3, 1});
+    Ready(2, 1);
+    Ready(5, 1);
+    ASSERT_TRUE(Tick());
+    EXPECT_EQ(ChainBirds(0).size(), 9u);
+    EXPECT_EQ(stage->comboCount, 1);
+    ASSERT_TRUE(Tick());
+    EXPECT_EQ(ChainBirds(0).size(), 6u);
+    EXPECT_EQ(stage->comboCount, 2);
+    EXPECT_EQ(Lumo::LevelStats[Lumo::kStatLevelTotal], 3 * One() + 4 * One());
+    EXPECT_EQ(SoundCount(Lumo::SOUND_SL0_0), 2);
+}
+
 TEST_F(Scoring, TrophiesForCombosChainReactionsAndScore)
 {
     Lumo::gGameSettings.troph_1 = 2;

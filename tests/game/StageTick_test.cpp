@@ -87,6 +87,7 @@ TEST_F(StageTick, DialogHoldAndPauseOverlayFreezeTheBoard)
     ASSERT_TRUE(Tick());
     EXPECT_NE(Distances(), before);
     EXPECT_FLOAT_EQ(shot.y, 499.0f);
+    EXPECT_EQ(stage->daggers.second, daggersLeft - 1) << "the countdowns run again";
 }
 
 // During the start delay the gun runs and the board holds still; "SOUND_CICI" plays
