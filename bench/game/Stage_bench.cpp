@@ -1,8 +1,10 @@
 // The stage's update on a busy level: two long paths, each with several chains on the
-// board, ticked without a window. Prints the time of one update and its share of the
-// 10 ms step. Drawing and effects join these figures as they arrive.
+// board, the gun sweeping and firing all the time, ticked without a window. Prints the
+// time of one update and its share of the 10 ms step. Drawing and effects join these
+// figures as they arrive.
 #include <benchmark/benchmark.h>
 
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -58,6 +60,13 @@ Lumo::LevelData BusyLevel()
     level.paths[1] = WindingPath(3000, 120.0f);
     level.toggles[0] = {900.0f, 1400.0f, 5000.0f, 5600.0f};
     level.toggles[1] = {2000.0f, 2600.0f};
+    // The gun stands at y = 570 and fires straight up.
+    for (size_t i = 0; i < Lumo::kGunRailTableSize / 16; ++i) {
+        const float entry[4] = {1.5707964f, 0.0f, 10.0f, 570.0f};
+        for (size_t f = 0; f < 4; ++f)
+            for (size_t b = 0; b < 4; ++b)
+                level.gunRail[i * 16 + f * 4 + b] = static_cast<uint8_t>(std::bit_cast<uint32_t>(entry[f]) >> (8 * b));
+    }
     return level;
 }
 
@@ -88,6 +97,7 @@ void StageUpdate(benchmark::State& state)
     double perTick = 0.0;
     int chains = 0;
     int birds = 0;
+    int shots = 0;
     for (auto _ : state) {
         Lumo::SetGameRandomSeed(12345);
         Lumo::RandomSeed(6789);
@@ -97,13 +107,22 @@ void StageUpdate(benchmark::State& state)
             delete stage;
             break;
         }
-        for (int i = 0; i < kWarmTicks; ++i)
+        // The player sweeps the gun across the board and keeps the trigger down.
+        auto play = [stage](int i) {
+            stage->OnMouseMove(60 + (i * 7) % 680, 300);
+            if (i % 5 == 0)
+                stage->OnMouseDown(400, 300, 1);
             stage->Update();
+        };
+        for (int i = 0; i < kWarmTicks; ++i)
+            play(i);
+        const int shotsBefore = Lumo::LevelStats[Lumo::kStatShots];
         const auto begun = std::chrono::steady_clock::now();
         for (int i = 0; i < kMeasuredTicks; ++i)
-            stage->Update();
+            play(kWarmTicks + i);
         const auto took = std::chrono::steady_clock::now() - begun;
         perTick = std::chrono::duration<double, std::milli>(took).count() / kMeasuredTicks;
+        shots = Lumo::LevelStats[Lumo::kStatShots] - shotsBefore;
         chains = birds = 0;
         for (int p = 0; p < stage->PathCount(); ++p)
             for (const Lumo::CBird* b = stage->chains[static_cast<size_t>(p)].tail; b; b = b->next) {
@@ -117,6 +136,7 @@ void StageUpdate(benchmark::State& state)
     state.counters["update_ms"] = perTick;
     state.counters["chains"] = chains;
     state.counters["birds"] = birds;
+    state.counters["shots"] = shots;
     std::printf("update per tick: %.4f ms\n", perTick);
     std::printf("ratio to the 10 ms step: %.5f\n", perTick / 10.0);
     RZHScoreFInit();

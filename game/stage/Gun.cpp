@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 
 #include "core/MersenneTwister.h"
@@ -14,6 +15,8 @@
 #include "game/core/GameUtilities.h"
 #include "game/core/Profiles.h"
 #include "game/stage/Game.h"
+#include "graphics/Graphics.h"
+#include "graphics/LazyTransform.h"
 #include "graphics/MemoryImage.h"
 
 namespace Lumo {
@@ -285,9 +288,29 @@ void CGun::RefreshColours()
             bird->colour = ChooseGunColour();
 }
 
-void CGun::Draw(Graphics*)
+void CGun::Draw(Graphics* g)
 {
-    // The gun is drawn with the rest of the board.
+    CGame* game = gCurrentGame;
+    if (!active || !game)
+        return;
+    LazyTransform turn;
+    if (railIndex > 0 && railIndex < 99)
+        turn.RotateRadians(Entry().angle - 1.57f);
+    const float bx = x + static_cast<float>(game->shakeX), by = y + static_cast<float>(game->shakeY);
+    if (MemoryImage* body = game->GetCommonImage("gun_sh"))
+        g->DrawImageWithTransform(body, turn, bx, by);
+    char name[32];
+    if (next.colour > 7)
+        return;
+    std::snprintf(name, sizeof name, "%s%d", "gun_basis", next.kind == kKindOrdinary ? next.colour : 7);
+    if (MemoryImage* base = game->GetCommonImage(name))
+        g->DrawCelWithTransform(base, bx, by, 0, baseFrame, turn);
+    if (current.colour > 7)
+        return;
+    std::snprintf(name, sizeof name, "%s%d", "gun_up", current.kind == kKindOrdinary ? current.colour : 7);
+    if (MemoryImage* top = game->GetCommonImage(name))
+        g->DrawCelWithTransform(top, bx, by - 20.0f, 0, fireFrame, turn);
+    // The current bird is drawn by the bird looks, which arrive with the effects.
 }
 
 int ChooseGunColour()

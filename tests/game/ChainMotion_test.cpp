@@ -107,7 +107,8 @@ TEST_F(ChainMotion, AGapRollsBackWhenTheColoursMatchElseWaits)
         EXPECT_FLOAT_EQ(front->targetSpeed, match ? Lumo::CGame::kRollBackSpeed : 0.0f) << match;
         EXPECT_FLOAT_EQ(stage->chains[0].head->targetSpeed, front->targetSpeed) << match;
         ASSERT_TRUE(TickUntil([&] { return front->attached != 0; }, 500)) << match;
-        EXPECT_EQ(front->settleState, match ? 2 : 0) << match;
+        // The closed seam waits for its test on the next tick (3).
+        EXPECT_EQ(front->settleState, match ? 3 : 0) << match;
         EXPECT_EQ(front->prev, rear);
     }
 }
