@@ -289,6 +289,30 @@ TEST_F(BonusLevel, TimedModeRunsItsClockOutAndReturnsToTheMainMenu)
     EXPECT_EQ(Profile().helpers[4], 0);
 }
 
+TEST_F(BonusLevel, CaughtHeartGivesALifeOnlyInTheAdventure)
+{
+    struct Case {
+        int mode;
+        int lives, pops;
+        const char* label;
+    };
+    for (const Case& c : {Case{1, 4, CGameBonus::kHeartPops, "4"}, Case{0, 3, 0, "00:00:03"}}) {
+        SCOPED_TRACE(c.mode);
+        gGameMode = c.mode;
+        Value(kProgressLives) = 3;
+        Describe(0, {kBonusHeart}, "", 10);
+        RecordingBonus bonus;
+        ASSERT_TRUE(bonus.LoadLevel(false));
+        BonusElement heart;
+        heart.kind = kBonusHeart;
+        bonus.HeartLanded(heart);
+        EXPECT_EQ(Value(kProgressLives), c.lives);
+        EXPECT_EQ(bonus.heartPopsPending, c.pops);
+        EXPECT_EQ(bonus.livesText, c.label);
+        EXPECT_EQ(LevelStats[6], 0);
+    }
+}
+
 TEST_F(BonusLevel, HoldsFreezeThePlay)
 {
     Describe(0, {0}, "", 10);
