@@ -358,6 +358,18 @@ TEST_F(BonusLevel, RestartWordReadsTheDescriptionAgain)
     EXPECT_FLOAT_EQ(bonus.field.elements[0].x, -33.0f);
     EXPECT_EQ(gBonusLevelDesc.indianWon, 1);
     EXPECT_EQ(bonus.startDelay.second, CGameBonus::kStartDelay);
+
+    // A description that no longer reads leaves the level standing, granting nothing.
+    WriteFile(BonusLevelFileName(1, 10), "[bonus_level]\nbonus=indian\n");
+    for (char c : std::string(CGameBonus::kRestartWord))
+        bonus.OnChar(c);
+    EXPECT_FALSE(bonus.LoadError().empty());
+    for (int i = 0; i < 2 * CGameBonus::kEndDelay; ++i)
+        bonus.Update();
+    EXPECT_EQ(bonus.finishState, 0);
+    EXPECT_TRUE(bonus.fades.empty());
+    EXPECT_EQ(Profile().helpers[2 * 1 + 1], 0);
+    EXPECT_EQ(Profile().trophies[4], 0);
 }
 
 }  // namespace
