@@ -75,7 +75,6 @@ CGameBonus::CGameBonus(const char* section)
     GetCommonRect(progressFullRect, "progr_final");
     livesImage = GetCommonImage("bonus_gr_full");
     waterTexture = GetCommonImage("water_tex");
-    GetCommonImage("main_menu_ship");
     field.boat.SetImages(GetCommonImage("board_bonus"), GetCommonImage("boat_bonus"), GetCommonImage("spring_bonus"));
     ClearParticles();
 }
@@ -233,6 +232,9 @@ void CGameBonus::OnChar(char ch)
         IniResetCache();
         UnloadOnDemandImages();
         field.Clear();
+        // Without its elements the level would count as perfectly caught: it stands
+        // still unless the description reads again.
+        running = 0;
         LoadLevel(false);
     }
 }

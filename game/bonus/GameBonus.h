@@ -82,7 +82,8 @@ public:
     virtual void FadeTo(int to, int from, int param);
 
     // Hooks into the parts shared with the stage that arrive later; none does anything
-    // yet. The score texts and the notice of the stage's drawing:
+    // yet (nor do the elements' sparks and splashes of BonusLevelHost, which come with
+    // the particle system). The score texts and the notice of the stage's drawing:
     virtual void ShowScoreAt(int points, int count, int kind, float x, float y, int colour) {}
     virtual void ShowNotice(const char* text, int ticks) {}
     virtual void UpdateScoreTexts() {}

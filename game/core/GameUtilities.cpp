@@ -3,7 +3,9 @@
 #include "game/core/GameSettings.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <numbers>
 
 namespace Lumo {
@@ -31,7 +33,10 @@ constexpr float kStepsPerRadian = 162.97466f;
 
 // The generator's state and the typed characters belong to the main thread.
 uint32_t gGameRandomState = 0;
-constinit std::string gTypedKeys;
+// A fixed buffer rather than a string: a string is not constant-initialised by every
+// compiler and library pair the presets use.
+constinit char gTypedKeys[kTypedKeysKept] = {};
+constinit size_t gTypedLength = 0;
 
 int TableIndex(float radians)
 {
@@ -141,19 +146,22 @@ std::string FormatGrouped(int value)
 
 void AddTypedChar(char c)
 {
-    gTypedKeys += c;
-    if (gTypedKeys.size() > kTypedKeysKept)
-        gTypedKeys.erase(0, gTypedKeys.size() - kTypedKeysKept);
+    if (gTypedLength == kTypedKeysKept) {
+        std::memmove(gTypedKeys, gTypedKeys + 1, kTypedKeysKept - 1);
+        --gTypedLength;
+    }
+    gTypedKeys[gTypedLength++] = c;
 }
 
 bool MatchTypedCode(const std::string& word)
 {
-    if (gTypedKeys.size() < word.size() || gTypedKeys.compare(gTypedKeys.size() - word.size(), word.size(), word) != 0)
+    if (gTypedLength < word.size() ||
+        std::memcmp(gTypedKeys + gTypedLength - word.size(), word.data(), word.size()) != 0)
         return false;
-    gTypedKeys.clear();
+    gTypedLength = 0;
     return true;
 }
 
-void ClearTypedKeys() { gTypedKeys.clear(); }
+void ClearTypedKeys() { gTypedLength = 0; }
 
 }  // namespace Lumo

@@ -13,9 +13,11 @@ int gGameMode = 1;
 uint8_t gOptionFullScreen = 1;
 uint8_t gOptionCustomCursors = 1;
 uint8_t gOptionAcceleration = 1;
-// Constant-initialised like every start-up global of the game, so no order of
-// construction between files can matter.
-constinit ProfileList gProfiles;
+// Constant-initialised where the compiler can (GCC): clang cannot evaluate the empty
+// file name's string constructor of this standard library at compile time, so the
+// list is not marked constinit, which would stop the fuzz preset's build. Nothing
+// reads it before main.
+ProfileList gProfiles;
 
 namespace {
 

@@ -289,6 +289,30 @@ TEST_F(BonusLevel, TimedModeRunsItsClockOutAndReturnsToTheMainMenu)
     EXPECT_EQ(Profile().helpers[4], 0);
 }
 
+TEST_F(BonusLevel, CaughtHeartGivesALifeOnlyInTheAdventure)
+{
+    struct Case {
+        int mode;
+        int lives, pops;
+        const char* label;
+    };
+    for (const Case& c : {Case{1, 4, CGameBonus::kHeartPops, "4"}, Case{0, 3, 0, "00:00:03"}}) {
+        SCOPED_TRACE(c.mode);
+        gGameMode = c.mode;
+        Value(kProgressLives) = 3;
+        Describe(0, {kBonusHeart}, "", 10);
+        RecordingBonus bonus;
+        ASSERT_TRUE(bonus.LoadLevel(false));
+        BonusElement heart;
+        heart.kind = kBonusHeart;
+        bonus.HeartLanded(heart);
+        EXPECT_EQ(Value(kProgressLives), c.lives);
+        EXPECT_EQ(bonus.heartPopsPending, c.pops);
+        EXPECT_EQ(bonus.livesText, c.label);
+        EXPECT_EQ(LevelStats[6], 0);
+    }
+}
+
 TEST_F(BonusLevel, HoldsFreezeThePlay)
 {
     Describe(0, {0}, "", 10);
@@ -334,6 +358,18 @@ TEST_F(BonusLevel, RestartWordReadsTheDescriptionAgain)
     EXPECT_FLOAT_EQ(bonus.field.elements[0].x, -33.0f);
     EXPECT_EQ(gBonusLevelDesc.indianWon, 1);
     EXPECT_EQ(bonus.startDelay.second, CGameBonus::kStartDelay);
+
+    // A description that no longer reads leaves the level standing, granting nothing.
+    WriteFile(BonusLevelFileName(1, 10), "[bonus_level]\nbonus=indian\n");
+    for (char c : std::string(CGameBonus::kRestartWord))
+        bonus.OnChar(c);
+    EXPECT_FALSE(bonus.LoadError().empty());
+    for (int i = 0; i < 2 * CGameBonus::kEndDelay; ++i)
+        bonus.Update();
+    EXPECT_EQ(bonus.finishState, 0);
+    EXPECT_TRUE(bonus.fades.empty());
+    EXPECT_EQ(Profile().helpers[2 * 1 + 1], 0);
+    EXPECT_EQ(Profile().trophies[4], 0);
 }
 
 }  // namespace
