@@ -29,6 +29,8 @@
 
 namespace Lumo {
 
+const char* CGameBonus::RestartWord() { return CGame::CheatWords()[0]; }
+
 CGameBonus* gCurrentBonus = nullptr;
 int gBonusTrophy = -1;
 
@@ -228,7 +230,7 @@ void CGameBonus::OnChar(char ch)
         return;
     }
     AddTypedChar(ch);
-    if (MatchTypedCode(kRestartWord)) {
+    if (MatchTypedCode(RestartWord())) {
         IniResetCache();
         UnloadOnDemandImages();
         field.Clear();

@@ -34,8 +34,9 @@ public:
     static constexpr int kSong = 7;
     static constexpr int kMenuButton = 0;
     static constexpr int kPauseAlphaMax = 128;
-    // Typed during play, it sets the level up again from a freshly read description.
-    static constexpr const char* kRestartWord = "reload";
+    // Typed during play, it sets the level up again from a freshly read description:
+    // the stage's own restart word, so one word restarts either kind of level.
+    static const char* RestartWord();
 
     explicit CGameBonus(const char* section);
     ~CGameBonus() override;

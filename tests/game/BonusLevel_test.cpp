@@ -352,7 +352,7 @@ TEST_F(BonusLevel, RestartWordReadsTheDescriptionAgain)
     for (int i = 0; i < 200; ++i)
         bonus.Update();
     Describe(0, {0, 1, 2, 3}, "indian", 10);
-    for (char c : std::string("xx") + CGameBonus::kRestartWord)
+    for (char c : std::string("xx") + CGameBonus::RestartWord())
         bonus.OnChar(c);
     ASSERT_EQ(bonus.field.elements.size(), 4u);
     EXPECT_FLOAT_EQ(bonus.field.elements[0].x, -33.0f);
@@ -361,7 +361,7 @@ TEST_F(BonusLevel, RestartWordReadsTheDescriptionAgain)
 
     // A description that no longer reads leaves the level standing, granting nothing.
     WriteFile(BonusLevelFileName(1, 10), "[bonus_level]\nbonus=indian\n");
-    for (char c : std::string(CGameBonus::kRestartWord))
+    for (char c : std::string(CGameBonus::RestartWord()))
         bonus.OnChar(c);
     EXPECT_FALSE(bonus.LoadError().empty());
     for (int i = 0; i < 2 * CGameBonus::kEndDelay; ++i)
