@@ -31,6 +31,9 @@ protected:
         UseProfile(chapter, levelNo, score);
         WriteLevel(chapter + 1, levelNo + 1, level);
         ASSERT_TRUE(StartStage());
+        // The tutorial lays out its own birds; these tests lay out a plain chain.
+        if (stage->TutorialOn())
+            ASSERT_TRUE(stage->BuildChain(0, 12));
         SkipStartDelay();
         ShiftChain(0, 600.0f);
     }
@@ -194,6 +197,7 @@ TEST_F(Scoring, TrophiesForCombosChainReactionsAndScore)
     };
     const Case cases[] = {
         {"combo 2", kChapter, kLevel, 1, 1, -1, 1},
+        {"combo 2 on level 1-1", 0, 0, 1, 1, -1, -1},
         {"combo 2 on level 1-2", 0, 1, 1, 1, -1, -1},
         {"combo 3 with trophy 1 owned", kChapter, kLevel, 1, 2, 1, 5},
         {"combo 3 without trophy 1", kChapter, kLevel, 1, 2, -1, 1},
