@@ -11,7 +11,9 @@
 #include "game/app/GameApp.h"
 #include "game/app/GameBindings.h"
 #include "game/core/Profiles.h"
+#include "game/menus/ComicTarget.h"
 #include "game/menus/Confirmations.h"
+#include "game/menus/MenuMap.h"
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
 #include "widgets/ButtonWidget.h"
@@ -223,6 +225,55 @@ TEST_F(GameDialogs, TheBackdropDarkensTheWholeWindowWhereverTheDialogStands)
                               }
                           }
                       }}}));
+}
+
+TEST_F(GameDialogs, ANewGameFromTheMapStartsTheChosenLevelAfresh)
+{
+    struct Case {
+        const char* what;
+        int select;  // the level picked on the map, by global index
+        int to;
+        int starts;
+    };
+    const Case cases[] = {
+        {"the first level: the intro story first", 0, Lumo::kScreenComics, 0},
+        {"another level: played at once", 1, Lumo::kScreenStage, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        delete app;
+        app = nullptr;
+        WriteProfileFile("Player", {.chapter = 1, .level = 1, .highestChapter = 2, .highestLevel = 0, .score = 900});
+        Lumo::RegisterNewGameStarter(StandInStarters::Start);
+        StandInStarters::calls = 0;
+        int stage = -1, level = -1;
+        ASSERT_TRUE(Run({
+            GoTo(Lumo::kScreenMap),
+            {Showing(Lumo::kScreenMap),
+             [&] {
+                 auto* map = dynamic_cast<Lumo::CMenuMap*>(app->screens[Lumo::kScreenMap]);
+                 ASSERT_NE(map, nullptr);
+                 Lumo::CMenuMap::IndexToStageLevel(c.select, stage, level);
+                 map->selected = c.select;
+                 map->OnChar('\r');
+                 ASSERT_NE(dynamic_cast<Lumo::CDialogDelScore*>(app->FindDialog(Lumo::kDialogConfirm)), nullptr);
+             }},
+            {After(51),
+             [&] { ClickCentre(Button(static_cast<CGameDialog*>(app->FindDialog(Lumo::kDialogConfirm)), 0)); }},
+            {[&] { return app->FindDialog(Lumo::kDialogConfirm) == nullptr; },
+             [&] {
+                 Lumo::ProfileRecord& p = *Lumo::gProfiles.current;
+                 EXPECT_EQ(Lumo::ProfileProgress(p, Lumo::kProgressScore), 0);
+                 EXPECT_EQ(Lumo::ProfileProgress(p, Lumo::kProgressChapter), stage);
+                 EXPECT_EQ(Lumo::ProfileProgress(p, Lumo::kProgressLevel), level);
+                 EXPECT_EQ(app->fade->to, c.to);
+                 EXPECT_EQ(StandInStarters::calls, c.starts);
+                 if (c.to == Lumo::kScreenComics) {
+                     EXPECT_STREQ(Lumo::gComicName, "1intro");
+                 }
+             }},
+        }));
+    }
 }
 
 }  // namespace
