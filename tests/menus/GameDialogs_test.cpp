@@ -108,6 +108,13 @@ TEST_F(GameDialogs, ADialogShownUnderAnIdClosesTheOneHeldThere)
                           EXPECT_FALSE(app->widgetManager->HasChild(firstButton));
                           // Another id is not touched.
                           EXPECT_EQ(app->FindDialog(Lumo::kDialogUniqName), other);
+                          // Dialogs stay where they were put: a drag on the body moves nothing.
+                          const int x = second->x, y = second->y;
+                          app->widgetManager->HandleMouseDown(x + 20, y + 100, 1);
+                          app->widgetManager->HandleMouseDrag(x + 120, y + 160);
+                          app->widgetManager->HandleMouseUp(x + 120, y + 160, 1);
+                          EXPECT_EQ(second->x, x);
+                          EXPECT_EQ(second->y, y);
                       }}}));
 }
 
