@@ -141,8 +141,6 @@ TEST_F(GameDialogs, ConfirmationsActWhenTheirClosingFadeEnds)
         int saves;
     };
     const Case cases[] = {
-        {"exit yes", [](auto* a) { return new Lumo::CDialogExit(a); }, 0, 1, false, true, Lumo::kScreenQuit,
-         Lumo::kScreenMainMenu, 2, 100, 0},
         {"exit no", [](auto* a) { return new Lumo::CDialogExit(a); }, 1, 1, false, false, -1, 0, 2, 100, 0},
         {"delete", [](auto* a) { return new Lumo::CDialogDelete(a, nullptr); }, 0, 1, false, false, -1, 0, 1, 0, 0},
         {"delete back", [](auto* a) { return new Lumo::CDialogDelete(a, nullptr); }, 1, 1, false, false, -1, 0, 2, 100,
@@ -159,52 +157,58 @@ TEST_F(GameDialogs, ConfirmationsActWhenTheirClosingFadeEnds)
          Lumo::kScreenMainMenu, Lumo::kScreenStage, 2, 100, 0},
         {"quit no", [](auto* a) { return new Lumo::CDialogQuit(a, nullptr); }, 1, 1, true, false, -1, 0, 2, 100, 0},
         {"name taken ok", [](auto* a) { return new Lumo::CDialogUniqName(a); }, 0, 1, false, false, -1, 0, 2, 100, 0},
+        {"exit yes", [](auto* a) { return new Lumo::CDialogExit(a); }, 0, 1, false, true, Lumo::kScreenQuit,
+         Lumo::kScreenMainMenu, 2, 100, 0},
     };
+    // One run for every case, one after the other; "exit yes", which ends the program,
+    // comes last.
+    Lumo::RegisterAdventureSaver(CountingSaver);
+    CGameDialog* dialog = nullptr;
+    int held = 0;
+    std::vector<Step> steps;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        delete app;
-        app = nullptr;
-        // Ann, current, has a score running; Bob has none.
-        WritePlayers({"Bob", "Ann"}, "Ann");
-        gSaves = 0;
-        Lumo::RegisterAdventureSaver(CountingSaver);
-        CGameDialog* dialog = nullptr;
-        int held = 0;
-        ASSERT_TRUE(Run({
-            {Showing(Lumo::kScreenLoading),
-             [&] {
-                 if (c.stage)
-                     app->screens[Lumo::kScreenStage] = new StandInLevel();
-                 Lumo::gGameMode = c.gameMode;
-                 Lumo::ProfileProgress(*Lumo::gProfiles.current, Lumo::kProgressChapter) = 2;
-                 dialog = c.make(app);
-                 held = dialog->dialogId;
-                 dialog->ShowCentred(CGameDialog::kSmallWidth, CGameDialog::kSmallHeight);
-             }},
-            {After(51), [&] { ClickCentre(Button(dialog, c.button)); }},
-            {After(50), [&] { EXPECT_EQ(app->fade->state, Lumo::CFade::kFinished) << "nothing before the fade ends"; }},
-            {After(1),
-             [&] {
-                 EXPECT_EQ(app->FindDialog(held) != nullptr, c.keepsDialog);
-                 if (c.fadeTo < 0) {
-                     EXPECT_EQ(app->fade->state, Lumo::CFade::kFinished);
-                 } else {
-                     EXPECT_EQ(app->fade->to, c.fadeTo);
-                     EXPECT_EQ(app->fade->from, c.fadeFrom);
-                 }
-                 EXPECT_EQ(gSaves, c.saves);
-                 ASSERT_NE(Lumo::gProfiles.current, nullptr);
-                 const int adventure = 1;
-                 EXPECT_EQ(Lumo::gProfiles.current->progress[2 * Lumo::kProgressScore + adventure], c.score);
-                 EXPECT_EQ(static_cast<int>(PlayersOnDisk().size()), c.profiles);
-                 if (c.score == 0 && c.profiles == 2) {
-                     // A new game without a target starts from the first level.
-                     EXPECT_EQ(Lumo::ProfileProgress(*Lumo::gProfiles.current, Lumo::kProgressChapter), 0);
-                     EXPECT_EQ(Lumo::ProfileProgress(*Lumo::gProfiles.current, Lumo::kProgressLevel), 0);
-                 }
-             }},
-        }));
+        steps.push_back({[this] { return app->fade->state == Lumo::CFade::kFinished; },
+                         [&, c] {
+                             // Ann, current, has a score running; Bob has none.
+                             WritePlayers({"Bob", "Ann"}, "Ann");
+                             Lumo::LoadProfiles("profile.dat");
+                             gSaves = 0;
+                             delete app->screens[Lumo::kScreenStage];
+                             app->screens[Lumo::kScreenStage] = c.stage ? new StandInLevel() : nullptr;
+                             Lumo::gGameMode = c.gameMode;
+                             Lumo::ProfileProgress(*Lumo::gProfiles.current, Lumo::kProgressChapter) = 2;
+                             dialog = c.make(app);
+                             held = dialog->dialogId;
+                             dialog->ShowCentred(CGameDialog::kSmallWidth, CGameDialog::kSmallHeight);
+                         }});
+        steps.push_back({After(51), [&, c] { ClickCentre(Button(dialog, c.button)); }});
+        steps.push_back({After(50), [&, c] {
+                             EXPECT_EQ(app->fade->state, Lumo::CFade::kFinished)
+                                 << c.what << ": nothing before the fade ends";
+                         }});
+        steps.push_back({After(1), [&, c] {
+                             SCOPED_TRACE(c.what);
+                             EXPECT_EQ(app->FindDialog(held) != nullptr, c.keepsDialog);
+                             if (c.fadeTo < 0) {
+                                 EXPECT_EQ(app->fade->state, Lumo::CFade::kFinished);
+                             } else {
+                                 EXPECT_EQ(app->fade->to, c.fadeTo);
+                                 EXPECT_EQ(app->fade->from, c.fadeFrom);
+                             }
+                             EXPECT_EQ(gSaves, c.saves);
+                             ASSERT_NE(Lumo::gProfiles.current, nullptr);
+                             const int adventure = 1;
+                             EXPECT_EQ(Lumo::gProfiles.current->progress[2 * Lumo::kProgressScore + adventure],
+                                       c.score);
+                             EXPECT_EQ(static_cast<int>(PlayersOnDisk().size()), c.profiles);
+                             if (c.score == 0 && c.profiles == 2) {
+                                 // A new game without a target starts from the first level.
+                                 EXPECT_EQ(Lumo::ProfileProgress(*Lumo::gProfiles.current, Lumo::kProgressChapter), 0);
+                                 EXPECT_EQ(Lumo::ProfileProgress(*Lumo::gProfiles.current, Lumo::kProgressLevel), 0);
+                             }
+                         }});
     }
+    ASSERT_TRUE(Run(steps, 20000));
 }
 
 TEST_F(GameDialogs, TheBackdropDarkensTheWholeWindowWhereverTheDialogStands)
