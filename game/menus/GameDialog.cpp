@@ -216,9 +216,14 @@ void CGameDialog::Update()
             return;
         }
     }
+    // A dialog standing still is not redrawn: over a full window it would redraw what
+    // lies behind it every update.
     if (dialogAlpha != 255)
         ApplyAlpha(dialogAlpha);
-    Invalidate();
+    if (dialogAlpha != shownAlpha || backdropAlpha != shownBackdrop)
+        Invalidate();
+    shownAlpha = dialogAlpha;
+    shownBackdrop = backdropAlpha;
     Dialog::Update();
 }
 

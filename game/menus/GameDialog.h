@@ -99,6 +99,8 @@ protected:
 
     std::vector<Companion> companions;
     int buttonTintValue = 245;
+    int shownAlpha = -1;  // as last drawn
+    int shownBackdrop = -1;
     bool controlsMade = false;
 };
 

@@ -76,6 +76,9 @@ void CDialogPlayer::MakeControls()
     list->drawFrame = false;
     list->tintImages = true;
     list->SetColorTableRGB(kListColours, 6);
+    // The row pictures give the rows their height when they are taller than the font.
+    if (MemoryImage* row = ownBank->FindImage("sel_n"); row && row->height > list->RowHeight())
+        list->rowHeight = row->height;
     scrollbar = new ScrollbarWidget(kScroll, ownBank->FindImage("up"), ownBank->FindImage("down"), list);
     list->scrollbar = scrollbar;
     scrollbar->SetAutoHide(true);

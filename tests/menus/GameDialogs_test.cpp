@@ -11,7 +11,9 @@
 #include "game/app/GameApp.h"
 #include "game/app/GameBindings.h"
 #include "game/core/Profiles.h"
+#include "game/menus/ComicTarget.h"
 #include "game/menus/Confirmations.h"
+#include "game/menus/MenuMap.h"
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
 #include "widgets/ButtonWidget.h"
@@ -106,6 +108,13 @@ TEST_F(GameDialogs, ADialogShownUnderAnIdClosesTheOneHeldThere)
                           EXPECT_FALSE(app->widgetManager->HasChild(firstButton));
                           // Another id is not touched.
                           EXPECT_EQ(app->FindDialog(Lumo::kDialogUniqName), other);
+                          // Dialogs stay where they were put: a drag on the body moves nothing.
+                          const int x = second->x, y = second->y;
+                          app->widgetManager->HandleMouseDown(x + 20, y + 100, 1);
+                          app->widgetManager->HandleMouseDrag(x + 120, y + 160);
+                          app->widgetManager->HandleMouseUp(x + 120, y + 160, 1);
+                          EXPECT_EQ(second->x, x);
+                          EXPECT_EQ(second->y, y);
                       }}}));
 }
 
@@ -132,8 +141,6 @@ TEST_F(GameDialogs, ConfirmationsActWhenTheirClosingFadeEnds)
         int saves;
     };
     const Case cases[] = {
-        {"exit yes", [](auto* a) { return new Lumo::CDialogExit(a); }, 0, 1, false, true, Lumo::kScreenQuit,
-         Lumo::kScreenMainMenu, 2, 100, 0},
         {"exit no", [](auto* a) { return new Lumo::CDialogExit(a); }, 1, 1, false, false, -1, 0, 2, 100, 0},
         {"delete", [](auto* a) { return new Lumo::CDialogDelete(a, nullptr); }, 0, 1, false, false, -1, 0, 1, 0, 0},
         {"delete back", [](auto* a) { return new Lumo::CDialogDelete(a, nullptr); }, 1, 1, false, false, -1, 0, 2, 100,
@@ -150,52 +157,58 @@ TEST_F(GameDialogs, ConfirmationsActWhenTheirClosingFadeEnds)
          Lumo::kScreenMainMenu, Lumo::kScreenStage, 2, 100, 0},
         {"quit no", [](auto* a) { return new Lumo::CDialogQuit(a, nullptr); }, 1, 1, true, false, -1, 0, 2, 100, 0},
         {"name taken ok", [](auto* a) { return new Lumo::CDialogUniqName(a); }, 0, 1, false, false, -1, 0, 2, 100, 0},
+        {"exit yes", [](auto* a) { return new Lumo::CDialogExit(a); }, 0, 1, false, true, Lumo::kScreenQuit,
+         Lumo::kScreenMainMenu, 2, 100, 0},
     };
+    // One run for every case, one after the other; "exit yes", which ends the program,
+    // comes last.
+    Lumo::RegisterAdventureSaver(CountingSaver);
+    CGameDialog* dialog = nullptr;
+    int held = 0;
+    std::vector<Step> steps;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        delete app;
-        app = nullptr;
-        // Ann, current, has a score running; Bob has none.
-        WritePlayers({"Bob", "Ann"}, "Ann");
-        gSaves = 0;
-        Lumo::RegisterAdventureSaver(CountingSaver);
-        CGameDialog* dialog = nullptr;
-        int held = 0;
-        ASSERT_TRUE(Run({
-            {Showing(Lumo::kScreenLoading),
-             [&] {
-                 if (c.stage)
-                     app->screens[Lumo::kScreenStage] = new StandInLevel();
-                 Lumo::gGameMode = c.gameMode;
-                 Lumo::ProfileProgress(*Lumo::gProfiles.current, Lumo::kProgressChapter) = 2;
-                 dialog = c.make(app);
-                 held = dialog->dialogId;
-                 dialog->ShowCentred(CGameDialog::kSmallWidth, CGameDialog::kSmallHeight);
-             }},
-            {After(51), [&] { ClickCentre(Button(dialog, c.button)); }},
-            {After(50), [&] { EXPECT_EQ(app->fade->state, Lumo::CFade::kFinished) << "nothing before the fade ends"; }},
-            {After(1),
-             [&] {
-                 EXPECT_EQ(app->FindDialog(held) != nullptr, c.keepsDialog);
-                 if (c.fadeTo < 0) {
-                     EXPECT_EQ(app->fade->state, Lumo::CFade::kFinished);
-                 } else {
-                     EXPECT_EQ(app->fade->to, c.fadeTo);
-                     EXPECT_EQ(app->fade->from, c.fadeFrom);
-                 }
-                 EXPECT_EQ(gSaves, c.saves);
-                 ASSERT_NE(Lumo::gProfiles.current, nullptr);
-                 const int adventure = 1;
-                 EXPECT_EQ(Lumo::gProfiles.current->progress[2 * Lumo::kProgressScore + adventure], c.score);
-                 EXPECT_EQ(static_cast<int>(PlayersOnDisk().size()), c.profiles);
-                 if (c.score == 0 && c.profiles == 2) {
-                     // A new game without a target starts from the first level.
-                     EXPECT_EQ(Lumo::ProfileProgress(*Lumo::gProfiles.current, Lumo::kProgressChapter), 0);
-                     EXPECT_EQ(Lumo::ProfileProgress(*Lumo::gProfiles.current, Lumo::kProgressLevel), 0);
-                 }
-             }},
-        }));
+        steps.push_back({[this] { return app->fade->state == Lumo::CFade::kFinished; },
+                         [&, c] {
+                             // Ann, current, has a score running; Bob has none.
+                             WritePlayers({"Bob", "Ann"}, "Ann");
+                             Lumo::LoadProfiles("profile.dat");
+                             gSaves = 0;
+                             delete app->screens[Lumo::kScreenStage];
+                             app->screens[Lumo::kScreenStage] = c.stage ? new StandInLevel() : nullptr;
+                             Lumo::gGameMode = c.gameMode;
+                             Lumo::ProfileProgress(*Lumo::gProfiles.current, Lumo::kProgressChapter) = 2;
+                             dialog = c.make(app);
+                             held = dialog->dialogId;
+                             dialog->ShowCentred(CGameDialog::kSmallWidth, CGameDialog::kSmallHeight);
+                         }});
+        steps.push_back({After(51), [&, c] { ClickCentre(Button(dialog, c.button)); }});
+        steps.push_back({After(50), [&, c] {
+                             EXPECT_EQ(app->fade->state, Lumo::CFade::kFinished)
+                                 << c.what << ": nothing before the fade ends";
+                         }});
+        steps.push_back({After(1), [&, c] {
+                             SCOPED_TRACE(c.what);
+                             EXPECT_EQ(app->FindDialog(held) != nullptr, c.keepsDialog);
+                             if (c.fadeTo < 0) {
+                                 EXPECT_EQ(app->fade->state, Lumo::CFade::kFinished);
+                             } else {
+                                 EXPECT_EQ(app->fade->to, c.fadeTo);
+                                 EXPECT_EQ(app->fade->from, c.fadeFrom);
+                             }
+                             EXPECT_EQ(gSaves, c.saves);
+                             ASSERT_NE(Lumo::gProfiles.current, nullptr);
+                             const int adventure = 1;
+                             EXPECT_EQ(Lumo::gProfiles.current->progress[2 * Lumo::kProgressScore + adventure],
+                                       c.score);
+                             EXPECT_EQ(static_cast<int>(PlayersOnDisk().size()), c.profiles);
+                             if (c.score == 0 && c.profiles == 2) {
+                                 // A new game without a target starts from the first level.
+                                 EXPECT_EQ(Lumo::ProfileProgress(*Lumo::gProfiles.current, Lumo::kProgressChapter), 0);
+                                 EXPECT_EQ(Lumo::ProfileProgress(*Lumo::gProfiles.current, Lumo::kProgressLevel), 0);
+                             }
+                         }});
     }
+    ASSERT_TRUE(Run(steps, 20000));
 }
 
 TEST_F(GameDialogs, TheBackdropDarkensTheWholeWindowWhereverTheDialogStands)
@@ -223,6 +236,55 @@ TEST_F(GameDialogs, TheBackdropDarkensTheWholeWindowWhereverTheDialogStands)
                               }
                           }
                       }}}));
+}
+
+TEST_F(GameDialogs, ANewGameFromTheMapStartsTheChosenLevelAfresh)
+{
+    struct Case {
+        const char* what;
+        int select;  // the level picked on the map, by global index
+        int to;
+        int starts;
+    };
+    const Case cases[] = {
+        {"the first level: the intro story first", 0, Lumo::kScreenComics, 0},
+        {"another level: played at once", 1, Lumo::kScreenStage, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        delete app;
+        app = nullptr;
+        WriteProfileFile("Player", {.chapter = 1, .level = 1, .highestChapter = 2, .highestLevel = 0, .score = 900});
+        Lumo::RegisterNewGameStarter(StandInStarters::Start);
+        StandInStarters::calls = 0;
+        int stage = -1, level = -1;
+        ASSERT_TRUE(Run({
+            GoTo(Lumo::kScreenMap),
+            {Showing(Lumo::kScreenMap),
+             [&] {
+                 auto* map = dynamic_cast<Lumo::CMenuMap*>(app->screens[Lumo::kScreenMap]);
+                 ASSERT_NE(map, nullptr);
+                 Lumo::CMenuMap::IndexToStageLevel(c.select, stage, level);
+                 map->selected = c.select;
+                 map->OnChar('\r');
+                 ASSERT_NE(dynamic_cast<Lumo::CDialogDelScore*>(app->FindDialog(Lumo::kDialogConfirm)), nullptr);
+             }},
+            {After(51),
+             [&] { ClickCentre(Button(static_cast<CGameDialog*>(app->FindDialog(Lumo::kDialogConfirm)), 0)); }},
+            {[&] { return app->FindDialog(Lumo::kDialogConfirm) == nullptr; },
+             [&] {
+                 Lumo::ProfileRecord& p = *Lumo::gProfiles.current;
+                 EXPECT_EQ(Lumo::ProfileProgress(p, Lumo::kProgressScore), 0);
+                 EXPECT_EQ(Lumo::ProfileProgress(p, Lumo::kProgressChapter), stage);
+                 EXPECT_EQ(Lumo::ProfileProgress(p, Lumo::kProgressLevel), level);
+                 EXPECT_EQ(app->fade->to, c.to);
+                 EXPECT_EQ(StandInStarters::calls, c.starts);
+                 if (c.to == Lumo::kScreenComics) {
+                     EXPECT_STREQ(Lumo::gComicName, "1intro");
+                 }
+             }},
+        }));
+    }
 }
 
 }  // namespace
