@@ -1,6 +1,7 @@
 #include "app/CrashCatcher.h"
 
 #include "app/LumoAppBase.h"
+#include "platform/debug.h"
 #include "platform/modules.h"
 #include "platform/registry.h"
 
@@ -258,6 +259,19 @@ size_t CrashCatcher::BuildReport(const PlatformCrashInfo& info, char* out, size_
 
     text.Append("\r\nModules:\r\n");
     PlatformListLoadedObjects(AppendObject, &text);
+
+    // The last lines the program wrote to its debug output, with CR LF line ends.
+    static char recent[4096];
+    if (PlatformRecentDebugOutput(recent, sizeof recent) > 0) {
+        text.Append("\r\nDebug Output:\r\n");
+        char previous = '\0';
+        for (const char* p = recent; *p != '\0'; previous = *p++) {
+            char one[2] = {*p, '\0'};
+            if (*p == '\n' && previous != '\r')
+                text.Append("\r");
+            text.Append(one);
+        }
+    }
     return text.length;
 }
 
