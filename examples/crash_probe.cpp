@@ -17,10 +17,7 @@
 namespace {
 
 // Installed before main runs, as every program of the framework does.
-struct CrashCatcherInstaller {
-    CrashCatcherInstaller() { Lumo::CrashCatcher::Install(); }
-    ~CrashCatcherInstaller() { Lumo::CrashCatcher::Uninstall(); }
-} gCrashCatcherInstaller;
+Lumo::CrashCatcherScope gCrashCatcher;
 
 volatile int gZero = 0;
 int* volatile gNowhere = nullptr;

@@ -104,4 +104,14 @@ private:
     static void OnFault(const PlatformCrashInfo& info, void* user);
 };
 
+// Keeps the catcher installed while it lives: a program makes one static instance, so
+// the catcher is in place before main runs (a fault in a constructor of the application
+// is caught too) and is taken away at exit.
+struct CrashCatcherScope {
+    CrashCatcherScope() { CrashCatcher::Install(); }
+    ~CrashCatcherScope() { CrashCatcher::Uninstall(); }
+    CrashCatcherScope(const CrashCatcherScope&) = delete;
+    CrashCatcherScope& operator=(const CrashCatcherScope&) = delete;
+};
+
 }  // namespace Lumo
