@@ -102,6 +102,9 @@ public:
 
 private:
     static void OnFault(const PlatformCrashInfo& info, void* user);
+    // At the fault: a demo being recorded gets its end and is saved, to go with the
+    // report; recording and playing stop.
+    static void CloseRecordedDemo(LumoAppBase& app);
 };
 
 // Keeps the catcher installed while it lives: a program makes one static instance, so
