@@ -76,7 +76,7 @@ for n, status in enumerate(answers, 1):
 EOF
 server_pid=$!
 
-fail() { echo "FAIL: $*"; echo "--- probe's log"; cat "$work/log" 2>/dev/null; exit 1; }
+fail() { echo "FAIL: $*"; echo "--- probe's log"; cat "$log" 2>/dev/null; exit 1; }
 # Waits (up to about two minutes on a busy machine) until the command succeeds.
 wait_for() {
   local what=$1; shift
@@ -87,7 +87,8 @@ wait_for() {
   done
   fail "never: $what"
 }
-logged() { grep -qF "$1" "$work/log" 2>/dev/null; }
+log="$work/log"
+logged() { grep -qF "$1" "$log" 2>/dev/null; }
 window_of() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -n 1; }
 has_window() { [ -n "$(window_of "$1")" ]; }
 click() {  # window, x, y in its client area
@@ -97,7 +98,7 @@ click() {  # window, x, y in its client area
 wait_for "the server's port" test -s "$work/server/port"
 host="127.0.0.1:$(cat "$work/server/port")"
 
-(cd "$work/run" && exec "$probe" null-write "$host" "$work/run/probe.dmo" >"$work/log" 2>&1) &
+(cd "$work/run" && exec "$probe" null-write "$host" "$work/run/probe.dmo" >"$log" 2>&1) &
 probe_pid=$!
 
 wait_for '"Fatal Error!" shown' logged 'CrashCatcher: window "Fatal Error!" shown'
@@ -158,4 +159,19 @@ for path in sys.argv[2:4]:
                                                          (head + body)[max(0, (at or 0) - 40):(at or 0) + 40]))
         sys.exit(1)
 EOF
-echo "crash report sent after one retry"
+
+# Asked to end (SIGTERM), the reporter closes its windows and the crashed program ends by
+# its own signal; without a submit host the window offers only "Close Now".
+mkdir -p "$work/second"
+log="$work/second/log"
+(cd "$work/second" && exec "$probe" divide >"$log" 2>&1) &
+probe_pid=$!
+wait_for '"Fatal Error!" shown again' logged 'CrashCatcher: window "Fatal Error!" shown'
+reporter=$(pgrep -P "$probe_pid" | head -n 1)
+[ -n "$reporter" ] || fail "no reporter under the probe"
+kill -TERM "$reporter"
+wait "$probe_pid"
+status=$?
+probe_pid=""
+[ "$status" = 136 ] || fail "after SIGTERM to its reporter the probe ended with $status, not 136 (SIGFPE)"
+echo "crash report sent after one retry; a reporter asked to end lets the probe end"
