@@ -1,9 +1,10 @@
 // A program that faults as told, for the tests of the crash catcher:
-//   lumo-crash-probe <kind> [submit host]
+//   lumo-crash-probe <kind> [submit host [demo file]]
 // It makes its application object, stays in the folder it was started in, and faults:
 // null-write, divide, stack-overflow, abort, thread-null-write, or ctor-null-write (in
 // the application's constructor). A submit host is stored as the application's
-// "CrashSubmitHost" before its Init reads it, so the report windows offer to send.
+// "CrashSubmitHost" before its Init reads it, so the report windows offer to send; with a
+// demo file the probe records a demo there, which goes with the report.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,10 +18,7 @@
 namespace {
 
 // Installed before main runs, as every program of the framework does.
-struct CrashCatcherInstaller {
-    CrashCatcherInstaller() { Lumo::CrashCatcher::Install(); }
-    ~CrashCatcherInstaller() { Lumo::CrashCatcher::Uninstall(); }
-} gCrashCatcherInstaller;
+Lumo::CrashCatcherScope gCrashCatcher;
 
 volatile int gZero = 0;
 int* volatile gNowhere = nullptr;
@@ -55,6 +53,8 @@ public:
         productName = "Crash Probe";
         productVersion = "1.0";
         registryKey = "Lumo\\CrashProbe";
+        // Probes run side by side (test runs in parallel): none hands off to another.
+        singleInstance = false;
     }
     bool OverrideChangeDir(const std::string&) override { return true; }
     // The arguments are the probe's own.
@@ -74,7 +74,7 @@ int main(int argc, char** argv)
     if (!known) {
         std::fprintf(stderr,
                      "usage: lumo-crash-probe null-write|divide|stack-overflow|abort|thread-null-write|"
-                     "ctor-null-write [submit host]\n");
+                     "ctor-null-write [submit host [demo file]]\n");
         return 2;
     }
     ProbeApp app(kind == "ctor-null-write");
@@ -82,6 +82,10 @@ int main(int argc, char** argv)
         app.WriteRegistryString(argv[2], "CrashSubmitHost");
     else
         app.DeleteRegistryValue("CrashSubmitHost");
+    if (argc > 3) {
+        app.ApplyOption("-record", "");
+        app.ApplyOption("-demofile", argv[3]);
+    }
     app.Init();
     if (kind == "null-write")
         NullWrite();

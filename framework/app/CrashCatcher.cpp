@@ -1,6 +1,7 @@
 #include "app/CrashCatcher.h"
 
 #include "app/LumoAppBase.h"
+#include "platform/debug.h"
 #include "platform/modules.h"
 #include "platform/registry.h"
 
@@ -69,6 +70,10 @@ constexpr size_t kReporterMaxArguments = 128;
 char gReporterArena[kReporterArenaSize];
 char* gReporterArgv[kReporterMaxArguments + 1];
 char gReporterTitle[64];
+// The demo being recorded at the fault, saved there and sent with the report.
+char gDemoAttachment[4096];
+size_t gReporterArgumentCount = 0;
+bool gReporterHasAttachment = false;
 std::atomic<bool> gReporterReady{false};
 std::atomic<bool> gApplicationNoted{false};
 // Where the reporter program is: beside the program, found at Install.
@@ -258,6 +263,19 @@ size_t CrashCatcher::BuildReport(const PlatformCrashInfo& info, char* out, size_
 
     text.Append("\r\nModules:\r\n");
     PlatformListLoadedObjects(AppendObject, &text);
+
+    // The last lines the program wrote to its debug output, with CR LF line ends.
+    static char recent[4096];
+    if (PlatformRecentDebugOutput(recent, sizeof recent) > 0) {
+        text.Append("\r\nDebug Output:\r\n");
+        char previous = '\0';
+        for (const char* p = recent; *p != '\0'; previous = *p++) {
+            char one[2] = {*p, '\0'};
+            if (*p == '\n' && previous != '\r')
+                text.Append("\r");
+            text.Append(one);
+        }
+    }
     return text.length;
 }
 
@@ -366,7 +384,31 @@ void CrashCatcher::NoteReporter(const std::string& path, const ReportSetup& setu
         ++i;
     }
     gReporterArgv[count] = nullptr;
+    gReporterArgumentCount = count;
+    gReporterHasAttachment = setup.attachFile;
     gReporterReady = true;
+}
+
+void CrashCatcher::CloseRecordedDemo(LumoAppBase& app)
+{
+    bool recording = app.demo.recording;
+    if (recording && app.demo.demoStream) {
+        // The end of the recording: the pending updates, then command 31.
+        app.DemoWriteTimeDelta();
+        app.DemoPutLongHeader(31);
+        app.SaveDemoFile();
+        // An attachment the application names goes instead.
+        const std::string& path = app.demo.demoFileName;
+        if (!gReporterHasAttachment && gReporterArgumentCount + 2 <= kReporterMaxArguments &&
+            path.size() < sizeof gDemoAttachment) {
+            std::memcpy(gDemoAttachment, path.c_str(), path.size() + 1);
+            gReporterArgv[gReporterArgumentCount] = const_cast<char*>("--attach");
+            gReporterArgv[gReporterArgumentCount + 1] = gDemoAttachment;
+            gReporterArgv[gReporterArgumentCount + 2] = nullptr;
+        }
+    }
+    app.demo.recording = false;
+    app.demo.playing = false;
 }
 
 void CrashCatcher::OnFault(const PlatformCrashInfo& info, void*)
@@ -380,10 +422,15 @@ void CrashCatcher::OnFault(const PlatformCrashInfo& info, void*)
     char path[8];
     PlatformLocateCodeAddress(info.address, path, sizeof path, &segment, &offset);
     std::snprintf(gReporterTitle, sizeof gReporterTitle, "Exception at %04X:%08X", segment, offset);
-    // The application gets out of the way (music off, its window hidden) only once the
-    // report is safe on disk: a second fault in there ends the process at once.
-    if (gApplicationNoted && gLumoApp != nullptr)
+    // The application gets out of the way (music off, its window hidden) and closes the
+    // demo it records only once the report is safe on disk: a second fault in there ends
+    // the process at once, and work that never returns ends it within seconds.
+    if (gApplicationNoted && gLumoApp != nullptr) {
+        PlatformArmCrashWatchdog(5);
         gLumoApp->OnCrash();
+        CloseRecordedDemo(*gLumoApp);
+        PlatformArmCrashWatchdog(0);
+    }
     PlatformSpawnAndWait(gReporterArgv[0], gReporterArgv);
 }
 

@@ -102,6 +102,19 @@ public:
 
 private:
     static void OnFault(const PlatformCrashInfo& info, void* user);
+    // At the fault: a demo being recorded gets its end and is saved, to go with the
+    // report; recording and playing stop.
+    static void CloseRecordedDemo(LumoAppBase& app);
+};
+
+// Keeps the catcher installed while it lives: a program makes one static instance, so
+// the catcher is in place before main runs (a fault in a constructor of the application
+// is caught too) and is taken away at exit.
+struct CrashCatcherScope {
+    CrashCatcherScope() { CrashCatcher::Install(); }
+    ~CrashCatcherScope() { CrashCatcher::Uninstall(); }
+    CrashCatcherScope(const CrashCatcherScope&) = delete;
+    CrashCatcherScope& operator=(const CrashCatcherScope&) = delete;
 };
 
 }  // namespace Lumo

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/CrashCatcher.h"
 #include "core/Debug.h"
 #include "game/app/GameApp.h"
 #include "game/app/Screens.h"
@@ -18,6 +19,9 @@
 LUMO_PRODUCT_VERSION("1.0.0.0");
 
 namespace {
+
+// A fault anywhere, from before main on, leaves crash.txt and the report windows.
+Lumo::CrashCatcherScope gCrashCatcher;
 
 // The game runs from its own folder: its files are named relative to it.
 void EnterProgramFolder()

@@ -6,6 +6,7 @@
 
 #include "AppTestSupport.h"
 #include "app/CrashCatcher.h"
+#include "platform/debug.h"
 
 using Lumo::CrashCatcher;
 
@@ -108,4 +109,15 @@ TEST(CrashCatcherTest, PathLeaf)
         {"/a/b/c.so", "c.so"}, {"c:\\x\\y.exe", "y.exe"}, {"a\\b/c", "c"}, {"plain", "plain"}, {"dir/", ""}, {"", ""}};
     for (const Case& c : cases)
         EXPECT_STREQ(CrashCatcher::PathLeaf(c.path), c.leaf) << c.path;
+}
+
+TEST(CrashCatcherTest, TheLastDebugLinesEndTheReportInCrLf)
+{
+    OutputDebugStringA("crash test: first line\nsecond line already CR LF\r\n");
+    std::string report = Report(Fault(0xC0000005, 0x10));
+    size_t section = report.find("\r\nDebug Output:\r\n");
+    ASSERT_NE(section, std::string::npos);
+    EXPECT_LT(report.find("\r\nModules:\r\n"), section);
+    EXPECT_NE(report.find("crash test: first line\r\nsecond line already CR LF\r\n", section), std::string::npos);
+    EXPECT_EQ(report.find("\r\r\n", section), std::string::npos);
 }

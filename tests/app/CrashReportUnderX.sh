@@ -3,8 +3,9 @@
 # events: lumo-crash-probe faults with a submit host on a loopback server this script
 # starts; "Fatal Error!" -> Send Report -> "Error Details", typed text -> Continue ->
 # "Submitting Report". The server answers the first POST with 500 ("Connection Failed":
-# Retry) and the second with 200; the probe then ends by its signal. Both requests must
-# be the multipart POST built from crash.txt, byte for byte. Every step waits for what
+# Retry) and the second with 200; the probe then ends by its signal. The probe records a
+# demo, which it closes at the fault. Both requests must be the multipart POST built
+# from crash.txt and the demo file, byte for byte. Every step waits for what
 # the programs report (their log lines, the server's files), never for a fixed time.
 #
 # Usage: CrashReportUnderX.sh <lumo-crash-probe> ; exits 77 (skipped) without the tools.
@@ -75,7 +76,7 @@ for n, status in enumerate(answers, 1):
 EOF
 server_pid=$!
 
-fail() { echo "FAIL: $*"; echo "--- probe's log"; cat "$work/log" 2>/dev/null; exit 1; }
+fail() { echo "FAIL: $*"; echo "--- probe's log"; cat "$log" 2>/dev/null; exit 1; }
 # Waits (up to about two minutes on a busy machine) until the command succeeds.
 wait_for() {
   local what=$1; shift
@@ -86,7 +87,8 @@ wait_for() {
   done
   fail "never: $what"
 }
-logged() { grep -qF "$1" "$work/log" 2>/dev/null; }
+log="$work/log"
+logged() { grep -qF "$1" "$log" 2>/dev/null; }
 window_of() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -n 1; }
 has_window() { [ -n "$(window_of "$1")" ]; }
 click() {  # window, x, y in its client area
@@ -96,7 +98,7 @@ click() {  # window, x, y in its client area
 wait_for "the server's port" test -s "$work/server/port"
 host="127.0.0.1:$(cat "$work/server/port")"
 
-(cd "$work/run" && exec "$probe" null-write "$host" >"$work/log" 2>&1) &
+(cd "$work/run" && exec "$probe" null-write "$host" "$work/run/probe.dmo" >"$log" 2>&1) &
 probe_pid=$!
 
 wait_for '"Fatal Error!" shown' logged 'CrashCatcher: window "Fatal Error!" shown'
@@ -130,7 +132,8 @@ probe_pid=""
 [ "$status" = 139 ] || fail "the probe ended with $status, not 139 (SIGSEGV)"
 
 # Both requests are the POST built from the saved report and the typed text.
-python3 - "$work/run/crash.txt" "$work/server/request-1" "$work/server/request-2" "$host" <<'EOF' || fail "requests"
+python3 - "$work/run/crash.txt" "$work/server/request-1" "$work/server/request-2" "$host" "$work/run/probe.dmo" \
+  <<'EOF' || fail "requests"
 import re, sys
 report = open(sys.argv[1], "rb").read()
 assert report.endswith(b"\r\n"), "crash.txt ends with CR LF"
@@ -139,8 +142,12 @@ section = re.search(rb"^Logical Address: ([0-9A-F]{4}:[0-9A-F]{8})\r$", report, 
 boundary = b"---------------------------7d3e1f30eec"
 def part(name, value):
     return b"--" + boundary + b'\r\nContent-Disposition: form-data; name="' + name + b'"\r\n\r\n' + value + b"\r\n"
+demo = open(sys.argv[5], "rb").read()
+assert len(demo) > 0, "the demo was saved at the fault"
 body = (part(b"prod", b"Crash Probe") + part(b"version", b"1.0") + part(b"usertext", b"It fell over.") +
-        part(b"errortitle", b"Exception at " + section) + part(b"errortext", report) + b"--" + boundary + b"--\r\n")
+        part(b"errortitle", b"Exception at " + section) + part(b"errortext", report) +
+        b"--" + boundary + b'\r\nContent-Disposition: form-data; name="demofile"; filename="nimbal.dmo"\r\n' +
+        b"Content-Type: application/octet-stream\r\n\r\n" + demo + b"\r\n" + b"--" + boundary + b"--\r\n")
 head = (b"POST /plenary_error.php HTTP/1.1\r\nContent-Type: multipart/form-data; boundary=" + boundary +
         b"\r\nUser-Agent: Mozilla/4.0 (compatible; nimbal)\r\nHost: " + sys.argv[4].encode() +
         b"\r\nContent-Length: " + str(len(body)).encode() + b"\r\nConnection: close\r\n\r\n")
@@ -152,4 +159,19 @@ for path in sys.argv[2:4]:
                                                          (head + body)[max(0, (at or 0) - 40):(at or 0) + 40]))
         sys.exit(1)
 EOF
-echo "crash report sent after one retry"
+
+# Asked to end (SIGTERM), the reporter closes its windows and the crashed program ends by
+# its own signal; without a submit host the window offers only "Close Now".
+mkdir -p "$work/second"
+log="$work/second/log"
+(cd "$work/second" && exec "$probe" divide >"$log" 2>&1) &
+probe_pid=$!
+wait_for '"Fatal Error!" shown again' logged 'CrashCatcher: window "Fatal Error!" shown'
+reporter=$(pgrep -P "$probe_pid" | head -n 1)
+[ -n "$reporter" ] || fail "no reporter under the probe"
+kill -TERM "$reporter"
+wait "$probe_pid"
+status=$?
+probe_pid=""
+[ "$status" = 136 ] || fail "after SIGTERM to its reporter the probe ended with $status, not 136 (SIGFPE)"
+echo "crash report sent after one retry; a reporter asked to end lets the probe end"

@@ -85,3 +85,7 @@ extern "C" LUMO_PLATFORM_API int PlatformWalkFaultingStack(uint64_t address, uin
 // argument vector (null-terminated; no shell) and waits for it to end. FALSE when it
 // could not be started.
 extern "C" LUMO_PLATFORM_API BOOL PlatformSpawnAndWait(const char* path, char* const* argv);
+// From inside the crash handler: ends the process by the fault's signal if it is still
+// in the handler `seconds` from now (0: no longer), for work there that may never return
+// (a lock held by the faulting code).
+extern "C" LUMO_PLATFORM_API void PlatformArmCrashWatchdog(unsigned seconds);

@@ -299,7 +299,9 @@ void PresentDirtyWindows()
             }
     }
     for (auto& [hwnd, record] : dirty) {
-        if (!record->host || !record->visible)
+        // Windows without controls are drawn by their owners (the game through its
+        // display): the layer never touches their host surface.
+        if (!record->host || !record->visible || !HasChildren(hwnd))
             continue;
         std::vector<uint32_t> pixels;
         int width = 0;

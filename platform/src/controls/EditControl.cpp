@@ -334,13 +334,16 @@ void PaintArrow(HDC dc, const RECT& box, bool up, COLORREF color)
 void PaintScrollBar(HDC dc, const EditGeometry& g, int lineCount, int firstLine, bool enabled)
 {
     ScrollBarParts p = PartsOf(g, lineCount, firstLine);
-    FillBox(dc, p.bar.left, p.bar.top, p.bar.right, p.bar.bottom, RGB(236, 233, 216));
+    // A light track, so the thumb stands out from it.
+    FillBox(dc, p.bar.left, p.bar.top, p.bar.right, p.bar.bottom, RGB(245, 244, 240));
     bool active = enabled && p.thumb.bottom > p.thumb.top;
     COLORREF arrow = active ? GetSysColor(COLOR_BTNTEXT) : GetSysColor(COLOR_GRAYTEXT);
     for (const RECT* box : {&p.up, &p.down, &p.thumb}) {
         if (box->bottom <= box->top)
             continue;
         FillBox(dc, box->left, box->top, box->right, box->bottom, GetSysColor(COLOR_BTNFACE));
+        FillBox(dc, box->left, box->top, box->right, box->top + 1, GetSysColor(COLOR_BTNHIGHLIGHT));
+        FillBox(dc, box->left, box->top, box->left + 1, box->bottom, GetSysColor(COLOR_BTNHIGHLIGHT));
         FillBox(dc, box->left, box->bottom - 1, box->right, box->bottom, GetSysColor(COLOR_BTNSHADOW));
         FillBox(dc, box->right - 1, box->top, box->right, box->bottom, GetSysColor(COLOR_BTNSHADOW));
     }

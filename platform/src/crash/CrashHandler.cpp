@@ -32,6 +32,7 @@ struct CrashState {
     std::atomic<PlatformCrashHandler> handler{nullptr};
     std::atomic<void*> user{nullptr};
     std::atomic<int> entered{0};
+    std::atomic<int> faultSignal{0};
     struct sigaction previous[kSignalCount];
     std::atomic<bool> installed{false};
 };
@@ -98,6 +99,7 @@ void OnSignal(int signal, siginfo_t* info, void* rawContext)
     // A second fault (while reporting, or on another thread) ends the process at once.
     if (state.entered.exchange(1) != 0 || handler == nullptr)
         PlatformEndBySignal(signal);
+    state.faultSignal = signal;
     PlatformCrashInfo crash{};
     crash.signal = signal;
     crash.code = PlatformExceptionCodeOf(signal, info != nullptr ? info->si_code : 0);
@@ -422,4 +424,30 @@ extern "C" BOOL PlatformSpawnAndWait(const char* path, char* const* argv)
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     return TRUE;
+}
+
+namespace {
+
+void OnWatchdog(int)
+{
+    int signal = State().faultSignal.load();
+    PlatformEndBySignal(signal != 0 ? signal : SIGKILL);
+}
+
+}  // namespace
+
+extern "C" void PlatformArmCrashWatchdog(unsigned seconds)
+{
+    if (seconds > 0) {
+        struct sigaction action {};
+        action.sa_handler = OnWatchdog;
+        action.sa_flags = SA_ONSTACK;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGALRM, &action, nullptr);
+        sigset_t unblock;
+        sigemptyset(&unblock);
+        sigaddset(&unblock, SIGALRM);
+        pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);
+    }
+    alarm(seconds);
 }

@@ -1,5 +1,6 @@
 // Translation of the host's events into window messages.
 #include "window/WindowState.h"
+#include "platform/controls.h"
 
 #include "ddraw/SurfaceData.h"
 #include "platform/input.h"
@@ -216,6 +217,11 @@ static void TranslateEvent(const SDL_Event& e)
     WindowState& w = Windows();
     switch (e.type) {
     case SDL_WINDOWEVENT: TranslateWindowEvent(e.window); break;
+    case SDL_QUIT:
+        // The process is asked to end (SIGTERM or SIGINT through SDL): a message loop
+        // that stops on WM_QUIT stops.
+        PostQuitMessage(0);
+        break;
     case SDL_APP_TERMINATING: {
         // The session is ending: every window hears it.
         std::vector<HWND> all;
