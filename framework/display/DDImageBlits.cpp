@@ -114,10 +114,10 @@ void DDImage::FillRectNormal(const Rect& rect, const Color& color)
                 value += (((ColorChannel(color, c) + 1) * t.m[c]) >> 8) & t.m[c];
             for (int y = rect.y; y < rect.y + rect.height; ++y) {
                 if (t.bits == 16)
-                    std::fill_n(reinterpret_cast<uint16_t*>(t.Row(y)) + rect.x, rect.width,
-                                static_cast<uint16_t>(value));
+                    SurfaceRows::Solid16(reinterpret_cast<uint16_t*>(t.Row(y)) + rect.x, rect.width,
+                                         static_cast<uint16_t>(value));
                 else
-                    std::fill_n(reinterpret_cast<uint32_t*>(t.Row(y)) + rect.x, rect.width, value);
+                    SurfaceRows::Solid32(reinterpret_cast<uint32_t*>(t.Row(y)) + rect.x, rect.width, value);
             }
         } else {
             const uint32_t round = t.bits == 16 ? 128 : 127;

@@ -600,6 +600,31 @@ bool ProcessorHasAvx2()
 
 }  // namespace
 
+namespace {
+
+// Sixteen bytes of the pattern a store, the ends one pixel at a time.
+template <typename Pixel>
+void SolidRow(Pixel* d, int n, Pixel value)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    while (i < n && (reinterpret_cast<uintptr_t>(d + i) & 15) != 0)
+        d[i++] = value;
+    const __m128i v =
+        sizeof(Pixel) == 2 ? _mm_set1_epi16(static_cast<short>(value)) : _mm_set1_epi32(static_cast<int>(value));
+    constexpr int kStep = static_cast<int>(16 / sizeof(Pixel));
+    for (; i + kStep <= n; i += kStep)
+        _mm_store_si128(reinterpret_cast<__m128i*>(d + i), v);
+#endif
+    for (; i < n; ++i)
+        d[i] = value;
+}
+
+}  // namespace
+
+void Solid16(uint16_t* d, int n, uint16_t value) { SolidRow(d, n, value); }
+void Solid32(uint32_t* d, int n, uint32_t value) { SolidRow(d, n, value); }
+
 void Reversed(uint32_t* out, const uint32_t* in, int n)
 {
     int k = 0;

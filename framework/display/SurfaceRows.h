@@ -52,6 +52,10 @@ struct Kernels {
     void (*fill32)(uint32_t* d, int n, uint32_t value, uint32_t inv);
 };
 
+// n pixels of 16 or 32 bits set to value (the low 16 bits for 16).
+void Solid16(uint16_t* d, int n, uint16_t value);
+void Solid32(uint32_t* d, int n, uint32_t value);
+
 // out[k] = in[n - 1 - k]: a mirrored run's source words turned round.
 void Reversed(uint32_t* out, const uint32_t* in, int n);
 
