@@ -386,6 +386,14 @@ void DDImage::BlitRuns(MemoryImage* source, int x, int y, const Rect& sr, const 
         };
         const SurfaceRows::Kernels& k = SurfaceRows::Best();
         const SurfaceRows::Fields spread = SpreadFields(K);
+        // A colour tint through the row kernels: each field's tint, per byte on 32 bits.
+        SurfaceRows::Fields fields;
+        bool tintKernels =
+            SurfaceRows::FieldsOf(t.bits, t.m, fields) && (t.bits == 16 || SurfaceRows::ByteFields(32, t.m));
+        uint32_t tintOfByte[3] = {0, 0, 0};
+        if (tintKernels && t.bits == 32)
+            for (int c = 0; c < 3; ++c)
+                tintOfByte[fields.shift[c] / 8] = tc[c];
         auto draw = [&](auto* pixelType) {
             using Pixel = std::remove_pointer_t<decltype(pixelType)>;
             if (white && (K || t.bits == 32))
@@ -407,6 +415,16 @@ void DDImage::BlitRuns(MemoryImage* source, int x, int y, const Rect& sr, const 
                 RunRows<Pixel>(
                     t, words, table, sr, x, y, mirrored, transparent,
                     [&](uint32_t d, uint32_t e, bool opaqueRun) { return opaqueRun ? e : untintedPartial(d, e); });
+            else if (!grey && tintKernels)
+                RunSpans<Pixel>(t, words, table, sr, x, y, mirrored, transparent,
+                                [&](Pixel* out, const uint32_t* e, int n, bool opaqueRun) {
+                                    // An opaque run under an opaque tint does not show the destination.
+                                    const bool withDest = !(TA == 255 && opaqueRun);
+                                    if constexpr (sizeof(Pixel) == 2)
+                                        k.tint16(out, e, n, tc, TA, withDest, fields);
+                                    else
+                                        k.tint32(out, e, n, tintOfByte, TA, withDest);
+                                });
             else if (TA == 255)
                 RunRows<Pixel>(t, words, table, sr, x, y, mirrored, transparent,
                                [&](uint32_t d, uint32_t e, bool opaqueRun) {

@@ -44,6 +44,13 @@ struct Kernels {
     // The same onto byte fields: each colour byte becomes the low 16 bits of
     // (d's byte * inv + e's byte * tg), >> 8; the top byte 0.
     void (*fade32)(uint32_t* d, const uint32_t* e, int n, uint32_t tg, uint32_t ta);
+    // A run through a colour tint (tc: each field's tint, ta: the tint's alpha): with
+    // inv = 256 - a * ta / 255 when the destination takes part (else 0), each field
+    // becomes ((d's field * inv + e's field * tc) >> 8) & max, taken in 16 bits.
+    void (*tint16)(uint16_t* d, const uint32_t* e, int n, const uint32_t tc[3], uint32_t ta, bool withDest,
+                   const Fields& f);
+    // The same on byte fields (tc per byte, lowest first); the top byte 0.
+    void (*tint32)(uint32_t* d, const uint32_t* e, int n, const uint32_t tc[3], uint32_t ta, bool withDest);
     // Source-over of a fill: each field becomes (field * inv + max) >> 8, then value
     // is added (16-bit wrap).
     void (*fill16)(uint16_t* d, int n, uint32_t value, uint32_t inv, const Fields& f);
