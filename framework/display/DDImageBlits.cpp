@@ -495,9 +495,21 @@ void DDImage::BlitAdditiveRuns(MemoryImage* source, int x, int y, const Rect& sr
             rowKernels =
                 fields.shift[c] == ch.Shift(c) && ch.b[c] >= 0 && ch.b[c] <= 8 && fields.max[c] == (1u << ch.b[c]) - 1;
         const SurfaceRows::Kernels& k = SurfaceRows::Best();
+        uint32_t tintOfByte[3] = {0, 0, 0};
+        if (rowKernels && t.bits == 32)
+            for (int c = 0; c < 3; ++c)
+                tintOfByte[fields.shift[c] / 8] = tc[c];
         auto draw = [&](auto* pixelType) {
             using Pixel = std::remove_pointer_t<decltype(pixelType)>;
-            if (white && masksMatch && rowKernels)
+            if (!white && rowKernels)
+                RunSpans<Pixel>(t, words, table, sr, x, y, mirrored, black,
+                                [&](Pixel* out, const uint32_t* e, int n, bool) {
+                                    if constexpr (sizeof(Pixel) == 2)
+                                        k.addTint16(out, e, n, tc, fields);
+                                    else
+                                        k.addTint32(out, e, n, tintOfByte);
+                                });
+            else if (white && masksMatch && rowKernels)
                 RunSpans<Pixel>(t, words, table, sr, x, y, mirrored, black,
                                 [&](Pixel* out, const uint32_t* e, int n, bool) {
                                     if constexpr (sizeof(Pixel) == 2)

@@ -155,6 +155,31 @@ void Fade32Scalar(uint32_t* d, const uint32_t* e, int n, uint32_t tg, uint32_t t
     }
 }
 
+void AddTint16Scalar(uint16_t* d, const uint32_t* e, int n, const uint32_t tc[3], const Fields& f)
+{
+    for (int i = 0; i < n; ++i) {
+        uint32_t out = 0;
+        for (int c = 0; c < 3; ++c) {
+            const uint32_t sum = ((d[i] >> f.shift[c]) & f.max[c]) + ((((e[i] >> f.shift[c]) & f.max[c]) * tc[c]) >> 8);
+            out |= (sum < f.max[c] ? sum : f.max[c]) << f.shift[c];
+        }
+        d[i] = static_cast<uint16_t>(out);
+    }
+}
+
+void AddTint32Scalar(uint32_t* d, const uint32_t* e, int n, const uint32_t tc[3])
+{
+    for (int i = 0; i < n; ++i) {
+        uint32_t out = 0;
+        for (uint32_t k = 0; k < 3; ++k) {
+            const uint32_t s = 8 * k;
+            const uint32_t sum = ((d[i] >> s) & 0xFF) + ((((e[i] >> s) & 0xFF) * tc[k]) >> 8);
+            out |= (sum < 0xFF ? sum : 0xFF) << s;
+        }
+        d[i] = out;
+    }
+}
+
 void Tint16Scalar(uint16_t* d, const uint32_t* e, int n, const uint32_t tc[3], uint32_t ta, bool withDest,
                   const Fields& f)
 {
@@ -182,9 +207,9 @@ void Tint32Scalar(uint32_t* d, const uint32_t* e, int n, const uint32_t tc[3], u
     }
 }
 
-constexpr Kernels kScalar{&Blend16Scalar, &Blend32Scalar, &Copy16Scalar, &CopyKeep32Scalar,
-                          &Add16Scalar,   &Add32Scalar,   &Fade16Scalar, &Fade32Scalar,
-                          &Tint16Scalar,  &Tint32Scalar,  &Fill16Scalar, &Fill32Scalar};
+constexpr Kernels kScalar{&Blend16Scalar, &Blend32Scalar,   &Copy16Scalar,    &CopyKeep32Scalar, &Add16Scalar,
+                          &Add32Scalar,   &AddTint16Scalar, &AddTint32Scalar, &Fade16Scalar,     &Fade32Scalar,
+                          &Tint16Scalar,  &Tint32Scalar,    &Fill16Scalar,    &Fill32Scalar};
 
 #if defined(__SSE2__)
 // ---- SSE2: eight 16-bit or four 32-bit pixels a step ----
@@ -386,6 +411,40 @@ void Fade32Sse2(uint32_t* d, const uint32_t* e, int n, uint32_t tg, uint32_t ta)
     Fade32Scalar(d + i, e + i, n - i, tg, ta);
 }
 
+void AddTint16Sse2(uint16_t* d, const uint32_t* e, int n, const uint32_t tc[3], const Fields& f)
+{
+    const Field16 fr(f, 0), fg(f, 1), fb(f, 2);
+    const __m128i tr = _mm_set1_epi16(static_cast<short>(tc[0])), tgr = _mm_set1_epi16(static_cast<short>(tc[1])),
+                  tb = _mm_set1_epi16(static_cast<short>(tc[2]));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i ev = LowHalves(Load(e + i), Load(e + i + 4));
+        const __m128i dv = Load(d + i);
+        auto field = [&](const Field16& fl, __m128i t) {
+            const __m128i add = _mm_srli_epi16(_mm_mullo_epi16(fl.Of(ev), t), 8);
+            return fl.Back(_mm_min_epi16(_mm_add_epi16(fl.Of(dv), add), fl.max));
+        };
+        Store(d + i, _mm_or_si128(_mm_or_si128(field(fr, tr), field(fg, tgr)), field(fb, tb)));
+    }
+    AddTint16Scalar(d + i, e + i, n - i, tc, f);
+}
+
+void AddTint32Sse2(uint32_t* d, const uint32_t* e, int n, const uint32_t tc[3])
+{
+    const __m128i zero = _mm_setzero_si128();
+    const short t0 = static_cast<short>(tc[0]), t1 = static_cast<short>(tc[1]), t2 = static_cast<short>(tc[2]);
+    const __m128i tcv = _mm_set_epi16(0, t2, t1, t0, 0, t2, t1, t0);
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i ev = Load(e + i);
+        const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(ev, zero), tcv), 8);
+        const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(ev, zero), tcv), 8);
+        Store(d + i, _mm_and_si128(_mm_adds_epu8(Load(d + i), _mm_packus_epi16(lo, hi)), colour));
+    }
+    AddTint32Scalar(d + i, e + i, n - i, tc);
+}
+
 void Tint16Sse2(uint16_t* d, const uint32_t* e, int n, const uint32_t tc[3], uint32_t ta, bool withDest,
                 const Fields& f)
 {
@@ -435,8 +494,9 @@ void Tint32Sse2(uint32_t* d, const uint32_t* e, int n, const uint32_t tc[3], uin
     Tint32Scalar(d + i, e + i, n - i, tc, ta, withDest);
 }
 
-constexpr Kernels kSse2{&Blend16Sse2, &Blend32Sse2, &Copy16Sse2, &CopyKeep32Sse2, &Add16Sse2,  &Add32Sse2,
-                        &Fade16Sse2,  &Fade32Sse2,  &Tint16Sse2, &Tint32Sse2,     &Fill16Sse2, &Fill32Sse2};
+constexpr Kernels kSse2{&Blend16Sse2, &Blend32Sse2,   &Copy16Sse2,    &CopyKeep32Sse2, &Add16Sse2,
+                        &Add32Sse2,   &AddTint16Sse2, &AddTint32Sse2, &Fade16Sse2,     &Fade32Sse2,
+                        &Tint16Sse2,  &Tint32Sse2,    &Fill16Sse2,    &Fill32Sse2};
 #define LUMO_SURFACE_ROWS_SSE2 1
 #endif
 
@@ -693,9 +753,10 @@ LUMO_AVX2 void Tint32Avx2(uint32_t* d, const uint32_t* e, int n, const uint32_t 
     Tint32Sse2(d + i, e + i, n - i, tc, ta, withDest);
 }
 
-// The 16-bit tint keeps its SSE2 form.
-constexpr Kernels kAvx2{&Blend16Avx2, &Blend32Avx2, &Copy16Avx2, &CopyKeep32Avx2, &Add16Avx2,  &Add32Avx2,
-                        &Fade16Avx2,  &Fade32Avx2,  &Tint16Sse2, &Tint32Avx2,     &Fill16Avx2, &Fill32Avx2};
+// The 16-bit tint and the tinted sums keep their SSE2 forms.
+constexpr Kernels kAvx2{&Blend16Avx2, &Blend32Avx2,   &Copy16Avx2,    &CopyKeep32Avx2, &Add16Avx2,
+                        &Add32Avx2,   &AddTint16Sse2, &AddTint32Sse2, &Fade16Avx2,     &Fade32Avx2,
+                        &Tint16Sse2,  &Tint32Avx2,    &Fill16Avx2,    &Fill32Avx2};
 #define LUMO_SURFACE_ROWS_AVX2 1
 
 bool ProcessorHasAvx2()

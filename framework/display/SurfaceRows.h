@@ -37,6 +37,11 @@ struct Kernels {
     void (*add16)(uint16_t* d, const uint32_t* e, int n, const Fields& f);
     // The same on byte fields; the top byte becomes 0.
     void (*add32)(uint32_t* d, const uint32_t* e, int n);
+    // Each field: min(d's field + (e's field * tc) >> 8, the field's largest value),
+    // tc the field's tint (below 256).
+    void (*addTint16)(uint16_t* d, const uint32_t* e, int n, const uint32_t tc[3], const Fields& f);
+    // The same on byte fields (tc per byte, lowest first); the top byte becomes 0.
+    void (*addTint32)(uint32_t* d, const uint32_t* e, int n, const uint32_t tc[3]);
     // A faded run (grey tint tg, tint alpha ta below 255) onto 16-bit pixels with a
     // spread layout: with inv = 256 - a * ta / 255, each field becomes
     // ((e's field * (tg >> 3) + d's field * (inv >> 3)) >> 5) & max.

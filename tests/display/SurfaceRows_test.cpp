@@ -69,6 +69,8 @@ TEST(SurfaceRowKernels, EveryLevelGivesTheScalarWords)
             EXPECT_TRUE(same16([&](const K& x, uint16_t* d) { x.fade16(d, e.data(), n, tg, ta, f); })) << "fade16";
             EXPECT_TRUE(same32([&](const K& x, uint32_t* d) { x.fade32(d, e.data(), n, tg, ta); })) << "fade32";
             const uint32_t tc[3] = {rng() % 256, rng() % 256, rng() % 256};
+            EXPECT_TRUE(same16([&](const K& x, uint16_t* d) { x.addTint16(d, e.data(), n, tc, f); })) << "addTint16";
+            EXPECT_TRUE(same32([&](const K& x, uint32_t* d) { x.addTint32(d, e.data(), n, tc); })) << "addTint32";
             for (bool withDest : {false, true}) {
                 EXPECT_TRUE(same16([&](const K& x, uint16_t* d) { x.tint16(d, e.data(), n, tc, ta, withDest, f); }))
                     << "tint16";
@@ -178,12 +180,14 @@ uint32_t TintRule(const Layout& l, uint32_t d, uint32_t e, const uint32_t tc[3],
     return out;
 }
 
-uint32_t AddRule(const Layout& l, uint32_t d, uint32_t e)
+// tc: the tint of each channel, already scaled by the tint's alpha (unused untinted).
+uint32_t AddRule(const Layout& l, uint32_t d, uint32_t e, bool white, const uint32_t tc[3])
 {
     uint32_t out = 0;
-    for (uint32_t m : l.m) {
-        const uint32_t s = static_cast<uint32_t>(std::countr_zero(m)), top = m >> s;
-        out |= std::min(((d & m) + (e & m)) >> s, top) << s;
+    for (int c = 0; c < 3; ++c) {
+        const uint32_t m = l.m[c], s = static_cast<uint32_t>(std::countr_zero(m)), top = m >> s;
+        const uint32_t sum = white ? ((d & m) + (e & m)) >> s : ((d & m) >> s) + (tc[c] * ((e & m) >> s)) / 256;
+        out |= std::min(sum, top) << s;
     }
     return out;
 }
@@ -306,7 +310,9 @@ TEST_P(SurfaceRowsDrawing, BlitsAndFillsFollowThePerPixelRules)
         // half the time).
         uint32_t tc[3] = {0, 0, 0};
         Color colourTint = Color::White;
-        while (kind == 6 && tc[0] == tc[1] && tc[1] == tc[2]) {
+        // Half the additive blits tinted.
+        const bool addTinted = kind == 1 && rng() % 2 == 0;
+        while ((kind == 6 || addTinted) && tc[0] == tc[1] && tc[1] == tc[2]) {
             colourTint = Color(static_cast<int>(rng() % 256), static_cast<int>(rng() % 256),
                                static_cast<int>(rng() % 256), rng() % 2 ? 255 : static_cast<int>(rng() % 256));
             const uint32_t ta = static_cast<uint32_t>(colourTint.alpha);
@@ -314,7 +320,7 @@ TEST_P(SurfaceRowsDrawing, BlitsAndFillsFollowThePerPixelRules)
             tc[1] = ta * static_cast<uint32_t>(colourTint.green) / 255;
             tc[2] = ta * static_cast<uint32_t>(colourTint.blue) / 255;
         }
-        const Color tint = kind == 6   ? colourTint
+        const Color tint = kind == 6 || addTinted ? colourTint
                            : kind == 5 ? Color(static_cast<int>(grey), static_cast<int>(grey), static_cast<int>(grey),
                                                static_cast<int>(fade))
                                        : Color::White;
@@ -331,7 +337,7 @@ TEST_P(SurfaceRowsDrawing, BlitsAndFillsFollowThePerPixelRules)
                 const uint32_t a = s >> 24;
                 if (kind == 1) {
                     if ((s & 0xFFFFFF) != 0)
-                        d = AddRule(l, d, s);
+                        d = AddRule(l, d, s, !addTinted, tc);
                 } else if (kind == 6) {
                     if (a != 0)
                         d = TintRule(l, d, s, tc, static_cast<uint32_t>(colourTint.alpha), a == 255) & l.truncate;
