@@ -753,9 +753,26 @@ LUMO_AVX2 void Tint32Avx2(uint32_t* d, const uint32_t* e, int n, const uint32_t 
     Tint32Sse2(d + i, e + i, n - i, tc, ta, withDest);
 }
 
-// The 16-bit tint and the tinted sums keep their SSE2 forms.
+LUMO_AVX2 void AddTint32Avx2(uint32_t* d, const uint32_t* e, int n, const uint32_t tc[3])
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const short t0 = static_cast<short>(tc[0]), t1 = static_cast<short>(tc[1]), t2 = static_cast<short>(tc[2]);
+    const __m256i tcv = _mm256_set_epi16(0, t2, t1, t0, 0, t2, t1, t0, 0, t2, t1, t0, 0, t2, t1, t0);
+    const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i ev = Load8(e + i);
+        const __m256i lo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(ev, zero), tcv), 8);
+        const __m256i hi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(ev, zero), tcv), 8);
+        Store8(d + i, _mm256_and_si256(_mm256_adds_epu8(Load8(d + i), _mm256_packus_epi16(lo, hi)), colour));
+    }
+    _mm256_zeroupper();
+    AddTint32Sse2(d + i, e + i, n - i, tc);
+}
+
+// The 16-bit tint and tinted sum keep their SSE2 forms.
 constexpr Kernels kAvx2{&Blend16Avx2, &Blend32Avx2,   &Copy16Avx2,    &CopyKeep32Avx2, &Add16Avx2,
-                        &Add32Avx2,   &AddTint16Sse2, &AddTint32Sse2, &Fade16Avx2,     &Fade32Avx2,
+                        &Add32Avx2,   &AddTint16Sse2, &AddTint32Avx2, &Fade16Avx2,     &Fade32Avx2,
                         &Tint16Sse2,  &Tint32Avx2,    &Fill16Avx2,    &Fill32Avx2};
 #define LUMO_SURFACE_ROWS_AVX2 1
 
