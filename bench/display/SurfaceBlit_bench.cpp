@@ -1,7 +1,9 @@
 // Surface-road blits and fills on 800 x 600 surfaces of 5-6-5 and X8R8G8B8 format
 // beside pixman doing the same pixels in the same formats: OVER for the alpha blits
-// (with a solid mask for the faded one, a mirroring transform for the mirrored one,
-// a source of alphas 0 and 255 for the colour-keyed surface copy), ADD, SRC from the
+// (with a solid mask for the faded one, a solid mask of one alpha per channel for the
+// colour-tinted one, a mirroring transform for the mirrored one,
+// a source of alphas 0 and 255 for the colour-keyed surface copy), ADD (through the
+// per-channel mask for the tinted one), SRC from the
 // same source format (a surface image's copy reads pixels in the surface's format, a
 // memory image's reads its 32-bit display copy), and a solid OVER for the fill. The
 // destination stays locked for the whole run, as the screen image is during a frame.
@@ -204,6 +206,29 @@ void BM_FadedBlit_PixmanOverMask(benchmark::State& state)
     pixman_image_unref(mask);
 }
 
+// An opaque colour tint: each channel of the source scaled by the tint's.
+const Color kTint(255, 160, 96, 255);
+
+template <Format F>
+void BM_TintedBlit_Lumo(benchmark::State& state)
+{
+    Fixture f(F, true);
+    MeasurePixels(state, [&] { f.dest->BlitNormal(f.src.get(), 0, 0, Rect(0, 0, kWidth, kHeight), kTint); });
+}
+
+template <Format F>
+void BM_TintedBlit_PixmanOverMask(benchmark::State& state)
+{
+    Fixture f(F, true);
+    // The tint as a solid mask of one alpha per channel.
+    const pixman_color_t tint = {static_cast<uint16_t>(255 * 257), static_cast<uint16_t>(160 * 257),
+                                 static_cast<uint16_t>(96 * 257), static_cast<uint16_t>(255 * 257)};
+    pixman_image_t* mask = pixman_image_create_solid_fill(&tint);
+    pixman_image_set_component_alpha(mask, 1);
+    MeasurePixels(state, [&] { f.Composite(PIXMAN_OP_OVER, f.pSrc, mask); });
+    pixman_image_unref(mask);
+}
+
 template <Format F>
 void BM_MirroredBlit_Lumo(benchmark::State& state)
 {
@@ -245,6 +270,25 @@ void BM_KeyedBlit_PixmanOver(benchmark::State& state)
 }
 
 // A surface image's opaque copy: the display's own copy of surfaces.
+template <Format F>
+void BM_TintedAdditiveBlit_Lumo(benchmark::State& state)
+{
+    Fixture f(F, false);
+    MeasurePixels(state, [&] { f.dest->BlitAdditive(f.src.get(), 0, 0, Rect(0, 0, kWidth, kHeight), kTint); });
+}
+
+template <Format F>
+void BM_TintedAdditiveBlit_PixmanAddMask(benchmark::State& state)
+{
+    Fixture f(F, false);
+    const pixman_color_t tint = {static_cast<uint16_t>(255 * 257), static_cast<uint16_t>(160 * 257),
+                                 static_cast<uint16_t>(96 * 257), static_cast<uint16_t>(255 * 257)};
+    pixman_image_t* mask = pixman_image_create_solid_fill(&tint);
+    pixman_image_set_component_alpha(mask, 1);
+    MeasurePixels(state, [&] { f.Composite(PIXMAN_OP_ADD, f.pSrc, mask); });
+    pixman_image_unref(mask);
+}
+
 template <Format F>
 void BM_OpaqueBlit_Lumo(benchmark::State& state)
 {
@@ -314,10 +358,14 @@ LUMO_BENCH_BOTH(BM_AdditiveBlit_Lumo);
 LUMO_BENCH_BOTH(BM_AdditiveBlit_PixmanAdd);
 LUMO_BENCH_BOTH(BM_FadedBlit_Lumo);
 LUMO_BENCH_BOTH(BM_FadedBlit_PixmanOverMask);
+LUMO_BENCH_BOTH(BM_TintedBlit_Lumo);
+LUMO_BENCH_BOTH(BM_TintedBlit_PixmanOverMask);
 LUMO_BENCH_BOTH(BM_MirroredBlit_Lumo);
 LUMO_BENCH_BOTH(BM_MirroredBlit_PixmanOver);
 LUMO_BENCH_BOTH(BM_KeyedBlit_Lumo);
 LUMO_BENCH_BOTH(BM_KeyedBlit_PixmanOver);
+LUMO_BENCH_BOTH(BM_TintedAdditiveBlit_Lumo);
+LUMO_BENCH_BOTH(BM_TintedAdditiveBlit_PixmanAddMask);
 LUMO_BENCH_BOTH(BM_OpaqueBlit_Lumo);
 LUMO_BENCH_BOTH(BM_OpaqueBlit_PixmanSrc);
 LUMO_BENCH_BOTH(BM_OpaqueBlit_Memcpy);
@@ -334,9 +382,11 @@ int main(int argc, char** argv)
     return RunWithPeerSummary(argc, argv,
                               {{"BM_AlphaBlit_Lumo", "BM_AlphaBlit_PixmanOver"},
                                {"BM_FadedBlit_Lumo", "BM_FadedBlit_PixmanOverMask"},
+                               {"BM_TintedBlit_Lumo", "BM_TintedBlit_PixmanOverMask"},
                                {"BM_MirroredBlit_Lumo", "BM_MirroredBlit_PixmanOver"},
                                {"BM_KeyedBlit_Lumo", "BM_KeyedBlit_PixmanOver"},
                                {"BM_AdditiveBlit_Lumo", "BM_AdditiveBlit_PixmanAdd"},
+                               {"BM_TintedAdditiveBlit_Lumo", "BM_TintedAdditiveBlit_PixmanAddMask"},
                                {"BM_OpaqueBlit_Lumo", "BM_OpaqueBlit_PixmanSrc"},
                                {"BM_OpaqueBlit_Lumo", "BM_OpaqueBlit_Memcpy"},
                                {"BM_OpaqueMemoryBlit_Lumo", "BM_OpaqueMemoryBlit_PixmanSrc"},

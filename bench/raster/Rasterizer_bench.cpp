@@ -1,7 +1,12 @@
 // The software rasterizer beside pixman's affine-transformed OVER composite of the same
-// image into the same destination format: large rotated textured quads (Mpixel/s) and
-// small particle triangles (triangles/s), per filler family and destination format.
-// The summary at the end prints our rate as a ratio of pixman's.
+// image into the same destination format: a large rotated textured quad and small
+// particle triangles, per filler family and destination format, in Mpixel/s. Each side
+// is credited with the pixels it really touches: ours with the pixels the shapes cover
+// (found by drawing each shape once), pixman with the whole bounding boxes it
+// composites (a clip region to the shapes' pixels would make pixman do the same pixels
+// but costs it far more per row than the pixels it saves). The summary at the end
+// prints our rate as a ratio of pixman's, each the median of the repetitions when run
+// with --benchmark_repetitions.
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -10,6 +15,7 @@
 #include <cstdio>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -82,6 +88,9 @@ struct Scene {
     StripVertex quad[4];
     int quadPixels = 0;
     std::vector<StripVertex> particles;  // three vertices each
+    int quadBoxPixels = 0;               // the quad's bounding box, as pixman composites it
+    int64_t particlePixels = 0;          // the particles' covered pixels, each drawn alone
+    int64_t particleBoxPixels = 0;       // their bounding boxes
 
     Scene()
     {
@@ -116,6 +125,32 @@ struct Scene {
                        false);
         for (uint32_t p : count)
             quadPixels += p != 0;
+        int bx, by, bw, bh;
+        Bounds(quad, 4, bx, by, bw, bh);
+        quadBoxPixels = bw * bh;
+        PixelTexture particleTex(particleOpaque.data(), kParticleTexture, kParticleTexture);
+        for (size_t i = 0; i < particles.size(); i += 3) {
+            std::fill(count.begin(), count.end(), 0u);
+            RasterizeStrip({0, 0, kWidth, kHeight}, kWhite, false, &particles[i], 3, &particleTex, count.data(),
+                           kWidth * 4, 0x8888, false, false);
+            for (uint32_t p : count)
+                particlePixels += p != 0;
+            Bounds(&particles[i], 3, bx, by, bw, bh);
+            particleBoxPixels += int64_t{bw} * bh;
+        }
+    }
+
+    // The pixel rectangle pixman composites for a shape: from its vertices' smallest
+    // coordinates (truncated) to their largest plus one.
+    static void Bounds(const StripVertex* v, int n, int& x, int& y, int& w, int& h)
+    {
+        float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
+        for (int i = 0; i < n; ++i) {
+            minX = std::min(minX, v[i].x), maxX = std::max(maxX, v[i].x);
+            minY = std::min(minY, v[i].y), maxY = std::max(maxY, v[i].y);
+        }
+        x = static_cast<int>(minX), y = static_cast<int>(minY);
+        w = static_cast<int>(maxX) + 1 - x, h = static_cast<int>(maxY) + 1 - y;
     }
 };
 
@@ -171,8 +206,8 @@ void Particles(benchmark::State& state, const Family& family, const Format& form
                            family.vertexColours);
         benchmark::ClobberMemory();
     }
-    state.counters["rate"] =
-        benchmark::Counter(static_cast<double>(kParticles), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["rate"] = benchmark::Counter(static_cast<double>(scene.particlePixels) * 1e-6,
+                                                benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // pixman's transform maps destination positions to source positions.
@@ -210,19 +245,14 @@ void PixmanQuad(benchmark::State& state, bool bilinear, bool alpha, const Format
     pixman_transform_t t = InverseTransform(tri, kTexture);
     pixman_image_set_transform(src, &t);
     pixman_image_set_filter(src, bilinear ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST, nullptr, 0);
-    float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
-    for (const StripVertex& v : scene.quad) {
-        minX = std::min(minX, v.x), maxX = std::max(maxX, v.x);
-        minY = std::min(minY, v.y), maxY = std::max(maxY, v.y);
-    }
-    const int x0 = static_cast<int>(minX), y0 = static_cast<int>(minY);
-    const int w = static_cast<int>(maxX) + 1 - x0, h = static_cast<int>(maxY) + 1 - y0;
+    int x0, y0, w, h;
+    Scene::Bounds(scene.quad, 4, x0, y0, w, h);
     for (auto _ : state) {
         pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, x0, y0, 0, 0, x0, y0, w, h);
         benchmark::ClobberMemory();
     }
-    state.counters["rate"] =
-        benchmark::Counter(static_cast<double>(scene.quadPixels) * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["rate"] = benchmark::Counter(static_cast<double>(scene.quadBoxPixels) * 1e-6,
+                                                benchmark::Counter::kIsIterationInvariantRate);
     pixman_image_unref(src);
     pixman_image_unref(dst);
 }
@@ -249,10 +279,7 @@ void PixmanParticles(benchmark::State& state, bool bilinear, bool alpha, const F
                                       {p[1].x, p[1].y, p[1].u, p[0].v, 0},
                                       {p[2].x, p[2].y, p[0].u, p[2].v, 0}};
         Job j{InverseTransform(frame, kParticleTexture), 0, 0, 0, 0};
-        const float minX = std::min({p[0].x, p[1].x, p[2].x}), maxX = std::max({p[0].x, p[1].x, p[2].x});
-        const float minY = std::min({p[0].y, p[1].y, p[2].y}), maxY = std::max({p[0].y, p[1].y, p[2].y});
-        j.x = static_cast<int>(minX), j.y = static_cast<int>(minY);
-        j.w = static_cast<int>(maxX) + 1 - j.x, j.h = static_cast<int>(maxY) + 1 - j.y;
+        Scene::Bounds(p, 3, j.x, j.y, j.w, j.h);
         jobs.push_back(j);
     }
     for (auto _ : state) {
@@ -262,21 +289,31 @@ void PixmanParticles(benchmark::State& state, bool bilinear, bool alpha, const F
         }
         benchmark::ClobberMemory();
     }
-    state.counters["rate"] =
-        benchmark::Counter(static_cast<double>(kParticles), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["rate"] = benchmark::Counter(static_cast<double>(scene.particleBoxPixels) * 1e-6,
+                                                benchmark::Counter::kIsIterationInvariantRate);
     pixman_image_unref(src);
     pixman_image_unref(dst);
 }
 
 class Collector : public benchmark::ConsoleReporter {
+    std::set<std::string> medians;
+
 public:
     Collector() : ConsoleReporter(OO_None) {}
     void ReportRuns(const std::vector<Run>& runs) override
     {
+        // A benchmark's median when it was repeated, else its one run.
         for (const Run& r : runs) {
             const auto it = r.counters.find("rate");
-            if (it != r.counters.end() && r.run_type == Run::RT_Iteration)
-                gRates[r.benchmark_name()] = it->second.value;
+            if (it == r.counters.end())
+                continue;
+            const std::string name = r.run_name.str();
+            if (r.run_type == Run::RT_Iteration && !medians.count(name)) {
+                gRates[name] = it->second.value;
+            } else if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
+                medians.insert(name);
+                gRates[name] = it->second.value;
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -286,8 +323,15 @@ void PrintRatios()
 {
     for (const char* kind : {"Quad", "Particles"}) {
         const bool quad = std::string(kind) == "Quad";
+        const Scene& scene = TheScene();
+        if (quad)
+            std::printf("\nQuad, pixels counted: ours the %d it covers, pixman the %d of its bounding box.",
+                        scene.quadPixels, scene.quadBoxPixels);
+        else
+            std::printf("\nParticles, pixels counted: ours the %lld they cover, pixman the %lld of their boxes.",
+                        static_cast<long long>(scene.particlePixels), static_cast<long long>(scene.particleBoxPixels));
         std::printf("\n%-44s %12s   %-34s %12s   %s\n", quad ? "rotated 360 px quad" : "particle triangles (8-16 px)",
-                    quad ? "Mpixel/s" : "tri/s", "pixman OVER, affine", quad ? "Mpixel/s" : "images/s", "ratio");
+                    "Mpixel/s", "pixman OVER, affine", "Mpixel/s", "ratio");
         for (const Family& family : kFamilies)
             for (const Format& format : kFormats) {
                 const std::string ours = std::string(kind) + "/" + family.name + "/" + format.name;

@@ -114,10 +114,10 @@ void DDImage::FillRectNormal(const Rect& rect, const Color& color)
                 value += (((ColorChannel(color, c) + 1) * t.m[c]) >> 8) & t.m[c];
             for (int y = rect.y; y < rect.y + rect.height; ++y) {
                 if (t.bits == 16)
-                    std::fill_n(reinterpret_cast<uint16_t*>(t.Row(y)) + rect.x, rect.width,
-                                static_cast<uint16_t>(value));
+                    SurfaceRows::Solid16(reinterpret_cast<uint16_t*>(t.Row(y)) + rect.x, rect.width,
+                                         static_cast<uint16_t>(value));
                 else
-                    std::fill_n(reinterpret_cast<uint32_t*>(t.Row(y)) + rect.x, rect.width, value);
+                    SurfaceRows::Solid32(reinterpret_cast<uint32_t*>(t.Row(y)) + rect.x, rect.width, value);
             }
         } else {
             const uint32_t round = t.bits == 16 ? 128 : 127;
@@ -386,6 +386,14 @@ void DDImage::BlitRuns(MemoryImage* source, int x, int y, const Rect& sr, const 
         };
         const SurfaceRows::Kernels& k = SurfaceRows::Best();
         const SurfaceRows::Fields spread = SpreadFields(K);
+        // A colour tint through the row kernels: each field's tint, per byte on 32 bits.
+        SurfaceRows::Fields fields;
+        bool tintKernels =
+            SurfaceRows::FieldsOf(t.bits, t.m, fields) && (t.bits == 16 || SurfaceRows::ByteFields(32, t.m));
+        uint32_t tintOfByte[3] = {0, 0, 0};
+        if (tintKernels && t.bits == 32)
+            for (int c = 0; c < 3; ++c)
+                tintOfByte[fields.shift[c] / 8] = tc[c];
         auto draw = [&](auto* pixelType) {
             using Pixel = std::remove_pointer_t<decltype(pixelType)>;
             if (white && (K || t.bits == 32))
@@ -407,6 +415,16 @@ void DDImage::BlitRuns(MemoryImage* source, int x, int y, const Rect& sr, const 
                 RunRows<Pixel>(
                     t, words, table, sr, x, y, mirrored, transparent,
                     [&](uint32_t d, uint32_t e, bool opaqueRun) { return opaqueRun ? e : untintedPartial(d, e); });
+            else if (!grey && tintKernels)
+                RunSpans<Pixel>(t, words, table, sr, x, y, mirrored, transparent,
+                                [&](Pixel* out, const uint32_t* e, int n, bool opaqueRun) {
+                                    // An opaque run under an opaque tint does not show the destination.
+                                    const bool withDest = !(TA == 255 && opaqueRun);
+                                    if constexpr (sizeof(Pixel) == 2)
+                                        k.tint16(out, e, n, tc, TA, withDest, fields);
+                                    else
+                                        k.tint32(out, e, n, tintOfByte, TA, withDest);
+                                });
             else if (TA == 255)
                 RunRows<Pixel>(t, words, table, sr, x, y, mirrored, transparent,
                                [&](uint32_t d, uint32_t e, bool opaqueRun) {
@@ -477,9 +495,21 @@ void DDImage::BlitAdditiveRuns(MemoryImage* source, int x, int y, const Rect& sr
             rowKernels =
                 fields.shift[c] == ch.Shift(c) && ch.b[c] >= 0 && ch.b[c] <= 8 && fields.max[c] == (1u << ch.b[c]) - 1;
         const SurfaceRows::Kernels& k = SurfaceRows::Best();
+        uint32_t tintOfByte[3] = {0, 0, 0};
+        if (rowKernels && t.bits == 32)
+            for (int c = 0; c < 3; ++c)
+                tintOfByte[fields.shift[c] / 8] = tc[c];
         auto draw = [&](auto* pixelType) {
             using Pixel = std::remove_pointer_t<decltype(pixelType)>;
-            if (white && masksMatch && rowKernels)
+            if (!white && rowKernels)
+                RunSpans<Pixel>(t, words, table, sr, x, y, mirrored, black,
+                                [&](Pixel* out, const uint32_t* e, int n, bool) {
+                                    if constexpr (sizeof(Pixel) == 2)
+                                        k.addTint16(out, e, n, tc, fields);
+                                    else
+                                        k.addTint32(out, e, n, tintOfByte);
+                                });
+            else if (white && masksMatch && rowKernels)
                 RunSpans<Pixel>(t, words, table, sr, x, y, mirrored, black,
                                 [&](Pixel* out, const uint32_t* e, int n, bool) {
                                     if constexpr (sizeof(Pixel) == 2)

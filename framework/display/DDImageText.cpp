@@ -31,15 +31,39 @@ uint32_t Widen(uint32_t pixel, uint32_t mask)
     return out & 0xFF;
 }
 
-uint32_t Narrow(uint32_t value, uint32_t mask)
-{
-    if (mask == 0)
-        return 0;
-    const int shift = std::countr_zero(mask);
-    const int bits = std::popcount(mask);
-    const uint32_t v = bits >= 8 ? value << (bits - 8) : value >> (8 - bits);
-    return (v << shift) & mask;
-}
+// Widen and Narrow of one channel with the mask's position and width found once per
+// call rather than per pixel, and the widened values of a narrow channel in a table.
+struct ChannelLend {
+    uint32_t mask = 0;
+    int shift = 0;
+    int bits = 0;
+    uint8_t widened[256] = {};
+
+    explicit ChannelLend(uint32_t m) : mask(m)
+    {
+        if (m == 0)
+            return;
+        shift = std::countr_zero(m);
+        bits = std::popcount(m);
+        if (bits < 8)
+            for (uint32_t v = 0; v < (1u << bits); ++v)
+                widened[v] = static_cast<uint8_t>(Widen(v << shift, m));
+    }
+    uint32_t Wide(uint32_t pixel) const
+    {
+        if (mask == 0)
+            return 0;
+        const uint32_t v = (pixel & mask) >> shift;
+        return bits >= 8 ? v >> (bits - 8) : widened[v];
+    }
+    uint32_t Narrow(uint32_t value) const
+    {
+        if (mask == 0)
+            return 0;
+        const uint32_t v = bits >= 8 ? value << (bits - 8) : value >> (8 - bits);
+        return (v << shift) & mask;
+    }
+};
 
 }  // namespace
 
@@ -71,11 +95,12 @@ bool DDImage::PaintThroughDeviceContext(const Rect& area, const std::function<vo
         auto* lent = static_cast<uint32_t*>(dibBits);
         const size_t count = static_cast<size_t>(r.width) * static_cast<size_t>(r.height);
         std::vector<uint32_t> before(count);
+        const ChannelLend red(t.m[0]), green(t.m[1]), blue(t.m[2]);
         for (int y = 0; y < r.height; ++y)
             for (int x = 0; x < r.width; ++x) {
                 const uint32_t p = t.Get(r.x + x, r.y + y);
                 const size_t i = static_cast<size_t>(y) * static_cast<size_t>(r.width) + static_cast<size_t>(x);
-                before[i] = Widen(p, t.m[0]) << 16 | Widen(p, t.m[1]) << 8 | Widen(p, t.m[2]);
+                before[i] = red.Wide(p) << 16 | green.Wide(p) << 8 | blue.Wide(p);
                 lent[i] = before[i];
             }
         paint(dc, r.x, r.y);
@@ -86,9 +111,8 @@ bool DDImage::PaintThroughDeviceContext(const Rect& area, const std::function<vo
                 if (now == before[i])
                     continue;
                 const uint32_t keep = t.Get(r.x + x, r.y + y) & ~(t.m[0] | t.m[1] | t.m[2]);
-                t.Put(
-                    r.x + x, r.y + y,
-                    keep | Narrow(now >> 16, t.m[0]) | Narrow((now >> 8) & 0xFF, t.m[1]) | Narrow(now & 0xFF, t.m[2]));
+                t.Put(r.x + x, r.y + y,
+                      keep | red.Narrow(now >> 16) | green.Narrow((now >> 8) & 0xFF) | blue.Narrow(now & 0xFF));
             }
         if (previous)
             SelectObject(dc, previous);

@@ -155,8 +155,61 @@ void Fade32Scalar(uint32_t* d, const uint32_t* e, int n, uint32_t tg, uint32_t t
     }
 }
 
-constexpr Kernels kScalar{&Blend16Scalar, &Blend32Scalar, &Copy16Scalar, &CopyKeep32Scalar, &Add16Scalar,
-                          &Add32Scalar,   &Fade16Scalar,  &Fade32Scalar, &Fill16Scalar,     &Fill32Scalar};
+void AddTint16Scalar(uint16_t* d, const uint32_t* e, int n, const uint32_t tc[3], const Fields& f)
+{
+    for (int i = 0; i < n; ++i) {
+        uint32_t out = 0;
+        for (int c = 0; c < 3; ++c) {
+            const uint32_t sum = ((d[i] >> f.shift[c]) & f.max[c]) + ((((e[i] >> f.shift[c]) & f.max[c]) * tc[c]) >> 8);
+            out |= (sum < f.max[c] ? sum : f.max[c]) << f.shift[c];
+        }
+        d[i] = static_cast<uint16_t>(out);
+    }
+}
+
+void AddTint32Scalar(uint32_t* d, const uint32_t* e, int n, const uint32_t tc[3])
+{
+    for (int i = 0; i < n; ++i) {
+        uint32_t out = 0;
+        for (uint32_t k = 0; k < 3; ++k) {
+            const uint32_t s = 8 * k;
+            const uint32_t sum = ((d[i] >> s) & 0xFF) + ((((e[i] >> s) & 0xFF) * tc[k]) >> 8);
+            out |= (sum < 0xFF ? sum : 0xFF) << s;
+        }
+        d[i] = out;
+    }
+}
+
+void Tint16Scalar(uint16_t* d, const uint32_t* e, int n, const uint32_t tc[3], uint32_t ta, bool withDest,
+                  const Fields& f)
+{
+    for (int i = 0; i < n; ++i) {
+        const uint32_t inv = withDest ? 256 - ((e[i] >> 24) * ta) / 255 : 0;
+        uint32_t out = 0;
+        for (int c = 0; c < 3; ++c) {
+            const uint32_t ce = (e[i] >> f.shift[c]) & f.max[c], cd = (d[i] >> f.shift[c]) & f.max[c];
+            out |= ((((cd * inv + ce * tc[c]) & 0xFFFF) >> 8) & f.max[c]) << f.shift[c];
+        }
+        d[i] = static_cast<uint16_t>(out);
+    }
+}
+
+void Tint32Scalar(uint32_t* d, const uint32_t* e, int n, const uint32_t tc[3], uint32_t ta, bool withDest)
+{
+    for (int i = 0; i < n; ++i) {
+        const uint32_t inv = withDest ? 256 - ((e[i] >> 24) * ta) / 255 : 0;
+        uint32_t out = 0;
+        for (uint32_t k = 0; k < 3; ++k) {
+            const uint32_t s = 8 * k;
+            out |= (((((d[i] >> s) & 0xFF) * inv + ((e[i] >> s) & 0xFF) * tc[k]) & 0xFFFF) >> 8) << s;
+        }
+        d[i] = out;
+    }
+}
+
+constexpr Kernels kScalar{&Blend16Scalar, &Blend32Scalar,   &Copy16Scalar,    &CopyKeep32Scalar, &Add16Scalar,
+                          &Add32Scalar,   &AddTint16Scalar, &AddTint32Scalar, &Fade16Scalar,     &Fade32Scalar,
+                          &Tint16Scalar,  &Tint32Scalar,    &Fill16Scalar,    &Fill32Scalar};
 
 #if defined(__SSE2__)
 // ---- SSE2: eight 16-bit or four 32-bit pixels a step ----
@@ -358,8 +411,92 @@ void Fade32Sse2(uint32_t* d, const uint32_t* e, int n, uint32_t tg, uint32_t ta)
     Fade32Scalar(d + i, e + i, n - i, tg, ta);
 }
 
-constexpr Kernels kSse2{&Blend16Sse2, &Blend32Sse2, &Copy16Sse2, &CopyKeep32Sse2, &Add16Sse2,
-                        &Add32Sse2,   &Fade16Sse2,  &Fade32Sse2, &Fill16Sse2,     &Fill32Sse2};
+void AddTint16Sse2(uint16_t* d, const uint32_t* e, int n, const uint32_t tc[3], const Fields& f)
+{
+    const Field16 fr(f, 0), fg(f, 1), fb(f, 2);
+    const __m128i tr = _mm_set1_epi16(static_cast<short>(tc[0])), tgr = _mm_set1_epi16(static_cast<short>(tc[1])),
+                  tb = _mm_set1_epi16(static_cast<short>(tc[2]));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i ev = LowHalves(Load(e + i), Load(e + i + 4));
+        const __m128i dv = Load(d + i);
+        auto field = [&](const Field16& fl, __m128i t) {
+            const __m128i add = _mm_srli_epi16(_mm_mullo_epi16(fl.Of(ev), t), 8);
+            return fl.Back(_mm_min_epi16(_mm_add_epi16(fl.Of(dv), add), fl.max));
+        };
+        Store(d + i, _mm_or_si128(_mm_or_si128(field(fr, tr), field(fg, tgr)), field(fb, tb)));
+    }
+    AddTint16Scalar(d + i, e + i, n - i, tc, f);
+}
+
+void AddTint32Sse2(uint32_t* d, const uint32_t* e, int n, const uint32_t tc[3])
+{
+    const __m128i zero = _mm_setzero_si128();
+    const short t0 = static_cast<short>(tc[0]), t1 = static_cast<short>(tc[1]), t2 = static_cast<short>(tc[2]);
+    const __m128i tcv = _mm_set_epi16(0, t2, t1, t0, 0, t2, t1, t0);
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i ev = Load(e + i);
+        const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(ev, zero), tcv), 8);
+        const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(ev, zero), tcv), 8);
+        Store(d + i, _mm_and_si128(_mm_adds_epu8(Load(d + i), _mm_packus_epi16(lo, hi)), colour));
+    }
+    AddTint32Scalar(d + i, e + i, n - i, tc);
+}
+
+void Tint16Sse2(uint16_t* d, const uint32_t* e, int n, const uint32_t tc[3], uint32_t ta, bool withDest,
+                const Fields& f)
+{
+    const Field16 fr(f, 0), fg(f, 1), fb(f, 2);
+    const __m128i k256 = _mm_set1_epi16(256);
+    const __m128i tint = _mm_set1_epi16(static_cast<short>(ta));
+    const __m128i tr = _mm_set1_epi16(static_cast<short>(tc[0])), tgr = _mm_set1_epi16(static_cast<short>(tc[1])),
+                  tb = _mm_set1_epi16(static_cast<short>(tc[2]));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i e0 = Load(e + i), e1 = Load(e + i + 4);
+        const __m128i inv =
+            withDest ? _mm_sub_epi16(k256, DivideBy255(_mm_mullo_epi16(Alphas(e0, e1), tint))) : _mm_setzero_si128();
+        const __m128i ev = LowHalves(e0, e1), dv = Load(d + i);
+        auto field = [&](const Field16& fl, __m128i t) {
+            const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(fl.Of(dv), inv), _mm_mullo_epi16(fl.Of(ev), t));
+            return fl.Back(_mm_and_si128(_mm_srli_epi16(sum, 8), fl.max));
+        };
+        Store(d + i, _mm_or_si128(_mm_or_si128(field(fr, tr), field(fg, tgr)), field(fb, tb)));
+    }
+    Tint16Scalar(d + i, e + i, n - i, tc, ta, withDest, f);
+}
+
+void Tint32Sse2(uint32_t* d, const uint32_t* e, int n, const uint32_t tc[3], uint32_t ta, bool withDest)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i k256 = _mm_set1_epi32(256);
+    const __m128i tint = _mm_set1_epi32(static_cast<int>(ta));
+    const short t0 = static_cast<short>(tc[0]), t1 = static_cast<short>(tc[1]), t2 = static_cast<short>(tc[2]);
+    const __m128i tcv = _mm_set_epi16(0, t2, t1, t0, 0, t2, t1, t0);
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i ev = Load(e + i), dv = Load(d + i);
+        const __m128i inv = withDest ? _mm_sub_epi32(k256, DivideBy255(_mm_mullo_epi16(_mm_srli_epi32(ev, 24), tint)))
+                                     : _mm_setzero_si128();
+        __m128i invLo, invHi;
+        SpreadPerPixel(inv, invLo, invHi);
+        const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), invLo),
+                                                        _mm_mullo_epi16(_mm_unpacklo_epi8(ev, zero), tcv)),
+                                          8);
+        const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), invHi),
+                                                        _mm_mullo_epi16(_mm_unpackhi_epi8(ev, zero), tcv)),
+                                          8);
+        Store(d + i, _mm_and_si128(_mm_packus_epi16(lo, hi), colour));
+    }
+    Tint32Scalar(d + i, e + i, n - i, tc, ta, withDest);
+}
+
+constexpr Kernels kSse2{&Blend16Sse2, &Blend32Sse2,   &Copy16Sse2,    &CopyKeep32Sse2, &Add16Sse2,
+                        &Add32Sse2,   &AddTint16Sse2, &AddTint32Sse2, &Fade16Sse2,     &Fade32Sse2,
+                        &Tint16Sse2,  &Tint32Sse2,    &Fill16Sse2,    &Fill32Sse2};
 #define LUMO_SURFACE_ROWS_SSE2 1
 #endif
 
@@ -587,8 +724,56 @@ LUMO_AVX2 void Fade32Avx2(uint32_t* d, const uint32_t* e, int n, uint32_t tg, ui
     Fade32Sse2(d + i, e + i, n - i, tg, ta);
 }
 
-constexpr Kernels kAvx2{&Blend16Avx2, &Blend32Avx2, &Copy16Avx2, &CopyKeep32Avx2, &Add16Avx2,
-                        &Add32Avx2,   &Fade16Avx2,  &Fade32Avx2, &Fill16Avx2,     &Fill32Avx2};
+LUMO_AVX2 void Tint32Avx2(uint32_t* d, const uint32_t* e, int n, const uint32_t tc[3], uint32_t ta, bool withDest)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i k256 = _mm256_set1_epi32(256);
+    const __m256i tint = _mm256_set1_epi32(static_cast<int>(ta));
+    const short t0 = static_cast<short>(tc[0]), t1 = static_cast<short>(tc[1]), t2 = static_cast<short>(tc[2]);
+    const __m256i tcv = _mm256_set_epi16(0, t2, t1, t0, 0, t2, t1, t0, 0, t2, t1, t0, 0, t2, t1, t0);
+    const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i ev = Load8(e + i), dv = Load8(d + i);
+        const __m256i inv =
+            withDest ? _mm256_sub_epi32(k256, DivideBy255x2(_mm256_mullo_epi16(_mm256_srli_epi32(ev, 24), tint)))
+                     : zero;
+        const __m256i both = _mm256_or_si256(inv, _mm256_slli_epi32(inv, 16));
+        const __m256i lo = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(dv, zero), _mm256_unpacklo_epi32(both, both)),
+                             _mm256_mullo_epi16(_mm256_unpacklo_epi8(ev, zero), tcv)),
+            8);
+        const __m256i hi = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), _mm256_unpackhi_epi32(both, both)),
+                             _mm256_mullo_epi16(_mm256_unpackhi_epi8(ev, zero), tcv)),
+            8);
+        Store8(d + i, _mm256_and_si256(_mm256_packus_epi16(lo, hi), colour));
+    }
+    _mm256_zeroupper();
+    Tint32Sse2(d + i, e + i, n - i, tc, ta, withDest);
+}
+
+LUMO_AVX2 void AddTint32Avx2(uint32_t* d, const uint32_t* e, int n, const uint32_t tc[3])
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const short t0 = static_cast<short>(tc[0]), t1 = static_cast<short>(tc[1]), t2 = static_cast<short>(tc[2]);
+    const __m256i tcv = _mm256_set_epi16(0, t2, t1, t0, 0, t2, t1, t0, 0, t2, t1, t0, 0, t2, t1, t0);
+    const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i ev = Load8(e + i);
+        const __m256i lo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(ev, zero), tcv), 8);
+        const __m256i hi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(ev, zero), tcv), 8);
+        Store8(d + i, _mm256_and_si256(_mm256_adds_epu8(Load8(d + i), _mm256_packus_epi16(lo, hi)), colour));
+    }
+    _mm256_zeroupper();
+    AddTint32Sse2(d + i, e + i, n - i, tc);
+}
+
+// The 16-bit tint and tinted sum keep their SSE2 forms.
+constexpr Kernels kAvx2{&Blend16Avx2, &Blend32Avx2,   &Copy16Avx2,    &CopyKeep32Avx2, &Add16Avx2,
+                        &Add32Avx2,   &AddTint16Sse2, &AddTint32Avx2, &Fade16Avx2,     &Fade32Avx2,
+                        &Tint16Sse2,  &Tint32Avx2,    &Fill16Avx2,    &Fill32Avx2};
 #define LUMO_SURFACE_ROWS_AVX2 1
 
 bool ProcessorHasAvx2()
@@ -599,6 +784,31 @@ bool ProcessorHasAvx2()
 #endif
 
 }  // namespace
+
+namespace {
+
+// Sixteen bytes of the pattern a store, the ends one pixel at a time.
+template <typename Pixel>
+void SolidRow(Pixel* d, int n, Pixel value)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    while (i < n && (reinterpret_cast<uintptr_t>(d + i) & 15) != 0)
+        d[i++] = value;
+    const __m128i v =
+        sizeof(Pixel) == 2 ? _mm_set1_epi16(static_cast<short>(value)) : _mm_set1_epi32(static_cast<int>(value));
+    constexpr int kStep = static_cast<int>(16 / sizeof(Pixel));
+    for (; i + kStep <= n; i += kStep)
+        _mm_store_si128(reinterpret_cast<__m128i*>(d + i), v);
+#endif
+    for (; i < n; ++i)
+        d[i] = value;
+}
+
+}  // namespace
+
+void Solid16(uint16_t* d, int n, uint16_t value) { SolidRow(d, n, value); }
+void Solid32(uint32_t* d, int n, uint32_t value) { SolidRow(d, n, value); }
 
 void Reversed(uint32_t* out, const uint32_t* in, int n)
 {

@@ -37,6 +37,11 @@ struct Kernels {
     void (*add16)(uint16_t* d, const uint32_t* e, int n, const Fields& f);
     // The same on byte fields; the top byte becomes 0.
     void (*add32)(uint32_t* d, const uint32_t* e, int n);
+    // Each field: min(d's field + (e's field * tc) >> 8, the field's largest value),
+    // tc the field's tint (below 256).
+    void (*addTint16)(uint16_t* d, const uint32_t* e, int n, const uint32_t tc[3], const Fields& f);
+    // The same on byte fields (tc per byte, lowest first); the top byte becomes 0.
+    void (*addTint32)(uint32_t* d, const uint32_t* e, int n, const uint32_t tc[3]);
     // A faded run (grey tint tg, tint alpha ta below 255) onto 16-bit pixels with a
     // spread layout: with inv = 256 - a * ta / 255, each field becomes
     // ((e's field * (tg >> 3) + d's field * (inv >> 3)) >> 5) & max.
@@ -44,6 +49,13 @@ struct Kernels {
     // The same onto byte fields: each colour byte becomes the low 16 bits of
     // (d's byte * inv + e's byte * tg), >> 8; the top byte 0.
     void (*fade32)(uint32_t* d, const uint32_t* e, int n, uint32_t tg, uint32_t ta);
+    // A run through a colour tint (tc: each field's tint, ta: the tint's alpha): with
+    // inv = 256 - a * ta / 255 when the destination takes part (else 0), each field
+    // becomes ((d's field * inv + e's field * tc) >> 8) & max, taken in 16 bits.
+    void (*tint16)(uint16_t* d, const uint32_t* e, int n, const uint32_t tc[3], uint32_t ta, bool withDest,
+                   const Fields& f);
+    // The same on byte fields (tc per byte, lowest first); the top byte 0.
+    void (*tint32)(uint32_t* d, const uint32_t* e, int n, const uint32_t tc[3], uint32_t ta, bool withDest);
     // Source-over of a fill: each field becomes (field * inv + max) >> 8, then value
     // is added (16-bit wrap).
     void (*fill16)(uint16_t* d, int n, uint32_t value, uint32_t inv, const Fields& f);
@@ -51,6 +63,10 @@ struct Kernels {
     // then value is added.
     void (*fill32)(uint32_t* d, int n, uint32_t value, uint32_t inv);
 };
+
+// n pixels of 16 or 32 bits set to value (the low 16 bits for 16).
+void Solid16(uint16_t* d, int n, uint16_t value);
+void Solid32(uint32_t* d, int n, uint32_t value);
 
 // out[k] = in[n - 1 - k]: a mirrored run's source words turned round.
 void Reversed(uint32_t* out, const uint32_t* in, int n);

@@ -1,6 +1,7 @@
 // The surface road's row kernels, bit for bit against the per-pixel rules: every
 // kernel level against the scalar one on rows of every short length, and the blits
-// and fills that use them (normal, faded, additive, opaque, mirrored, from palette form)
+// and fills that use them (normal, faded, colour tinted, additive, opaque, mirrored, from
+// palette form)
 // against a reference written here per pixel, on seeded random images, sizes and
 // places in every surface format.
 #include "display/SurfaceRows.h"
@@ -67,6 +68,15 @@ TEST(SurfaceRowKernels, EveryLevelGivesTheScalarWords)
             const uint32_t tg = rng() % 256, ta = rng() % 255;
             EXPECT_TRUE(same16([&](const K& x, uint16_t* d) { x.fade16(d, e.data(), n, tg, ta, f); })) << "fade16";
             EXPECT_TRUE(same32([&](const K& x, uint32_t* d) { x.fade32(d, e.data(), n, tg, ta); })) << "fade32";
+            const uint32_t tc[3] = {rng() % 256, rng() % 256, rng() % 256};
+            EXPECT_TRUE(same16([&](const K& x, uint16_t* d) { x.addTint16(d, e.data(), n, tc, f); })) << "addTint16";
+            EXPECT_TRUE(same32([&](const K& x, uint32_t* d) { x.addTint32(d, e.data(), n, tc); })) << "addTint32";
+            for (bool withDest : {false, true}) {
+                EXPECT_TRUE(same16([&](const K& x, uint16_t* d) { x.tint16(d, e.data(), n, tc, ta, withDest, f); }))
+                    << "tint16";
+                EXPECT_TRUE(same32([&](const K& x, uint32_t* d) { x.tint32(d, e.data(), n, tc, ta, withDest); }))
+                    << "tint32";
+            }
             EXPECT_TRUE(same32([&](const K& x, uint32_t* d) { x.blend32(d, e.data(), n); })) << "blend32";
             EXPECT_TRUE(same32([&](const K& x, uint32_t* d) { x.copyKeep32(d, e.data(), n); })) << "copyKeep32";
             EXPECT_TRUE(same32([&](const K& x, uint32_t* d) { x.add32(d, e.data(), n); })) << "add32";
@@ -154,12 +164,30 @@ uint32_t FadeRule(const Layout& l, uint32_t d, uint32_t e, uint32_t tg, uint32_t
            ((((d & 0x00FF00u) * inv + (e & 0x00FF00u) * tg) >> 8) & 0x00FF00u);
 }
 
-uint32_t AddRule(const Layout& l, uint32_t d, uint32_t e)
+// A premultiplied word e over d through a colour tint (tc per channel, alpha ta); an
+// opaque run under an opaque tint leaves the destination out.
+uint32_t TintRule(const Layout& l, uint32_t d, uint32_t e, const uint32_t tc[3], uint32_t ta, bool opaqueRun)
 {
     uint32_t out = 0;
-    for (uint32_t m : l.m) {
-        const uint32_t s = static_cast<uint32_t>(std::countr_zero(m)), top = m >> s;
-        out |= std::min(((d & m) + (e & m)) >> s, top) << s;
+    if (ta == 255 && opaqueRun) {
+        for (int c = 0; c < 3; ++c)
+            out += (((e & l.m[c]) * tc[c]) >> 8) & l.m[c];
+        return out;
+    }
+    const uint32_t inv = 256 - ((e >> 24) * ta) / 255;
+    for (int c = 0; c < 3; ++c)
+        out += ((((d & l.m[c]) * inv + (e & l.m[c]) * tc[c]) >> 8) & l.m[c]);
+    return out;
+}
+
+// tc: the tint of each channel, already scaled by the tint's alpha (unused untinted).
+uint32_t AddRule(const Layout& l, uint32_t d, uint32_t e, bool white, const uint32_t tc[3])
+{
+    uint32_t out = 0;
+    for (int c = 0; c < 3; ++c) {
+        const uint32_t m = l.m[c], s = static_cast<uint32_t>(std::countr_zero(m)), top = m >> s;
+        const uint32_t sum = white ? ((d & m) + (e & m)) >> s : ((d & m) >> s) + (tc[c] * ((e & m) >> s)) / 256;
+        out |= std::min(sum, top) << s;
     }
     return out;
 }
@@ -242,12 +270,13 @@ TEST_P(SurfaceRowsDrawing, BlitsAndFillsFollowThePerPixelRules)
     std::mt19937 rng(format.red + format.blue);
     constexpr int kDestW = 340, kDestH = 9;
     auto dest = Surface(kDestW, kDestH, 0);
-    for (int round = 0; round < 60; ++round) {
+    for (int round = 0; round < 84; ++round) {
         // The source: sizes from a single pixel to wider than a kernel's buffer.
         const int w = round % 7 == 0 ? 1 : 1 + static_cast<int>(rng() % 330);
         const int h = 1 + static_cast<int>(rng() % 6);
-        // 0 normal, 1 additive, 2 opaque, 3 opaque with holes, 4 palette normal, 5 faded
-        const int kind = round % 6;
+        // 0 normal, 1 additive, 2 opaque, 3 opaque with holes, 4 palette normal, 5 faded,
+        // 6 colour tinted
+        const int kind = round % 7;
         const bool partial = kind == 0 || kind == 1 || kind >= 4;
         std::vector<uint32_t> argb = RandomSource(rng, w, h, partial, kind != 2);
         if (kind == 4) {  // few colours, so that the palette form takes them
@@ -277,9 +306,24 @@ TEST_P(SurfaceRowsDrawing, BlitsAndFillsFollowThePerPixelRules)
                   dy = static_cast<int>(rng() % static_cast<uint32_t>(kDestH - sh + 1));
         const bool mirrored = (kind <= 1 || kind >= 4) && rng() % 2 == 0;
         const uint32_t grey = rng() % 256, fade = rng() % 255;
-        const Color tint = kind == 5 ? Color(static_cast<int>(grey), static_cast<int>(grey), static_cast<int>(grey),
-                                             static_cast<int>(fade))
-                                     : Color::White;
+        // A colour tint whose channels differ once scaled by its alpha (an opaque one
+        // half the time).
+        uint32_t tc[3] = {0, 0, 0};
+        Color colourTint = Color::White;
+        // Half the additive blits tinted.
+        const bool addTinted = kind == 1 && rng() % 2 == 0;
+        while ((kind == 6 || addTinted) && tc[0] == tc[1] && tc[1] == tc[2]) {
+            colourTint = Color(static_cast<int>(rng() % 256), static_cast<int>(rng() % 256),
+                               static_cast<int>(rng() % 256), rng() % 2 ? 255 : static_cast<int>(rng() % 256));
+            const uint32_t ta = static_cast<uint32_t>(colourTint.alpha);
+            tc[0] = ta * static_cast<uint32_t>(colourTint.red) / 255;
+            tc[1] = ta * static_cast<uint32_t>(colourTint.green) / 255;
+            tc[2] = ta * static_cast<uint32_t>(colourTint.blue) / 255;
+        }
+        const Color tint = kind == 6 || addTinted ? colourTint
+                           : kind == 5 ? Color(static_cast<int>(grey), static_cast<int>(grey), static_cast<int>(grey),
+                                               static_cast<int>(fade))
+                                       : Color::White;
         const uint32_t tg = fade * grey / 255;
         const Rect sr(sx, sy, sw, sh);
 
@@ -293,7 +337,10 @@ TEST_P(SurfaceRowsDrawing, BlitsAndFillsFollowThePerPixelRules)
                 const uint32_t a = s >> 24;
                 if (kind == 1) {
                     if ((s & 0xFFFFFF) != 0)
-                        d = AddRule(l, d, s);
+                        d = AddRule(l, d, s, !addTinted, tc);
+                } else if (kind == 6) {
+                    if (a != 0)
+                        d = TintRule(l, d, s, tc, static_cast<uint32_t>(colourTint.alpha), a == 255) & l.truncate;
                 } else if (kind == 5) {
                     if (a != 0)
                         d = FadeRule(l, d, s, tg, fade) & l.truncate;

@@ -678,6 +678,13 @@ void ShowPrimary(const std::shared_ptr<SurfaceData>& primary)
     }
     surfaceGuard.unlock();
     if (record->host && w > 0 && h > 0) {
+        // The window's pixels go straight to the video system (shared memory under X)
+        // rather than through a texture of a 3D renderer, which without a graphics
+        // processor (a software renderer, or a virtual screen) costs several times the
+        // frame. The environment's own setting of this hint still wins.
+        static const bool direct =
+            SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT) == SDL_TRUE;
+        (void)direct;
         SDL_Surface* target = SDL_GetWindowSurface(record->host);
         // The picture over the frame lasts while the frame's memory and size do.
         if (c.picture && (c.picture->pixels != frame.data() || c.picture->w != w || c.picture->h != h)) {
