@@ -478,6 +478,9 @@ protected:
     // A character typed while a demo plays: the playback keys plug in here.
     void OnPlaybackKey(int c) {}
     void QueueMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // The scheduler's wait while no update may run: `step` milliseconds when sleeping
+    // is allowed (true), else false at once.
+    bool WaitOneStep(double step, bool maySleep);
     void DispatchQueuedMessage(const QueuedMessage& msg);
     void ReplayLongEvent(int command);
     void CursorThreadLoop();

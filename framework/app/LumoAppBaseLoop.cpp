@@ -100,8 +100,13 @@ bool LumoAppBase::ScheduleFrame(bool maySleep)
                 RunFractionalUpdate(1.0f);
                 FlushDeleteQueue();
             }
-            if (scheduler.updateCount == before)
-                return true;
+            if (scheduler.updateCount == before) {
+                // Held back (the demo's stream has ended, or its loading point is not
+                // reached yet): the next step handles messages, after a step's wait,
+                // so that the loop neither spins nor stops listening.
+                scheduler.schedulerState = 3;
+                return WaitOneStep(scheduler.frameTime, maySleep);
+            }
             uint32_t ticks = GetTickCount();
             if (ticks - demo.lastFastForwardDraw >= 1000 || demo.demoDrawNow) {
                 demo.demoDrawNow = false;
@@ -120,8 +125,10 @@ bool LumoAppBase::ScheduleFrame(bool maySleep)
     }
 
     if (demo.demoPaused || !(scheduler.speed > 0)) {
+        // Nothing is updated or drawn; the loop only handles messages, a frame apart.
         FlushDeleteQueue();
-        return true;
+        scheduler.schedulerState = 3;
+        return WaitOneStep(scheduler.frameTime, maySleep);
     }
 
     uint32_t now = timeGetTime();
@@ -132,6 +139,7 @@ bool LumoAppBase::ScheduleFrame(bool maySleep)
     scheduler.lastBankTime = t;
 
     bool drawOrSleep = false;
+    bool heldBack = false;
     if (scheduler.schedulerState == 1) {
         ++scheduler.updatesSinceDraw;
         if (scheduler.updatesSinceDraw >= static_cast<int32_t>(std::ceil(scheduler.speed * 10)) &&
@@ -139,10 +147,15 @@ bool LumoAppBase::ScheduleFrame(bool maySleep)
             drawOrSleep = true;
         } else if (scheduler.timeBank < step) {
             drawOrSleep = true;
-        } else {
-            if (TryRunUpdate())
-                scheduler.schedulerState = 2;
+        } else if (TryRunUpdate()) {
+            scheduler.schedulerState = 2;
             scheduler.needsDraw = true;
+        } else {
+            // No update may run now (the demo's stream has ended, the system
+            // screensaver runs): the bank cannot be spent, so the wait is a whole step
+            // rather than none.
+            heldBack = true;
+            drawOrSleep = true;
         }
     } else if (scheduler.schedulerState == 2) {
         scheduler.schedulerState = 3;
@@ -160,7 +173,7 @@ bool LumoAppBase::ScheduleFrame(bool maySleep)
         if (scheduler.needsDraw) {
             DrawFrame();
         } else {
-            auto wait = static_cast<int32_t>(step - scheduler.timeBank);
+            auto wait = static_cast<int32_t>(heldBack ? step : step - scheduler.timeBank);
             if (wait > 0) {
                 if (!maySleep)
                     return false;
@@ -182,6 +195,18 @@ bool LumoAppBase::ScheduleFrame(bool maySleep)
     }
 
     FlushDeleteQueue();
+    return true;
+}
+
+bool LumoAppBase::WaitOneStep(double step, bool maySleep)
+{
+    auto wait = static_cast<int32_t>(step);
+    if (wait <= 0)
+        return true;
+    if (!maySleep)
+        return false;
+    ++scheduler.sleepCount;
+    Sleep(static_cast<DWORD>(wait));
     return true;
 }
 

@@ -411,3 +411,75 @@ TEST_F(DemoTest, PlaybackStopsUpdatingAtTheLastEventOfAShortDemo)
     EXPECT_EQ(app.tree.log, (std::vector<std::string>{"keydown 81"}));
     EXPECT_FALSE(app.shuttingDown);  // the window stays responsive
 }
+
+namespace {
+
+// Stops itself after a number of updates without a close request, as a program with an
+// update cap does: its recording holds no event after its first updates.
+class StoppingApp : public TestApp {
+public:
+    void RunUpdate() override
+    {
+        TestApp::RunUpdate();
+        if (scheduler.updateCount == 20)
+            StopApp();
+    }
+};
+
+}  // namespace
+
+// Once the stream has ended no update runs again; whatever control is set, the loop
+// then waits a step at a time (it does not spin) and still handles messages, so a close
+// request ends the program.
+TEST_F(DemoTest, AfterTheStreamEndsTheLoopWaitsAndHearsAClose)
+{
+    PlatformTestUseManualClock(7000000000ull);
+    std::string file = Path("capped.dmo");
+    PlatformTestSetCommandLine(("prog -record -demofile=" + file).c_str());
+    {
+        StoppingApp app;
+        ASSERT_TRUE(app.Init());
+        app.Run();
+        ASSERT_EQ(app.scheduler.updateCount, 20);
+    }
+    struct Case {
+        const char* name;
+        bool toTheEnd;  // "0": fast-forward to the recorded length
+        bool runOn;     // "M"
+        bool paused;    // "P"
+    };
+    for (const Case& c : {Case{"plain", false, false, false}, Case{"to the end", true, false, false},
+                          Case{"run on", false, true, false}, Case{"paused", false, false, true}}) {
+        SCOPED_TRACE(c.name);
+        PlatformTestSetCommandLine(("prog -play -demofile=" + file).c_str());
+        StoppingApp player;
+        ASSERT_TRUE(player.Init());
+        ASSERT_TRUE(player.demo.playing);
+        ASSERT_EQ(player.demo.demoLength, 20);
+        player.mainThreadId = GetCurrentThreadId();
+        if (c.toTheEnd)
+            player.demo.demoTargetUpdate = player.demo.demoLength;
+        player.demo.demoRunOn = c.runOn;
+        player.demo.demoPaused = c.paused;
+        const uint32_t start = timeGetTime();
+        for (int i = 0; i < 400; ++i) {
+            bool updated = false;
+            ASSERT_TRUE(player.StepOnce(updated));
+        }
+        EXPECT_LT(player.scheduler.updateCount, 20);
+        // About one wait of a step per message phase.
+        EXPECT_GE(player.scheduler.sleepCount, 100);
+        EXPECT_GE(timeGetTime() - start, 1000u);
+
+        PostMessageA(player.mainWindow, WM_CLOSE, 0, 0);
+        bool ended = false;
+        for (int i = 0; i < 10 && !ended; ++i) {
+            bool updated = false;
+            ended = !player.StepOnce(updated);
+        }
+        EXPECT_TRUE(ended);
+        EXPECT_TRUE(player.shuttingDown);
+    }
+    PlatformTestSetCommandLine(nullptr);
+    PlatformTestUseRealClock();
+}
