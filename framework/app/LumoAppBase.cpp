@@ -106,7 +106,7 @@ LumoAppBase::LumoAppBase()
     dsoundModule = LoadLibraryA("dsound.dll");
     user32Module = LoadLibraryA("user32.dll");
     if (user32Module)
-        getLastInputInfo = GetProcAddress(user32Module, "GetLastInputInfo");
+        getLastInputInfo = reinterpret_cast<BOOL (*)(LASTINPUTINFO*)>(GetProcAddress(user32Module, "GetLastInputInfo"));
     ImageLib::LoadJpeg2000Codec();
 
     std::string program = ProgramPath();
@@ -160,6 +160,7 @@ LumoAppBase::~LumoAppBase()
     // them); the screen image goes with it.
     if (widgetManager)
         widgetManager->screenImage = nullptr;
+    overlays.Release();
     DestroyOwned(display);
     displayFormat = nullptr;
     DestroyOwned(musicInterface);

@@ -256,6 +256,12 @@ bool LumoAppBase::DrawFrame()
         scheduler.needsDraw = false;
         return false;
     }
+    PrepareOverlays();
+    const uint32_t watchTime = timeGetTime();
+    if (watchTime - screenSaver.lastWatch > 1000) {
+        screenSaver.lastWatch = watchTime;
+        WatchScreenSaverTimeout(watchTime);
+    }
     if (screenSaver.screenSaverActive) {
         scheduler.needsDraw = false;
         return false;
@@ -276,6 +282,7 @@ bool LumoAppBase::DrawFrame()
     ++scheduler.drawCount;
     uint32_t drawDuration = now - start;
     scheduler.drawTime += static_cast<int32_t>(drawDuration);
+    PlaceOverlays();
 
     // With "WaitForVSync" in a window, frames are kept one display period apart: a
     // window's present is not held to the refresh, so the pacing is ours. The present's
