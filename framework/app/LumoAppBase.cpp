@@ -1,5 +1,6 @@
 // Construction, start-up, shut-down, sound levels and the application's image registry.
 #include "app/LumoAppBase.h"
+#include "app/GlobalObjects.h"
 #include "app/CrashCatcher.h"
 
 #include <algorithm>
@@ -89,6 +90,7 @@ void DestroyOwned(std::unique_ptr<T>& owned)
 
 LumoAppBase::LumoAppBase()
 {
+    (void)GlobalObjectsMade();
     for (int i = 0; i < 512; ++i)
         saturationTable[i] = static_cast<uint8_t>(std::min(i, 255));
     loadTime = timeGetTime();
