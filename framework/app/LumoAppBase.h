@@ -166,6 +166,10 @@ public:
     // successful reread of the tweak sites (where it does not exist, nothing plays).
     static constexpr const char* kMenuCommandSound = "c:\\windows\\media\\Windows XP Menu Command.wav";
 
+    // ---- Demo playback tools ----
+    // Music and sound off, keeping their levels; or back to the kept levels.
+    void ToggleDemoSound();
+
     // ---- Developer tools: overlays, the screensaver watch, screenshots, dumps ----
     void DrawFpsOverlay();
     void DrawMouseCoordsOverlay(int x, int y);
@@ -504,8 +508,9 @@ protected:
     void HandleFrameTimer(HWND window);
     // The screensaver filter sees every message first; true when it consumed one.
     bool ScreenSaverFilter(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
-    // A character typed while a demo plays: the playback keys plug in here.
-    void OnPlaybackKey(int c) {}
+    // A character typed while a demo plays: the playback keys (speed, pause, single
+    // steps, fast-forward to points before the end, the sound).
+    void OnPlaybackKey(int c);
     void QueueMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     // The scheduler's wait while no update may run: `step` milliseconds when sleeping
     // is allowed (true), else false at once.

@@ -483,3 +483,105 @@ TEST_F(DemoTest, AfterTheStreamEndsTheLoopWaitsAndHearsAClose)
     PlatformTestSetCommandLine(nullptr);
     PlatformTestUseRealClock();
 }
+
+// The playback keys arrive as characters at the window procedure while a demo plays.
+TEST_F(DemoTest, PlaybackKeysSetSpeedPauseAndTheTargetBeforeTheEnd)
+{
+    struct Case {
+        char key;
+        double speed;
+        int32_t target;  // -1: unchanged (0)
+        bool runOn;
+        bool drawNow;
+        bool paused;
+    };
+    // A demo of 10 minutes at 10 ms per update, at update 1000.
+    const Case cases[] = {
+        {'+', 1.5, 0, false, false, false},     {'-', 1 / 1.5, 0, false, false, false},
+        {'=', 1.0, 0, false, false, false},     {'0', 1.0, 60000, false, false, false},
+        {'4', 1.0, 48000, false, false, false}, {'5', 1.0, 51000, false, false, false},
+        {'6', 1.0, 54000, false, false, false}, {'7', 1.0, 57000, false, false, false},
+        {'8', 1.0, 59000, false, false, false}, {'9', 1.0, 59500, false, false, false},
+        {'m', 1.0, 0, true, false, false},      {'N', 1.0, 1001, false, true, false},
+        {'p', 1.0, 0, false, false, true},      {'x', 1.0, 0, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(1, c.key));
+        TestApp app;
+        app.demo.playing = true;
+        app.demo.demoLength = 60000;
+        app.scheduler.updateCount = 1000;
+        app.scheduler.speed = c.key == '=' ? 3.0 : 1.0;
+        app.HandleWindowMessage(app.mainWindow, WM_CHAR, static_cast<WPARAM>(c.key), 0);
+        EXPECT_DOUBLE_EQ(app.scheduler.speed, c.speed);
+        EXPECT_EQ(app.demo.demoTargetUpdate, c.target);
+        EXPECT_EQ(app.demo.demoRunOn, c.runOn);
+        EXPECT_EQ(app.demo.demoDrawNow, c.drawNow);
+        EXPECT_EQ(app.demo.demoPaused, c.paused);
+        EXPECT_TRUE(app.tree.log.empty());  // queued input is not dispatched during playback
+    }
+}
+
+TEST_F(DemoTest, TheSoundKeySilencesAndRestoresTheLevels)
+{
+    TestApp app;
+    app.demo.playing = true;
+    app.SetMusicLevel(0.6);
+    app.SetSoundLevel(0.3);
+    app.HandleWindowMessage(app.mainWindow, WM_CHAR, 's', 0);
+    EXPECT_EQ(app.GetMusicLevel(), 0.0);
+    EXPECT_EQ(app.GetSoundLevel(), 0.0);
+    app.HandleWindowMessage(app.mainWindow, WM_CHAR, 'S', 0);
+    EXPECT_EQ(app.GetMusicLevel(), 0.6);
+    EXPECT_EQ(app.GetSoundLevel(), 0.3);
+}
+
+// "N" while paused still runs one update and draws it; "0" then runs to the end, where
+// the recorded close ends the program.
+TEST_F(DemoTest, AStepWhilePausedRunsOneUpdateAndDrawsAndZeroRunsToTheEnd)
+{
+    PlatformTestUseManualClock(9000000000ull);
+    std::string file = Path("steps.dmo");
+    PlatformTestSetCommandLine(("prog -record -demofile=" + file).c_str());
+    auto step = [](TestApp& app, int times) {
+        bool going = true;
+        for (int i = 0; i < times && going; ++i) {
+            bool updated = false;
+            going = app.StepOnce(updated);
+        }
+        return going;
+    };
+    {
+        TestApp app;
+        ASSERT_TRUE(app.Init());
+        for (int i = 0; i < 20000 && app.scheduler.updateCount < 300; ++i)
+            step(app, 1);
+        PostMessageA(app.mainWindow, WM_CLOSE, 0, 0);
+        EXPECT_FALSE(step(app, 20));
+        ASSERT_EQ(app.scheduler.updateCount, 300);
+    }
+    PlatformTestSetCommandLine(("prog -play -demofile=" + file).c_str());
+    TestApp player;
+    ASSERT_TRUE(player.Init());
+    player.mainThreadId = GetCurrentThreadId();
+    for (int i = 0; i < 2000 && player.scheduler.updateCount < 10; ++i)
+        step(player, 1);
+    ASSERT_EQ(player.scheduler.updateCount, 10);
+    player.HandleWindowMessage(player.mainWindow, WM_CHAR, 'p', 0);
+    step(player, 200);
+    EXPECT_EQ(player.scheduler.updateCount, 10);
+    const int draws = player.tree.draws;
+    player.HandleWindowMessage(player.mainWindow, WM_CHAR, 'n', 0);
+    step(player, 20);
+    EXPECT_EQ(player.scheduler.updateCount, 11);
+    EXPECT_GT(player.tree.draws, draws);
+
+    player.HandleWindowMessage(player.mainWindow, WM_CHAR, '0', 0);
+    const uint32_t start = timeGetTime();
+    EXPECT_FALSE(step(player, 200));
+    EXPECT_EQ(player.scheduler.updateCount, 300);
+    EXPECT_TRUE(player.shuttingDown);
+    EXPECT_LT(timeGetTime() - start, 1000u);  // run through, not played at speed
+    PlatformTestSetCommandLine(nullptr);
+    PlatformTestUseRealClock();
+}
