@@ -156,6 +156,10 @@ bool LumoAppBase::ScheduleFrame(bool maySleep)
             // rather than none.
             heldBack = true;
             drawOrSleep = true;
+            // The screensaver watch runs with the frames: it must go on while the
+            // screensaver holds the updates back, or they would never come back.
+            if (screenSaver.screenSaverActive)
+                scheduler.needsDraw = true;
         }
     } else if (scheduler.schedulerState == 2) {
         scheduler.schedulerState = 3;
@@ -170,9 +174,10 @@ bool LumoAppBase::ScheduleFrame(bool maySleep)
     if (drawOrSleep) {
         scheduler.schedulerState = 3;
         scheduler.updatesSinceDraw = 0;
-        if (scheduler.needsDraw) {
+        const bool draw = scheduler.needsDraw;
+        if (draw)
             DrawFrame();
-        } else {
+        if (!draw || heldBack) {
             auto wait = static_cast<int32_t>(heldBack ? step : step - scheduler.timeBank);
             if (wait > 0) {
                 if (!maySleep)

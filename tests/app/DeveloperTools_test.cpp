@@ -438,3 +438,38 @@ TEST_F(DevToolsTest, TheDumpWritesThePageImagesAndThumbnailsAndNeverFollowsALink
     EXPECT_FALSE(FileExists(folder + "_dump/img0001.png"));
     EXPECT_FALSE(FileExists(folder + "_dump/thumb0001.jpg"));
 }
+
+// Through the main loop: the idle user lets the system screensaver start (updates stop,
+// the loop waits), and input brings the game back.
+TEST_F(DevToolsTest, TheLoopStopsForTheScreensaverAndComesBackWithTheUser)
+{
+    PlatformTestUseManualClock(4000000000ull);
+    TestApp app;
+    ASSERT_TRUE(app.Init());
+    app.mainThreadId = GetCurrentThreadId();
+    app.windowedNow = true;
+    app.scheduler.forcePresent = true;
+    PlatformTestSetScreenSaver(10, TRUE, FALSE);
+    PlatformTestSetLastInputTime(timeGetTime() - 60000);
+    auto step = [&](int times) {
+        for (int i = 0; i < times; ++i) {
+            bool updated = false;
+            app.StepOnce(updated);
+        }
+    };
+    for (int i = 0; i < 400 && !app.screenSaver.screenSaverActive; ++i)
+        step(1);
+    ASSERT_TRUE(app.screenSaver.screenSaverActive);
+    const int updates = app.scheduler.updateCount;
+    const uint32_t start = timeGetTime();
+    step(200);
+    EXPECT_EQ(app.scheduler.updateCount, updates);
+    EXPECT_GE(timeGetTime() - start, 500u);  // waiting, not spinning
+
+    PlatformTestSetLastInputTime(timeGetTime());
+    for (int i = 0; i < 800 && app.screenSaver.screenSaverActive; ++i)
+        step(1);
+    EXPECT_FALSE(app.screenSaver.screenSaverActive);
+    step(50);
+    EXPECT_GT(app.scheduler.updateCount, updates);
+}
