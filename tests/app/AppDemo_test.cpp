@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "app/DemoPlaybackTexts.h"
 #include "core/Buffer.h"
 #include "core/Paths.h"
 #include "core/MersenneTwister.h"
@@ -584,4 +585,37 @@ TEST_F(DemoTest, AStepWhilePausedRunsOneUpdateAndDrawsAndZeroRunsToTheEnd)
     EXPECT_LT(timeGetTime() - start, 1000u);  // run through, not played at speed
     PlatformTestSetCommandLine(nullptr);
     PlatformTestUseRealClock();
+}
+
+// What the playback dialogs show and read, without the dialogs.
+TEST_F(DemoTest, TheMarkerListShowsOnlyMarkersAheadWithTheTimeToTheEnd)
+{
+    TestApp app;
+    app.demo.demoLength = 400000;
+    app.scheduler.updateCount = 1000;
+    app.demo.demoMarkers = {{"start", 10}, {"boss", 1000}, {"bonus", 1001}, {"late", 399999}, {"end", 400000}};
+    using Items = std::vector<std::pair<std::string, int32_t>>;
+    EXPECT_EQ(Lumo::DemoMarkerItems(app.demo, app.scheduler.updateCount, app.scheduler.frameTime),
+              (Items{{"bonus (01:06:29)", 1001}, {"late (00:00:00)", 399999}, {"end (00:00:00)", 400000}}));
+}
+
+TEST_F(DemoTest, AJumpTimeIsDecimalPartsSeparatedByColons)
+{
+    TestApp app;
+    app.demo.demoLength = 100000;
+    struct Case {
+        const char* text;
+        bool ok;
+        int32_t target;
+    };
+    for (const Case& c :
+         {Case{"1:30", true, 100000 - 9100}, Case{"90", true, 100000 - 9100}, Case{"0", true, 100000 - 100},
+          Case{"1:0:0", true, 100000 - 360100}, Case{"", false, 0}, Case{"1::30", false, 0}, Case{"1:30:", false, 0},
+          Case{"-5", false, 0}, Case{"1.5", false, 0}, Case{" 90", false, 0}, Case{"99999999999", false, 0},
+          Case{"999999999:999999999", false, 0}}) {
+        SCOPED_TRACE(c.text);
+        int32_t target = 0;
+        EXPECT_EQ(Lumo::DemoJumpTarget(c.text, app.demo.demoLength, app.scheduler.frameTime, target), c.ok);
+        EXPECT_EQ(target, c.target);
+    }
 }
