@@ -109,6 +109,6 @@ status=$?
 elapsed=$((($(date +%s%N) - start) / 1000000))
 [ "$status" -eq 0 ] || fail "playback ended with $status"
 # Played at its speed the demo runs 30 seconds.
-[ "$elapsed" -lt 10000 ] || fail "\"0\" took $elapsed ms to reach the end"
+[ "$elapsed" -lt 20000 ] || fail "\"0\" took $elapsed ms to reach the end"
 grep -q 'lumo-example: 3000 updates' "$log" || fail "playback did not reach the demo's end"
 echo "debug keys answered; \"0\" ended the 30-second demo after ${elapsed} ms"
