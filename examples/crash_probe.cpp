@@ -17,8 +17,8 @@
 
 namespace {
 
-// Installed before main runs, as every program of the framework does.
-Lumo::CrashCatcherScope gCrashCatcher;
+// The crash catcher is the framework's: installed before main runs, with the other
+// process-wide objects, so a fault in the application's constructor is caught too.
 
 volatile int gZero = 0;
 int* volatile gNowhere = nullptr;

@@ -5,8 +5,9 @@
 // field, a slider and the dialog's OK and CANCEL buttons. All of it runs through the
 // framework's main loop.
 //
-// LUMO_EXIT_AFTER_UPDATES=N makes it stop itself after N updates, so that scripts and
-// tests can run it without anyone closing the window; LUMO_EXIT_AFTER_ANSWER=1 makes it
+// LUMO_EXIT_AFTER_UPDATES=N makes it close its window after N updates, so that scripts
+// and tests can run it without anyone closing the window (a demo recorded so ends with
+// that close, and its playback ends there); LUMO_EXIT_AFTER_ANSWER=1 makes it
 // stop once its dialog is answered, so a script driving it never races a fixed count.
 // It prints "lumo-example: ready" once its window and dialog are up, and at the end one
 // line saying what the widgets were left holding.
@@ -30,6 +31,7 @@
 #include "graphics/Graphics.h"
 #include "fonts/ImageFont.h"
 #include "fonts/SysFont.h"
+#include "platform/messages.h"
 #include "platform/version.h"
 #include "platform/window.h"
 #include "graphics/MemoryImage.h"
@@ -398,8 +400,12 @@ public:
             reportedReady = true;
             Lumo::DebugPrintf("lumo-example: ready\r\n");
         }
-        if (exitAfterUpdates > 0 && scheduler.updateCount >= exitAfterUpdates)
-            StopApp();
+        // The cap closes the window as the user would: a recording then ends with the
+        // close, and its playback ends there too.
+        if (exitAfterUpdates > 0 && scheduler.updateCount >= exitAfterUpdates && !closeRequested && mainWindow) {
+            closeRequested = true;
+            PostMessageA(mainWindow, WM_CLOSE, 0, 0);
+        }
     }
 
     void OnMainLoopDone() override
@@ -422,6 +428,7 @@ private:
     int32_t exitAfterUpdates = 0;
     bool exitAfterAnswer = false;
     bool reportedReady = false;
+    bool closeRequested = false;
 
     static constexpr int32_t kWidgetsDialog = 1;
     std::unique_ptr<Lumo::MemoryImage> sliderTrack;

@@ -1,5 +1,6 @@
 // Construction, start-up, shut-down, sound levels and the application's image registry.
 #include "app/LumoAppBase.h"
+#include "app/GlobalObjects.h"
 #include "app/CrashCatcher.h"
 
 #include <algorithm>
@@ -89,6 +90,7 @@ void DestroyOwned(std::unique_ptr<T>& owned)
 
 LumoAppBase::LumoAppBase()
 {
+    (void)GlobalObjectsMade();
     for (int i = 0; i < 512; ++i)
         saturationTable[i] = static_cast<uint8_t>(std::min(i, 255));
     loadTime = timeGetTime();
@@ -106,7 +108,7 @@ LumoAppBase::LumoAppBase()
     dsoundModule = LoadLibraryA("dsound.dll");
     user32Module = LoadLibraryA("user32.dll");
     if (user32Module)
-        getLastInputInfo = GetProcAddress(user32Module, "GetLastInputInfo");
+        getLastInputInfo = reinterpret_cast<BOOL (*)(LASTINPUTINFO*)>(GetProcAddress(user32Module, "GetLastInputInfo"));
     ImageLib::LoadJpeg2000Codec();
 
     std::string program = ProgramPath();
@@ -161,6 +163,7 @@ LumoAppBase::~LumoAppBase()
     // them); the screen image goes with it.
     if (widgetManager)
         widgetManager->screenImage = nullptr;
+    overlays.Release();
     DestroyOwned(display);
     displayFormat = nullptr;
     DestroyOwned(musicInterface);

@@ -22,7 +22,9 @@
 #include "app/DemoRecorder.h"
 #include "app/LoadingState.h"
 #include "app/Scheduler.h"
+#include "app/DebugOverlays.h"
 #include "app/ScreenSaverWatch.h"
+#include "platform/screensaver.h"
 #include "platform/types.h"
 #include "widgets/Listeners.h"
 #include "widgets/WidgetHost.h"
@@ -142,8 +144,11 @@ public:
     virtual void OnModalClosed() {}
     virtual void OnFocusGained() {}
     virtual void OnFocusLost() {}
-    virtual bool IsReservedAltChar(int c) { return false; }
-    virtual bool OnDebugKey(int key) { return false; }
+    // Alt+Enter and Alt+R: the window procedure swallows their system characters.
+    virtual bool IsReservedAltChar(int c);
+    // A key of the developer tools (after Ctrl+Alt+D, and while a demo plays); true
+    // consumes it.
+    virtual bool OnDebugKey(int key);
     virtual bool InterceptKeyDown(int key, bool ctrl, bool alt) { return false; }
     virtual void OnCloseRequested() {}
     void OnDisplayInitHook() override {}
@@ -156,6 +161,34 @@ public:
     bool StepOnce(bool& updated) override;
     virtual bool StepUntilUpdate();
     virtual bool CanRestoreWindow() { return !windowDisabled; }
+
+    // The system's menu-command sound, played when the debug keys switch and after a
+    // successful reread of the tweak sites (where it does not exist, nothing plays).
+    static constexpr const char* kMenuCommandSound = "c:\\windows\\media\\Windows XP Menu Command.wav";
+
+    // ---- Demo playback tools ----
+    // Music and sound off, keeping their levels; or back to the kept levels.
+    void ToggleDemoSound();
+
+    // ---- Developer tools: overlays, the screensaver watch, screenshots, dumps ----
+    void DrawFpsOverlay();
+    void DrawMouseCoordsOverlay(int x, int y);
+    void DrawDemoTimeOverlay();
+    // Lets the system screensaver start while the game idles in a window: while it is
+    // due the loop neither updates nor draws.
+    void WatchScreenSaverTimeout(uint32_t now);
+    // F11: the screen as <data folder>/_screenshots/imageN.png, N one above the highest.
+    void SaveScreenshot();
+    // Shift+F11: every live image into <data folder>/_dump with "imagelist.html".
+    void DumpImageList();
+    // F8: display and texture memory in a message box.
+    void ShowVideoStats();
+    // The number the next screenshot in the folder (ending in '/') gets.
+    static int32_t NextScreenshotNumber(const std::string& folder);
+    // The text of ShowVideoStats and the page of DumpImageList (with the local time
+    // given), as they are made from the live images.
+    std::string VideoStatsText();
+    std::string ImageListPage(const std::string& localTime, std::vector<MemoryImage*>* order = nullptr);
 
     // ---- Process exit ----
     // Ends the process at once: 0 when the program is done by design (a second instance
@@ -475,9 +508,13 @@ protected:
     void HandleFrameTimer(HWND window);
     // The screensaver filter sees every message first; true when it consumed one.
     bool ScreenSaverFilter(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
-    // A character typed while a demo plays: the playback keys plug in here.
-    void OnPlaybackKey(int c) {}
+    // A character typed while a demo plays: the playback keys (speed, pause, single
+    // steps, fast-forward to points before the end, the sound).
+    void OnPlaybackKey(int c);
     void QueueMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // The scheduler's wait while no update may run: `step` milliseconds when sleeping
+    // is allowed (true), else false at once.
+    bool WaitOneStep(double step, bool maySleep);
     void DispatchQueuedMessage(const QueuedMessage& msg);
     void ReplayLongEvent(int command);
     void CursorThreadLoop();
@@ -498,7 +535,13 @@ protected:
     HMODULE ddrawModule = nullptr;
     HMODULE dsoundModule = nullptr;
     HMODULE user32Module = nullptr;
-    void (*getLastInputInfo)() = nullptr;
+    BOOL (*getLastInputInfo)(LASTINPUTINFO*) = nullptr;
+    // The overlays' images, fonts and frame count (made on first use).
+    DebugOverlays overlays;
+    // The overlays are drawn into their images before the tree and onto the screen
+    // image after it.
+    void PrepareOverlays();
+    void PlaceOverlays();
     bool displayLost = false;
     ScreenSaverWatch screenSaver;
     // The mouse position the cursor thread saw last, in client coordinates.

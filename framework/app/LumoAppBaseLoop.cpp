@@ -100,8 +100,13 @@ bool LumoAppBase::ScheduleFrame(bool maySleep)
                 RunFractionalUpdate(1.0f);
                 FlushDeleteQueue();
             }
-            if (scheduler.updateCount == before)
-                return true;
+            if (scheduler.updateCount == before) {
+                // Held back (the demo's stream has ended, or its loading point is not
+                // reached yet): the next step handles messages, after a step's wait,
+                // so that the loop neither spins nor stops listening.
+                scheduler.schedulerState = 3;
+                return WaitOneStep(scheduler.frameTime, maySleep);
+            }
             uint32_t ticks = GetTickCount();
             if (ticks - demo.lastFastForwardDraw >= 1000 || demo.demoDrawNow) {
                 demo.demoDrawNow = false;
@@ -120,8 +125,10 @@ bool LumoAppBase::ScheduleFrame(bool maySleep)
     }
 
     if (demo.demoPaused || !(scheduler.speed > 0)) {
+        // Nothing is updated or drawn; the loop only handles messages, a frame apart.
         FlushDeleteQueue();
-        return true;
+        scheduler.schedulerState = 3;
+        return WaitOneStep(scheduler.frameTime, maySleep);
     }
 
     uint32_t now = timeGetTime();
@@ -132,6 +139,7 @@ bool LumoAppBase::ScheduleFrame(bool maySleep)
     scheduler.lastBankTime = t;
 
     bool drawOrSleep = false;
+    bool heldBack = false;
     if (scheduler.schedulerState == 1) {
         ++scheduler.updatesSinceDraw;
         if (scheduler.updatesSinceDraw >= static_cast<int32_t>(std::ceil(scheduler.speed * 10)) &&
@@ -139,10 +147,19 @@ bool LumoAppBase::ScheduleFrame(bool maySleep)
             drawOrSleep = true;
         } else if (scheduler.timeBank < step) {
             drawOrSleep = true;
-        } else {
-            if (TryRunUpdate())
-                scheduler.schedulerState = 2;
+        } else if (TryRunUpdate()) {
+            scheduler.schedulerState = 2;
             scheduler.needsDraw = true;
+        } else {
+            // No update may run now (the demo's stream has ended, the system
+            // screensaver runs): the bank cannot be spent, so the wait is a whole step
+            // rather than none.
+            heldBack = true;
+            drawOrSleep = true;
+            // The screensaver watch runs with the frames: it must go on while the
+            // screensaver holds the updates back, or they would never come back.
+            if (screenSaver.screenSaverActive)
+                scheduler.needsDraw = true;
         }
     } else if (scheduler.schedulerState == 2) {
         scheduler.schedulerState = 3;
@@ -157,10 +174,11 @@ bool LumoAppBase::ScheduleFrame(bool maySleep)
     if (drawOrSleep) {
         scheduler.schedulerState = 3;
         scheduler.updatesSinceDraw = 0;
-        if (scheduler.needsDraw) {
+        const bool draw = scheduler.needsDraw;
+        if (draw)
             DrawFrame();
-        } else {
-            auto wait = static_cast<int32_t>(step - scheduler.timeBank);
+        if (!draw || heldBack) {
+            auto wait = static_cast<int32_t>(heldBack ? step : step - scheduler.timeBank);
             if (wait > 0) {
                 if (!maySleep)
                     return false;
@@ -182,6 +200,18 @@ bool LumoAppBase::ScheduleFrame(bool maySleep)
     }
 
     FlushDeleteQueue();
+    return true;
+}
+
+bool LumoAppBase::WaitOneStep(double step, bool maySleep)
+{
+    auto wait = static_cast<int32_t>(step);
+    if (wait <= 0)
+        return true;
+    if (!maySleep)
+        return false;
+    ++scheduler.sleepCount;
+    Sleep(static_cast<DWORD>(wait));
     return true;
 }
 
@@ -231,6 +261,12 @@ bool LumoAppBase::DrawFrame()
         scheduler.needsDraw = false;
         return false;
     }
+    PrepareOverlays();
+    const uint32_t watchTime = timeGetTime();
+    if (watchTime - screenSaver.lastWatch > 1000) {
+        screenSaver.lastWatch = watchTime;
+        WatchScreenSaverTimeout(watchTime);
+    }
     if (screenSaver.screenSaverActive) {
         scheduler.needsDraw = false;
         return false;
@@ -251,6 +287,7 @@ bool LumoAppBase::DrawFrame()
     ++scheduler.drawCount;
     uint32_t drawDuration = now - start;
     scheduler.drawTime += static_cast<int32_t>(drawDuration);
+    PlaceOverlays();
 
     // With "WaitForVSync" in a window, frames are kept one display period apart: a
     // window's present is not held to the refresh, so the pacing is ours. The present's

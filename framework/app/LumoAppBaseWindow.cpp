@@ -11,6 +11,7 @@
 #include "platform/clipboard.h"
 #include "platform/input.h"
 #include "platform/messages.h"
+#include "platform/sound.h"
 #include "platform/time.h"
 #include "platform/window.h"
 #include "widgets/WidgetManager.h"
@@ -452,8 +453,8 @@ void LumoAppBase::DispatchQueuedMessage(const QueuedMessage& msg)
             return;
         }
         if (key == 'D' && widgetTree && widgetTree->IsKeyDown(kKeyControl) && widgetTree->IsKeyDown(kKeyAlt)) {
-            // The system's menu-command sound is not available here.
             debugKeys = !debugKeys;
+            PlaySoundA(kMenuCommandSound, nullptr, SND_FILENAME | SND_ASYNC);
             return;
         }
         if (debugKeys && OnDebugKey(key))

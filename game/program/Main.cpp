@@ -20,9 +20,6 @@ LUMO_PRODUCT_VERSION("1.0.0.0");
 
 namespace {
 
-// A fault anywhere, from before main on, leaves crash.txt and the report windows.
-Lumo::CrashCatcherScope gCrashCatcher;
-
 // The game runs from its own folder: its files are named relative to it.
 void EnterProgramFolder()
 {

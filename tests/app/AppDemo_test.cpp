@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "app/DemoPlaybackTexts.h"
 #include "core/Buffer.h"
 #include "core/Paths.h"
 #include "core/MersenneTwister.h"
@@ -410,4 +411,211 @@ TEST_F(DemoTest, PlaybackStopsUpdatingAtTheLastEventOfAShortDemo)
     EXPECT_EQ(app.scheduler.updateCount, 5);
     EXPECT_EQ(app.tree.log, (std::vector<std::string>{"keydown 81"}));
     EXPECT_FALSE(app.shuttingDown);  // the window stays responsive
+}
+
+namespace {
+
+// Stops itself after a number of updates without a close request, as a program with an
+// update cap does: its recording holds no event after its first updates.
+class StoppingApp : public TestApp {
+public:
+    void RunUpdate() override
+    {
+        TestApp::RunUpdate();
+        if (scheduler.updateCount == 20)
+            StopApp();
+    }
+};
+
+}  // namespace
+
+// Once the stream has ended no update runs again; whatever control is set, the loop
+// then waits a step at a time (it does not spin) and still handles messages, so a close
+// request ends the program.
+TEST_F(DemoTest, AfterTheStreamEndsTheLoopWaitsAndHearsAClose)
+{
+    PlatformTestUseManualClock(7000000000ull);
+    std::string file = Path("capped.dmo");
+    PlatformTestSetCommandLine(("prog -record -demofile=" + file).c_str());
+    {
+        StoppingApp app;
+        ASSERT_TRUE(app.Init());
+        app.Run();
+        ASSERT_EQ(app.scheduler.updateCount, 20);
+    }
+    struct Case {
+        const char* name;
+        bool toTheEnd;  // "0": fast-forward to the recorded length
+        bool runOn;     // "M"
+        bool paused;    // "P"
+    };
+    for (const Case& c : {Case{"plain", false, false, false}, Case{"to the end", true, false, false},
+                          Case{"run on", false, true, false}, Case{"paused", false, false, true}}) {
+        SCOPED_TRACE(c.name);
+        PlatformTestSetCommandLine(("prog -play -demofile=" + file).c_str());
+        StoppingApp player;
+        ASSERT_TRUE(player.Init());
+        ASSERT_TRUE(player.demo.playing);
+        ASSERT_EQ(player.demo.demoLength, 20);
+        player.mainThreadId = GetCurrentThreadId();
+        if (c.toTheEnd)
+            player.demo.demoTargetUpdate = player.demo.demoLength;
+        player.demo.demoRunOn = c.runOn;
+        player.demo.demoPaused = c.paused;
+        const uint32_t start = timeGetTime();
+        for (int i = 0; i < 400; ++i) {
+            bool updated = false;
+            ASSERT_TRUE(player.StepOnce(updated));
+        }
+        EXPECT_LT(player.scheduler.updateCount, 20);
+        // About one wait of a step per message phase.
+        EXPECT_GE(player.scheduler.sleepCount, 100);
+        EXPECT_GE(timeGetTime() - start, 1000u);
+
+        PostMessageA(player.mainWindow, WM_CLOSE, 0, 0);
+        bool ended = false;
+        for (int i = 0; i < 10 && !ended; ++i) {
+            bool updated = false;
+            ended = !player.StepOnce(updated);
+        }
+        EXPECT_TRUE(ended);
+        EXPECT_TRUE(player.shuttingDown);
+    }
+    PlatformTestSetCommandLine(nullptr);
+    PlatformTestUseRealClock();
+}
+
+// The playback keys arrive as characters at the window procedure while a demo plays.
+TEST_F(DemoTest, PlaybackKeysSetSpeedPauseAndTheTargetBeforeTheEnd)
+{
+    struct Case {
+        char key;
+        double speed;
+        int32_t target;  // -1: unchanged (0)
+        bool runOn;
+        bool drawNow;
+        bool paused;
+    };
+    // A demo of 10 minutes at 10 ms per update, at update 1000.
+    const Case cases[] = {
+        {'+', 1.5, 0, false, false, false},     {'-', 1 / 1.5, 0, false, false, false},
+        {'=', 1.0, 0, false, false, false},     {'0', 1.0, 60000, false, false, false},
+        {'4', 1.0, 48000, false, false, false}, {'5', 1.0, 51000, false, false, false},
+        {'6', 1.0, 54000, false, false, false}, {'7', 1.0, 57000, false, false, false},
+        {'8', 1.0, 59000, false, false, false}, {'9', 1.0, 59500, false, false, false},
+        {'m', 1.0, 0, true, false, false},      {'N', 1.0, 1001, false, true, false},
+        {'p', 1.0, 0, false, false, true},      {'x', 1.0, 0, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(1, c.key));
+        TestApp app;
+        app.demo.playing = true;
+        app.demo.demoLength = 60000;
+        app.scheduler.updateCount = 1000;
+        app.scheduler.speed = c.key == '=' ? 3.0 : 1.0;
+        app.HandleWindowMessage(app.mainWindow, WM_CHAR, static_cast<WPARAM>(c.key), 0);
+        EXPECT_DOUBLE_EQ(app.scheduler.speed, c.speed);
+        EXPECT_EQ(app.demo.demoTargetUpdate, c.target);
+        EXPECT_EQ(app.demo.demoRunOn, c.runOn);
+        EXPECT_EQ(app.demo.demoDrawNow, c.drawNow);
+        EXPECT_EQ(app.demo.demoPaused, c.paused);
+        EXPECT_TRUE(app.tree.log.empty());  // queued input is not dispatched during playback
+    }
+}
+
+TEST_F(DemoTest, TheSoundKeySilencesAndRestoresTheLevels)
+{
+    TestApp app;
+    app.demo.playing = true;
+    app.SetMusicLevel(0.6);
+    app.SetSoundLevel(0.3);
+    app.HandleWindowMessage(app.mainWindow, WM_CHAR, 's', 0);
+    EXPECT_EQ(app.GetMusicLevel(), 0.0);
+    EXPECT_EQ(app.GetSoundLevel(), 0.0);
+    app.HandleWindowMessage(app.mainWindow, WM_CHAR, 'S', 0);
+    EXPECT_EQ(app.GetMusicLevel(), 0.6);
+    EXPECT_EQ(app.GetSoundLevel(), 0.3);
+}
+
+// "N" while paused still runs one update and draws it; "0" then runs to the end, where
+// the recorded close ends the program.
+TEST_F(DemoTest, AStepWhilePausedRunsOneUpdateAndDrawsAndZeroRunsToTheEnd)
+{
+    PlatformTestUseManualClock(9000000000ull);
+    std::string file = Path("steps.dmo");
+    PlatformTestSetCommandLine(("prog -record -demofile=" + file).c_str());
+    auto step = [](TestApp& app, int times) {
+        bool going = true;
+        for (int i = 0; i < times && going; ++i) {
+            bool updated = false;
+            going = app.StepOnce(updated);
+        }
+        return going;
+    };
+    {
+        TestApp app;
+        ASSERT_TRUE(app.Init());
+        for (int i = 0; i < 20000 && app.scheduler.updateCount < 300; ++i)
+            step(app, 1);
+        PostMessageA(app.mainWindow, WM_CLOSE, 0, 0);
+        EXPECT_FALSE(step(app, 20));
+        ASSERT_EQ(app.scheduler.updateCount, 300);
+    }
+    PlatformTestSetCommandLine(("prog -play -demofile=" + file).c_str());
+    TestApp player;
+    ASSERT_TRUE(player.Init());
+    player.mainThreadId = GetCurrentThreadId();
+    for (int i = 0; i < 2000 && player.scheduler.updateCount < 10; ++i)
+        step(player, 1);
+    ASSERT_EQ(player.scheduler.updateCount, 10);
+    player.HandleWindowMessage(player.mainWindow, WM_CHAR, 'p', 0);
+    step(player, 200);
+    EXPECT_EQ(player.scheduler.updateCount, 10);
+    const int draws = player.tree.draws;
+    player.HandleWindowMessage(player.mainWindow, WM_CHAR, 'n', 0);
+    step(player, 20);
+    EXPECT_EQ(player.scheduler.updateCount, 11);
+    EXPECT_GT(player.tree.draws, draws);
+
+    player.HandleWindowMessage(player.mainWindow, WM_CHAR, '0', 0);
+    const uint32_t start = timeGetTime();
+    EXPECT_FALSE(step(player, 200));
+    EXPECT_EQ(player.scheduler.updateCount, 300);
+    EXPECT_TRUE(player.shuttingDown);
+    EXPECT_LT(timeGetTime() - start, 1000u);  // run through, not played at speed
+    PlatformTestSetCommandLine(nullptr);
+    PlatformTestUseRealClock();
+}
+
+// What the playback dialogs show and read, without the dialogs.
+TEST_F(DemoTest, TheMarkerListShowsOnlyMarkersAheadWithTheTimeToTheEnd)
+{
+    TestApp app;
+    app.demo.demoLength = 400000;
+    app.scheduler.updateCount = 1000;
+    app.demo.demoMarkers = {{"start", 10}, {"boss", 1000}, {"bonus", 1001}, {"late", 399999}, {"end", 400000}};
+    using Items = std::vector<std::pair<std::string, int32_t>>;
+    EXPECT_EQ(Lumo::DemoMarkerItems(app.demo, app.scheduler.updateCount, app.scheduler.frameTime),
+              (Items{{"bonus (01:06:29)", 1001}, {"late (00:00:00)", 399999}, {"end (00:00:00)", 400000}}));
+}
+
+TEST_F(DemoTest, AJumpTimeIsDecimalPartsSeparatedByColons)
+{
+    TestApp app;
+    app.demo.demoLength = 100000;
+    struct Case {
+        const char* text;
+        bool ok;
+        int32_t target;
+    };
+    for (const Case& c :
+         {Case{"1:30", true, 100000 - 9100}, Case{"90", true, 100000 - 9100}, Case{"0", true, 100000 - 100},
+          Case{"1:0:0", true, 100000 - 360100}, Case{"", false, 0}, Case{"1::30", false, 0}, Case{"1:30:", false, 0},
+          Case{"-5", false, 0}, Case{"1.5", false, 0}, Case{" 90", false, 0}, Case{"99999999999", false, 0},
+          Case{"999999999:999999999", false, 0}}) {
+        SCOPED_TRACE(c.text);
+        int32_t target = 0;
+        EXPECT_EQ(Lumo::DemoJumpTarget(c.text, app.demo.demoLength, app.scheduler.frameTime, target), c.ok);
+        EXPECT_EQ(target, c.target);
+    }
 }

@@ -95,6 +95,7 @@ public:
     }
     ~TestApp() override { SetWidgetTree(nullptr); }
 
+    using Lumo::LumoAppBase::overlays;
     using Lumo::LumoAppBase::PlaceSoftwareCursor;
     using Lumo::LumoAppBase::screenSaver;
 

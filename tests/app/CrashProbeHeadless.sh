@@ -4,6 +4,10 @@
 probe="$1"
 work=$(mktemp -d /tmp/lumo-crash-probe-XXXXXX) || exit 1
 trap 'rm -rf "$work"' EXIT
+# A runtime folder of its own: another program of the same name running at the same time
+# (tests run in parallel) would otherwise hold the single-instance mutex, and the probe
+# would hand over to it and end with 0 instead of faulting.
+mkdir -m 700 "$work/run"
 fail=0
 check() {  # kind, description, grep pattern (extended)
   if ! grep -Eq "$3" "$work/$1/crash.txt"; then
@@ -22,7 +26,7 @@ for row in \
   kind=${row%%|*}; rest=${row#*|}; status=${rest%%|*}; line=${rest#*|}
   mkdir -p "$work/$kind"
   (cd "$work/$kind" && env -u DISPLAY LUMO_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-     XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$probe" "$kind" >/dev/null 2>&1)
+     XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run" "$probe" "$kind" >/dev/null 2>&1)
   got=$?
   if [ "$got" != "$status" ]; then
     echo "FAIL $kind: ended with $got, not $status"

@@ -40,3 +40,9 @@ extern "C" LUMO_PLATFORM_API DWORD PlatformModuleFileOfAddress(const void* addre
 extern "C" LUMO_PLATFORM_API void PlatformRegisterBuiltinModule(const char* moduleName);
 extern "C" LUMO_PLATFORM_API void PlatformRegisterBuiltinProc(const char* moduleName, const char* procName,
                                                               void* address);
+
+// The loaded segments of the program and its libraries that hold writable data, as the
+// loader mapped them (never unmapped memory), in ascending address order. Calls
+// `visit` once per segment; returns how many there were.
+extern "C" LUMO_PLATFORM_API int PlatformListWritableSegments(void (*visit)(uintptr_t start, size_t size, void* user),
+                                                              void* user);

@@ -234,6 +234,21 @@ static void TranslateEvent(const SDL_Event& e)
             Post(hwnd, WM_ENDSESSION, 1, 0, false);
         break;
     }
+    case SDL_QUIT: {
+        // The process was asked to end (SIGTERM or SIGINT, which the video system turns
+        // into this event): each window with a host hears a close request, as when its
+        // close box is clicked, so the program ends the way it ends for the user.
+        std::vector<HWND> hosted;
+        {
+            std::lock_guard<std::recursive_mutex> lock(w.lock);
+            for (const auto& [id, record] : w.windows)
+                if (record->host)
+                    hosted.push_back(HandleOf(id));
+        }
+        for (HWND hwnd : hosted)
+            Post(hwnd, WM_CLOSE, 0, 0, false);
+        break;
+    }
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         HWND hwnd = WindowOfHost(e.key.windowID);

@@ -1,5 +1,7 @@
 // Windows, classes, timers and the message queue.
 #include "window/WindowState.h"
+#include "screensaver/ScreenSaver.h"
+#include "platform/screensaver.h"
 
 #include "controls/Controls.h"
 #include "core/Context.h"
@@ -112,6 +114,9 @@ static bool UseHost()
             return false;
         }
         w.hostVideo = true;
+        // The system screensaver may start while the program runs (in a window the
+        // application's watch lets it); the video system would hold it off.
+        SDL_EnableScreenSaver();
         std::atexit(ShutdownHostVideo);
     }
     return true;
@@ -609,6 +614,10 @@ BOOL SystemParametersInfoA(UINT action, UINT, void* pvParam, UINT)
         *static_cast<RECT*>(pvParam) = WorkArea();
         return TRUE;
     }
+    if ((action == SPI_GETSCREENSAVETIMEOUT || action == SPI_GETSCREENSAVEACTIVE ||
+         action == SPI_GETSCREENSAVERRUNNING) &&
+        pvParam)
+        return ScreenSaverParameter(action, pvParam) ? TRUE : FALSE;
     LogUnsupported("SystemParametersInfoA (this action)");
     SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
     return FALSE;

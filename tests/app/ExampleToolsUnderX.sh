@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# lumo-example on a virtual X display answers the developer keys and the demo playback
+# keys: after Ctrl+Alt+D, F11 writes a screenshot of the game's size, F3 puts the
+# frame-rate box in the bottom-right corner (seen in the next screenshot) and Shift+F11
+# writes the image dump; a termination signal then ends it with 0. A 30-second demo it
+# recorded headless plays under X, and "0" runs it to its end at once. Every wait is on what the
+# program writes or on its exit.
+#
+# Usage: ExampleToolsUnderX.sh <lumo-example> ; exits 77 (skipped) without the tools.
+set -uo pipefail
+example=$1
+for tool in xvfb-run xdotool convert; do
+  command -v "$tool" >/dev/null || { echo "no $tool: skipped"; exit 77; }
+done
+
+if [ -z "${LUMO_UNDER_XVFB:-}" ]; then
+  export LUMO_UNDER_XVFB=1
+  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+fi
+
+unset LUMO_HEADLESS SDL_VIDEODRIVER
+export SDL_AUDIODRIVER=dummy
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+export XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_RUNTIME_DIR=$home
+data=$home/data/LumoExample
+log=$home/run.log
+
+fail() { echo "$1"; cat "$log"; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; exit 1; }
+# Waits up to $2 half-seconds for the command in $1 to succeed.
+wait_for() {
+  for _ in $(seq 1 "$2"); do
+    eval "$1" && return 0
+    [ -n "${pid:-}" ] && ! kill -0 "$pid" 2>/dev/null && return 1
+    sleep 0.5
+  done
+  return 1
+}
+settled_window() {
+  local last="" seen=0 now
+  for _ in $(seq 1 120); do
+    now=$(xdotool search --onlyvisible --name '^Lumo Example$' 2>/dev/null | tail -n 1)
+    if [ -n "$now" ] && [ "$now" = "$last" ]; then
+      seen=$((seen + 1))
+      [ "$seen" -ge 4 ] && { echo "$now"; return 0; }
+    else
+      seen=0
+    fi
+    last=$now
+    sleep 0.5
+  done
+  return 1
+}
+# The colour of one pixel of a PNG as "r,g,b".
+pixel() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:; }
+
+# ---- The debug keys ----
+"$example" >"$log" 2>&1 &
+pid=$!
+wait_for "grep -q 'lumo-example: ready' '$log'" 600 || fail "the example never said it was ready"
+window=$(settled_window) || fail "the example's window never showed"
+xdotool mousemove --window "$window" 40 560 click 1
+sleep 0.3
+xdotool key --window "$window" ctrl+alt+d
+xdotool key --window "$window" F11
+wait_for "[ -s '$data/_screenshots/image1.png' ]" 60 || fail "F11 wrote no screenshot"
+size=$(convert "$data/_screenshots/image1.png" -format '%wx%h' info:)
+[ "$size" = "800x600" ] || fail "the screenshot is $size, not the game's 800x600"
+
+# The frame-rate box: 50 wide, 10 in from the bottom-right corner, black behind white.
+xdotool key --window "$window" F3
+# The box shows from the next drawn frame on: screenshots until one holds it.
+shot=1
+inside=
+while [ "$shot" -lt 12 ] && [ "$inside" != "0,0,0" ]; do
+  shot=$((shot + 1))
+  xdotool key --window "$window" F11
+  wait_for "[ -s '$data/_screenshots/image$shot.png' ]" 60 || fail "F11 number $shot wrote no screenshot"
+  inside=$(pixel "$data/_screenshots/image$shot.png" 741 588)
+done
+outside=$(pixel "$data/_screenshots/image$shot.png" 738 588)
+before=$(pixel "$data/_screenshots/image1.png" 741 588)
+[ "$inside" = "0,0,0" ] || fail "no black box at the corner: $inside"
+[ "$before" != "0,0,0" ] && [ "$outside" != "0,0,0" ] || fail "the box is not where it belongs ($before, $outside)"
+
+xdotool key --window "$window" shift+F11
+wait_for "grep -q '</HTML>' '$data/_dump/imagelist.html' 2>/dev/null" 60 || fail "Shift+F11 wrote no dump"
+grep -q '<TD>Totals</TD>' "$data/_dump/imagelist.html" || fail "the dump has no totals"
+[ -s "$data/_dump/img0000.png" ] && [ -s "$data/_dump/thumb0000.jpg" ] || fail "the dump has no image files"
+
+kill -TERM "$pid"
+wait "$pid"
+status=$?
+[ "$status" -eq 0 ] || fail "SIGTERM ended the example with $status"
+pid=
+
+# ---- The playback keys ----
+LUMO_HEADLESS=1 SDL_VIDEODRIVER=dummy LUMO_EXIT_AFTER_UPDATES=3000 "$example" -record >"$log" 2>&1 ||
+  fail "recording failed"
+"$example" -play >"$log" 2>&1 &
+pid=$!
+window=$(settled_window) || fail "the playing example's window never showed"
+start=$(date +%s%N)
+xdotool key --window "$window" 0
+wait_for "! kill -0 $pid 2>/dev/null" 60 || fail "\"0\" did not run the demo to its end"
+wait "$pid"
+status=$?
+elapsed=$((($(date +%s%N) - start) / 1000000))
+[ "$status" -eq 0 ] || fail "playback ended with $status"
+# Played at its speed the demo runs 30 seconds.
+[ "$elapsed" -lt 20000 ] || fail "\"0\" took $elapsed ms to reach the end"
+grep -q 'lumo-example: 3000 updates' "$log" || fail "playback did not reach the demo's end"
+echo "debug keys answered; \"0\" ended the 30-second demo after ${elapsed} ms"
