@@ -169,12 +169,26 @@ void WritePixel(uint8_t* p, int bytes, uint32_t v)
     }
 }
 
+bool IsX8R8G8B8(const DDPIXELFORMAT& f)
+{
+    return f.dwRGBBitCount == 32 && f.dwRBitMask == 0xFF0000 && f.dwGBitMask == 0xFF00 && f.dwBBitMask == 0xFF;
+}
+
 // The surface's memory as 0xAARRGGBB words (opaque), row 0 first.
 void MemoryToWords(SurfaceData& s, std::vector<uint32_t>& out)
 {
     out.resize(static_cast<size_t>(s.width) * static_cast<size_t>(s.height));
     const int bytes = s.BytesPerPixel();
     const DDPIXELFORMAT& f = s.format;
+    if (IsX8R8G8B8(f)) {
+        for (int y = 0; y < s.height; ++y) {
+            uint32_t* dst = out.data() + static_cast<size_t>(y) * static_cast<size_t>(s.width);
+            std::memcpy(dst, s.Row(y), static_cast<size_t>(s.width) * 4);
+            for (int x = 0; x < s.width; ++x)
+                dst[x] |= 0xFF000000u;
+        }
+        return;
+    }
     for (int y = 0; y < s.height; ++y) {
         const uint8_t* row = s.Row(y);
         uint32_t* dst = out.data() + static_cast<size_t>(y) * static_cast<size_t>(s.width);
@@ -189,6 +203,12 @@ void WordsToMemory(const std::vector<uint32_t>& words, SurfaceData& s)
 {
     const int bytes = s.BytesPerPixel();
     const DDPIXELFORMAT& f = s.format;
+    if (IsX8R8G8B8(f)) {
+        for (int y = 0; y < s.height; ++y)
+            std::memcpy(s.Row(y), words.data() + static_cast<size_t>(y) * static_cast<size_t>(s.width),
+                        static_cast<size_t>(s.width) * 4);
+        return;
+    }
     for (int y = 0; y < s.height; ++y) {
         uint8_t* row = s.Row(y);
         const uint32_t* src = words.data() + static_cast<size_t>(y) * static_cast<size_t>(s.width);
