@@ -241,7 +241,7 @@ TEST_F(D3DPictureTest, DualTextureAndUVDraws)
     EXPECT_EQ(at(150, 50), 0x283C5Au);
 }
 
-TEST_F(D3DPictureTest, AFailureInAFrameTurns3DOffAndDrawingGoesOnInSoftware)
+TEST_F(D3DPictureTest, AFailureInAFrameTurns3DOffDrawingGoesOnInSoftwareAnd3DComesBack)
 {
     Scene(true, {});
     ASSERT_TRUE(display->use3D);
@@ -261,6 +261,16 @@ TEST_F(D3DPictureTest, AFailureInAFrameTurns3DOffAndDrawingGoesOnInSoftware)
     EXPECT_TRUE(display->Present(nullptr));
     int w, h;
     EXPECT_EQ(Frame(w, h)[5 * 800 + 5] & 0xFFFFFF, 0x00FF00u);
+
+    // And on again at run time: the next Init starts the renderer.
+    display->use3D = true;
+    ASSERT_EQ(display->Init(window, true), RESULT_OK) << display->errorText;
+    Graphics on(display->GetScreenTarget());
+    on.SetColor(Color(0, 0, 255));
+    on.FillRect(0, 0, 10, 10);
+    EXPECT_TRUE(display->Present(nullptr)) << gD3DErrorText;
+    EXPECT_TRUE(display->use3D);
+    EXPECT_EQ(Frame(w, h)[5 * 800 + 5] & 0xFFFFFF, 0x0000FFu);
 }
 
 TEST_F(D3DPictureTest, SurfaceBlitsAndReadsKeepCallOrderWithDrawing)
