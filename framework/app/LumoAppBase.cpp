@@ -20,6 +20,8 @@
 #include "audio/DSoundManager.h"
 #include "audio/MusicInterface.h"
 #include "audio/SoundInstance.h"
+#include "display/D3DInterface.h"
+#include "display/D3DTester.h"
 #include "display/DDImage.h"
 #include "display/DDInterface.h"
 #include "fonts/SysFont.h"
@@ -33,6 +35,7 @@
 #include "platform/instance.h"
 #include "platform/messages.h"
 #include "platform/modules.h"
+#include "platform/msgbox.h"
 #include "platform/threads.h"
 #include "platform/time.h"
 #include "platform/version.h"
@@ -127,14 +130,7 @@ LumoAppBase::~LumoAppBase()
     CrashCatcher::NoteApplication(nullptr);
     StopApp();
 
-    // A 3D choice changed during the run is kept where one was stored before (or where
-    // 3D is recommended), so the next start uses it. The questions asked where nothing
-    // was stored come with the 3D capability test.
-    if (use3DChanged && display) {
-        bool stored = false;
-        if (ReadRegistryBool("Is3D", stored) || Recommends3D())
-            WriteRegistryBool("Is3D", display->use3D);
-    }
+    AskAboutHardwareAcceleration();
 
     DestroyDialogs();
     // Widgets handed over for a later delete go now, whether or not a step ran since.
@@ -577,7 +573,63 @@ DisplayRequest LumoAppBase::RequestedDisplay() const
     request.windowAspectNumerator = windowAspectNumerator;
     request.windowAspectDenominator = windowAspectDenominator;
     request.allowFlip = allowFlip;
+    request.minVideoMemory = static_cast<uint32_t>(std::max(minVideoMemory, 0));
+    request.recVideoMemory = static_cast<uint32_t>(std::max(recVideoMemory, 0));
     return request;
+}
+
+std::string LumoAppBase::RegistryKeyPath() const
+{
+    return registryKey.empty() ? std::string() : "SOFTWARE\\" + registryKey;
+}
+
+void LumoAppBase::WriteRegistryText(const std::string& name, const std::string& value)
+{
+    WriteRegistryString(value, name);
+}
+
+bool LumoAppBase::PlayingDemo() const { return demo.playing; }
+
+bool LumoAppBase::ReadBackImageBits(MemoryImage* image)
+{
+    return image && display && display->renderer && display->renderer->ReadBackBits(*image);
+}
+
+void LumoAppBase::AskAboutHardwareAcceleration()
+{
+    if (!display)
+        return;
+    const std::string caption =
+        captionPrefix + " " + LookupText("HARDWARE_ACCEL_CONFIRMATION", "Hardware Acceleration Confirmation");
+    auto ask = [&](const std::string& text) {
+        return InSystemBox(text, [&] {
+                   return MessageBoxA(nullptr, text.c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION);
+               }) == IDYES;
+    };
+    bool asked = false;
+    if (use3DChanged) {
+        // A 3D choice changed during the run is kept where one was stored before (or
+        // where 3D is recommended); otherwise a switch to 3D is confirmed.
+        bool stored = false;
+        if (ReadRegistryBool("Is3D", stored) || Recommends3D()) {
+            WriteRegistryBool("Is3D", display->use3D);
+        } else if (display->use3D) {
+            asked = true;
+            display->use3D = ask(LookupText("HARDWARE_ACCEL_SWITCHED_ON",
+                                            "Hardware Acceleration was switched on during this session.\r\n"
+                                            "If this resulted in slower performance, it should be switched off.\r\n"
+                                            "Would you like to keep Hardware Acceleration switched on?"));
+            if (display->use3D)
+                WriteRegistryBool("Is3D", true);
+        }
+    }
+    if (!asked && gD3DSceneFailed && !screenSaverMode) {
+        if (!ask(LookupText("HARDWARE_ACCEL_NOT_WORKING",
+                            "Hardware Acceleration may not have been working correctly during this session.\r\n"
+                            "If you noticed graphics problems, you may want to turn off Hardware Acceleration.\r\n"
+                            "Would you like to keep Hardware Acceleration switched on?")))
+            WriteRegistryBool("Is3D", false);
+    }
 }
 
 Font* LumoAppBase::MakeToolkitFont(int pointSize, int charset)
@@ -585,10 +637,12 @@ Font* LumoAppBase::MakeToolkitFont(int pointSize, int charset)
     return new SysFont(this, kToolkitFontFace, pointSize, charset);
 }
 
-// The 3D capability test comes with the Direct3D renderer; until a display has a test
-// result there is nothing that supports or recommends 3D.
-bool LumoAppBase::Supports3D() const { return false; }
-bool LumoAppBase::Recommends3D() const { return false; }
+bool LumoAppBase::Supports3D() const { return display && display->tester && display->tester->failureReason.empty(); }
+
+bool LumoAppBase::Recommends3D() const
+{
+    return display && display->tester && display->tester->failureReason.empty() && display->tester->warning.empty();
+}
 
 void LumoAppBase::DisableAlpha(bool on)
 {

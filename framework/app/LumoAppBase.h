@@ -284,6 +284,9 @@ public:
     // ---- Display ----
     int32_t ResetDisplay();
     void SetUse3D(bool on, bool reinitialise);
+    // At exit: whether to keep a 3D choice changed during the run, and whether to keep
+    // 3D after a scene could not be begun.
+    void AskAboutHardwareAcceleration();
     bool Supports3D() const;
     bool Recommends3D() const;
 
@@ -332,6 +335,14 @@ public:
     DisplayRequest RequestedDisplay() const override;
     bool SystemBoxShown() const override { return systemBoxShown; }
     void SetGameRect(const Rect& rect) override { gameRect = rect; }
+    // What the 3D renderer and its capability test ask of the application.
+    std::string RegistryKeyPath() const override;
+    void WriteRegistryText(const std::string& name, const std::string& value) override;
+    bool WindowMinimised() const override { return windowMinimised; }
+    bool PlayingDemo() const override;
+    void DemoSyncText(std::string& text) override { SyncStringWithDemo(text); }
+    void DemoSyncFlag(bool& flag) override { SyncBoolWithDemo(flag); }
+    bool ReadBackImageBits(MemoryImage* image) override;
     HWND MainWindow() const override { return mainWindow; }
 
     // ---- Seams for parts that arrive later ----

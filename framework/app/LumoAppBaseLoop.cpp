@@ -9,6 +9,7 @@
 #include "app/LumoAppBase.h"
 #include "audio/DSoundManager.h"
 #include "audio/MusicInterface.h"
+#include "display/D3DInterface.h"
 #include "display/DDInterface.h"
 #include "platform/crash.h"
 #include "platform/input.h"
@@ -338,6 +339,7 @@ void LumoAppBase::RepaintScreen(const Rect* area)
         return;
     }
 
+    gD3DSceneFailed = false;
     displayLost = true;
     WINDOWPLACEMENT placement{};
     placement.length = sizeof(placement);

@@ -7,6 +7,7 @@
 #include "core/Debug.h"
 #include "app/LumoAppBase.h"
 #include "audio/DSoundManager.h"
+#include "display/D3DTester.h"
 #include "display/DDInterface.h"
 #include "platform/clipboard.h"
 #include "platform/input.h"
@@ -119,9 +120,11 @@ void LumoAppBase::CreateMainWindow()
         }
     }
 
-    // The 3D capability test (which would ask for "Is3D" to be forgotten after its first
-    // run) comes with the Direct3D renderer.
+    // After the 3D test's first run its own decision replaces the stored choice.
+    const bool testedBefore = display->tester != nullptr;
     int32_t result = ResetDisplay();
+    if (!testedBefore && display->tester && display->tester->firstRun)
+        DeleteRegistryValue("Is3D");
     if (result == RESULT_INVALID_COLORDEPTH && windowed) {
         if (fullScreenFailed) {
             ShowError(LookupText("PLEASE_SET_COLOR_DEPTH", "Please set your desktop color depth to 16 bit."));

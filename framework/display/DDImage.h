@@ -112,6 +112,9 @@ private:
     // Unlock, blit with DirectDraw, lock again: the surface-to-surface copy.
     void DirectBlit(DDImage* source, const RECT& destRect, const RECT& sourceRect, bool keyed);
     void BlitRuns(MemoryImage* source, int x, int y, const Rect& sourceRect, const Color& color, bool mirrored);
+    // The 3D screen's coverage fill: through a memory image of the spans' box.
+    void FillSpansCoverage3D(ScanSpan* spans, int count, const Color& color, DrawMode mode, const uint8_t* coverage,
+                             int coverageX, int coverageY, int coveragePitch);
     void BlitAdditiveRuns(MemoryImage* source, int x, int y, const Rect& sourceRect, const Color& color, bool mirrored);
     void BlitWithHint(MemoryImage* source, int x, int y, const Rect& sourceRect);
     void BlitOpaque(MemoryImage* source, int x, int y, const Rect& sourceRect);

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cmath>
 
+#include "core/RectD.h"
+#include "display/D3DInterface.h"
 #include "display/DDImage.h"
 #include "display/DDImagePixels.h"
 #include "display/DDInterface.h"
@@ -11,13 +13,11 @@
 
 namespace Lumo {
 
-using SurfacePixels::No3DRoad;
-
-bool DDImage::TryFillPolygon(const PolygonPoint*, int, const Rect&, const Color&, DrawMode, int, int, bool)
+bool DDImage::TryFillPolygon(const PolygonPoint* points, int count, const Rect& clip, const Color& color, DrawMode mode,
+                             int offsetX, int offsetY, bool)
 {
     if (IsScreen3D()) {
-        static std::atomic<bool> said{false};
-        No3DRoad(said, "TryFillPolygon");
+        display->renderer->FillPolygon(points, count, &clip, mode, offsetX, offsetY, color);
         return true;
     }
     return false;
@@ -26,8 +26,7 @@ bool DDImage::TryFillPolygon(const PolygonPoint*, int, const Rect&, const Color&
 void DDImage::FillRect(const Rect& rect, const Color& color, DrawMode mode)
 {
     if (IsScreen3D()) {
-        static std::atomic<bool> said{false};
-        No3DRoad(said, "FillRect");
+        display->renderer->FillRect(rect, color, mode);
         return;
     }
     if (SurfaceRoadAllowed()) {
@@ -46,8 +45,7 @@ void DDImage::FillRect(const Rect& rect, const Color& color, DrawMode mode)
 void DDImage::DrawLine(double x1, double y1, double x2, double y2, const Color& color, DrawMode mode)
 {
     if (IsScreen3D()) {
-        static std::atomic<bool> said{false};
-        No3DRoad(said, "DrawLine");
+        display->renderer->DrawLine(mode, x1, y1, x2, y2, color);
         return;
     }
     if (SurfaceRoadOpaque()) {
@@ -72,8 +70,7 @@ void DDImage::DrawLine(double x1, double y1, double x2, double y2, const Color& 
 void DDImage::DrawLineSmooth(double x1, double y1, double x2, double y2, const Color& color, DrawMode mode)
 {
     if (IsScreen3D()) {
-        static std::atomic<bool> said{false};
-        No3DRoad(said, "DrawLineSmooth");
+        display->renderer->DrawLine(mode, x1, y1, x2, y2, color);
         return;
     }
     if (SurfaceRoadOpaque()) {
@@ -99,8 +96,8 @@ void DDImage::FillSpansCoverage(const ScanSpan* spans, int count, const Color& c
     if (count <= 0 || !spans || !coverage)
         return;
     if (IsScreen3D()) {
-        static std::atomic<bool> said{false};
-        No3DRoad(said, "FillSpansCoverage");
+        FillSpansCoverage3D(const_cast<ScanSpan*>(spans), count, color, mode, coverage, coverageX, coverageY,
+                            coveragePitch);
         return;
     }
     (void)mode;
@@ -176,8 +173,8 @@ void DDImage::Blit(Image* source, int x, int y, const Rect& sourceRect, const Co
                 return;
             }
         }
-        static std::atomic<bool> said{false};
-        No3DRoad(said, "Blit");
+        if (auto* mem = dynamic_cast<MemoryImage*>(source))
+            display->renderer->Blit(*mem, static_cast<float>(x), static_cast<float>(y), sourceRect, color, mode);
         return;
     }
     if (SurfaceRoadAllowed(true)) {
@@ -200,8 +197,15 @@ void DDImage::BlitSubpixel(Image* source, float x, float y, const Rect& sourceRe
         return;
     source->drawn = true;
     if (IsScreen3D()) {
-        static std::atomic<bool> said{false};
-        No3DRoad(said, "BlitSubpixel");
+        auto* mem = dynamic_cast<MemoryImage*>(source);
+        if (!mem)
+            return;
+        const RectD dest(x, y, sourceRect.width, sourceRect.height);
+        const RectD cut = RectD::Intersection(dest, RectD(clip.x, clip.y, clip.width, clip.height));
+        if (cut.width == dest.width && cut.height == dest.height)
+            display->renderer->Blit(*mem, x, y, sourceRect, color, mode);
+        else if (cut.width > 0 && cut.height > 0)
+            display->renderer->BlitSubpixel(*mem, x, y, sourceRect, &clip, color, mode);
         return;
     }
     BlitWithRotation(source, x, y, sourceRect, clip, color, mode, 0.0, 0.0f, 0.0f);
@@ -212,8 +216,9 @@ void DDImage::BlitMirrored(Image* source, int x, int y, const Rect& sourceRect, 
     if (!source)
         return;
     if (IsScreen3D()) {
-        static std::atomic<bool> said{false};
-        No3DRoad(said, "BlitMirrored");
+        if (auto* mem = dynamic_cast<MemoryImage*>(source))
+            display->renderer->BlitMirrored(sourceRect, *mem, static_cast<float>(x), static_cast<float>(y), color,
+                                            mode);
         return;
     }
     const int32_t before = writeSerial;
@@ -226,14 +231,14 @@ void DDImage::BlitMirrored(Image* source, int x, int y, const Rect& sourceRect, 
 }
 
 void DDImage::BlitTransformed(Image* source, float x, float y, const Matrix3x3& matrix, const Rect& clip,
-                              const Color& color, DrawMode, const Rect& sourceRect, bool bilinear)
+                              const Color& color, DrawMode mode, const Rect& sourceRect, bool bilinear)
 {
     if (!source)
         return;
     source->drawn = true;
     if (IsScreen3D()) {
-        static std::atomic<bool> said{false};
-        No3DRoad(said, "BlitTransformed");
+        if (auto* mem = dynamic_cast<MemoryImage*>(source))
+            display->renderer->BlitTransformed(*mem, &clip, color, mode, sourceRect, matrix, x, y, true);
         return;
     }
     auto* mem = dynamic_cast<MemoryImage*>(source);
@@ -249,14 +254,14 @@ void DDImage::BlitTransformed(Image* source, float x, float y, const Matrix3x3& 
 }
 
 void DDImage::BlitTriangles(Image* source, const TexVertex (*triangles)[3], int count, const Rect& clip,
-                            const Color& color, DrawMode, float offsetX, float offsetY, bool bilinear)
+                            const Color& color, DrawMode mode, float offsetX, float offsetY, bool bilinear)
 {
     if (!source)
         return;
     source->drawn = true;
     if (IsScreen3D()) {
-        static std::atomic<bool> said{false};
-        No3DRoad(said, "BlitTriangles");
+        if (auto* mem = dynamic_cast<MemoryImage*>(source))
+            display->renderer->DrawTriangles(*mem, color, triangles, count, mode, offsetX, offsetY);
         return;
     }
     auto* mem = dynamic_cast<MemoryImage*>(source);
@@ -270,24 +275,52 @@ void DDImage::BlitTriangles(Image* source, const TexVertex (*triangles)[3], int 
     DropMemoryCopies();
 }
 
-void DDImage::BlitDualTexture(Image*, int, int, const Rect&, const Color&, DrawMode, Image*, float, float, float, float,
-                              int)
+void DDImage::BlitDualTexture(Image* source, int x, int y, const Rect& sourceRect, const Color& color, DrawMode mode,
+                              Image* second, float u0, float v0, float u1, float v1, int combine)
 {
     if (IsScreen3D()) {
         UpdateAlphaFlags();
-        static std::atomic<bool> said{false};
-        No3DRoad(said, "BlitDualTexture");
+        auto* mem = dynamic_cast<MemoryImage*>(source);
+        auto* mem2 = dynamic_cast<MemoryImage*>(second);
+        if (mem && mem2)
+            display->renderer->BlitDualTexture(*mem, *mem2, static_cast<float>(x), static_cast<float>(y), sourceRect,
+                                               color, mode, u0, v0, u1, v1, combine);
     }
 }
 
-void DDImage::BlitTextureUV(Image*, float, float, float, float, const Color&, DrawMode, bool, float, float, float,
-                            float)
+void DDImage::BlitTextureUV(Image* source, float x, float y, float w, float h, const Color& color, DrawMode mode, bool,
+                            float u0, float v0, float u1, float v1)
 {
     if (IsScreen3D()) {
         UpdateAlphaFlags();
-        static std::atomic<bool> said{false};
-        No3DRoad(said, "BlitTextureUV");
+        if (auto* mem = dynamic_cast<MemoryImage*>(source))
+            display->renderer->BlitTextureUV(*mem, x, y, w, h, color, mode, u0, v0, u1, v1);
     }
+}
+
+void DDImage::FillSpansCoverage3D(ScanSpan* spans, int count, const Color& color, DrawMode mode,
+                                  const uint8_t* coverage, int coverageX, int coverageY, int coveragePitch)
+{
+    // The spans' box is filled in a memory image and that is blitted onto the screen.
+    int left = spans[0].x, right = spans[0].x + spans[0].width - 1, top = spans[0].y, bottom = spans[0].y;
+    for (int i = 1; i < count; ++i) {
+        left = std::min(left, spans[i].x);
+        right = std::max(right, spans[i].x + spans[i].width - 1);
+        top = std::min(top, spans[i].y);
+        bottom = std::max(bottom, spans[i].y);
+    }
+    const int w = right - left + 1, h = bottom - top + 1;
+    if (w <= 0 || h <= 0)
+        return;
+    for (int i = 0; i < count; ++i) {
+        spans[i].x -= left;
+        spans[i].y -= top;
+    }
+    MemoryImage box(nullptr);
+    box.Create(w, h);
+    box.FillSpansCoverage(spans, count, color, mode, coverage, coverageX - left, coverageY - top, coveragePitch, 0);
+    Blit(&box, left, top, Rect(0, 0, w, h), Color::White, mode);
+    display->renderer->ReleaseImageTextures(box);
 }
 
 }  // namespace Lumo

@@ -14,18 +14,6 @@
 
 namespace Lumo::SurfacePixels {
 
-// The Direct3D renderer arrives later; until then the 3D screen road draws nothing
-// and says so once per operation.
-inline void No3DRoad(std::atomic<bool>& said, const char* operation)
-{
-    if (!said.exchange(true)) {
-        std::string text = "DDImage::";
-        text += operation;
-        text += ": no Direct3D renderer in this build; nothing drawn on the 3D screen\n";
-        OutputDebugStringA(text.c_str());
-    }
-}
-
 constexpr uint32_t kSpread565 = 0x07E0F81Fu;
 constexpr uint32_t kSpread555 = 0x03E07C1Fu;
 

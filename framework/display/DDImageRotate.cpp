@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "display/D3DInterface.h"
 #include "display/DDImage.h"
 #include "display/DDImagePixels.h"
 #include "display/DDInterface.h"
@@ -63,8 +64,8 @@ void DDImage::BlitWithRotation(Image* sourceImage, float x, float y, const Rect&
         return;
     UpdateAlphaFlags();
     if (IsScreen3D()) {
-        static std::atomic<bool> said{false};
-        No3DRoad(said, "BlitWithRotation");
+        if (auto* mem = dynamic_cast<MemoryImage*>(sourceImage))
+            display->renderer->BlitWithRotation(*mem, x, y, sourceRect, color, mode, centreX, centreY, clip, angle);
         return;
     }
     if (!SurfaceRoadAllowed()) {

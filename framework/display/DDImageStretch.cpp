@@ -5,6 +5,7 @@
 #include <atomic>
 #include <memory>
 
+#include "display/D3DInterface.h"
 #include "display/DDImage.h"
 #include "display/DDImagePixels.h"
 #include "display/DDInterface.h"
@@ -42,8 +43,8 @@ void DDImage::BlitStretched(Image* sourceImage, const Rect& destRect, const Rect
     sourceImage->drawn = true;
     UpdateAlphaFlags();
     if (IsScreen3D()) {
-        static std::atomic<bool> said{false};
-        No3DRoad(said, "BlitStretched");
+        if (auto* mem = dynamic_cast<MemoryImage*>(sourceImage))
+            display->renderer->BlitStretched(sourceRect, destRect, *mem, clip, color, mode, false);
         return;
     }
     Rect clipped;
@@ -100,8 +101,8 @@ void DDImage::BlitStretchedMirrored(Image* sourceImage, const Rect& destRect, co
     sourceImage->drawn = true;
     UpdateAlphaFlags();
     if (IsScreen3D()) {
-        static std::atomic<bool> said{false};
-        No3DRoad(said, "BlitStretchedMirrored");
+        if (auto* mem = dynamic_cast<MemoryImage*>(sourceImage))
+            display->renderer->BlitStretched(sourceRect, destRect, *mem, clip, color, mode, true);
         return;
     }
     Rect clipped;

@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "core/Debug.h"
+#include "display/D3DInterface.h"
+#include "display/D3DTester.h"
 #include "display/DDImage.h"
 #include "display/DirectXErrorName.h"
 #include "platform/modules.h"
@@ -69,6 +71,7 @@ DDInterface::DDInterface(DisplayHost* owner) : host(owner)
 {
     if (host)
         lock = &host->ImageLock();
+    renderer = new D3DInterface();
     module = LoadLibraryA("ddraw.dll");
     if (module) {
         // The version-7 entry first: a build whose module lacks it still finds the
@@ -92,6 +95,10 @@ DDInterface::~DDInterface()
         images.clear();
     }
     FreeSaturationTables();
+    delete renderer;
+    renderer = nullptr;
+    delete tester;
+    tester = nullptr;
     if (module)
         FreeLibrary(module);
 }
@@ -118,24 +125,32 @@ bool DDInterface::RecordDXError(const std::string& operation, HRESULT result)
     return true;
 }
 
-bool DDInterface::Decide3D(HWND)
+bool DDInterface::Decide3D(HWND theWindow)
 {
-    // The 3D capability test arrives with the Direct3D renderer. Until then no
-    // decision is made here: use3D keeps the value the application gave it, and a
-    // 3D start then fails loudly in Init (result 7) so that the application falls
-    // back to 2D.
-    if (!host)
+    // The decision of an earlier Init stands.
+    if (tester || !host)
         return false;
     const DisplayRequest request = host->RequestedDisplay();
     if (!request.use3DChosen && !request.auto3D)
         return false;
-    return false;
+    tester = new D3DTester(host);
+    tester->SetVideoMemoryLimits(request.minVideoMemory, request.recVideoMemory);
+    tester->RunTest(directDraw7, theWindow);
+    if (request.auto3D && tester->failureReason.empty() && tester->warning.empty())
+        use3D = true;
+    if (!tester->failureReason.empty())
+        use3D = false;
+    if (tester->firstRun && (!tester->failureReason.empty() || !tester->warning.empty()))
+        use3D = false;
+    return true;
 }
 
 void DDInterface::Cleanup()
 {
     std::lock_guard<std::recursive_mutex> guard(Lock());
     initialised = false;
+    if (renderer)
+        renderer->Cleanup();
     delete oldAreaImage;
     oldAreaImage = nullptr;
     delete newAreaImage;
@@ -185,7 +200,7 @@ DisplayResult DDInterface::InitSteps(HWND theWindow, bool isWindowed)
         createResult = kNoDirectDrawSupport;
     }
 
-    if (Decide3D(theWindow) && host)
+    if (Decide3D(theWindow) && host && tester && tester->firstRun)
         host->OnDisplayInitHook();
     const DisplayRequest request = host ? host->RequestedDisplay() : DisplayRequest();
 
@@ -356,10 +371,9 @@ DisplayResult DDInterface::InitSteps(HWND theWindow, bool isWindowed)
 
     SetVideoMemoryDraw(videoMemoryDraw);
 
-    if (use3D) {
-        // The Direct3D renderer is not part of this build: a 3D start fails the way a
-        // failed renderer start does, and DirectDraw stays usable for a 2D retry.
-        errorText = "3D init error: Direct3D is not available";
+    if (use3D && !renderer->Init(*this)) {
+        // DirectDraw stays usable for the application's retry in 2D.
+        errorText = "3D init error: " + gD3DErrorText;
         return RESULT_3D_FAIL;
     }
 
@@ -506,9 +520,10 @@ void DDInterface::UntrackImage(DDImage* image)
     images.erase(image);
 }
 
-void DDInterface::DropTextures(MemoryImage*)
+void DDInterface::DropTextures(MemoryImage* image)
 {
-    // No renderer: no textures to drop.
+    if (renderer && image)
+        renderer->ReleaseImageTextures(*image);
 }
 
 }  // namespace Lumo

@@ -16,6 +16,8 @@
 
 namespace Lumo {
 
+class D3DInterface;
+class D3DTester;
 class DDImage;
 class Image;
 class MemoryImage;
@@ -65,7 +67,7 @@ public:
     void MoveCursor(IDirectDrawSurface* target, int x, int y);
     void TrackImage(DDImage* image);
     void UntrackImage(DDImage* image);
-    // The 3D renderer's textures of an image; there is no renderer yet.
+    // The 3D renderer's textures of an image.
     void DropTextures(MemoryImage* image);
 
     // The display's critical section (the host's image lock when there is a host, so
@@ -109,6 +111,10 @@ public:
     // Set by every surface creation: the primary's blue mask is below its green mask
     // and that below its red mask.
     bool rgbOrder = false;
+    // The Direct3D renderer (started by Init when use3D is on) and the 3D capability
+    // test, made by the first 3D decision.
+    D3DInterface* renderer = nullptr;
+    D3DTester* tester = nullptr;
 
     // Software cursor.
     int32_t cursorAreaWidth = 64;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "display/D3DInterface.h"
 #include "display/DDImage.h"
 #include "display/DDInterface.h"
 #include "graphics/Graphics.h"
@@ -51,11 +52,15 @@ bool DDInterface::Present(const Rect* area)
         return false;
     presenting = true;
     if (use3D) {
-        // Without a renderer a 3D frame cannot be shown: the frame fails and 3D goes
-        // off, so that the application re-initialises the display in 2D.
-        presenting = false;
-        use3D = false;
-        return false;
+        // The 3D step: a Direct3D failure during the frame fails it and switches 3D
+        // off, so that the application re-initialises the display in 2D; otherwise the
+        // scene ends and the drawing surface is shown as in 2D.
+        if (!gD3DErrorText.empty()) {
+            presenting = false;
+            use3D = false;
+            return false;
+        }
+        renderer->Flush();
     }
 
     RECT destination, source;

@@ -5,6 +5,7 @@
 // also the registry of the display's surface images.
 #include <cstdint>
 #include <mutex>
+#include <string>
 
 #include "core/Rect.h"
 #include "graphics/ImageRegistry.h"
@@ -27,6 +28,9 @@ struct DisplayRequest {
     int32_t windowAspectDenominator = 3;
     // Full-screen presenting may flip the back buffer.
     bool allowFlip = true;
+    // Video memory in MB below which the 3D test fails, and below which it warns.
+    uint32_t minVideoMemory = 6;
+    uint32_t recVideoMemory = 14;
 };
 
 class DisplayHost : public virtual ImageRegistry {
@@ -43,6 +47,18 @@ public:
     virtual void OnDisplayInitHook() = 0;
     // Where Init placed the game's picture on the display.
     virtual void SetGameRect(const Rect& rect) = 0;
+
+    // ---- What the 3D renderer and its capability test ask; the defaults are those of
+    // a display without an application ----
+    // The application's registry key below HKEY_CURRENT_USER ("SOFTWARE\...\"), empty
+    // when it keeps none.
+    virtual std::string RegistryKeyPath() const { return {}; }
+    virtual void WriteRegistryText(const std::string&, const std::string&) {}
+    virtual bool WindowMinimised() const { return false; }
+    // Demo playback and recording of the 3D test's results.
+    virtual bool PlayingDemo() const { return false; }
+    virtual void DemoSyncText(std::string&) {}
+    virtual void DemoSyncFlag(bool&) {}
 };
 
 }  // namespace Lumo

@@ -26,6 +26,9 @@ public:
     // A shared image lost its last handle: sweep the shared images after the next
     // update. Safe from any thread.
     virtual void MarkSharedImagesReleasable() = 0;
+    // Fills the image's (allocated) bits from its display data when these are current;
+    // false when there is nothing to read back.
+    virtual bool ReadBackImageBits(MemoryImage*) { return false; }
 };
 
 }  // namespace Lumo

@@ -370,8 +370,13 @@ uint32_t* MemoryImage::GetPixels()
             out[i] = word;
         }
     } else {
-        // No form to recover from (the display's texture cannot be read back here).
         std::fill(out, out + n, 0u);
+        // The display's textures may be the only copy left.
+        if (hardwareData && registry) {
+            bits = out;
+            registry->ReadBackImageBits(this);
+            return bits;
+        }
     }
     bits = out;
     return bits;

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/CrashCatcher.h"
 #include "core/Debug.h"
 #include "game/app/GameApp.h"
 #include "game/app/Screens.h"

@@ -14,6 +14,7 @@
 #include "graphics/ImageHandle.h"
 #include "graphics/MemoryImage.h"
 #include "platform/cmdline.h"
+#include "platform/d3d.h"
 #include "platform/ddraw.h"
 #include "platform/input.h"
 #include "platform/messages.h"
@@ -38,6 +39,7 @@ protected:
     {
         PlatformTestClearFailures();
         PlatformTestResetDirectDraw();
+        PlatformTestResetDirect3D();
         PlatformTestSetCommandLine(nullptr);
     }
 };
@@ -135,6 +137,7 @@ TEST_F(DisplayTest, AFullScreenModeThatCannotBeSetFallsBackToAWindow)
 
 TEST_F(DisplayTest, ThreeDThatCannotStartTurnsItselfOffAgain)
 {
+    PlatformTestDenyGL(TRUE);  // a machine without GL
     TestApp app;
     ASSERT_TRUE(app.Init());
     app.SetUse3D(true, true);

@@ -4,6 +4,8 @@
 #include <thread>
 
 #include "DisplayFixture.h"
+#include "display/D3DInterface.h"
+#include "platform/d3d.h"
 #include "graphics/Graphics.h"
 
 using namespace Lumo;
@@ -124,8 +126,9 @@ TEST_F(DDInterfaceTest, FullScreenAspectCorrection)
     EXPECT_EQ(display->presentRect, Rect(0, 0, 800, 600));
     ASSERT_NE(display->secondSurface, nullptr);
 
-    // 3D on: the desktop's mode with bars; the 3D start itself fails (no renderer)
+    // 3D on: the desktop's mode with bars; the 3D start itself fails (no GL here)
     // after the surfaces are made, so DirectDraw stays usable for the 2D retry.
+    PlatformTestDenyGL(TRUE);
     display->use3D = true;
     EXPECT_EQ(display->Init(window, false), RESULT_3D_FAIL);
     EXPECT_EQ(display->errorText.rfind("3D init error: ", 0), 0u) << display->errorText;
@@ -306,9 +309,12 @@ TEST_F(DDInterfaceTest, PresentBeforeInitAndWith3DOnFails)
     display = std::make_unique<DDInterface>(app.get());
     EXPECT_FALSE(display->Present(nullptr));
     ASSERT_EQ(display->Init(window, true), RESULT_OK);
+    // A Direct3D failure during the frame fails it and switches 3D off.
     display->use3D = true;
+    gD3DErrorText = "DrawPrimitive (Rect): DDERR_SURFACELOST";
     EXPECT_FALSE(display->Present(nullptr));
     EXPECT_FALSE(display->use3D);
+    gD3DErrorText.clear();
 }
 
 // ---- Software cursor ----

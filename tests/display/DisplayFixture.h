@@ -15,6 +15,7 @@
 #include "display/DDInterface.h"
 #include "display/DisplayHost.h"
 #include "graphics/TestImageRegistry.h"
+#include "platform/d3d.h"
 #include "platform/ddraw.h"
 #include "platform/testing.h"
 #include "platform/window.h"
@@ -102,6 +103,7 @@ protected:
     {
         PlatformTestClearFailures();
         PlatformTestResetDirectDraw();
+        PlatformTestResetDirect3D();
         PlatformTestSetDesktopSize(1024, 768);
         app = std::make_unique<TestDisplayHost>();
         app->width = 160;
@@ -117,6 +119,7 @@ protected:
         app.reset();
         PlatformTestClearFailures();
         PlatformTestResetDirectDraw();
+        PlatformTestResetDirect3D();
     }
 
     // A windowed display whose desktop has the given format.

@@ -256,6 +256,11 @@ protected:
 
 struct IDirectDrawSurface7 : IUnknown {
     virtual HRESULT GetSurfaceDesc(DDSURFACEDESC2* desc) = 0;
+    // As IDirectDrawSurface::Lock, with the version-7 description (dwSize =
+    // kDDSurfaceDesc2Size). Texture surfaces are locked through this interface.
+    virtual HRESULT Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD flags, HANDLE event) = 0;
+    virtual HRESULT Unlock(RECT* rect) = 0;
+    virtual HRESULT SetPalette(IDirectDrawPalette* palette) = 0;
 
 protected:
     ~IDirectDrawSurface7() = default;
@@ -277,11 +282,26 @@ protected:
     ~IDirectDraw() = default;
 };
 
+// The adapter's identity. Only the fields the callers read.
+struct DDDEVICEIDENTIFIER2 {
+    char szDriver[512];
+    char szDescription[512];
+    GUID guidDeviceIdentifier;
+};
+
 struct IDirectDraw7 : IUnknown {
-    // desc->dwSize must be kDDSurfaceDesc2Size.
+    // desc->dwSize must be kDDSurfaceDesc2Size. DDSCAPS_TEXTURE with DDSD_PIXELFORMAT
+    // makes a texture in that format (see platform/d3d.h).
     virtual HRESULT CreateSurface(DDSURFACEDESC2* desc, IDirectDrawSurface7** surface, IUnknown* outer) = 0;
     virtual HRESULT GetAvailableVidMem(DDSCAPS2* caps, DWORD* total, DWORD* free) = 0;
     virtual HRESULT GetDisplayMode(DDSURFACEDESC2* desc) = 0;
+    virtual HRESULT SetCooperativeLevel(HWND window, DWORD flags) = 0;
+    // DDPCAPS_ALPHA: each entry's peFlags is its alpha.
+    virtual HRESULT CreatePalette(DWORD flags, PALETTEENTRY* entries, IDirectDrawPalette** palette,
+                                  IUnknown* outer) = 0;
+    // The description is the GL renderer's, the driver the GL driver's file, and the
+    // identifier is derived from both. Needs a GL context.
+    virtual HRESULT GetDeviceIdentifier(DDDEVICEIDENTIFIER2* identifier, DWORD flags) = 0;
 
 protected:
     ~IDirectDraw7() = default;

@@ -4,6 +4,7 @@
 #include "ddraw/SurfaceData.h"
 
 #include "core/Context.h"
+#include "platform/d3d.h"
 #include "platform/ddraw.h"
 #include "platform/modules.h"
 #include "platform/testing.h"
@@ -101,6 +102,8 @@ public:
 
 // ---- Surfaces ----
 
+IDirectDrawSurface7* NewSurface7(std::shared_ptr<SurfaceData> data);
+
 class SurfaceImpl final : public RefCounted<IDirectDrawSurface> {
 public:
     explicit SurfaceImpl(std::shared_ptr<SurfaceData> d) : data(std::move(d)) {}
@@ -114,16 +117,24 @@ public:
             *object = static_cast<IDirectDrawSurface*>(this);
             return DD_OK;
         }
+        if (iid == IID_IDirectDrawSurface7) {
+            *object = NewSurface7(data);
+            return DD_OK;
+        }
         *object = nullptr;
         return E_NOINTERFACE;
     }
 
-    HRESULT Lock(RECT* rect, DDSURFACEDESC* desc, DWORD, HANDLE) override
+    HRESULT Lock(RECT* rect, DDSURFACEDESC* desc, DWORD flags, HANDLE) override
     {
         if (!desc || desc->dwSize != kDDSurfaceDescSize)
             return DDERR_INVALIDPARAMS;
         if (HRESULT hr = Injected("IDirectDrawSurface::Lock"); FAILED(hr))
             return hr;
+        if (flags & DDLOCK_READONLY)
+            GpuBeforeRead(*data);
+        else
+            GpuBeforeWrite(*data);
         std::lock_guard<std::recursive_mutex> guard(data->lock);
         RECT whole{0, 0, data->width, data->height};
         RECT r = rect ? *rect : whole;
@@ -152,6 +163,9 @@ public:
         std::shared_ptr<SurfaceData> src;
         if (source)
             src = static_cast<SurfaceImpl*>(source)->data;
+        if (src)
+            GpuBeforeRead(*src);
+        GpuBeforeWrite(*data);
         const HRESULT hr = BlitSurfaces(*data, destRect, src.get(), sourceRect, flags, fx);
         if (SUCCEEDED(hr) && data->primary)
             ShowPrimary(data);
@@ -296,8 +310,61 @@ public:
         return DD_OK;
     }
 
+    HRESULT Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD flags, HANDLE) override
+    {
+        if (!desc || desc->dwSize != kDDSurfaceDesc2Size)
+            return DDERR_INVALIDPARAMS;
+        if (HRESULT hr = Injected("IDirectDrawSurface7::Lock"); FAILED(hr))
+            return hr;
+        if (flags & DDLOCK_READONLY)
+            GpuBeforeRead(*data);
+        else
+            GpuBeforeWrite(*data);
+        std::lock_guard<std::recursive_mutex> guard(data->lock);
+        RECT whole{0, 0, data->width, data->height};
+        RECT r = rect ? *rect : whole;
+        if (r.left < 0 || r.top < 0 || r.right > data->width || r.bottom > data->height || r.left > r.right ||
+            r.top > r.bottom)
+            return DDERR_INVALIDRECT;
+        ++data->locks;
+        DDSURFACEDESC d{};
+        d.dwSize = kDDSurfaceDescSize;
+        data->Describe(d);
+        desc->dwFlags = d.dwFlags;
+        desc->dwWidth = d.dwWidth;
+        desc->dwHeight = d.dwHeight;
+        desc->lPitch = d.lPitch;
+        desc->ddpfPixelFormat = d.ddpfPixelFormat;
+        desc->ddsCaps.dwCaps = d.ddsCaps.dwCaps;
+        desc->lpSurface = data->Row(r.top) + static_cast<size_t>(r.left) * static_cast<size_t>(data->BytesPerPixel());
+        return DD_OK;
+    }
+
+    HRESULT Unlock(RECT*) override
+    {
+        std::lock_guard<std::recursive_mutex> guard(data->lock);
+        if (data->locks == 0)
+            return DDERR_NOTLOCKED;
+        --data->locks;
+        return DD_OK;
+    }
+
+    HRESULT SetPalette(IDirectDrawPalette* palette) override
+    {
+        std::lock_guard<std::recursive_mutex> guard(data->lock);
+        if (palette)
+            palette->AddRef();
+        if (data->palette)
+            data->palette->Release();
+        data->palette = palette;
+        ++data->contentVersion;
+        return DD_OK;
+    }
+
     std::shared_ptr<SurfaceData> data;
 };
+
+IDirectDrawSurface7* NewSurface7(std::shared_ptr<SurfaceData> data) { return new Surface7Impl(std::move(data)); }
 
 // ---- The DirectDraw object ----
 
@@ -487,6 +554,8 @@ public:
             *object = static_cast<IDirectDraw7*>(this);
             return DD_OK;
         }
+        if (iid == IID_IDirect3D7)
+            return QueryDirect3D(device, object);
         return E_NOINTERFACE;
     }
 
@@ -498,6 +567,12 @@ public:
         if (HRESULT hr = Injected("IDirectDraw7::CreateSurface"); FAILED(hr))
             return hr;
         std::shared_ptr<SurfaceData> data;
+        if ((desc->dwFlags & DDSD_CAPS) && (desc->ddsCaps.dwCaps & DDSCAPS_TEXTURE)) {
+            const HRESULT hr = CreateTextureSurface(device, *desc, data);
+            if (SUCCEEDED(hr))
+                *out = new Surface7Impl(data);
+            return hr;
+        }
         const HRESULT hr = CreateSurfaceCommon(device, desc->dwFlags, desc->dwWidth, desc->dwHeight,
                                                desc->ddsCaps.dwCaps, desc->dwBackBufferCount, data);
         if (SUCCEEDED(hr))
@@ -530,6 +605,35 @@ public:
         desc->ddpfPixelFormat = f.ToPixelFormat();
         desc->dwRefreshRate = MonitorFrequency();
         return DD_OK;
+    }
+
+    HRESULT SetCooperativeLevel(HWND window, DWORD flags) override
+    {
+        auto* first = new DirectDrawImpl(device);
+        const HRESULT hr = first->SetCooperativeLevel(window, flags);
+        first->Release();
+        return hr;
+    }
+
+    HRESULT CreatePalette(DWORD flags, PALETTEENTRY* entries, IDirectDrawPalette** out, IUnknown* outer) override
+    {
+        if (out)
+            *out = nullptr;
+        if (HRESULT hr = Injected("IDirectDraw7::CreatePalette"); FAILED(hr))
+            return hr;
+        auto* first = new DirectDrawImpl(device);
+        const HRESULT hr = first->CreatePalette(flags, entries, out, outer);
+        first->Release();
+        return hr;
+    }
+
+    HRESULT GetDeviceIdentifier(DDDEVICEIDENTIFIER2* identifier, DWORD) override
+    {
+        if (!identifier)
+            return DDERR_INVALIDPARAMS;
+        if (HRESULT hr = Injected("IDirectDraw7::GetDeviceIdentifier"); FAILED(hr))
+            return hr;
+        return DeviceIdentifier(identifier);
     }
 
     std::shared_ptr<Device> device;
@@ -596,5 +700,12 @@ struct RegisterDirectDraw {
 } registerDirectDraw;
 
 }  // namespace
+
+std::shared_ptr<SurfaceData> SurfaceDataOf(IDirectDrawSurface7* surface)
+{
+    if (!surface)
+        return nullptr;
+    return static_cast<Surface7Impl*>(surface)->data;
+}
 
 }  // namespace LumoPlatform

@@ -11,6 +11,8 @@
 
 namespace LumoPlatform {
 
+struct GpuSurface;
+
 struct SurfaceFormat {
     DWORD bits = 32;
     DWORD red = 0xFF0000;
@@ -72,6 +74,10 @@ struct SurfaceData {
     size_t videoBytes = 0;
     // Changed from a thread that may not show it (the cursor thread).
     bool dirty = false;
+    // The 3D step: the GL side of a render target or a texture (d3d/), and a count of
+    // the writes into the memory, by which a texture knows to upload again.
+    std::shared_ptr<GpuSurface> gpu;
+    uint32_t contentVersion = 0;
 
     ~SurfaceData();
     void Allocate(int w, int h, const SurfaceFormat& layout);
@@ -89,6 +95,18 @@ void ShowPrimary(const std::shared_ptr<SurfaceData>& primary);
 // primary when the cursor thread changed it since it was last shown. Between frames
 // this is what makes a moved software cursor visible.
 void ShowPendingPrimary();
+// The 3D step (d3d/): before the memory is read, what Direct3D drew comes back into
+// it; before it is written, the same, and the next draw starts from the memory.
+void GpuBeforeRead(SurfaceData& surface);
+void GpuBeforeWrite(SurfaceData& surface);
+// A texture surface (DDSCAPS_TEXTURE) in the description's pixel format.
+HRESULT CreateTextureSurface(const std::shared_ptr<Device>& device, const DDSURFACEDESC2& desc,
+                             std::shared_ptr<SurfaceData>& out);
+// IDirectDraw7::QueryInterface for IID_IDirect3D7, and the adapter's identity.
+HRESULT QueryDirect3D(const std::shared_ptr<Device>& device, void** object);
+HRESULT DeviceIdentifier(DDDEVICEIDENTIFIER2* identifier);
+// The memory behind a version-7 surface interface of this layer (null for null).
+std::shared_ptr<SurfaceData> SurfaceDataOf(IDirectDrawSurface7* surface);
 bool ReserveVideoMemory(size_t bytes);
 void ReleaseVideoMemory(size_t bytes);
 void VideoMemory(DWORD& total, DWORD& free);

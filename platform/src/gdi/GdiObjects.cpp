@@ -162,11 +162,21 @@ BOOL DeleteDC(HDC hdc)
     return TRUE;
 }
 
+extern "C" int GetSystemMetrics(int index);
+
 int GetDeviceCaps(HDC hdc, int index)
 {
-    std::lock_guard<std::mutex> lock(Gdi().lock);
-    if (!FindAs<DCObject>(hdc, Kind::DC))
-        return 0;
+    {
+        std::lock_guard<std::mutex> lock(Gdi().lock);
+        if (!FindAs<DCObject>(hdc, Kind::DC))
+            return 0;
+    }
+    // The desktop's size (the 3D test counts the screen's memory), asked outside the
+    // lock of the device contexts.
+    if (index == HORZRES)
+        return GetSystemMetrics(0);  // SM_CXSCREEN
+    if (index == VERTRES)
+        return GetSystemMetrics(1);  // SM_CYSCREEN
     switch (index) {
     case LOGPIXELSX:
     case LOGPIXELSY: return 96;

@@ -1,0 +1,62 @@
+#pragma once
+// The one GL context of the process, made on first use on a hidden window of the host's
+// video system (headless: its off-screen driver), with the entry points the device calls.
+// GL runs on the thread that made the context; the others never call it.
+#include <SDL_opengl.h>
+
+#include <string>
+
+namespace LumoPlatform {
+
+struct GLFunctions {
+    const GLubyte* (*GetString)(GLenum) = nullptr;
+    void (*GetIntegerv)(GLenum, GLint*) = nullptr;
+    GLenum (*GetError)() = nullptr;
+    void (*GenTextures)(GLsizei, GLuint*) = nullptr;
+    void (*DeleteTextures)(GLsizei, const GLuint*) = nullptr;
+    void (*BindTexture)(GLenum, GLuint) = nullptr;
+    void (*TexImage2D)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*) = nullptr;
+    void (*TexParameteri)(GLenum, GLenum, GLint) = nullptr;
+    void (*TexEnvi)(GLenum, GLenum, GLint) = nullptr;
+    void (*PixelStorei)(GLenum, GLint) = nullptr;
+    void (*GenFramebuffers)(GLsizei, GLuint*) = nullptr;
+    void (*DeleteFramebuffers)(GLsizei, const GLuint*) = nullptr;
+    void (*BindFramebuffer)(GLenum, GLuint) = nullptr;
+    void (*FramebufferTexture2D)(GLenum, GLenum, GLenum, GLuint, GLint) = nullptr;
+    GLenum (*CheckFramebufferStatus)(GLenum) = nullptr;
+    void (*Viewport)(GLint, GLint, GLsizei, GLsizei) = nullptr;
+    void (*Scissor)(GLint, GLint, GLsizei, GLsizei) = nullptr;
+    void (*Enable)(GLenum) = nullptr;
+    void (*Disable)(GLenum) = nullptr;
+    void (*ClearColor)(GLfloat, GLfloat, GLfloat, GLfloat) = nullptr;
+    void (*Clear)(GLbitfield) = nullptr;
+    void (*BlendFunc)(GLenum, GLenum) = nullptr;
+    void (*MatrixMode)(GLenum) = nullptr;
+    void (*LoadIdentity)() = nullptr;
+    void (*Ortho)(GLdouble, GLdouble, GLdouble, GLdouble, GLdouble, GLdouble) = nullptr;
+    void (*Translatef)(GLfloat, GLfloat, GLfloat) = nullptr;
+    void (*EnableClientState)(GLenum) = nullptr;
+    void (*DisableClientState)(GLenum) = nullptr;
+    void (*VertexPointer)(GLint, GLenum, GLsizei, const void*) = nullptr;
+    void (*ColorPointer)(GLint, GLenum, GLsizei, const void*) = nullptr;
+    void (*TexCoordPointer)(GLint, GLenum, GLsizei, const void*) = nullptr;
+    void (*ActiveTexture)(GLenum) = nullptr;
+    void (*ClientActiveTexture)(GLenum) = nullptr;
+    void (*DrawArrays)(GLenum, GLint, GLsizei) = nullptr;
+    void (*ReadPixels)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*) = nullptr;
+    void (*Flush)() = nullptr;
+};
+
+// The context made current on the calling thread, or null when this process has no GL
+// (or the caller is not the GL thread).
+const GLFunctions* UseGL();
+// Whether a context exists or can be made (makes it on first ask).
+bool GLAvailable();
+// True on the thread that owns the context.
+bool OnGLThread();
+// The renderer's description and the file of the driver that draws.
+std::string GLRenderer();
+std::string GLDriverFile();
+void DenyGL(bool deny);
+
+}  // namespace LumoPlatform
