@@ -217,11 +217,6 @@ static void TranslateEvent(const SDL_Event& e)
     WindowState& w = Windows();
     switch (e.type) {
     case SDL_WINDOWEVENT: TranslateWindowEvent(e.window); break;
-    case SDL_QUIT:
-        // The process is asked to end (SIGTERM or SIGINT through SDL): a message loop
-        // that stops on WM_QUIT stops.
-        PostQuitMessage(0);
-        break;
     case SDL_APP_TERMINATING: {
         // The session is ending: every window hears it.
         std::vector<HWND> all;
@@ -247,6 +242,10 @@ static void TranslateEvent(const SDL_Event& e)
         }
         for (HWND hwnd : hosted)
             Post(hwnd, WM_CLOSE, 0, 0, false);
+        // Without such a window (the report windows, a bare message loop) the loop
+        // that stops on WM_QUIT stops.
+        if (hosted.empty())
+            PostQuitMessage(0);
         break;
     }
     case SDL_KEYDOWN:
