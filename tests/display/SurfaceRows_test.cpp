@@ -68,7 +68,8 @@ TEST(SurfaceRowKernels, EveryLevelGivesTheScalarWords)
             const uint32_t tg = rng() % 256, ta = rng() % 255;
             EXPECT_TRUE(same16([&](const K& x, uint16_t* d) { x.fade16(d, e.data(), n, tg, ta, f); })) << "fade16";
             EXPECT_TRUE(same32([&](const K& x, uint32_t* d) { x.fade32(d, e.data(), n, tg, ta); })) << "fade32";
-            const uint32_t tc[3] = {rng() % 256, rng() % 256, rng() % 256};
+            const uint32_t tc[3] = {static_cast<uint32_t>(rng() % 256), static_cast<uint32_t>(rng() % 256),
+                                    static_cast<uint32_t>(rng() % 256)};
             EXPECT_TRUE(same16([&](const K& x, uint16_t* d) { x.addTint16(d, e.data(), n, tc, f); })) << "addTint16";
             EXPECT_TRUE(same32([&](const K& x, uint32_t* d) { x.addTint32(d, e.data(), n, tc); })) << "addTint32";
             for (bool withDest : {false, true}) {
