@@ -32,8 +32,9 @@ protected:
         WriteLevel(chapter + 1, levelNo + 1, level);
         ASSERT_TRUE(StartStage());
         // The tutorial lays out its own birds; these tests lay out a plain chain.
-        if (stage->TutorialOn())
+        if (stage->TutorialOn()) {
             ASSERT_TRUE(stage->BuildChain(0, 12));
+        }
         SkipStartDelay();
         ShiftChain(0, 600.0f);
     }
