@@ -186,7 +186,9 @@ TEST_F(CrashCatcherWindows, TheProgressCountsDotsEverySecondUpToNine)
             std::string text = TextOf(GetDlgItem(windows.progress, CrashCatcher::kTextEdit));
             if (texts.size() < 14 && (texts.empty() || texts.back() != text))
                 texts.push_back(text);
-            if (texts.size() == 14 && !closed) {
+            // Closing aborts the upload: wait until the request has reached the server,
+            // which its sending thread may not have finished when the clock is manual.
+            if (texts.size() == 14 && !closed && silent.Received()) {
                 PostMessageA(windows.progress, WM_CLOSE, 0, 0);  // aborts; the loop ends
                 closed = true;
             }

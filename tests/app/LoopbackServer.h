@@ -54,6 +54,9 @@ public:
         return request;
     }
 
+    // Whether the whole request has arrived (or the connection ended before it did).
+    bool Received() const { return requestRead; }
+
     int port = 0;
 
 private:
