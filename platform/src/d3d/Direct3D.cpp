@@ -9,6 +9,7 @@
 #include "ddraw/SurfaceData.h"
 
 #include "core/Context.h"
+#include "core/RefCounted.h"
 #include "platform/d3d.h"
 #include "platform/ddraw.h"
 #include "platform/testing.h"
@@ -355,23 +356,6 @@ void Combine(const GLFunctions& gl, bool alpha, DWORD op, DWORD arg1, DWORD arg2
     gl.TexEnvi(GL_TEXTURE_ENV, o0, operand);
     gl.TexEnvi(GL_TEXTURE_ENV, o1, operand);
 }
-
-template <typename Base>
-class RefCounted : public Base {
-public:
-    ULONG AddRef() override { return ++refs; }
-    ULONG Release() override
-    {
-        const ULONG left = --refs;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-
-protected:
-    virtual ~RefCounted() = default;
-    std::atomic<ULONG> refs{1};
-};
 
 DDPIXELFORMAT Format(DWORD flags, DWORD bits, DWORD a, DWORD r, DWORD g, DWORD b)
 {

@@ -4,6 +4,7 @@
 #include "ddraw/SurfaceData.h"
 
 #include "core/Context.h"
+#include "core/RefCounted.h"
 #include "platform/d3d.h"
 #include "platform/ddraw.h"
 #include "platform/modules.h"
@@ -29,22 +30,29 @@ HRESULT Injected(const char* call)
     return error != 0 ? static_cast<HRESULT>(error) : DDERR_GENERIC;
 }
 
-template <typename Base>
-class RefCounted : public Base {
-public:
-    ULONG AddRef() override { return ++refs; }
-    ULONG Release() override
-    {
-        const ULONG left = --refs;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-
-protected:
-    virtual ~RefCounted() = default;
-    std::atomic<ULONG> refs{1};
-};
+// Both surface interfaces lock alike: the GPU copy brought up to date, the rectangle
+// checked against the surface, the lock counted, the surface described and the
+// address of the rectangle's first pixel handed out.
+HRESULT LockSurface(SurfaceData& data, const RECT* rect, DWORD flags, const char* call, DDSURFACEDESC& described,
+                    void*& pixels)
+{
+    if (HRESULT hr = Injected(call); FAILED(hr))
+        return hr;
+    if (flags & DDLOCK_READONLY)
+        GpuBeforeRead(data);
+    else
+        GpuBeforeWrite(data);
+    std::lock_guard<std::recursive_mutex> guard(data.lock);
+    const RECT whole{0, 0, data.width, data.height};
+    const RECT r = rect ? *rect : whole;
+    if (r.left < 0 || r.top < 0 || r.right > data.width || r.bottom > data.height || r.left > r.right ||
+        r.top > r.bottom)
+        return DDERR_INVALIDRECT;
+    ++data.locks;
+    data.Describe(described);
+    pixels = data.Row(r.top) + static_cast<size_t>(r.left) * static_cast<size_t>(data.BytesPerPixel());
+    return DD_OK;
+}
 
 // ---- Clipper and palette ----
 
@@ -129,22 +137,7 @@ public:
     {
         if (!desc || desc->dwSize != kDDSurfaceDescSize)
             return DDERR_INVALIDPARAMS;
-        if (HRESULT hr = Injected("IDirectDrawSurface::Lock"); FAILED(hr))
-            return hr;
-        if (flags & DDLOCK_READONLY)
-            GpuBeforeRead(*data);
-        else
-            GpuBeforeWrite(*data);
-        std::lock_guard<std::recursive_mutex> guard(data->lock);
-        RECT whole{0, 0, data->width, data->height};
-        RECT r = rect ? *rect : whole;
-        if (r.left < 0 || r.top < 0 || r.right > data->width || r.bottom > data->height || r.left > r.right ||
-            r.top > r.bottom)
-            return DDERR_INVALIDRECT;
-        ++data->locks;
-        data->Describe(*desc);
-        desc->lpSurface = data->Row(r.top) + static_cast<size_t>(r.left) * static_cast<size_t>(data->BytesPerPixel());
-        return DD_OK;
+        return LockSurface(*data, rect, flags, "IDirectDrawSurface::Lock", *desc, desc->lpSurface);
     }
 
     HRESULT Unlock(void*) override
@@ -314,29 +307,16 @@ public:
     {
         if (!desc || desc->dwSize != kDDSurfaceDesc2Size)
             return DDERR_INVALIDPARAMS;
-        if (HRESULT hr = Injected("IDirectDrawSurface7::Lock"); FAILED(hr))
-            return hr;
-        if (flags & DDLOCK_READONLY)
-            GpuBeforeRead(*data);
-        else
-            GpuBeforeWrite(*data);
-        std::lock_guard<std::recursive_mutex> guard(data->lock);
-        RECT whole{0, 0, data->width, data->height};
-        RECT r = rect ? *rect : whole;
-        if (r.left < 0 || r.top < 0 || r.right > data->width || r.bottom > data->height || r.left > r.right ||
-            r.top > r.bottom)
-            return DDERR_INVALIDRECT;
-        ++data->locks;
         DDSURFACEDESC d{};
         d.dwSize = kDDSurfaceDescSize;
-        data->Describe(d);
+        if (HRESULT hr = LockSurface(*data, rect, flags, "IDirectDrawSurface7::Lock", d, desc->lpSurface); FAILED(hr))
+            return hr;
         desc->dwFlags = d.dwFlags;
         desc->dwWidth = d.dwWidth;
         desc->dwHeight = d.dwHeight;
         desc->lPitch = d.lPitch;
         desc->ddpfPixelFormat = d.ddpfPixelFormat;
         desc->ddsCaps.dwCaps = d.ddsCaps.dwCaps;
-        desc->lpSurface = data->Row(r.top) + static_cast<size_t>(r.left) * static_cast<size_t>(data->BytesPerPixel());
         return DD_OK;
     }
 
