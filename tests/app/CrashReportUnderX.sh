@@ -11,7 +11,7 @@
 # Usage: CrashReportUnderX.sh <lumo-crash-probe> ; exits 77 (skipped) without the tools.
 set -uo pipefail
 probe=$(realpath "$1")
-for tool in xvfb-run xdotool python3; do
+for tool in Xvfb xdotool python3; do
   command -v "$tool" >/dev/null || { echo "no $tool: skipped"; exit 77; }
 done
 if [ ! -x "$(dirname "$probe")/lumo-crash-reporter" ]; then
@@ -19,7 +19,7 @@ if [ ! -x "$(dirname "$probe")/lumo-crash-reporter" ]; then
 fi
 if [ -z "${LUMO_UNDER_XVFB:-}" ]; then
   export LUMO_UNDER_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+  exec "$(dirname "$0")/../support/WithXvfb.sh" -screen 0 1024x768x24 -- "$0" "$@"
 fi
 unset LUMO_HEADLESS SDL_VIDEODRIVER
 export SDL_AUDIODRIVER=dummy

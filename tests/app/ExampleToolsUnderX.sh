@@ -9,13 +9,13 @@
 # Usage: ExampleToolsUnderX.sh <lumo-example> ; exits 77 (skipped) without the tools.
 set -uo pipefail
 example=$1
-for tool in xvfb-run xdotool convert; do
+for tool in Xvfb xdotool convert; do
   command -v "$tool" >/dev/null || { echo "no $tool: skipped"; exit 77; }
 done
 
 if [ -z "${LUMO_UNDER_XVFB:-}" ]; then
   export LUMO_UNDER_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+  exec "$(dirname "$0")/../support/WithXvfb.sh" -screen 0 1024x768x24 -- "$0" "$@"
 fi
 
 unset LUMO_HEADLESS SDL_VIDEODRIVER
@@ -37,21 +37,7 @@ wait_for() {
   done
   return 1
 }
-settled_window() {
-  local last="" seen=0 now
-  for _ in $(seq 1 120); do
-    now=$(xdotool search --onlyvisible --name '^Lumo Example$' 2>/dev/null | tail -n 1)
-    if [ -n "$now" ] && [ "$now" = "$last" ]; then
-      seen=$((seen + 1))
-      [ "$seen" -ge 4 ] && { echo "$now"; return 0; }
-    else
-      seen=0
-    fi
-    last=$now
-    sleep 0.5
-  done
-  return 1
-}
+source "$(dirname "$0")/../support/ExampleWindow.sh"
 # The colour of one pixel of a PNG as "r,g,b".
 pixel() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:; }
 

@@ -4,16 +4,16 @@
 # the text typed and submitted into the edit field, the slider dragged and the dialog
 # answered with its OK button.
 #
-# Usage: ExampleUnderX.sh <lumo-example> ; exits 77 (skipped) without xvfb-run/xdotool.
+# Usage: ExampleUnderX.sh <lumo-example> ; exits 77 (skipped) without Xvfb/xdotool.
 set -uo pipefail
 example=$1
-for tool in xvfb-run xdotool; do
+for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "no $tool: skipped"; exit 77; }
 done
 
 if [ -z "${LUMO_UNDER_XVFB:-}" ]; then
   export LUMO_UNDER_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+  exec "$(dirname "$0")/../support/WithXvfb.sh" -screen 0 1024x768x24 -- "$0" "$@"
 fi
 
 # The process must see a real display: none of the test harness's headless settings.
@@ -41,23 +41,7 @@ if [ "$ready" -ne 1 ]; then
   echo "the example never said it was ready"; cat "$log"; kill "$pid" 2>/dev/null; exit 1
 fi
 
-# The program may make its window more than once while it starts (a display reset
-# builds a new one): wait until one visible window has stayed for two seconds.
-settled_window() {
-  local last="" seen=0 now
-  for _ in $(seq 1 120); do
-    now=$(xdotool search --onlyvisible --name '^Lumo Example$' 2>/dev/null | tail -n 1)
-    if [ -n "$now" ] && [ "$now" = "$last" ]; then
-      seen=$((seen + 1))
-      [ "$seen" -ge 4 ] && { echo "$now"; return 0; }
-    else
-      seen=0
-    fi
-    last=$now
-    sleep 0.5
-  done
-  return 1
-}
+source "$(dirname "$0")/../support/ExampleWindow.sh"
 window=$(settled_window)
 if [ -z "$window" ]; then
   echo "the example's window never showed"; cat "$log"; kill "$pid" 2>/dev/null; exit 1

@@ -5,17 +5,17 @@
 # through the 3D road matches the one drawn through the software road within tolerance
 # (the scene moves, so the pictures of two runs differ where it does).
 #
-# Usage: Example3DUnderX.sh <lumo-example> ; exits 77 (skipped) without xvfb-run,
+# Usage: Example3DUnderX.sh <lumo-example> ; exits 77 (skipped) without Xvfb,
 # xdotool or ImageMagick, or when the display has no GL.
 set -uo pipefail
 example=$1
-for tool in xvfb-run xdotool import compare; do
+for tool in Xvfb xdotool import compare; do
   command -v "$tool" >/dev/null || { echo "no $tool: skipped"; exit 77; }
 done
 
 if [ -z "${LUMO_UNDER_XVFB:-}" ]; then
   export LUMO_UNDER_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1024x768x24 +extension GLX" "$0" "$@"
+  exec "$(dirname "$0")/../support/WithXvfb.sh" -screen 0 1024x768x24 +extension GLX -- "$0" "$@"
 fi
 
 unset LUMO_HEADLESS SDL_VIDEODRIVER SDL_AUDIODRIVER
@@ -26,21 +26,7 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-settled_window() {
-  local last="" seen=0 now
-  for _ in $(seq 1 120); do
-    now=$(xdotool search --onlyvisible --name '^Lumo Example$' 2>/dev/null | tail -n 1)
-    if [ -n "$now" ] && [ "$now" = "$last" ]; then
-      seen=$((seen + 1))
-      [ "$seen" -ge 4 ] && { echo "$now"; return 0; }
-    else
-      seen=0
-    fi
-    last=$now
-    sleep 0.5
-  done
-  return 1
-}
+source "$(dirname "$0")/../support/ExampleWindow.sh"
 
 # run <name> <registry text>: starts the example with that settings file, waits until it
 # is ready and its window settled, takes the window's picture and ends it.

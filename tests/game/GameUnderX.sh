@@ -5,16 +5,16 @@
 # game says loading has finished. Waits for what the program reports, never for a
 # fixed time.
 #
-# Usage: GameUnderX.sh <bin folder> ; exits 77 (skipped) without xvfb-run/xdotool/import.
+# Usage: GameUnderX.sh <bin folder> ; exits 77 (skipped) without Xvfb/xdotool/import.
 set -uo pipefail
 bin=$1
-for tool in xvfb-run xdotool import; do
+for tool in Xvfb xdotool import; do
   command -v "$tool" >/dev/null || { echo "no $tool: skipped"; exit 77; }
 done
 
 if [ -z "${LUMO_UNDER_XVFB:-}" ]; then
   export LUMO_UNDER_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1024x768x24" bash ${LUMO_TRACE:+-x} "$0" "$@"
+  exec "$(dirname "$0")/../support/WithXvfb.sh" -screen 0 1024x768x24 -- bash ${LUMO_TRACE:+-x} "$0" "$@"
 fi
 
 unset LUMO_HEADLESS SDL_VIDEODRIVER SDL_AUDIODRIVER
