@@ -160,13 +160,18 @@ void D3DInterface::ClipAndDrawPolygon(const Rect& clip, const D3DTLVERTEX* verti
                                                                       static_cast<DWORD>(a.Size()), D3DDP_WAIT));
 }
 
-void D3DInterface::DrawGridRect(const TextureGrid& grid, const Rect& src, const Color& color, float x, float y)
+namespace {
+
+// Walks the grid's pieces that cover src, row by row, calling
+// draw(texture, left, top, width, height, u0, v0, u1, v1) with each piece's place, src's
+// corner put at (originX, originY); stops at a piece the grid cannot give.
+template <typename Draw>
+void ForEachGridPiece(const TextureGrid& grid, const Rect& src, float originX, float originY, Draw draw)
 {
-    const uint32_t diffuse = color.ToARGB();
     const int right = src.x + src.width, bottom = src.y + src.height;
-    float py = y;
+    float top = originY;
     for (int sy = src.y; sy < bottom;) {
-        float px = x;
+        float left = originX;
         int rowHeight = bottom - sy;
         for (int sx = src.x; sx < right;) {
             int w = right - sx, h = bottom - sy;
@@ -174,20 +179,32 @@ void D3DInterface::DrawGridRect(const TextureGrid& grid, const Rect& src, const 
             IDirectDrawSurface7* texture = grid.PieceAt(sy, sx, w, h, u0, v0, u1, v1);
             if (w <= 0 || h <= 0)
                 return;
-            const float l = px - 0.5f, t = py - 0.5f;
-            D3DTLVERTEX q[4];
-            Strip(q, l, t, l + static_cast<float>(w), t + static_cast<float>(h), diffuse, u0, v0, u1, v1);
-            CheckD3DResult("SetTexture gTexture", device->SetTexture(0, texture));
-            CheckD3DResult("SetTexture2 0", device->SetTexture(1, nullptr));
-            CheckD3DResult("DrawPrimitive (Tri) 1",
-                           device->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX, q, 4, D3DDP_WAIT));
-            px += static_cast<float>(w);
+            draw(texture, left, top, static_cast<float>(w), static_cast<float>(h), u0, v0, u1, v1);
+            left += static_cast<float>(w);
             sx += w;
             rowHeight = h;
         }
-        py += static_cast<float>(rowHeight);
+        top += static_cast<float>(rowHeight);
         sy += rowHeight;
     }
+}
+
+}  // namespace
+
+void D3DInterface::DrawGridRect(const TextureGrid& grid, const Rect& src, const Color& color, float x, float y)
+{
+    const uint32_t diffuse = color.ToARGB();
+    ForEachGridPiece(grid, src, x, y,
+                     [&](IDirectDrawSurface7* texture, float left, float top, float w, float h, float u0, float v0,
+                         float u1, float v1) {
+                         const float l = left - 0.5f, t = top - 0.5f;
+                         D3DTLVERTEX q[4];
+                         Strip(q, l, t, l + w, t + h, diffuse, u0, v0, u1, v1);
+                         CheckD3DResult("SetTexture gTexture", device->SetTexture(0, texture));
+                         CheckD3DResult("SetTexture2 0", device->SetTexture(1, nullptr));
+                         CheckD3DResult("DrawPrimitive (Tri) 1",
+                                        device->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX, q, 4, D3DDP_WAIT));
+                     });
 }
 
 void D3DInterface::DrawGridTransformed(const Rect& src, const Color& color, const TextureGrid& grid, const Matrix3x3& m,
@@ -197,21 +214,11 @@ void D3DInterface::DrawGridTransformed(const Rect& src, const Color& color, cons
     const float originX = centred ? -static_cast<float>(src.width) / 2 : 0.0f;
     const float originY = centred ? -static_cast<float>(src.height) / 2 : 0.0f;
     const float offset = centred ? 0.0f : 0.5f;
-    const int right = src.x + src.width, bottom = src.y + src.height;
-    float ly = originY;
-    for (int sy = src.y; sy < bottom;) {
-        float lx = originX;
-        int rowHeight = bottom - sy;
-        for (int sx = src.x; sx < right;) {
-            int w = right - sx, h = bottom - sy;
-            float u0, v0, u1, v1;
-            IDirectDrawSurface7* texture = grid.PieceAt(sy, sx, w, h, u0, v0, u1, v1);
-            if (w <= 0 || h <= 0)
-                return;
-            const float corners[4][2] = {{lx, ly},
-                                         {lx, ly + static_cast<float>(h)},
-                                         {lx + static_cast<float>(w), ly},
-                                         {lx + static_cast<float>(w), ly + static_cast<float>(h)}};
+    ForEachGridPiece(
+        grid, src, originX, originY,
+        [&](IDirectDrawSurface7* texture, float lx, float ly, float w, float h, float u0, float v0, float u1,
+            float v1) {
+            const float corners[4][2] = {{lx, ly}, {lx, ly + h}, {lx + w, ly}, {lx + w, ly + h}};
             const float uv[4][2] = {{u0, v0}, {u0, v1}, {u1, v0}, {u1, v1}};
             D3DTLVERTEX q[4];
             bool outside = false;
@@ -233,13 +240,7 @@ void D3DInterface::DrawGridTransformed(const Rect& src, const Color& color, cons
                 CheckD3DResult("DrawPrimitive (Tri) 3",
                                device->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX, q, 4, D3DDP_WAIT));
             }
-            lx += static_cast<float>(w);
-            sx += w;
-            rowHeight = h;
-        }
-        ly += static_cast<float>(rowHeight);
-        sy += rowHeight;
-    }
+        });
 }
 
 void D3DInterface::Blit(MemoryImage& image, float x, float y, const Rect& src, const Color& color, DrawMode mode)
