@@ -18,6 +18,8 @@
 #include "game/core/GameSettings.h"
 #include "game/core/LevelFile.h"
 #include "game/core/Profiles.h"
+#include "game/effects/ParticleSystem.h"
+#include "game/effects/ParticleTypes.h"
 #include "game/menus/ComicTarget.h"
 #include "game/menus/Confirmations.h"
 #include "graphics/Graphics.h"
@@ -138,6 +140,8 @@ CMenuMap::CMenuMap(const char* section, int param)
     fillSource = Rect(0, 0, 0, barRect.height);
     loadingText = GetTextRect("loading", loadingRect);
     GetRect(titleRect, "map_tit");
+    if (gParticleSystem)
+        gParticleSystem->Clear();
 
     for (const char* name : {"map_ship", "map_ship1"}) {
         MemoryImage* image = GetImage(name);
@@ -442,12 +446,34 @@ void CMenuMap::ShowLoadProgress(float fraction)
     }
 }
 
+void CMenuMap::SparkAtLevel(int index)
+{
+    cEmitter* spark = gParticleSystem ? gParticleSystem->FindFreeEmitter() : nullptr;
+    if (!spark)
+        return;
+    const MapPoint point = gStageTable.MapPointOf(index);
+    cEmitterShape fan;
+    fan.SetFan(static_cast<float>(point.x), static_cast<float>(point.y), 8, 8, 0.5f, 0.5f, 0, 6.28f);
+    const cEmitterShape still;
+    spark->Start(0, 20, gParticleTypes[50], fan, still, 500, 100, 0);
+}
+
 void CMenuMap::Update()
 {
     CBaseMenu::Update();
     water.Tick();
     for (int i = 0; i < shipCount; ++i)
         ships[i].Tick();
+    if (gParticleSystem) {
+        if (starting) {
+            if (!particlesCleared)
+                gParticleSystem->Clear();
+            particlesCleared = true;
+        } else if (!particlesCleared && updateCount % 60 == 0 && selected >= 0) {
+            SparkAtLevel(selected);
+        }
+        gParticleSystem->Update();
+    }
     for (MapPalm& palm : palms)
         for (MapSwinger& leaf : palm.leaves)
             leaf.Tick();
@@ -480,6 +506,8 @@ void CMenuMap::Draw(Graphics* g)
         for (MapSwinger& leaf : palm.leaves)
             leaf.Draw(g);
     }
+    if (gParticleSystem)
+        gParticleSystem->Draw(*g);
     int index = 0;
     for (int s = 0; s < StageCount(); ++s)
         for (int l = 0; l < LevelsOf(s); ++l, ++index) {

@@ -82,6 +82,8 @@ public:
     int selected = 0;
     int reached = 0;
     int hovered = -1;
+    // Set by the first update while a level starts, which clears the sparks for good.
+    bool particlesCleared = false;
     char caption[64] = {};
     const char* levelName = nullptr;
     MemoryImage* iconSmall = nullptr;
@@ -104,6 +106,8 @@ private:
     void MakeButtons();
     void ShowButtons(bool show);
     void BuildCaption(int index);
+    // One burst of sparks round a level's map point.
+    void SparkAtLevel(int index);
     // A start that did not load: the map browses again with its buttons.
     void StartFailed(const char* why);
 };

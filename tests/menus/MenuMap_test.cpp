@@ -8,6 +8,7 @@
 #include "MenuHarness.h"
 #include "game/core/GameSettings.h"
 #include "game/core/LevelFile.h"
+#include "game/effects/ParticleSystem.h"
 #include "game/menus/ComicTarget.h"
 #include "game/menus/MenuMap.h"
 #include "widgets/ButtonWidget.h"
@@ -251,6 +252,32 @@ TEST_F(MenuMap, WithAParameterItStartsByItselfOnceTheFadeEnds)
         delete app;
         app = nullptr;
     }
+}
+
+TEST_F(MenuMap, SparksBurstAtTheSelectedLevelUntilALevelStarts)
+{
+    WriteProfileFile("Player", {.chapter = 1, .level = 1, .highestChapter = 1, .highestLevel = 1});
+    // Browsing: a burst every 60 updates at the selected level.
+    ASSERT_TRUE(Run({GoTo(Lumo::kScreenMap),
+                     {Showing(Lumo::kScreenMap), [] { ASSERT_NE(Lumo::gParticleSystem, nullptr); }},
+                     Wait(130),
+                     {Now(), [] { EXPECT_GT(Lumo::gParticleSystem->LiveCount(), 0); }}}));
+    delete app;
+    app = nullptr;
+
+    // Starting (here by itself, and failing, so the map stays and browses again): the
+    // sparks are cleared once and none come back.
+    Lumo::RegisterNewGameStarter(StandInStarters::Start);
+    StandInStarters::calls = 0;
+    StandInStarters::loads = false;
+    ASSERT_TRUE(Run({GoTo(Lumo::kScreenMap, 1),
+                     {Showing(Lumo::kScreenMap), [] {}},
+                     Wait(200),
+                     {Now(), [&] {
+                          EXPECT_EQ(StandInStarters::calls, 1);
+                          EXPECT_FALSE(Map(app)->starting);
+                          EXPECT_EQ(Lumo::gParticleSystem->LiveCount(), 0);
+                      }}}));
 }
 
 TEST_F(MenuMap, ADamagedProfileIsBroughtInsideTheStageTable)
