@@ -9,6 +9,9 @@
 #include "game/core/GameSettings.h"
 #include "game/core/IniFile.h"
 #include "game/core/Profiles.h"
+#include "game/app/MenuScenery.h"
+#include "game/effects/Fireworks.h"
+#include "game/effects/ParticleSystem.h"
 #include "game/stage/Game.h"
 #include "ranklet/Exports.h"
 
@@ -375,6 +378,50 @@ void CGameBonus::LaunchFirework(float x, float y)
     PlaySound(SOUND_FIREWORK);
     const Color tint(static_cast<int32_t>(ColorFromHsl(RandomNext() % 255, 255, 127)));
     FireworkBurst(x, y, tint);
+}
+
+void CGameBonus::ClearParticles()
+{
+    if (gParticleSystem)
+        gParticleSystem->Clear();
+}
+
+void CGameBonus::UpdateParticles()
+{
+    if (gParticleSystem)
+        gParticleSystem->Update();
+}
+
+void CGameBonus::DrawParticles(Graphics* g)
+{
+    if (gParticleSystem)
+        gParticleSystem->Draw(*g);
+}
+
+void CGameBonus::FireworkBurst(float x, float y, const Color& tint)
+{
+    if (gParticleSystem)
+        StartFirework(*gParticleSystem, x, y, tint);
+}
+
+void CGameBonus::PlaceCloud(int, int index, MemoryImage* image, const BonusSprite& sprite)
+{
+    if (!gStageClouds)
+        return;
+    gStageClouds->SetImage(image, index);
+    gStageClouds->SetPosition(static_cast<float>(sprite.x), static_cast<float>(sprite.y), index);
+}
+
+void CGameBonus::UpdateClouds()
+{
+    if (gStageClouds)
+        gStageClouds->Update();
+}
+
+void CGameBonus::DrawCloud(Graphics* g, int, int index)
+{
+    if (gStageClouds)
+        gStageClouds->DrawCloud(g, index);
 }
 
 void CGameBonus::FinishLevel()

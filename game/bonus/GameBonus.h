@@ -93,16 +93,17 @@ public:
     virtual void ShowCaptions(const char* first, const char* second, bool levelCleared) {}
     virtual void UpdateCaptions() {}
     virtual void DrawCaptions(Graphics* g) {}
-    // The particle system (cleared at construction, stepped, drawn) and the fireworks:
-    virtual void ClearParticles() {}
-    virtual void UpdateParticles() {}
-    virtual void DrawParticles(Graphics* g) {}
-    virtual void FireworkBurst(float x, float y, const Color& tint) {}
+    // The global particle system (cleared at construction, stepped, drawn) and the
+    // fireworks in it:
+    virtual void ClearParticles();
+    virtual void UpdateParticles();
+    virtual void DrawParticles(Graphics* g);
+    virtual void FireworkBurst(float x, float y, const Color& tint);
     // The stage's cloud layer: a cloud sprite (cloud value 10 or 11) takes the next
     // index of its kind, counted from 1.
-    virtual void PlaceCloud(int cloudValue, int index, MemoryImage* image, const BonusSprite& sprite) {}
-    virtual void UpdateClouds() {}
-    virtual void DrawCloud(Graphics* g, int cloudValue, int index) {}
+    virtual void PlaceCloud(int cloudValue, int index, MemoryImage* image, const BonusSprite& sprite);
+    virtual void UpdateClouds();
+    virtual void DrawCloud(Graphics* g, int cloudValue, int index);
     // The in-game menu dialog; false while the game has none (nothing freezes then).
     virtual bool ShowGameMenu();
 

@@ -7,9 +7,13 @@
 #include "audio/MusicInterface.h"
 #include "core/MersenneTwister.h"
 #include "game/app/GameBindings.h"
+#include "game/app/MenuScenery.h"
+#include "game/core/ImageBank.h"
 #include "game/core/BonusLevelFile.h"
 #include "game/core/GameSettings.h"
 #include "game/core/Profiles.h"
+#include "game/effects/ParticleSystem.h"
+#include "game/effects/ParticleTypes.h"
 #include "game/stage/Game.h"
 
 #include <gtest/gtest.h>
@@ -148,6 +152,64 @@ TEST_F(BonusLevel, StartSetsTheLevelUp)
     EXPECT_FLOAT_EQ(bonus.field.elements[0].x, -33.0f);
     bonus.Update();
     EXPECT_FLOAT_EQ(bonus.field.elements[0].x, -32.0f);
+}
+
+TEST_F(BonusLevel, ParticlesFireworksAndCloudsGoToTheSharedLayers)
+{
+    CEngineImageBase noImages(nullptr, nullptr);
+    CreateParticleTypes(noImages);
+    cParticleSystem particles(2500, 120);
+    CCloudLayer clouds("");
+    clouds.count = 3;
+    gParticleSystem = &particles;
+    gStageClouds = &clouds;
+    struct Restore {
+        ~Restore()
+        {
+            gParticleSystem = nullptr;
+            gStageClouds = nullptr;
+            FreeParticleTypes();
+        }
+    } restore;
+
+    Value(kProgressChapter) = 0;
+    Value(kProgressLevel) = 9;
+    BonusLevelEntries entries;
+    entries.elements.push_back({0, "60 20 10"});
+    entries.sprites = {{"water1", 0, 510, 800, 90, 0, 0, 1, 0},
+                       {"cloud_one", 120, 40, 0, 0, 0, 0, 0, 11},
+                       {"cloud_two", 300, 60, 0, 0, 0, 0, 0, 11}};
+    WriteFile(BonusLevelFileName(1, 10), EncodeBonusLevel(entries));
+
+    // What the map left in the shared system is gone once the screen is made.
+    cEmitter* leftover = particles.FindFreeEmitter();
+    cEmitterShape here;
+    here.SetPoint(10, 10);
+    leftover->Start(0, 5, gParticleTypes[50], here, here, 500, 0, 0);
+    particles.Update();
+    ASSERT_GT(particles.LiveCount(), 0);
+    RecordingBonus bonus;
+    EXPECT_EQ(particles.LiveCount(), 0);
+
+    // Cloud sprites take the stage's cloud slots from 1, at their places.
+    ASSERT_TRUE(bonus.LoadLevel(false)) << bonus.LoadError();
+    EXPECT_EQ(std::make_pair(clouds.clouds[1].x, clouds.clouds[1].y), std::make_pair(120.0f, 40.0f));
+    EXPECT_EQ(std::make_pair(clouds.clouds[2].x, clouds.clouds[2].y), std::make_pair(300.0f, 60.0f));
+
+    // A firework: sixteen drifting streams, the shower and the glow, all in its tint.
+    bonus.CGameBonus::FireworkBurst(400, 200, Color(255, 0, 128));
+    const auto alive = std::count_if(particles.emitters.begin(), particles.emitters.end(),
+                                     [](const cEmitter& e) { return e.alive != 0; });
+    EXPECT_EQ(alive, 18);
+    const float startX = particles.emitters[0].position.p1;
+    particles.Update();
+    EXPECT_NE(particles.emitters[0].position.p1, startX) << "the streams drift outward";
+    ASSERT_GT(particles.LiveCount(), 0);
+    for (const cParticle* p = particles.head; p; p = p->next) {
+        EXPECT_FLOAT_EQ(p->f1, 1.0f);
+        EXPECT_FLOAT_EQ(p->f2, 0.0f);
+        EXPECT_NEAR(p->f3, 128.0f / 255.0f, 1e-6);
+    }
 }
 
 TEST_F(BonusLevel, DescriptionThatCannotBePlayedGrantsNothing)
