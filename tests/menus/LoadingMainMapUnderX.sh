@@ -2,7 +2,7 @@
 # Plays the first screens of the real game on its own virtual X display, full screen at
 # 1024x768, with a player who has passed the first level: the loading screen and its
 # button, the main menu (the pointer on the big bird, a drag of the logo, "start"), the
-# map (a locked icon does not hover) and Enter, up to the stage when the game has one.
+# map (a locked icon does not hover) and Enter, which starts the stage.
 # Each screen is awaited on the line the game prints for it, and photographed.
 #
 # Usage: LoadingMainMapUnderX.sh <bin folder> <profile.dat> <test name>
@@ -99,13 +99,8 @@ for _ in $(seq 1 600); do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
 done
-if tail -n +"$((mark + 1))" "$log" | grep -q 'map: the stage is not available'; then
-  echo "the game has no stage yet: the walk ends at the map, which browses again"
-elif tail -n +"$((mark + 1))" "$log" | grep -q 'switch to screen 6 '; then
-  shoot stage
-else
-  fail "Enter on the map led nowhere"
-fi
+tail -n +"$((mark + 1))" "$log" | grep -q 'switch to screen 6 ' || fail "Enter on the map did not start the stage"
+shoot stage
 
 kill -INT "$pid"
 wait "$pid"
