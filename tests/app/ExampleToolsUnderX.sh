@@ -73,7 +73,8 @@ before=$(pixel "$data/_screenshots/image1.png" 741 588)
 xdotool key --window "$window" shift+F11
 wait_for "grep -q '</HTML>' '$data/_dump/imagelist.html' 2>/dev/null" 60 || fail "Shift+F11 wrote no dump"
 grep -q '<TD>Totals</TD>' "$data/_dump/imagelist.html" || fail "the dump has no totals"
-[ -s "$data/_dump/img0000.png" ] && [ -s "$data/_dump/thumb0000.jpg" ] || fail "the dump has no image files"
+# The page is written first, then each image's files.
+wait_for "[ -s '$data/_dump/img0000.png' ] && [ -s '$data/_dump/thumb0000.jpg' ]" 60 || fail "the dump has no image files"
 
 kill -TERM "$pid"
 wait "$pid"
