@@ -409,6 +409,27 @@ TEST_F(StageDraw, NoticeFadesInAndOutOverItsDuration)
     EXPECT_EQ(notice.remaining, 50);
 }
 
+TEST_F(StageDraw, TheSetsGunStandsAboveThePanelWithinReachOfAWalkingBird)
+{
+    // The HUD panel (top at y 558) is drawn over the gun, and a bird walking at y 500
+    // is kicked only inside the gun's catch box, 27 above and below its y: every rail
+    // of the set keeps the gun's 56-high base above the panel and the walk in reach.
+    int levels = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("data/levels")) {
+        Lumo::LevelData level;
+        if (entry.path().extension() != ".lev" || entry.path().stem().string().ends_with("b") ||
+            !Lumo::LoadLevelFile(entry.path().string(), level))
+            continue;
+        ++levels;
+        const Lumo::GunRail rail = Lumo::DecodeGunRail(level);
+        for (size_t i = 6; i <= 94; ++i) {
+            EXPECT_LE(rail[i].y + 28.0f, 558.0f) << entry.path() << " entry " << i;
+            EXPECT_LE(std::fabs(rail[i].y - 500.0f), 27.0f) << entry.path() << " entry " << i;
+        }
+    }
+    EXPECT_GT(levels, 0);
+}
+
 TEST_F(StageDraw, StageButtonsComeWithTheStageAndBadgesNeedTheirHelper)
 {
     PictureStage& s = StartLevel(StageFixtures::StraightLevel());
