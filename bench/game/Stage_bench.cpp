@@ -1,7 +1,8 @@
-// The stage's update on a busy level: two long paths, each with several chains on the
-// board, the gun sweeping and firing all the time, ticked without a window. Prints the
-// time of one update and its share of the 10 ms step. Drawing and effects join these
-// figures as they arrive.
+// The stage on a busy level: two long paths, each with several chains on the board,
+// the gun sweeping and firing all the time, ticked without a window and drawn in
+// software into an 800 x 600 image after every tick, with the data set's pictures when
+// it is built beside this program. Prints the time of one update, of one draw, the
+// particles alive at the end, and the share of the 10 ms step both take together.
 #include <benchmark/benchmark.h>
 
 #include <bit>
@@ -13,11 +14,15 @@
 #include <string>
 #include <unistd.h>
 
+#include "audio/MusicInterface.h"
 #include "core/MersenneTwister.h"
+#include "game/app/GameApp.h"
 #include "game/core/GameUtilities.h"
 #include "game/core/LevelFile.h"
 #include "game/core/Profiles.h"
 #include "game/stage/Game.h"
+#include "graphics/Graphics.h"
+#include "graphics/MemoryImage.h"
 #include "ranklet/Exports.h"
 
 namespace {
@@ -43,6 +48,44 @@ Lumo::LevelPath WindingPath(int points, float top)
         path.angles.push_back(std::atan2(b.y - a.y, b.x - a.x));
     }
     return path;
+}
+
+std::filesystem::path ProgramFolder()
+{
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
+}
+
+// The game loaded headless and silent, stopped once loading is done, so the stage
+// finds its pictures and fonts.
+class DrawingApp : public Lumo::GameApp {
+public:
+    DrawingApp()
+    {
+        commandLineRead = true;
+        singleInstance = false;
+    }
+    Lumo::MusicInterface* MakeMusicPlayer(HWND) override { return new Lumo::MusicInterface(); }
+    bool OverrideChangeDir(const std::string&) override { return true; }
+    void OnLoadingFinished() override
+    {
+        GameApp::OnLoadingFinished();
+        StopApp();
+    }
+};
+
+// Links the set's files into the working folder, all but its levels.
+bool LinkDataSet(const std::filesystem::path& set)
+{
+    if (!std::filesystem::exists(set / "data" / "game.ddi"))
+        return false;
+    for (const char* name : {"game.ini", "Ranklet.ini", "Ranklet.ini.crc"})
+        if (std::filesystem::exists(set / name))
+            std::filesystem::create_symlink(set / name, name);
+    for (const auto& entry : std::filesystem::directory_iterator(set / "data"))
+        if (entry.path().filename() != "levels")
+            std::filesystem::create_symlink(entry.path(), std::filesystem::path("data") / entry.path().filename());
+    return true;
 }
 
 Lumo::LevelData BusyLevel()
@@ -81,12 +124,28 @@ void StageUpdate(benchmark::State& state)
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(folder);
     std::filesystem::create_directories("data/levels");
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("LUMO_HEADLESS", "1", 0);
+    DrawingApp* app = nullptr;
+    if (LinkDataSet(ProgramFolder())) {
+        app = new DrawingApp();
+        if (app->Init() == 0) {
+            delete app;
+            app = nullptr;
+        } else {
+            app->Run();
+        }
+    }
+    if (!app)
+        std::printf("no data set beside the program: the stage draws without pictures\n");
     if (!Lumo::WriteLevelFile("data/levels/level2-1.lev", BusyLevel())) {
         state.SkipWithError("the level could not be written");
         std::filesystem::current_path(previous);
         return;
     }
-    RZHScoreInit(10, 2, "EMPTY");
+    if (!app)
+        RZHScoreInit(10, 2, "EMPTY");
     Lumo::gGameMode = 1;
     Lumo::CreateProfile("Bench");
     Lumo::ProfileProgress(*Lumo::gProfiles.current, Lumo::kProgressChapter) = 1;
@@ -95,6 +154,10 @@ void StageUpdate(benchmark::State& state)
     constexpr int kWarmTicks = 3000;
     constexpr int kMeasuredTicks = 3000;
     double perTick = 0.0;
+    double drawPerTick = 0.0;
+    int particles = 0;
+    Lumo::MemoryImage frame(nullptr);
+    frame.Create(800, 600);
     int chains = 0;
     int birds = 0;
     int shots = 0;
@@ -117,11 +180,20 @@ void StageUpdate(benchmark::State& state)
         for (int i = 0; i < kWarmTicks; ++i)
             play(i);
         const int shotsBefore = Lumo::LevelStats[Lumo::kStatShots];
-        const auto begun = std::chrono::steady_clock::now();
-        for (int i = 0; i < kMeasuredTicks; ++i)
+        std::chrono::steady_clock::duration updating{}, drawing{};
+        for (int i = 0; i < kMeasuredTicks; ++i) {
+            const auto begun = std::chrono::steady_clock::now();
             play(kWarmTicks + i);
-        const auto took = std::chrono::steady_clock::now() - begun;
-        perTick = std::chrono::duration<double, std::milli>(took).count() / kMeasuredTicks;
+            const auto updated = std::chrono::steady_clock::now();
+            Lumo::Graphics g(&frame);
+            stage->Draw(&g);
+            drawing += std::chrono::steady_clock::now() - updated;
+            updating += updated - begun;
+        }
+        perTick = std::chrono::duration<double, std::milli>(updating).count() / kMeasuredTicks;
+        drawPerTick = std::chrono::duration<double, std::milli>(drawing).count() / kMeasuredTicks;
+        particles =
+            stage->stageParticles.LiveCount() + (Lumo::gParticleSystem ? Lumo::gParticleSystem->LiveCount() : 0);
         shots = Lumo::LevelStats[Lumo::kStatShots] - shotsBefore;
         chains = birds = 0;
         for (int p = 0; p < stage->PathCount(); ++p)
@@ -134,12 +206,18 @@ void StageUpdate(benchmark::State& state)
         delete stage;
     }
     state.counters["update_ms"] = perTick;
+    state.counters["draw_ms"] = drawPerTick;
+    state.counters["particles"] = particles;
     state.counters["chains"] = chains;
     state.counters["birds"] = birds;
     state.counters["shots"] = shots;
     std::printf("update per tick: %.4f ms\n", perTick);
-    std::printf("ratio to the 10 ms step: %.5f\n", perTick / 10.0);
-    RZHScoreFInit();
+    std::printf("draw per tick: %.4f ms\n", drawPerTick);
+    std::printf("live particles: %d\n", particles);
+    std::printf("ratio to the 10 ms step: %.5f\n", (perTick + drawPerTick) / 10.0);
+    if (!app)
+        RZHScoreFInit();
+    delete app;
     Lumo::gProfiles.records.clear();
     Lumo::gProfiles.current = nullptr;
     std::filesystem::current_path(previous);

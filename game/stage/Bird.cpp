@@ -110,6 +110,7 @@ void CBird::MoveAlongPath(float delta)
 
 void CBird::DetachEffects()
 {
+    ReleaseKindEffects();
     emitter1 = emitter2 = emitter3 = emitter4 = nullptr;
     tween1 = tween2 = tween3 = tween4 = nullptr;
 }

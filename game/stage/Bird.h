@@ -9,6 +9,7 @@ namespace Lumo {
 
 class cEmitter;
 class cTween;
+class Graphics;
 
 enum BirdState : int {
     kBirdFree = 0,
@@ -56,12 +57,18 @@ struct CBird {
     // One tick of a bird on a path or in flight; tick is the stage's tick counter.
     void Step(int tick);
     // The looks of a record (effects attached to it); they arrive with the effects.
-    void Update() {}
+    void Update();
     void DetachEffects();
-    void AttachKindEffects() {}
+    void AttachKindEffects();
     void AttachEffects() {}
-    void MoveEffects() {}
-    void StartFlightEffects() {}
+    void MoveEffects();
+    void StartFlightEffects();
+    // The glows of special shots in the gun or in flight, and the attached glows
+    // following the bird; they come with the tween pools.
+    void UpdateTweenLooks() {}
+    void MoveTweens(float /*x*/, float /*y*/) {}
+    // Draws the bird in its state, kind and pose (nothing at alpha 0).
+    void Draw(Graphics& g);
 
     float x = -100.0f, y = -100.0f;
     float slideX = 0.0f, slideY = 0.0f;
@@ -126,6 +133,10 @@ private:
     void StepRecolour();
     void StepPose(int tick);
     void StepTurning();
+    // Clears the alive bit of the attached emitters and stops the kind's looped sound.
+    void ReleaseKindEffects();
+    // The glow (or, toward colour 6, the dark spot) of a colour change in progress.
+    void DrawRecolourGlow(Graphics& g, float px, float py);
 };
 
 }  // namespace Lumo

@@ -16,6 +16,7 @@
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
 #include "ranklet/Exports.h"
+#include "widgets/ButtonWidget.h"
 
 namespace Lumo {
 
@@ -61,11 +62,21 @@ CGame::CGame(const char* sectionName)
     for (int p = 0; p < kPlayedPathCount; ++p)
         walkers[static_cast<size_t>(p)].kind = kKindWalker;
     GetCommonRect(progressRect, "progr_game");
+    startEmblem.Setup(*this);
+    loopedSounds[kLoopBomb].soundId = SOUND_BOMB_TR;
+    loopedSounds[kLoopFlush].soundId = SOUND_FLUSH_TR;
+    loopedSounds[kLoopRocket].soundId = SOUND_ROCKET_TR;
 }
 
 CGame::~CGame()
 {
     gun.Deactivate();
+    for (LoopedSound& sound : loopedSounds)
+        sound.Stop();
+    for (ButtonWidget*& button : stageButtons) {
+        delete button;
+        button = nullptr;
+    }
     FreeLevelData(level);
     scenery.clear();
     UnloadOnDemandImages();
@@ -121,6 +132,9 @@ void CGame::ResetLevelState()
     hintAlpha = 0;
     tutorialStep = 0;
     tutorialOn = ProfileValue(kProgressChapter) == 0 && ProfileValue(kProgressLevel) == 0 ? 1 : 0;
+    if (gParticleSystem)
+        gParticleSystem->Clear();
+    stageParticles.Clear();
 }
 
 bool CGame::CheckLevelValues()
@@ -239,6 +253,7 @@ bool CGame::LoadLevel(bool restart)
         walker.alpha = 255;
     }
 
+    ShowLevelStartCaptions();
     RefreshScoreText();
     RefreshLivesLabel();
     gun.Reset();
@@ -296,9 +311,11 @@ void CGame::PrepareScenery()
             // The stage cloud layer takes the image; the entry keeps its slot.
             entry.type = 11;
             entry.x = nextBackCloud++;
+            PlaceCloud(name, record, entry.x);
         } else if (name.rfind("cloud_front", 0) == 0) {
             entry.type = 10;
             entry.x = nextFrontCloud++;
+            PlaceCloud(name, record, entry.x);
         } else {
             entry.image = GetOnDemandImage(name.c_str());
         }
@@ -434,6 +451,7 @@ void CGame::Update()
     StepBigCaption();
     StepColourBombFlashes();
     StepEffectPools();
+    StepParticles();
     if (!started) {
         CBaseMenu::Update();
         Invalidate();
@@ -441,6 +459,7 @@ void CGame::Update()
     }
     CountdownTick();
     UpdateScoreTexts(TickCount());
+    notice.Update();
     if (Playing())
         StepHelpers();
     if (victoryState == 1)

@@ -12,14 +12,20 @@
 #include "game/app/BaseMenu.h"
 #include "game/core/GameUtilities.h"
 #include "game/core/LevelFile.h"
+#include "game/effects/ParticleSystem.h"
 #include "game/stage/AnimText.h"
 #include "game/stage/Bird.h"
+#include "game/stage/BirdLooks.h"
 #include "game/stage/Gun.h"
+#include "game/stage/Hud.h"
 
 namespace Lumo {
 
+class ButtonWidget;
+class Graphics;
 class MemoryImage;
 class MusicInterface;
+class SoundInstance;
 
 // The chain of one path.
 struct BirdChain {
@@ -243,9 +249,9 @@ public:
     // The new-bonus kind this level introduces, or -1.
     int FindNewBonusKind(char* /*text*/, int /*size*/) { return -1; }
     void HideIntroducedBadges() {}
-    void StepStartEmblem() {}
+    void StepStartEmblem();
     void StepBadgeFlights() {}
-    void StepClouds() {}
+    void StepClouds();
     void StepBigCaption() {}
     void StepColourBombFlashes() {}
     void StepEffectPools() {}
@@ -364,6 +370,42 @@ public:
     std::vector<std::pair<float, float>> outlineDirections;
     int nextBackCloud = 4, nextFrontCloud = 0;
 
+    // Drawing: the playfield, the HUD, the captions and the stage buttons.
+    void Draw(Graphics* g) override;
+    void DrawTop(Graphics* g) override;
+    void OnAttach(WidgetManager* manager) override;
+    void OnDetach(WidgetManager* manager) override;
+    void DrawScoreTexts(Graphics* g);
+    void ShowLevelUpCaption();
+    void ShowGameOverCaption();
+    void ShowLostLifeCaption();
+    void ShowLastLifeCaption();
+    void ShowLevelStartCaptions();
+    bool IsBaboonNew() const;
+    bool IsBrothersNew() const;
+    bool IsIndianNew() const;
+    // A looping channel of the sound, or null when the stage has no sound.
+    virtual SoundInstance* CreateLoopChannel(int id);
+    // What the other parts of the stage draw at their places in the frame.
+    void DrawFlyingItems(Graphics* /*g*/) {}
+    void DrawMissedShotBirds(Graphics* /*g*/) {}
+    void DrawEffects(Graphics* /*g*/) {}
+    void DrawBadgeFlights(Graphics* /*g*/) {}
+    // The flash pool (after the flying items) and the second tween pool (in path 0's
+    // layer, under the chains).
+    void DrawFlashPool(Graphics* /*g*/) {}
+    void DrawPathTweens(Graphics* /*g*/) {}
+    // One step of the global and the stage's particle systems.
+    void StepParticles();
+    // The stage's own particles (the fuse sparks, the colour-change sparks, bursts).
+    cParticleSystem stageParticles{1000, 80};
+    std::array<LoopedSound, kLoopedSoundCount> loopedSounds;
+    StartEmblem startEmblem;
+    Notice notice;
+    std::string livesLabel;
+    // The menu button (0) and the helper badges (1..3); owned by the stage.
+    std::array<ButtonWidget*, 4> stageButtons{};
+
 private:
     void ResetLevelState();
     bool CheckLevelValues();
@@ -391,6 +433,24 @@ private:
     bool ShortChainFuse(CBird* driver, bool setSpeeds, int& k, CBird*& front, bool& exploded);
     // Set by DriveSegment when the leader it reached blew up.
     bool driveExploded = false;
+
+    // Drawing.
+    struct HudLayout {
+        bool loaded = false;
+        Rect plashka, skullLive, scores, lives, livesTime, stage, progress, progressFinal, bonusBar;
+        MemoryImage* plashkaImage = nullptr;
+        MemoryImage* progressImage = nullptr;
+        MemoryImage* progressFinalImage = nullptr;
+    };
+    void LoadHudLayout();
+    void DrawHud(Graphics* g);
+    void DrawPathLayer(Graphics* g, int path);
+    void DrawSceneryEntry(Graphics* g, const SceneryEntry& entry);
+    void ShowTryAgainCaption(const char* secondId);
+    std::string GetTextOr(const char* id);
+    void CreateStageButtons();
+    void PlaceCloud(const std::string& name, const SceneryRecord& record, int slot);
+    HudLayout hud;
 };
 
 // The running stage, from its level start until it is destroyed.

@@ -310,7 +310,7 @@ void CGun::Draw(Graphics* g)
     std::snprintf(name, sizeof name, "%s%d", "gun_up", current.kind == kKindOrdinary ? current.colour : 7);
     if (MemoryImage* top = game->GetCommonImage(name))
         g->DrawCelWithTransform(top, bx, by - 20.0f, 0, fireFrame, turn);
-    // The current bird is drawn by the bird looks, which arrive with the effects.
+    current.Draw(*g);
 }
 
 int ChooseGunColour()

@@ -61,8 +61,11 @@ constexpr RunPlan kRuns[kChapters] = {{2, 4, 60}, {2, 4, 55}, {2, 3, 50}, {1, 3,
 // distance; on the first level that stretch must be on screen.
 constexpr double kTutorialRowDepth = 220.0;
 constexpr int kBirdSpacing = 42;
-constexpr double kShotSpeed = 5.0;   // units per tick before the settings' speed factor
-constexpr float kGunRailY = 570.0f;  // where the gun stands: its bird sits 2 x 5 above
+constexpr double kShotSpeed = 5.0;  // units per tick before the settings' speed factor
+// Where the gun stands: its base rests on the HUD panel (top at y 558), which is drawn
+// over it, and a walking bird at y 500 falls inside its catch box (27 above and below).
+// Its bird sits 2 x 5 above.
+constexpr float kGunRailY = 525.0f;
 
 int OrdinaryLevels(int chapter)
 {
