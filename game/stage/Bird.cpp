@@ -110,8 +110,16 @@ void CBird::MoveAlongPath(float delta)
 
 void CBird::DetachEffects()
 {
-    emitter1 = emitter2 = emitter3 = emitter4 = nullptr;
-    tween1 = tween2 = tween3 = tween4 = nullptr;
+    for (cEmitter** e : {&emitter1, &emitter2, &emitter3, &emitter4}) {
+        if (*e)
+            (*e)->alive = 0;
+        *e = nullptr;
+    }
+    for (cTween** t : {&tween1, &tween2, &tween3, &tween4}) {
+        if (*t)
+            (*t)->state = 0;
+        *t = nullptr;
+    }
 }
 
 void CBird::Step(int tick)

@@ -56,10 +56,14 @@ struct CBird {
     // One tick of a bird on a path or in flight; tick is the stage's tick counter.
     void Step(int tick);
     // The looks of a record (effects attached to it); they arrive with the effects.
-    void Update() {}
+    void Update() { UpdateTweenLooks(); }
+    // The turning rays of a rainbow shot and the glows of a flush shot and a thrown
+    // axe while in the gun or in flight; the carrier marks follow their bird.
+    void UpdateTweenLooks();
     void DetachEffects();
     void AttachKindEffects() {}
-    void AttachEffects() {}
+    // The bonus carrier's four turning marks.
+    void AttachEffects();
     void MoveEffects() {}
     void StartFlightEffects() {}
 

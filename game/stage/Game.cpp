@@ -65,6 +65,7 @@ CGame::CGame(const char* sectionName)
 
 CGame::~CGame()
 {
+    StopTrackGlow();
     gun.Deactivate();
     FreeLevelData(level);
     scenery.clear();
@@ -121,6 +122,7 @@ void CGame::ResetLevelState()
     hintAlpha = 0;
     tutorialStep = 0;
     tutorialOn = ProfileValue(kProgressChapter) == 0 && ProfileValue(kProgressLevel) == 0 ? 1 : 0;
+    ResetItemsAndEffects();
 }
 
 bool CGame::CheckLevelValues()
