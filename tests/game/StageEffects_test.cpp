@@ -183,5 +183,54 @@ TEST_F(StageEffects, BurstTrailCarriesPointsToTheBar)
     EXPECT_EQ(stage->trailPool.AliveCount(), 0);
 }
 
+// A rainbow shot wears four turning rays, a flush shot and a thrown axe one pulsing
+// glow, while in the gun or flying; they follow the bird and go when it lets go of
+// its effects.
+TEST_F(StageEffects, TweenLooksOfSpecialShots)
+{
+    StartOffering({});
+    struct Case {
+        int kind;
+        int tweens;
+        int duration;
+        bool linear;
+    };
+    const Case cases[] = {
+        {Lumo::kKindRainbow, 4, 500, true}, {Lumo::kKindFlush, 1, 300, false}, {Lumo::kKindAxe, 1, 150, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Lumo::CBird bird;
+        bird.kind = c.kind;
+        bird.colour = 3;
+        bird.state = Lumo::kBirdFlying;
+        bird.x = 200.0f;
+        bird.y = 300.0f;
+        bird.Update();
+        bird.x = 210.0f;
+        bird.Update();
+        std::vector<Lumo::cTween*> looks;
+        for (Lumo::cTween* t : {bird.tween1, bird.tween2, bird.tween3, bird.tween4})
+            if (t)
+                looks.push_back(t);
+        ASSERT_EQ(static_cast<int>(looks.size()), c.tweens);
+        for (Lumo::cTween* t : looks) {
+            EXPECT_TRUE(t->Running());
+            EXPECT_EQ(t->duration, c.duration);
+            EXPECT_EQ((t->flags & Lumo::cTween::kLinear) != 0, c.linear);
+            EXPECT_TRUE(t->flags & Lumo::cTween::kEndless);
+            EXPECT_EQ(t->x, 210.0f);
+        }
+        EXPECT_EQ(stage->tweenPool1.RunningCount(), c.tweens);
+        bird.DetachEffects();
+        EXPECT_EQ(stage->tweenPool1.RunningCount(), 0);
+    }
+    // On the path a special kind shows none of these.
+    Lumo::CBird still;
+    still.kind = Lumo::kKindRainbow;
+    still.state = Lumo::kBirdOnPath;
+    still.Update();
+    EXPECT_EQ(still.tween1, nullptr);
+}
+
 }  // namespace
 }  // namespace LumoTest
