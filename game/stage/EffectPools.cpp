@@ -178,7 +178,10 @@ void cTween::Start(MemoryImage* image_, float x_, float y_, int duration_, float
     spin = (endAngle - startAngle) / (static_cast<float>(duration) * 0.1f);
     sizeBase = sizeBase_;
     sizeAmplitude = sizeAmplitude_;
-    scale = sizeBase;
+    // Drawn at its start size until its first step: as a size, not as a scale factor,
+    // a tween started after the pools' step would cover the screen for a frame.
+    const int width = image ? image->GetWidth() : 0;
+    scale = sizeBase / static_cast<float>(width > 0 ? width : 1);
     start = HslaColour(from);
     target = HslaColour(to);
     current = start;

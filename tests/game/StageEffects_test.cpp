@@ -2,12 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "ItemFixtures.h"
 #include "game/app/GameBindings.h"
 #include "game/core/GameSettings.h"
+#include "graphics/Graphics.h"
+#include "graphics/MemoryImage.h"
 
 namespace LumoTest {
 namespace {
@@ -230,6 +234,63 @@ TEST_F(StageEffects, TweenLooksOfSpecialShots)
     still.state = Lumo::kBirdOnPath;
     still.Update();
     EXPECT_EQ(still.tween1, nullptr);
+}
+
+class NoTargets : public Lumo::TrailHost {
+public:
+    Lumo::CBird* PickTrailTarget() override { return nullptr; }
+    Lumo::CBird* CheckTrailTarget(Lumo::CBird*) override { return nullptr; }
+    void TrailStruck(Lumo::CBird*) override {}
+    void TrailArrived(int) override {}
+};
+
+// What the stage's draw asks of the effects lands where they are: beams, trails,
+// tweens, items and badge flights, over a black board.
+TEST_F(StageEffects, DrawsLandWhereTheEffectsAre)
+{
+    StartOffering({});
+    auto white = [](int width, int height) {
+        auto image = std::make_unique<Lumo::MemoryImage>();
+        image->Create(width, height);
+        uint32_t* pixels = image->GetPixels();
+        std::fill(pixels, pixels + width * height, 0xFFFFFFFFu);
+        return image;
+    };
+    auto spot = white(32, 32);
+    auto band = white(32, 60);
+    auto badge = white(108, 36);
+    const int c[4] = {0, 0, 255, 255};
+    stage->beamPool.Start(band.get(), 100.0f, 100.0f, 300.0f, 100.0f, 16.0f, Lumo::Color(255, 255, 255), 0);
+    stage->tweenPool1.FindFree()->Start(spot.get(), 500.0f, 100.0f, 500, 0.0f, 0.0f, 32.0f, 0.0f, c, c, true, true);
+    Lumo::cTrail* trail = stage->trailPool.Begin(spot.get(), true);
+    trail->AddPoint(120.0f, 400.0f, Lumo::Color(255, 255, 255));
+    trail->AddPoint(160.0f, 440.0f, Lumo::Color(255, 255, 255));
+    NoTargets host;
+    trail->Launch(host);
+    Lumo::FlyingItem& item = PutItem(Lumo::kItemTreasure, 400.0f, 300.0f);
+    item.image = spot.get();
+    Lumo::FlyingItem& spinning = PutItem(Lumo::kItemSpinning, 600.0f, 300.0f);
+    spinning.image = spot.get();
+    stage->badgeFlights[0].Start(badge.get(), 700.0f, 500.0f, 200.0f, 500.0f, Lumo::Color(255, 255, 255), 0);
+
+    Lumo::MemoryImage board;
+    board.Create(800, 600);
+    Lumo::Graphics g(&board);
+    g.SetColor(Lumo::Color(0, 0, 0));
+    g.FillRect(0, 0, 800, 600);
+    auto lit = [&board](int x, int y) { return (board.GetPixels()[y * 800 + x] & 0xFFFFFFu) != 0; };
+    // Drawn as started, before any step: a tween shows at its start size.
+    stage->DrawEffects(&g);
+    stage->DrawFlyingItems(&g);
+    stage->DrawBadgeFlights(&g);
+    struct Spot {
+        const char* what;
+        int x, y;
+    };
+    for (const Spot& p : {Spot{"beam", 200, 100}, Spot{"tween", 500, 100}, Spot{"trail", 140, 420},
+                          Spot{"treasure", 400, 300}, Spot{"spinning bird", 600, 300}, Spot{"badge", 700, 500}})
+        EXPECT_TRUE(lit(p.x, p.y)) << p.what;
+    EXPECT_FALSE(lit(400, 550)) << "nothing else";
 }
 
 }  // namespace
