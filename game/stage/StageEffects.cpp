@@ -301,8 +301,11 @@ void CBird::UpdateTweenLooks()
                     t->SetColorTarget(RandomHue(), 255, 120, 160);
                 }
             }
-        } else if ((kind == kKindFlush || kind == kKindAxe) && tween1 == nullptr) {
-            if ((tween1 = game->tweenPool1.FindFree())) {
+        } else if ((kind == kKindFlush || kind == kKindAxe) && !(tween1 && tween1->Running())) {
+            // A fired shot keeps the pointer of the gun bird's glow, which the gun let go.
+            if (tween1 == nullptr)
+                tween1 = game->tweenPool1.FindFree();
+            if (tween1) {
                 int from[4] = {0, 0, 255, 255}, to[4] = {0, 0, 255, 255};
                 if (kind == kKindFlush) {
                     GlowHsla(colour, 128, from);
