@@ -1,8 +1,9 @@
 // The stage on a busy level: two long paths, each with several chains on the board,
-// the gun sweeping and firing all the time, ticked without a window and drawn in
-// software into an 800 x 600 image after every tick, with the data set's pictures when
-// it is built beside this program. Prints the time of one update, of one draw, the
-// particles alive at the end, and the share of the 10 ms step both take together.
+// the gun sweeping and firing all the time, bursts, explosions, trails and flying items
+// running, ticked without a window and drawn in software into an 800 x 600 image after
+// every tick, with the data set's pictures when it is built beside this program. Prints
+// the time of one update, of one draw, the particles alive at the end, and the share of
+// the 10 ms step both take together.
 #include <benchmark/benchmark.h>
 
 #include <bit>
@@ -18,8 +19,11 @@
 #include "core/MersenneTwister.h"
 #include "game/app/GameApp.h"
 #include "game/core/GameUtilities.h"
+#include "game/core/ImageBank.h"
 #include "game/core/LevelFile.h"
 #include "game/core/Profiles.h"
+#include "game/effects/ParticleSystem.h"
+#include "game/effects/ParticleTypes.h"
 #include "game/stage/Game.h"
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
@@ -99,6 +103,8 @@ Lumo::LevelData BusyLevel()
     h.longestRun = 3;
     h.shortestRun = 1;
     h.runChance = 40;
+    // Bursts send their points to the bonus bar in trails.
+    h.bonusFlags = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     level.paths[0] = WindingPath(3000, 40.0f);
     level.paths[1] = WindingPath(3000, 120.0f);
     level.toggles[0] = {900.0f, 1400.0f, 5000.0f, 5600.0f};
@@ -150,6 +156,13 @@ void StageUpdate(benchmark::State& state)
     Lumo::CreateProfile("Bench");
     Lumo::ProfileProgress(*Lumo::gProfiles.current, Lumo::kProgressChapter) = 1;
     Lumo::ProfileProgress(*Lumo::gProfiles.current, Lumo::kProgressLevel) = 0;
+    // Without the game's loading, the particle system and templates (without pictures)
+    // the effects run in.
+    Lumo::CEngineImageBase noImages(nullptr, nullptr);
+    if (!app) {
+        Lumo::CreateParticleTypes(noImages);
+        Lumo::gParticleSystem = new Lumo::cParticleSystem(2500, 120);
+    }
 
     constexpr int kWarmTicks = 3000;
     constexpr int kMeasuredTicks = 3000;
@@ -161,6 +174,7 @@ void StageUpdate(benchmark::State& state)
     int chains = 0;
     int birds = 0;
     int shots = 0;
+    int items = 0, trails = 0;
     for (auto _ : state) {
         Lumo::SetGameRandomSeed(12345);
         Lumo::RandomSeed(6789);
@@ -175,6 +189,15 @@ void StageUpdate(benchmark::State& state)
             stage->OnMouseMove(60 + (i * 7) % 680, 300);
             if (i % 5 == 0)
                 stage->OnMouseDown(400, 300, 1);
+            // Besides the bursts of play: an explosion, a spray of treasures and a trail
+            // to the bar every half second.
+            if (i % 50 == 0)
+                if (Lumo::CBird* b = stage->PickRandomChainBird()) {
+                    stage->ExplosionEffect(b);
+                    stage->SpawnTreasures(b, 4);
+                    stage->BurstEffect(b);
+                    stage->GiveTrailPoints(100);
+                }
             stage->Update();
         };
         for (int i = 0; i < kWarmTicks; ++i)
@@ -195,6 +218,10 @@ void StageUpdate(benchmark::State& state)
         particles =
             stage->stageParticles.LiveCount() + (Lumo::gParticleSystem ? Lumo::gParticleSystem->LiveCount() : 0);
         shots = Lumo::LevelStats[Lumo::kStatShots] - shotsBefore;
+        items = 0;
+        for (const Lumo::FlyingItem& item : stage->flyingItems)
+            items += item.state != Lumo::kItemFree ? 1 : 0;
+        trails = stage->trailPool.AliveCount();
         chains = birds = 0;
         for (int p = 0; p < stage->PathCount(); ++p)
             for (const Lumo::CBird* b = stage->chains[static_cast<size_t>(p)].tail; b; b = b->next) {
@@ -211,12 +238,18 @@ void StageUpdate(benchmark::State& state)
     state.counters["chains"] = chains;
     state.counters["birds"] = birds;
     state.counters["shots"] = shots;
+    state.counters["items"] = items;
+    state.counters["trails"] = trails;
     std::printf("update per tick: %.4f ms\n", perTick);
     std::printf("draw per tick: %.4f ms\n", drawPerTick);
     std::printf("live particles: %d\n", particles);
     std::printf("ratio to the 10 ms step: %.5f\n", (perTick + drawPerTick) / 10.0);
-    if (!app)
+    if (!app) {
+        delete Lumo::gParticleSystem;
+        Lumo::gParticleSystem = nullptr;
+        Lumo::FreeParticleTypes();
         RZHScoreFInit();
+    }
     delete app;
     Lumo::gProfiles.records.clear();
     Lumo::gProfiles.current = nullptr;

@@ -10,23 +10,17 @@ namespace Lumo {
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
 constexpr float kPi = 3.1415927f;
-
-void Tint(cEmitter& emitter, const Color& tint)
-{
-    emitter.SetTintBase(static_cast<float>(tint.red) / 255.0f, static_cast<float>(tint.green) / 255.0f,
-                        static_cast<float>(tint.blue) / 255.0f);
-}
 
 }  // namespace
 
 void StartFirework(cParticleSystem& system, float x, float y, const Color& tint)
 {
-    float angle = ParticleUnitRandom() * kTwoPi;
+    const float angle = ParticleUnitRandom() * 2.0f * kPi;
     float lastX = x, lastY = y;
-    for (int k = 0; k < 16; ++k, angle += kPi / 8) {
-        const float dx = std::cos(angle), dy = std::sin(angle);
+    for (int k = 0; k < 16; ++k) {
+        const float dx = std::cos(angle + static_cast<float>(k) * kPi / 8);
+        const float dy = std::sin(angle + static_cast<float>(k) * kPi / 8);
         lastX = x + 8 * dx;
         lastY = y + 8 * dy;
         cEmitter* stream = system.FindFreeEmitter();
@@ -37,7 +31,7 @@ void StartFirework(cParticleSystem& system, float x, float y, const Color& tint)
         cEmitterShape upward;
         upward.SetRing(0, -1, 0, 0.7f, 1, 1);
         stream->Start(300, 50, gParticleTypes[39], from, upward, 700, 200, 0);
-        Tint(*stream, tint);
+        TintEmitter(stream, tint);
         stream->driftVX = 5 * dx;
         stream->driftVY = 5 * dy;
         stream->driftFactor = 1;
@@ -48,7 +42,7 @@ void StartFirework(cParticleSystem& system, float x, float y, const Color& tint)
         cEmitterShape upward;
         upward.SetPoint(0, -1);
         shower->Start(300, 200, gParticleTypes[38], fan, upward, 700, 200, 0);
-        Tint(*shower, tint);
+        TintEmitter(shower, tint);
     }
     if (cEmitter* glow = system.FindFreeEmitter()) {
         cEmitterShape centre;
@@ -56,7 +50,7 @@ void StartFirework(cParticleSystem& system, float x, float y, const Color& tint)
         cEmitterShape still;
         still.SetPoint(0, 0);
         glow->Start(0, 1, gParticleTypes[40], centre, still, 150, 0, 0);
-        Tint(*glow, tint);
+        TintEmitter(glow, tint);
     }
 }
 

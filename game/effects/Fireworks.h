@@ -1,8 +1,8 @@
 #pragma once
 // One firework: sixteen streams of sparks that drift outward round a random starting
 // angle, a shower of rocket sparks where the last stream begins and a short glow at the
-// centre, all in one tint. The stage fires them into its own particle system after a
-// won level, the bonus level into the global one.
+// centre, all in one tint, in the global particle system: the stage's after a won
+// level, the bonus level's at its end.
 namespace Lumo {
 
 class Color;

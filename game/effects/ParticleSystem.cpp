@@ -478,4 +478,11 @@ void cParticleSystem::Attract(float x, float y, float strength, float radius)
     }
 }
 
+void TintEmitter(cEmitter* emitter, const Color& colour)
+{
+    if (emitter)
+        emitter->SetTintBase(static_cast<float>(colour.red) / 255.0f, static_cast<float>(colour.green) / 255.0f,
+                             static_cast<float>(colour.blue) / 255.0f);
+}
+
 }  // namespace Lumo

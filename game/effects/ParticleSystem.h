@@ -15,6 +15,7 @@
 
 namespace Lumo {
 
+class Color;
 class Graphics;
 class cParticleSystem;
 
@@ -154,6 +155,9 @@ public:
 private:
     void Unlink(cParticle& particle);
 };
+
+// Tints what the emitter emits with the colour's red, green and blue (nothing for null).
+void TintEmitter(cEmitter* emitter, const Color& colour);
 
 // The menus', the bonus level's and the homing effects' system (2500 particles, 120
 // emitters), made by the loading step and deleted at shut-down.

@@ -112,7 +112,11 @@ void CBird::DetachEffects()
 {
     ReleaseKindEffects();
     emitter1 = emitter2 = emitter3 = emitter4 = nullptr;
-    tween1 = tween2 = tween3 = tween4 = nullptr;
+    for (cTween** t : {&tween1, &tween2, &tween3, &tween4}) {
+        if (*t)
+            (*t)->state = 0;
+        *t = nullptr;
+    }
 }
 
 void CBird::Step(int tick)

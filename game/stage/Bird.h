@@ -58,14 +58,15 @@ struct CBird {
     void Step(int tick);
     // The looks of a record (effects attached to it); they arrive with the effects.
     void Update();
+    // The turning rays of a rainbow shot and the glows of a flush shot and a thrown
+    // axe while in the gun or in flight; the carrier marks follow their bird.
+    void UpdateTweenLooks();
     void DetachEffects();
     void AttachKindEffects();
-    void AttachEffects() {}
+    // The bonus carrier's four turning marks.
+    void AttachEffects();
     void MoveEffects();
     void StartFlightEffects();
-    // The glows of special shots in the gun or in flight, and the attached glows
-    // following the bird; they come with the tween pools.
-    void UpdateTweenLooks() {}
     void MoveTweens(float /*x*/, float /*y*/) {}
     // Draws the bird in its state, kind and pose (nothing at alpha 0).
     void Draw(Graphics& g);

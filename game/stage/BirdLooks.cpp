@@ -13,6 +13,7 @@
 #include "game/core/GameUtilities.h"
 #include "game/effects/ParticleSystem.h"
 #include "game/effects/ParticleTypes.h"
+#include "game/stage/EffectPools.h"
 #include "game/stage/Game.h"
 #include "graphics/Graphics.h"
 #include "graphics/LazyTransform.h"
@@ -64,13 +65,6 @@ void SetSpawnOffset(cEmitter* emitter, float x, float y)
     }
 }
 
-void Tint(cEmitter* emitter, const Color& c)
-{
-    if (emitter)
-        emitter->SetTintBase(static_cast<float>(c.red) / 255.0f, static_cast<float>(c.green) / 255.0f,
-                             static_cast<float>(c.blue) / 255.0f);
-}
-
 // Moves the origin of an emitter's position shape to the point.
 void MoveOrigin(cEmitter* emitter, float x, float y)
 {
@@ -91,8 +85,6 @@ void BoardOffset(float& x, float& y)
     x = game ? static_cast<float>(game->shakeX) : 0.0f;
     y = game ? static_cast<float>(game->shakeY) : 0.0f;
 }
-
-const Color& LightColour(int colour) { return gBirdLightColors[std::clamp(colour, 0, kBirdColorCount - 1)]; }
 
 // Frame `row` of an image whose frames are rows, clamped to the rows it has.
 void DrawRow(Graphics& g, MemoryImage* image, int row, LazyTransform& t, float x, float y)
@@ -205,10 +197,10 @@ void CBird::AttachKindEffects()
         const bool dark = colour == 6;
         emitter1 = StartEndless(system, 50.0f, dark ? 15 : 13, Ring(bx, by, 16.0f, 24.0f), Ring(0.0f, 0.0f, 0.0f, 1.0f),
                                 300, 200);
-        Tint(emitter1, LightColour(colour));
+        TintEmitter(emitter1, LightColour(colour));
         emitter2 = StartEndless(system, 25.0f, dark ? 16 : 14, Ring(bx, by, 16.0f, 24.0f), Ring(0.0f, 0.0f, 0.0f, 1.0f),
                                 300, 200);
-        Tint(emitter2, LightColour(colour));
+        TintEmitter(emitter2, LightColour(colour));
         break;
     }
     case kKindRocket:
@@ -379,7 +371,7 @@ void CBird::DrawRecolourGlow(Graphics& g, float px, float py)
         g.DrawImageWithTransform(im.darkSpot, glow, px, py, true);
         return;
     }
-    const Color& light = LightColour(pendingColour);
+    const Color light = LightColour(pendingColour);
     auto channel = [wave](int c) { return std::min(255, static_cast<int>(std::lround((c + 80) * wave))); };
     g.SetDrawMode(kDrawModeAdditive);
     g.SetColor(Color(channel(light.red), channel(light.green), channel(light.blue)));

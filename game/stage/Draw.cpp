@@ -79,8 +79,6 @@ void CGame::Draw(Graphics* g)
         FillVeil(g, (elapsed < period / 2 ? elapsed : winDelay.second) * 255 / period, kScreenWidth, kScreenHeight);
     }
     DrawEffects(g);
-    if (gParticleSystem)
-        gParticleSystem->Draw(*g);
     if (tutorialOn && hintTarget && hintAlpha > 0 && im.hint) {
         g->SetTintImages(hintAlpha < 255);
         g->SetColor(Color(255, 255, 255, hintAlpha));
@@ -253,19 +251,45 @@ void CGame::OnAttach(WidgetManager* manager)
     Rect rect;
     SetupButton(menu, rect, "menu", FONT_GENERAL, nullptr);
     static constexpr const char* kRects[3] = {"babuin", "brothers", "indian"};
-    // The profile's helper slots: brothers 0, Indian 1, baboon 2.
-    static constexpr int kHelper[3] = {2, 0, 1};
-    const int mode = gGameMode != 0 ? 1 : 0;
     for (int i = 1; i <= 3; ++i) {
         ButtonWidget* badge = stageButtons[static_cast<size_t>(i)];
         if (manager)
             manager->AddChild(badge);
         GetRect(rect, kRects[i - 1]);
         badge->Resize(rect.x, rect.y, badge->normalRect.width, badge->normalRect.height);
-        const bool owned = gProfiles.current && gProfiles.current->helpers[2 * kHelper[i - 1] + mode] != 0;
-        if (!owned)
+        if (!OwnsHelper(i))
             badge->SetDisabled(true);
     }
+}
+
+bool CGame::OwnsHelper(int id) const
+{
+    // The profile's helper slots: brothers 0, Indian 1, baboon 2; badges 1 baboon,
+    // 2 brothers, 3 Indian.
+    static constexpr int kHelper[3] = {2, 0, 1};
+    const int mode = gGameMode != 0 ? 1 : 0;
+    return id >= 1 && id <= 3 && gProfiles.current && gProfiles.current->helpers[2 * kHelper[id - 1] + mode] != 0;
+}
+
+void CGame::HideIntroducedBadges()
+{
+    for (int id = 1; id <= 3; ++id) {
+        ButtonWidget* badge = stageButtons[static_cast<size_t>(id)];
+        if (badge && OwnsHelper(id) && HelperIntroducedHere(id))
+            badge->SetVisible(false);
+    }
+}
+
+void CGame::ShowHelperBadge(int id)
+{
+    if (id >= 1 && id <= 3 && stageButtons[static_cast<size_t>(id)])
+        stageButtons[static_cast<size_t>(id)]->SetVisible(true);
+}
+
+void CGame::DisableHelperBadge(int id)
+{
+    if (id >= 1 && id <= 3 && stageButtons[static_cast<size_t>(id)])
+        stageButtons[static_cast<size_t>(id)]->SetDisabled(true);
 }
 
 void CGame::OnDetach(WidgetManager* manager)

@@ -70,6 +70,7 @@ CGame::CGame(const char* sectionName)
 
 CGame::~CGame()
 {
+    StopTrackGlow();
     gun.Deactivate();
     for (LoopedSound& sound : loopedSounds)
         sound.Stop();
@@ -135,6 +136,7 @@ void CGame::ResetLevelState()
     if (gParticleSystem)
         gParticleSystem->Clear();
     stageParticles.Clear();
+    ResetItemsAndEffects();
 }
 
 bool CGame::CheckLevelValues()

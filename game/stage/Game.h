@@ -18,6 +18,8 @@
 #include "game/stage/BirdLooks.h"
 #include "game/stage/Gun.h"
 #include "game/stage/Hud.h"
+#include "game/stage/EffectPools.h"
+#include "game/stage/FlyingItems.h"
 
 namespace Lumo {
 
@@ -225,43 +227,43 @@ public:
     static const std::array<const char*, kCheatWordCount>& CheatWords();
 
     // Hooks into the parts of the stage that arrive later; none does anything yet.
-    void SpawnRemovedBird(CBird*, int /*kind*/) {}
-    void SpawnFallingLeader(CBird*) {}
-    void SpawnTreasures(CBird*, int /*count*/) {}
-    void BurstEffect(CBird*) {}
-    void ExplosionEffect(CBird*) {}
+    void SpawnRemovedBird(CBird* bird, int kind);
+    void SpawnFallingLeader(CBird* bird);
+    void SpawnTreasures(CBird* bird, int count);
+    void BurstEffect(CBird* bird);
+    void ExplosionEffect(CBird* bird);
     void StartVictory() {}
     void AdvanceTutorial() {}
     void StepEndWarning(int /*path*/) {}
-    void ActivateBonus(int /*kind*/, CBird* /*item*/) {}
-    void OnHelperButton(int /*id*/) {}
+    void ActivateBonus(int kind, CBird* item);
+    void OnHelperButton(int id);
     void OnDefeat() {}
     void OnLevelWon() {}
     void PlaceVictoryBirds() {}
     void RefreshLivesLabel() {}
-    void RainbowBurstEffect(float /*x*/, float /*y*/) {}
-    void BlastEffect(float /*x*/, float /*y*/) {}
-    // A small bird of a missed shot starts at x; true when one was free (until the
-    // small birds arrive, one always is).
-    bool StartMissedShotBird(float /*x*/) { return true; }
+    void RainbowBurstEffect(float x, float y);
+    void BlastEffect(float x, float y);
+    // A small bird of a missed shot of the colour starts at x; true when one was free.
+    bool StartMissedShotBird(float x, int colour = 0);
     // The bonus item the new-bonus dialog throws in, while it flies.
     bool IntroducedBonusItem(float& /*x*/, float& /*y*/) const { return false; }
     // The new-bonus kind this level introduces, or -1.
     int FindNewBonusKind(char* /*text*/, int /*size*/) { return -1; }
-    void HideIntroducedBadges() {}
+    // First tick: the badges of helpers this level introduces hide until their flight ends.
+    void HideIntroducedBadges();
     void StepStartEmblem();
-    void StepBadgeFlights() {}
+    void StepBadgeFlights();
     void StepClouds();
     void StepBigCaption() {}
-    void StepColourBombFlashes() {}
-    void StepEffectPools() {}
-    void StepHelpers() {}
+    void StepColourBombFlashes();
+    void StepEffectPools();
+    void StepHelpers();
     void StepVictoryRun() {}
     void StepFireworks() {}
-    void StepFlyingItems() {}
-    void StepMissedShotBirds() {}
-    void StepBonusBar() {}
-    void GiveTrailPoints(int /*points*/) {}
+    void StepFlyingItems();
+    void StepMissedShotBirds();
+    void StepBonusBar();
+    void GiveTrailPoints(int points);
     // The insert and seam tests of a bird; true when a burst ended the tick.
     bool SettleCheck(CBird* bird);
 
@@ -387,14 +389,10 @@ public:
     // A looping channel of the sound, or null when the stage has no sound.
     virtual SoundInstance* CreateLoopChannel(int id);
     // What the other parts of the stage draw at their places in the frame.
-    void DrawFlyingItems(Graphics* /*g*/) {}
-    void DrawMissedShotBirds(Graphics* /*g*/) {}
-    void DrawEffects(Graphics* /*g*/) {}
-    void DrawBadgeFlights(Graphics* /*g*/) {}
     // The flash pool (after the flying items) and the second tween pool (in path 0's
     // layer, under the chains).
     void DrawFlashPool(Graphics* /*g*/) {}
-    void DrawPathTweens(Graphics* /*g*/) {}
+    void DrawPathTweens(Graphics* g);
     // One step of the global and the stage's particle systems.
     void StepParticles();
     // The stage's own particles (the fuse sparks, the colour-change sparks, bursts).
@@ -405,6 +403,59 @@ public:
     std::string livesLabel;
     // The menu button (0) and the helper badges (1..3); owned by the stage.
     std::array<ButtonWidget*, 4> stageButtons{};
+    // Flying items, effects, effect pools, the bonus bar, bonuses and helpers.
+    static constexpr int kFlyingItemSlots = 40;
+    static constexpr int kSmallBirdSlots = 5;
+    static constexpr int kNoBonusKind = 17;
+    // Fills free item slots from the bird, in slot order; what finds no slot is dropped.
+    void SpawnItems(CBird* bird, SpawnRequest request);
+    // The bonus id of a released icon, kNoBonusKind when the level offers none.
+    int PickBonusKind();
+    void ReleaseFlyingItem(FlyingItem& item);
+    void FlushEffect(CBird* bird, int colour);
+    void SparkleEffect(float x, float y);
+    void VanishEffect(CBird* bird);
+    void LineBlastEffect(float x, float y);
+    void FireworkEffect(float x, float y);
+    // A trail to the bar arrived with these points.
+    void AddBonusBarPoints(int points);
+    void StartBrothers();
+    // Of the chain birds of the colour with x above -100, the farthest from the point.
+    CBird* FindFarthestOfColour(int colour, float x, float y);
+    // Starts the badge flights of the helpers this level introduces.
+    void CreateHelperBadges();
+    // Every item, small bird, pool and running bonus effect gone: at each level start.
+    void ResetItemsAndEffects();
+    // The system the stage's own bursts go into.
+    cParticleSystem* StageParticles() { return &stageParticles; }
+    // The falling leader passed y 590: the defeat sequence begins.
+    void StartDefeatSequence() {}
+    // The helper badges are widgets of the stage's drawing.
+    void ShowHelperBadge(int id);
+    void DisableHelperBadge(int id);
+    void DrawFlyingItems(Graphics* g);
+    void DrawMissedShotBirds(Graphics* g);
+    void DrawEffects(Graphics* g);
+    void DrawBadgeFlights(Graphics* g);
+
+    std::array<FlyingItem, kFlyingItemSlots> flyingItems{};
+    std::array<SmallBird, kSmallBirdSlots> smallBirds{};
+    // The first pool holds the rainbow rays and the shot glows, the second the marks
+    // of carriers and icons.
+    cTweenPool tweenPool1, tweenPool2;
+    cBeamPool beamPool;
+    // The colour bomb's two lightning bolts.
+    std::array<cBeam, 2> boltBeams{};
+    cTrailPool trailPool;
+    std::array<cHomingSprite, 3> badgeFlights{};
+    int lastBonusKind = -1;
+    float colourBombX = 0.0f, colourBombY = 0.0f;
+    // Helpers used in this attempt, by badge id - 1.
+    std::array<uint8_t, 3> helperUsed{};
+    // A trail to the bar is being filled by the bursts of one removal.
+    uint8_t trailOpen = 0;
+    // The top of the bottom panel: items bounce there.
+    int panelTop = 600;
 
 private:
     void ResetLevelState();
@@ -451,6 +502,21 @@ private:
     void CreateStageButtons();
     void PlaceCloud(const std::string& name, const SceneryRecord& record, int slot);
     HudLayout hud;
+    // Flying items, effects and bonuses.
+    void StepFlyingItem(FlyingItem& item);
+    void StepColourBomb();
+    void StepBrothers();
+    void StartTrackGlow(int slot, int duration, bool backward);
+    void StartBonusShot(int kind);
+    void StrikeWithBolt(CBird* target);
+    bool HelperIntroducedHere(int id) const;
+    // The current profile owns the helper of badge id (1 baboon, 2 brothers, 3 Indian)
+    // in the current game mode.
+    bool OwnsHelper(int id) const;
+    void LaunchTrail();
+    void StopTrackGlow();
+    // The bonus track glow, which reads the path outline in place.
+    cEmitter* trackGlow = nullptr;
 };
 
 // The running stage, from its level start until it is destroyed.

@@ -112,7 +112,7 @@ void CGame::StepShots(CBird& shot)
     } else if (shot.y < kBoardTop || shot.y > kBoardBottom || shot.x < kBoardLeft || shot.x > kBoardRight) {
         // Misses count only in the first six chapters.
         if (shot.kind == kKindOrdinary && ProfileValue(kProgressChapter) < 6) {
-            if (StartMissedShotBird(shot.x))
+            if (StartMissedShotBird(shot.x, shot.colour))
                 PlaySound(SOUND_OUT_SCREEN);
             DebugPrintf("iChain=0\n");
             comboCount = 0;

@@ -327,6 +327,29 @@ private:
     Lumo::CGame& game;
     bool aimed = false;
     int mouseX = 400;
+
+public:
+    // One decision aimed at the given bird instead of the bot's own pick: the gun is
+    // placed under where the bird will be while it is shootable, and fires on the next
+    // tick. True when it clicked.
+    bool ActOn(const Lumo::CBird& target)
+    {
+        Lumo::CGun& gun = game.gun;
+        if (!gun.active || gun.firing || game.startDelay.second > 0 || !game.Playing())
+            return false;
+        if (aimed) {
+            aimed = false;
+            game.OnMouseDown(mouseX, 500, 1);
+            ++shots;
+            return true;
+        }
+        if (!Shootable(target))
+            return false;
+        mouseX = static_cast<int>(std::lround(LeadX(target)));
+        game.OnMouseMove(mouseX, 500);
+        aimed = true;
+        return false;
+    }
 };
 
 // The stage without a window: the game's settings and the generated levels from the
