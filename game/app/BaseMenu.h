@@ -42,6 +42,9 @@ public:
     // The window lost (true) or regained (false) the focus while this screen plays:
     // the stage and the bonus level pause; other screens ignore it.
     virtual void SetFocusPause(bool on) {}
+    // A level loading in front of this screen has come this far (0 to 1); the map
+    // shows it on its bar, other screens ignore it.
+    virtual void ShowLoadProgress(float fraction) {}
 
     // The screen's own bank, made and loaded by the derived screen's constructor.
     CEngineImageBase* ownBank = nullptr;

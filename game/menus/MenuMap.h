@@ -67,7 +67,7 @@ public:
     void StartLevel();
     // Called while a level loads: moves the bar, lowers the menu song and presents the
     // map at once, since the loading holds the main loop.
-    void ShowLoadProgress(float fraction);
+    void ShowLoadProgress(float fraction) override;
     void RefreshCaption();
     void RefreshHoverCaption();
 

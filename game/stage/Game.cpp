@@ -10,6 +10,7 @@
 #include "game/app/Fade.h"
 #include "game/app/GameApp.h"
 #include "game/app/GameBindings.h"
+#include "game/app/Screens.h"
 #include "game/app/StageImages.h"
 #include "game/core/GameSettings.h"
 #include "game/core/Profiles.h"
@@ -193,6 +194,7 @@ bool CGame::LoadLevel(bool restart)
             DebugPrintf("level start refused: %s\n", loadError.c_str());
             return false;
         }
+        ShowMapProgress(0.1f);
         for (int p = 0; p < kPlayedPathCount; ++p)
             pointCount[static_cast<size_t>(p)] = static_cast<int>(Path(p).points.size());
         pathCount = pointCount[1] > 0 ? 2 : 1;
@@ -267,6 +269,7 @@ bool CGame::LoadLevel(bool restart)
     RZHScoreGameLifesSet(ProfileValue(kProgressLives));
     started = 1;
     hintTarget = nullptr;
+    ShowMapProgress(1.0f);
     PlaySound(SOUND_START);
     if (MusicInterface* music = Music())
         music->FadeSongIn(chapter + 1, 0, 0.0005, false);
@@ -290,7 +293,11 @@ void CGame::PrepareScenery()
     scenery.clear();
     nextBackCloud = 4;
     nextFrontCloud = 0;
+    const float perRecord = level.scenery.empty() ? 0.0f : 0.4f / static_cast<float>(level.scenery.size());
+    float progress = 0.1f;
     for (SceneryRecord& record : level.scenery) {
+        progress += perRecord;
+        ShowMapProgress(progress);
         const std::string& name = record.imageName;
         if (name == "TRACK1" || name == "TRACK2") {
             SceneryEntry entry;
@@ -331,8 +338,18 @@ void CGame::PrepareScenery()
     outlineDirections.clear();
     outlinePoints.reserve(1024);
     outlineDirections.reserve(1024);
-    for (int p = 0; p < pathCount; ++p)
+    for (int p = 0; p < pathCount; ++p) {
         StampTrack(p);
+        ShowMapProgress(0.5f + 0.4f * static_cast<float>(p + 1) / static_cast<float>(pathCount));
+    }
+}
+
+void CGame::ShowMapProgress(float fraction)
+{
+    if (!application)
+        return;
+    if (auto* map = dynamic_cast<CBaseMenu*>(application->screens[kScreenMap]))
+        map->ShowLoadProgress(fraction);
 }
 
 void CGame::StampTrack(int p)

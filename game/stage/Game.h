@@ -146,6 +146,8 @@ public:
     void SetPaused(bool flag) { paused = flag ? 1 : 0; }
     void SetFocusPause(bool on) override { SetPaused(on); }
 
+    // The map's loading bar while the level loads, when the map is there.
+    void ShowMapProgress(float fraction);
     // Starts the profile's current level; restart starts it again after a lost life,
     // with the file already loaded. False, before any chain is built, when the level
     // file cannot be loaded or holds values the stage cannot play.

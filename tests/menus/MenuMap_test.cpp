@@ -11,6 +11,7 @@
 #include "game/effects/ParticleSystem.h"
 #include "game/menus/ComicTarget.h"
 #include "game/menus/MenuMap.h"
+#include "game/stage/Game.h"
 #include "widgets/ButtonWidget.h"
 
 namespace LumoTest {
@@ -278,6 +279,19 @@ TEST_F(MenuMap, SparksBurstAtTheSelectedLevelUntilALevelStarts)
                           EXPECT_FALSE(Map(app)->starting);
                           EXPECT_EQ(Lumo::gParticleSystem->LiveCount(), 0);
                       }}}));
+}
+
+TEST_F(MenuMap, TheBarFillsWhileTheLevelLoads)
+{
+    WriteProfileFile("Player", {.chapter = 0, .level = 1, .highestChapter = 0, .highestLevel = 1});
+    Lumo::RegisterNewGameStarter(Lumo::StartNewGame);
+    ASSERT_TRUE(Run({GoTo(Lumo::kScreenMap), {Showing(Lumo::kScreenMap), [&] {
+                                                  CMenuMap* map = Map(app);
+                                                  ASSERT_GT(map->barRect.width, 0);
+                                                  map->StartLevel();
+                                                  ASSERT_NE(app->screens[Lumo::kScreenStage], nullptr);
+                                                  EXPECT_EQ(map->fillDest.width, map->barRect.width);
+                                              }}}));
 }
 
 TEST_F(MenuMap, ADamagedProfileIsBroughtInsideTheStageTable)
