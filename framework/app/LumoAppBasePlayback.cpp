@@ -10,6 +10,7 @@
 
 #include "app/DemoPlaybackTexts.h"
 #include "app/LumoAppBase.h"
+#include "core/Debug.h"
 #include "core/Strings.h"
 #include "platform/dialogs.h"
 #include "platform/registry.h"
@@ -145,6 +146,7 @@ INT_PTR MarkersDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
             SelectObject(dc, previous);
         ReleaseDC(list, dc);
         SendMessageA(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest + metrics.tmAveCharWidth), 0);
+        DebugPrintf("Demo playback: window \"Marker List\" shown\r\n");
         return TRUE;
     }
     case WM_COMMAND:
@@ -185,6 +187,7 @@ INT_PTR JumpDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
             }
             RegCloseKey(key);
         }
+        DebugPrintf("Demo playback: window \"Jump To Time\" shown\r\n");
         return TRUE;
     }
     case WM_COMMAND:
@@ -272,6 +275,7 @@ int32_t LumoAppBase::OpenDemoMarkersDialog()
                                                    reinterpret_cast<LPARAM>(this));
     // The time spent in the dialog is not owed to the demo.
     scheduler.lastResetTime = timeGetTime();
+    DebugPrintf("Demo playback: \"Marker List\" closed, target update %d\r\n", demo.demoTargetUpdate);
     return static_cast<int32_t>(result);
 }
 
@@ -284,6 +288,7 @@ int32_t LumoAppBase::OpenDemoJumpDialog()
     const INT_PTR result =
         DialogBoxIndirectParamA(nullptr, block.Template(), mainWindow, JumpDialogProc, reinterpret_cast<LPARAM>(this));
     scheduler.lastResetTime = timeGetTime();
+    DebugPrintf("Demo playback: \"Jump To Time\" closed, target update %d\r\n", demo.demoTargetUpdate);
     return static_cast<int32_t>(result);
 }
 

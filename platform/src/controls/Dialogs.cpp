@@ -296,6 +296,14 @@ HWND MakeDialog(const DLGTEMPLATE* dialogTemplate, HWND owner, HFONT& font)
     return dialog;
 }
 
+// Gives a shown window's host the keyboard.
+void TakeKeyboard(HWND hwnd)
+{
+    auto record = FindWindow(hwnd);
+    if (record && record->host && record->visible && !record->minimised)
+        SDL_SetWindowInputFocus(record->host);
+}
+
 }  // namespace
 
 }  // namespace LumoPlatform::Controls
@@ -342,6 +350,7 @@ INT_PTR DialogBoxIndirectParamA(HINSTANCE, const DLGTEMPLATE* dialogTemplate, HW
     if (IsWindow(dialog)) {
         ShowWindow(dialog, SW_SHOWNORMAL);
         SetForegroundWindow(dialog);
+        TakeKeyboard(dialog);
     }
 
     PlatformTestDialogScript script;
@@ -396,8 +405,12 @@ INT_PTR DialogBoxIndirectParamA(HINSTANCE, const DLGTEMPLATE* dialogTemplate, HW
         DeleteObject(font);
     if (ownerWasEnabled && IsWindow(owner))
         EnableWindow(owner, TRUE);
+    // The keyboard goes back to the owner, as it was the dialog's (a desktop without a
+    // window manager would leave it nowhere).
     if (ownerWasActive && IsWindow(owner))
         SetForegroundWindow(owner);
+    if (IsWindow(owner))
+        TakeKeyboard(owner);
     return record->result;
 }
 
