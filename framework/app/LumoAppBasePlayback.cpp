@@ -269,8 +269,8 @@ void LumoAppBase::ToggleDemoSound()
 int32_t LumoAppBase::OpenDemoMarkersDialog()
 {
     DialogTemplateBlock block("Marker List", 10, 10, 200, 200);
-    block.AddItem(WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY | WS_TABSTOP, WS_EX_CLIENTEDGE, 5, 5, 190, 195, kMarkerListId,
-                  kListBoxClass, "");
+    block.AddItem(WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY, WS_EX_CLIENTEDGE, 5, 5, 190, 195, kMarkerListId, kListBoxClass,
+                  "");
     const INT_PTR result = DialogBoxIndirectParamA(nullptr, block.Template(), mainWindow, MarkersDialogProc,
                                                    reinterpret_cast<LPARAM>(this));
     // The time spent in the dialog is not owed to the demo.
@@ -282,9 +282,9 @@ int32_t LumoAppBase::OpenDemoMarkersDialog()
 int32_t LumoAppBase::OpenDemoJumpDialog()
 {
     DialogTemplateBlock block("Jump To Time", 10, 10, 200, 50);
-    block.AddItem(ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE, 5, 5, 190, 15, kJumpTimeId, kEditClass, "");
-    block.AddItem(BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 30, 25, 60, 15, IDOK, kButtonClass, "Ok");
-    block.AddItem(BS_PUSHBUTTON | WS_TABSTOP, 0, 100, 25, 60, 15, IDCANCEL, kButtonClass, "Cancel");
+    block.AddItem(ES_LEFT, WS_EX_CLIENTEDGE, 5, 5, 190, 15, kJumpTimeId, kEditClass, "");
+    block.AddItem(BS_DEFPUSHBUTTON, 0, 30, 25, 60, 15, IDOK, kButtonClass, "Ok");
+    block.AddItem(BS_PUSHBUTTON, 0, 100, 25, 60, 15, IDCANCEL, kButtonClass, "Cancel");
     const INT_PTR result =
         DialogBoxIndirectParamA(nullptr, block.Template(), mainWindow, JumpDialogProc, reinterpret_cast<LPARAM>(this));
     scheduler.lastResetTime = timeGetTime();

@@ -274,6 +274,25 @@ TEST_F(Dialogs, ATemplateLaysTheDialogOutInUnitsOfItsFontOverItsOwner)
     }
 }
 
+TEST_F(Dialogs, WithoutTabStopsTheFirstControlThatTakesInputHasTheFocus)
+{
+    struct Case {
+        const char* name;
+        DWORD editStyle;
+        int focused;
+    };
+    for (const Case& c : {Case{"the edit", 0, 100}, Case{"a disabled edit is passed over", WS_DISABLED, IDOK}}) {
+        SCOPED_TRACE(c.name);
+        TemplateBuilder builder(WS_POPUP | WS_CAPTION | DS_SETFONT, "Prompt", 10, 10, 200, 50, "Tahoma", 8);
+        builder.Item(c.editStyle, WS_EX_CLIENTEDGE, 5, 5, 190, 15, 100, kEdit, "")
+            .Item(BS_DEFPUSHBUTTON, 0, 30, 25, 60, 15, IDOK, kButton, "Ok");
+        Run(builder, [&](HWND dialog) {
+            EXPECT_EQ(gHeard.initFocus, GetDlgItem(dialog, c.focused));
+            EXPECT_EQ(GetFocus(), GetDlgItem(dialog, c.focused));
+        });
+    }
+}
+
 TEST_F(Dialogs, ButtonsKeysAndTheCloseBoxEndTheDialog)
 {
     struct Case {

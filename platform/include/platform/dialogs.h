@@ -74,7 +74,8 @@ struct DLGITEMTEMPLATE {
 static_assert(sizeof(DLGTEMPLATE) == 18, "the template's fixed part, as callers lay it out");
 static_assert(sizeof(DLGITEMTEMPLATE) == 18, "a control's fixed part, as callers lay it out");
 
-// Makes the dialog and its controls, sends WM_INITDIALOG (focus to its wParam when the
+// Makes the dialog and its controls, sends WM_INITDIALOG (its wParam, the first
+// WS_TABSTOP control or else the first control that takes input, gets the focus when the
 // procedure answers TRUE), shows it and runs it until EndDialog; returns EndDialog's
 // result. -1 when the template names a class that cannot be made or no window could be
 // made. A WM_QUIT ends the dialog with 0 and is posted again for the caller's loop.

@@ -143,6 +143,20 @@ HWND NextTabStop(HWND dialog, HWND from, bool backwards)
     return stops[(index + (backwards ? stops.size() - 1 : 1)) % stops.size()];
 }
 
+// The control offered the focus at the start: the first tab stop, else the first
+// control that can take input.
+HWND FirstFocus(HWND dialog)
+{
+    if (HWND stop = NextTabStop(dialog, nullptr, false))
+        return stop;
+    for (HWND child : ChildrenOf(dialog)) {
+        auto record = FindWindow(child);
+        if (record && record->visible && record->enabled)
+            return child;
+    }
+    return nullptr;
+}
+
 void Command(HWND dialog, int id)
 {
     SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
@@ -337,7 +351,7 @@ INT_PTR DialogBoxIndirectParamA(HINSTANCE, const DLGTEMPLATE* dialogTemplate, HW
     const bool ownerWasEnabled = owner && IsWindowEnabled(owner);
     if (ownerWasEnabled)
         EnableWindow(owner, FALSE);
-    HWND firstStop = NextTabStop(dialog, nullptr, false);
+    HWND firstStop = FirstFocus(dialog);
     const INT_PTR focusIt = proc ? proc(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(firstStop), init) : TRUE;
     if (focusIt && firstStop && IsWindow(firstStop))
         SetFocus(firstStop);
