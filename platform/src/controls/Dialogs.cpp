@@ -95,7 +95,7 @@ private:
     size_t at_ = 0;
 };
 
-struct ItemSpec {
+struct TemplateItem {
     DLGITEMTEMPLATE fixed;
     std::string className;  // empty: a class this layer does not have
     std::string text;
@@ -253,10 +253,10 @@ HWND MakeDialog(const DLGTEMPLATE* dialogTemplate, HWND owner, HFONT& font)
         font = CreateFontA(-MulDiv(points, perInch, 72), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET,
                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0, face.c_str());
     }
-    std::vector<ItemSpec> items;
+    std::vector<TemplateItem> items;
     for (int i = 0; i < fixed.cdit; ++i) {
         reader.AlignTo4();
-        ItemSpec item{};
+        TemplateItem item{};
         item.fixed = reader.Fixed<DLGITEMTEMPLATE>();
         int ordinal = -1;
         item.className = reader.NameOrOrdinal(ordinal);
@@ -282,7 +282,7 @@ HWND MakeDialog(const DLGTEMPLATE* dialogTemplate, HWND owner, HFONT& font)
                                   fixed.style & ~(WS_VISIBLE | WS_CHILD | WS_DISABLED), origin.x, origin.y,
                                   across(fixed.cx), down(fixed.cy), nullptr, nullptr, nullptr, nullptr);
     bool made = dialog != nullptr;
-    for (const ItemSpec& item : items) {
+    for (const TemplateItem& item : items) {
         if (!made)
             break;
         HWND control =
