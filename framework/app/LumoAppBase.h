@@ -169,6 +169,11 @@ public:
     // ---- Demo playback tools ----
     // Music and sound off, keeping their levels; or back to the kept levels.
     void ToggleDemoSound();
+    // The "Marker List" and "Jump To Time" windows, modal system dialogs over the main
+    // window; each returns how its dialog ended (IDOK, IDCANCEL; -1 when it could not
+    // be shown).
+    int32_t OpenDemoMarkersDialog();
+    int32_t OpenDemoJumpDialog();
 
     // ---- Developer tools: overlays, the screensaver watch, screenshots, dumps ----
     void DrawFpsOverlay();

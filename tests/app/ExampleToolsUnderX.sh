@@ -3,8 +3,9 @@
 # keys: after Ctrl+Alt+D, F11 writes a screenshot of the game's size, F3 puts the
 # frame-rate box in the bottom-right corner (seen in the next screenshot) and Shift+F11
 # writes the image dump; a termination signal then ends it with 0. A 30-second demo it
-# recorded headless plays under X, and "0" runs it to its end at once. Every wait is on what the
-# program writes or on its exit.
+# recorded headless plays under X, and "0" runs it to its end at once; "L" and "J" open
+# the marker list and the jump prompt, whose typed time runs the demo close to its end.
+# Every wait is on what the program writes or on its exit.
 #
 # Usage: ExampleToolsUnderX.sh <lumo-example> ; exits 77 (skipped) without the tools.
 set -uo pipefail
@@ -73,7 +74,7 @@ before=$(pixel "$data/_screenshots/image1.png" 741 588)
 xdotool key --window "$window" shift+F11
 wait_for "grep -q '</HTML>' '$data/_dump/imagelist.html' 2>/dev/null" 60 || fail "Shift+F11 wrote no dump"
 grep -q '<TD>Totals</TD>' "$data/_dump/imagelist.html" || fail "the dump has no totals"
-# The page is written first, then each image's files.
+# The page is written before the images it lists.
 wait_for "[ -s '$data/_dump/img0000.png' ] && [ -s '$data/_dump/thumb0000.jpg' ]" 60 || fail "the dump has no image files"
 
 kill -TERM "$pid"
@@ -98,4 +99,36 @@ elapsed=$((($(date +%s%N) - start) / 1000000))
 # Played at its speed the demo runs 30 seconds.
 [ "$elapsed" -lt 20000 ] || fail "\"0\" took $elapsed ms to reach the end"
 grep -q 'lumo-example: 3000 updates' "$log" || fail "playback did not reach the demo's end"
-echo "debug keys answered; \"0\" ended the 30-second demo after ${elapsed} ms"
+zero=$elapsed
+
+# ---- The playback dialogs ----
+# "L" opens the marker list (the example's demo has no markers) and Escape closes it;
+# "J" opens the jump prompt, and 5 seconds typed there run the demo to 6 seconds (the
+# second being counted in) before its end, from where it plays to the end.
+logged() { grep -qF "$1" "$log"; }
+window_of() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -n 1; }
+"$example" -play >"$log" 2>&1 &
+pid=$!
+window=$(settled_window) || fail "the playing example's window never showed"
+xdotool key --window "$window" l
+wait_for "logged 'Demo playback: window \"Marker List\" shown'" 60 || fail "\"L\" opened no \"Marker List\""
+wait_for '[ -n "$(window_of "Marker List")" ]' 60 || fail "no window named Marker List"
+xdotool key --window "$(window_of "Marker List")" Escape
+wait_for "logged 'Demo playback: \"Marker List\" closed, target update 0'" 60 || fail "Escape left the marker list open"
+start=$(date +%s%N)
+xdotool key --window "$window" j
+wait_for "logged 'Demo playback: window \"Jump To Time\" shown'" 60 || fail "\"J\" opened no \"Jump To Time\""
+wait_for '[ -n "$(window_of "Jump To Time")" ]' 60 || fail "no window named Jump To Time"
+jump=$(window_of "Jump To Time")
+xdotool type --window "$jump" "5"
+xdotool key --window "$jump" Return
+wait_for "logged 'Demo playback: \"Jump To Time\" closed, target update 2400'" 60 || fail "the jump was not taken"
+wait_for "! kill -0 $pid 2>/dev/null" 60 || fail "the demo did not end after the jump"
+wait "$pid"
+status=$?
+pid=
+elapsed=$((($(date +%s%N) - start) / 1000000))
+[ "$status" -eq 0 ] || fail "playback after the jump ended with $status"
+[ "$elapsed" -lt 20000 ] || fail "the jump took $elapsed ms to reach the end"
+logged 'lumo-example: 3000 updates' || fail "playback after the jump did not reach the demo's end"
+echo "debug keys answered; \"0\" ended the 30-second demo after ${zero} ms; the jump to 6 seconds before its end, ${elapsed} ms"

@@ -50,6 +50,11 @@ void RegisterSystemClasses()
         button.lpfnWndProc = ButtonProc;
         button.lpszClassName = "BUTTON";
         RegisterClassA(&button);
+        WNDCLASSA list{};
+        list.style = CS_DBLCLKS;
+        list.lpfnWndProc = ListBoxProc;
+        list.lpszClassName = "LISTBOX";
+        RegisterClassA(&list);
     });
 }
 
@@ -131,6 +136,9 @@ void RouteMessage(MSG& msg)
         return;
     }
     msg.hwnd = target;
+    // A second click is a double click only for controls whose class asks for them.
+    if (msg.message == WM_LBUTTONDBLCLK && !(child->classStyle & CS_DBLCLKS))
+        msg.message = WM_LBUTTONDOWN;
     if (IsMouseMessage(msg.message))
         msg.lParam = MAKELPARAM(at.x - child->rect.left, at.y - child->rect.top);
 }
@@ -271,6 +279,8 @@ bool ComposeWindow(HWND top, std::vector<uint32_t>& pixels, int& width, int& hei
             PaintEdit(child, canvas.dc, cw, ch);
         else if (c->className == "BUTTON")
             PaintButton(child, canvas.dc, cw, ch);
+        else if (c->className == "LISTBOX")
+            PaintListBox(child, canvas.dc, cw, ch);
         for (int y = 0; y < ch; ++y) {
             int ty = c->rect.top + y;
             if (ty < 0 || ty >= height)
@@ -341,6 +351,8 @@ COLORREF GetSysColor(int index)
     case COLOR_BTNSHADOW: return RGB(128, 128, 128);
     case COLOR_GRAYTEXT: return RGB(128, 128, 128);
     case COLOR_3DDKSHADOW: return RGB(64, 64, 64);
+    case kColorHighlight: return RGB(10, 36, 106);
+    case kColorHighlightText: return RGB(255, 255, 255);
     default: return RGB(212, 208, 200);
     }
 }

@@ -1,8 +1,11 @@
 // The "EDIT" control: single or multi-line text, read-only or editable, with a caret,
 // word wrapping (multi-line), an optional border and vertical scroll bar. Its text is
 // the window's text; multi-line text keeps CR LF line ends as typed Enter gives them.
+// A selection (EM_SETSEL, shown while the control has the focus) is replaced by what is
+// typed and removed by Backspace or Delete; moving the caret ends it.
 #include "controls/ControlState.h"
 #include "platform/cursor.h"
+#include "platform/dialogs.h"
 #include "platform/input.h"
 #include "window/WindowState.h"
 
@@ -31,7 +34,7 @@ EditGeometry GeometryOf(const WindowRecord& record, const ControlData& data)
     EditGeometry g{};
     g.multiLine = (record.style & ES_MULTILINE) != 0;
     g.readOnly = (record.style & ES_READONLY) != 0;
-    g.border = (record.style & WS_BORDER) != 0;
+    g.border = (record.style & WS_BORDER) != 0 || (record.exStyle & WS_EX_CLIENTEDGE) != 0;
     g.scrollBar = g.multiLine && (record.style & WS_VSCROLL) != 0;
     g.width = record.rect.right - record.rect.left;
     g.height = record.rect.bottom - record.rect.top;
@@ -188,22 +191,35 @@ size_t StepRight(const std::string& text, size_t at)
     return at + 1;
 }
 
+size_t SelectionStart(const ControlData& data) { return std::min(data.caret, data.anchor); }
+size_t SelectionEnd(const ControlData& data) { return std::max(data.caret, data.anchor); }
+
+// Typed text takes the selection's place.
 void Insert(HWND hwnd, WindowRecord& record, ControlData& data, const std::string& what)
 {
-    if (record.title.size() + what.size() > data.limit)
+    size_t from = SelectionStart(data);
+    size_t to = SelectionEnd(data);
+    if (record.title.size() - (to - from) + what.size() > data.limit)
         return;
-    record.title.insert(data.caret, what);
-    data.caret += what.size();
+    record.title.replace(from, to - from, what);
+    data.caret = from + what.size();
+    data.anchor = data.caret;
     FollowCaret(hwnd, record, data);
     Notify(hwnd, EN_CHANGE);
 }
 
+// Removes [from, to), or the selection when there is one.
 void Erase(HWND hwnd, WindowRecord& record, ControlData& data, size_t from, size_t to)
 {
+    if (data.anchor != data.caret) {
+        from = SelectionStart(data);
+        to = SelectionEnd(data);
+    }
     if (to <= from)
         return;
     record.title.erase(from, to - from);
     data.caret = from;
+    data.anchor = from;
     FollowCaret(hwnd, record, data);
     Notify(hwnd, EN_CHANGE);
 }
@@ -215,6 +231,7 @@ void MoveVertically(HWND hwnd, WindowRecord& record, ControlData& data, int by)
     int x = TextWidth(data.font, record.title, lines[line].start, data.caret);
     int target = std::clamp(line + by, 0, static_cast<int>(lines.size()) - 1);
     data.caret = IndexAtX(record.title, data.font, lines[target], x);
+    data.anchor = data.caret;
     FollowCaret(hwnd, record, data);
 }
 
@@ -238,6 +255,7 @@ void KeyDown(HWND hwnd, WindowRecord& record, ControlData& data, int key)
         return;
     default: return;
     }
+    data.anchor = data.caret;
     FollowCaret(hwnd, record, data);
 }
 
@@ -308,6 +326,7 @@ void Click(HWND hwnd, WindowRecord& record, ControlData& data, int x, int y)
     }
     int line = std::clamp(data.firstLine + (y - g.text.top) / g.lineHeight, 0, static_cast<int>(lines.size()) - 1);
     data.caret = IndexAtX(record.title, data.font, lines[line], x - g.text.left + data.scrollX);
+    data.anchor = data.caret;
     FollowCaret(hwnd, record, data);
 }
 
@@ -384,8 +403,20 @@ void PaintEdit(HWND hwnd, HDC dc, int width, int height)
         if (index >= static_cast<int>(lines.size()))
             break;
         const TextLine& line = lines[static_cast<size_t>(index)];
-        DrawText(dc, data.font, g.text.left - data.scrollX, g.text.top + i * g.lineHeight, record->title, line.start,
-                 line.end, ink);
+        int y = g.text.top + i * g.lineHeight;
+        // The selected part of the line, if any, light on the highlight.
+        size_t from = std::clamp(SelectionStart(data), line.start, line.end);
+        size_t to = std::clamp(SelectionEnd(data), line.start, line.end);
+        if (!data.focused)
+            from = to = line.end;
+        int x = g.text.left - data.scrollX;
+        int fromX = x + TextWidth(data.font, record->title, line.start, from);
+        int toX = fromX + TextWidth(data.font, record->title, from, to);
+        if (to > from)
+            FillBox(dc, fromX, y, toX, y + g.lineHeight, GetSysColor(kColorHighlight));
+        DrawText(dc, data.font, x, y, record->title, line.start, from, ink);
+        DrawText(dc, data.font, fromX, y, record->title, from, to, GetSysColor(kColorHighlightText));
+        DrawText(dc, data.font, toX, y, record->title, to, line.end, ink);
     }
     if (data.focused) {
         int line = LineOfIndex(lines, data.caret);
@@ -411,6 +442,7 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SETTEXT:
         record->title = lParam ? reinterpret_cast<const char*>(lParam) : "";
         data.caret = 0;
+        data.anchor = 0;
         data.firstLine = 0;
         data.scrollX = 0;
         FollowCaret(hwnd, *record, data);
@@ -456,14 +488,21 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_KEYDOWN: KeyDown(hwnd, *record, data, static_cast<int>(wParam)); return 0;
     case WM_CHAR: Char(hwnd, *record, data, static_cast<unsigned>(wParam)); return 0;
     case EM_SETSEL: {
-        size_t end = static_cast<intptr_t>(lParam) < 0
-                         ? record->title.size()
-                         : std::min<size_t>(static_cast<size_t>(lParam), record->title.size());
-        data.caret = end;
+        // From the start to the end (-1: the text's end); a start of -1 only ends the
+        // selection. The caret goes to the end.
+        const int start = static_cast<int>(wParam);
+        const int end = static_cast<int>(lParam);
+        const size_t size = record->title.size();
+        if (start < 0) {
+            data.anchor = data.caret;
+        } else {
+            data.anchor = std::min<size_t>(static_cast<size_t>(start), size);
+            data.caret = end < 0 ? size : std::min<size_t>(static_cast<size_t>(end), size);
+        }
         FollowCaret(hwnd, *record, data);
         return 0;
     }
-    case EM_GETSEL: return MAKELPARAM(static_cast<int>(data.caret), static_cast<int>(data.caret));
+    case EM_GETSEL: return MAKELPARAM(static_cast<int>(SelectionStart(data)), static_cast<int>(SelectionEnd(data)));
     case EM_GETLINECOUNT: return static_cast<LRESULT>(LinesOf(hwnd, *record, data).size());
     case EM_GETFIRSTVISIBLELINE: return data.firstLine;
     case EM_LIMITTEXT: data.limit = wParam == 0 ? 0x7FFFFFFE : static_cast<size_t>(wParam); return 0;
