@@ -109,6 +109,21 @@ Lumo::LevelData BusyLevel()
     level.paths[1] = WindingPath(3000, 120.0f);
     level.toggles[0] = {900.0f, 1400.0f, 5000.0f, 5600.0f};
     level.toggles[1] = {2000.0f, 2600.0f};
+    // The set's scenery of the second chapter: backdrop, clouds, both path layers.
+    auto scenery = [&level](const char* name, int x, int y) {
+        Lumo::SceneryRecord record;
+        record.imageName = name;
+        record.x = x;
+        record.y = y;
+        level.scenery.push_back(record);
+    };
+    scenery("bg2", 0, 0);
+    scenery("cloud_back2_1", 300, 60);
+    scenery("TRACK1", 0, 0);
+    scenery("TRACK2", 0, 0);
+    scenery("cloud_front2_1", 100, 10);
+    level.tracks[0].push_back({0.0f, "track2"});
+    level.tracks[1].push_back({0.0f, "track2"});
     // The gun stands at y = 570 and fires straight up.
     for (size_t i = 0; i < Lumo::kGunRailTableSize / 16; ++i) {
         const float entry[4] = {1.5707964f, 0.0f, 10.0f, 570.0f};
@@ -169,8 +184,15 @@ void StageUpdate(benchmark::State& state)
     double perTick = 0.0;
     double drawPerTick = 0.0;
     int particles = 0;
+    // An opaque screen, as the window's surface is: the blits take their opaque paths.
     Lumo::MemoryImage frame(nullptr);
     frame.Create(800, 600);
+    {
+        Lumo::Graphics g(&frame);
+        g.SetColor(Lumo::Color(0, 0, 0));
+        g.FillRect(0, 0, 800, 600);
+    }
+    frame.UpdateAlphaFlags();
     int chains = 0;
     int birds = 0;
     int shots = 0;

@@ -268,10 +268,12 @@ void CBird::Draw(Graphics& g)
     const float py = sliding ? slideY : y;
     LazyTransform t;
     // The gun shows its birds at their target scale, so a new one grows from nothing.
-    if (state == kBirdInGun && kind != kKindAxe)
-        t.Scale(targetScaleX, targetScaleY);
-    else
-        t.Scale(scaleX, scaleY);
+    const bool inGun = state == kBirdInGun && kind != kKindAxe;
+    const float sx = inGun ? targetScaleX : scaleX;
+    const float sy = inGun ? targetScaleY : scaleY;
+    // A bird at rest keeps the plain (and quicker) blits.
+    if (sx != 1.0f || sy != 1.0f)
+        t.Scale(sx, sy);
     if (kind == kKindAxe)
         return;
     if (kind != kKindOrdinary) {

@@ -73,6 +73,16 @@ CGame::~CGame()
 {
     StopTrackGlow();
     gun.Deactivate();
+    // Emitters of the global system outlive the stage: its records let theirs go.
+    for (CBird* bird : {&gun.current, &gun.next})
+        bird->DetachEffects();
+    for (CBird& bird : shots)
+        bird.DetachEffects();
+    for (CBird& bird : walkers)
+        bird.DetachEffects();
+    for (BirdChain& chain : chains)
+        for (CBird& bird : chain.store)
+            bird.DetachEffects();
     for (LoopedSound& sound : loopedSounds)
         sound.Stop();
     for (ButtonWidget*& button : stageButtons) {

@@ -427,6 +427,24 @@ TEST_F(BirdLooks, FiringStopsTheLoopAndARocketTakesItsLaunchTrail)
     EXPECT_EQ(puffs, 2);
 }
 
+TEST_F(BirdLooks, AStageGoingAwayStopsTheEffectsOfItsBirds)
+{
+    // The gun's bomb sparks live in the global system, which the menus go on drawing.
+    stage->gun.current = ChainBird(2);
+    stage->gun.current.kind = Lumo::kKindBomb;
+    stage->gun.current.AttachKindEffects();
+    Lumo::cEmitter* sparks = stage->gun.current.emitter1;
+    ASSERT_NE(sparks, nullptr);
+    ASSERT_EQ(stage->channels.size(), 1u);
+    ASSERT_TRUE(sparks->alive);
+    FakeChannel* loop = stage->channels[0].get();
+    // The stage's channels die with it; keep this one to look at afterwards.
+    std::unique_ptr<FakeChannel> kept = std::move(stage->channels[0]);
+    stage.reset();
+    EXPECT_FALSE(sparks->alive);
+    EXPECT_TRUE(loop->released);
+}
+
 TEST_F(BirdLooks, FuseSparksCircleALeaderInTheStageParticles)
 {
     CBird leader = ChainBird(Lumo::kLeaderColour);
