@@ -9,8 +9,10 @@
 
 #include "ItemFixtures.h"
 #include "game/app/GameBindings.h"
+#include "game/core/EffectFile.h"
 #include "game/core/GameSettings.h"
 #include "game/core/Profiles.h"
+#include "game/effects/Effect.h"
 
 namespace LumoTest {
 namespace {
@@ -159,6 +161,16 @@ TEST_F(Bonuses, ColourBombStrikesTheFarthest)
     EXPECT_EQ(stage->colourBombColour, 2);
     EXPECT_TRUE(stage->boltBeams[0].alive && stage->boltBeams[1].alive);
     EXPECT_EQ(stage->boltBeams[0].vertices[1].color, Lumo::gBoltColors[2].ToARGB());
+    // The bolts follow the gun's bird from their corners.
+    stage->gun.current.x = 300.0f;
+    stage->StepColourBombFlashes();
+    for (size_t i = 0; i < 2; ++i) {
+        const Lumo::TexVertex* v = stage->boltBeams[i].vertices;
+        EXPECT_FLOAT_EQ((v[2].x + v[3].x) / 2.0f, 300.0f);
+        EXPECT_FLOAT_EQ((v[0].x + v[5].x) / 2.0f, i == 0 ? 0.0f : 800.0f);
+        EXPECT_FLOAT_EQ((v[0].y + v[5].y) / 2.0f, 550.0f);
+    }
+    stage->gun.current.x = 400.0f;
 
     int strikes = 0;
     float fromX = 400.0f, fromY = 560.0f;
@@ -349,6 +361,59 @@ TEST_F(Bonuses, CheatWordsStartBonuses)
             stage->OnChar(*ch);
         EXPECT_TRUE(c.started()) << c.word;
     }
+}
+
+// The full bar starts the skull 170 left of and 110 above the bar's rectangle,
+// growing from its first element; a start while it runs changes nothing.
+TEST_F(Bonuses, FullBarStartsTheSkull)
+{
+    Lumo::EffectFile file;
+    file.life = 50;
+    file.growthDelay = 2;
+    file.framePeriod = 1;
+    for (int i = 0; i < 4; ++i)
+        file.offsets.push_back({static_cast<int16_t>(10 * i), 0});
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(Lumo::EncodeEffectFile(file, bytes));
+    ASSERT_TRUE(gSkullEffect.LoadFromBytes(bytes.data(), bytes.size()));
+    StartOffering({3});
+    Lumo::Rect bar;
+    stage->GetCommonRect(bar, "bonus_gr");
+    stage->barShown = 70.5f;
+    stage->StepBonusBar();
+    EXPECT_TRUE(gSkullEffect.running);
+    EXPECT_EQ(gSkullEffect.startX, bar.x - 170);
+    EXPECT_EQ(gSkullEffect.startY, bar.y - 110);
+    EXPECT_EQ(gSkullEffect.first, 0) << "grown from its first element";
+    EXPECT_EQ(gSkullEffect.image, stage->GetCommonImage("spark_sleif"));
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(Tick());
+    stage->barShown = 71.0f;
+    gSkullEffect.startX = 12345;
+    stage->StepBonusBar();
+    EXPECT_EQ(gSkullEffect.startX, 12345) << "a running skull is not started again";
+    gSkullEffect = CEffectZmeika();
+}
+
+// On the level that introduces a helper its badge flies in from the centre and is
+// shown when the flight ends; other helpers' badges do not fly.
+TEST_F(Bonuses, BadgeFlights)
+{
+    StartOffering({});
+    stage->CreateHelperBadges();
+    EXPECT_EQ(stage->badgeFlights[0].state, 1) << "chapter index 1, level 0: the baboon";
+    EXPECT_EQ(stage->badgeFlights[1].state, 0);
+    EXPECT_EQ(stage->badgeFlights[2].state, 0);
+    for (int i = 0; i < 1000 && stage->badgeFlights[0].state != 0; ++i)
+        stage->StepBadgeFlights();
+    EXPECT_EQ(stage->badgeFlights[0].state, 0);
+    EXPECT_NEAR(stage->badgeFlights[0].x, 566.0f, 50.0f);
+    EXPECT_NEAR(stage->badgeFlights[0].y, 581.0f, 50.0f);
+
+    UseProfile(2, 1);
+    stage->CreateHelperBadges();
+    for (const Lumo::cHomingSprite& flight : stage->badgeFlights)
+        EXPECT_EQ(flight.state, 0);
 }
 
 }  // namespace
