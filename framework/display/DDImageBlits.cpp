@@ -258,6 +258,13 @@ void DDImage::BlitOpaque(MemoryImage* source, int x, int y, const Rect& sr)
             uint8_t* row = t.Row(y + r);
             const size_t base =
                 static_cast<size_t>(sr.y + r) * static_cast<size_t>(words.stride) + static_cast<size_t>(sr.x);
+            if (t.bits == 32 && !skipClear && !words.indices) {
+                // The whole row in one copy: the library's, rather than an inline one a
+                // bounded stretch invites.
+                std::memcpy(reinterpret_cast<uint32_t*>(row) + x, words.words + base,
+                            static_cast<size_t>(sr.width) * 4);
+                continue;
+            }
             for (int i = 0; i < sr.width; i += kSpanWords) {
                 const int n = std::min(kSpanWords, sr.width - i);
                 const uint32_t* e = SpanOf(words, base + static_cast<size_t>(i), n, false, buffer);
