@@ -258,6 +258,13 @@ void DDImage::BlitOpaque(MemoryImage* source, int x, int y, const Rect& sr)
             uint8_t* row = t.Row(y + r);
             const size_t base =
                 static_cast<size_t>(sr.y + r) * static_cast<size_t>(words.stride) + static_cast<size_t>(sr.x);
+            if (t.bits == 32 && !skipClear && !words.indices) {
+                // The whole row in one copy: the library's, rather than an inline one a
+                // bounded stretch invites.
+                std::memcpy(reinterpret_cast<uint32_t*>(row) + x, words.words + base,
+                            static_cast<size_t>(sr.width) * 4);
+                continue;
+            }
             for (int i = 0; i < sr.width; i += kSpanWords) {
                 const int n = std::min(kSpanWords, sr.width - i);
                 const uint32_t* e = SpanOf(words, base + static_cast<size_t>(i), n, false, buffer);
@@ -278,25 +285,56 @@ namespace {
 // The walk of the run and additive blits over whole runs: for each run of the source
 // row, skip(first) decides whether it is skipped, and every other run is handed to
 // span(out, e, n, opaqueRun) as the destination pixels it covers (left to right) and
-// the source words that land on them.
+// the source words that land on them. A span that takes a fifth argument,
+// span(out, e, n, opaqueRun, backwards), reads a mirrored run of the source's own words
+// where it lies (backwards true: out[k] takes e[n - 1 - k]) instead of through a copy
+// turned round.
 template <typename Pixel, typename Skip, typename SpanFn>
 void RunSpans(const Target& t, const SourceWords& words, const uint8_t* table, const Rect& sr, int x, int y,
               bool mirrored, Skip skip, SpanFn span)
 {
+    constexpr bool kReadsBackwards = std::is_invocable_v<SpanFn&, Pixel*, const uint32_t*, int, bool, bool>;
+    const bool inPlace = kReadsBackwards && mirrored && !words.indices;
     uint32_t buffer[kSpanWords];
     for (int r = 0; r < sr.height; ++r) {
         const int sy = sr.y + r;
         Pixel* out = reinterpret_cast<Pixel*>(t.Row(y + r));
         const size_t base = static_cast<size_t>(sy) * static_cast<size_t>(words.stride) + static_cast<size_t>(sr.x);
         const uint8_t* runs = table + base;
+        auto runLength = [&](int i) { return std::max(1, std::min<int>(runs[i], sr.width - i)); };
+        if (inPlace) {
+            if constexpr (kReadsBackwards) {
+                // The runs of a stretch of the row taken right to left, each read from its
+                // end: the source is read, and the destination written, in one direction
+                // each, which the processor's prefetch follows.
+                int starts[kSpanWords + 1];
+                for (int i = 0; i < sr.width;) {
+                    int count = 0;
+                    for (; i < sr.width && count < kSpanWords; ++count) {
+                        starts[count] = i;
+                        i += runLength(i);
+                    }
+                    starts[count] = i;
+                    for (int c = count - 1; c >= 0; --c) {
+                        const int from = starts[c], n = starts[c + 1] - from;
+                        const uint32_t* e = words.words + base + static_cast<size_t>(from);
+                        if (!skip(*e))
+                            span(out + x + sr.width - from - n, e, n, (*e >> 24) == 255, true);
+                    }
+                }
+            }
+            continue;
+        }
         for (int i = 0; i < sr.width;) {
-            int n = std::min<int>(runs[i], sr.width - i);
-            if (n <= 0)
-                n = 1;
+            const int n = runLength(i);
             const uint32_t first = words.indices ? words.words[words.indices[base + i]] : words.words[base + i];
             if (!skip(first)) {
+                Pixel* to = out + (mirrored ? x + sr.width - i - n : x + i);
                 const uint32_t* e = SpanOf(words, base + static_cast<size_t>(i), n, mirrored, buffer);
-                span(out + (mirrored ? x + sr.width - i - n : x + i), e, n, (first >> 24) == 255);
+                if constexpr (kReadsBackwards)
+                    span(to, e, n, (first >> 24) == 255, false);
+                else
+                    span(to, e, n, (first >> 24) == 255);
             }
             i += n;
         }
@@ -396,7 +434,7 @@ void DDImage::BlitRuns(MemoryImage* source, int x, int y, const Rect& sr, const 
                 tintOfByte[fields.shift[c] / 8] = tc[c];
         auto draw = [&](auto* pixelType) {
             using Pixel = std::remove_pointer_t<decltype(pixelType)>;
-            if (white && (K || t.bits == 32))
+            if (white && K)
                 RunSpans<Pixel>(t, words, table, sr, x, y, mirrored, transparent,
                                 [&](Pixel* out, const uint32_t* e, int n, bool opaqueRun) {
                                     if constexpr (sizeof(Pixel) == 2) {
@@ -404,9 +442,19 @@ void DDImage::BlitRuns(MemoryImage* source, int x, int y, const Rect& sr, const 
                                             k.copy16(out, e, n, false);
                                         else
                                             k.blend16(out, e, n, spread);
-                                    } else {
-                                        if (opaqueRun)
+                                    }
+                                });
+            else if (white && t.bits == 32)
+                // A mirrored run is read backwards where it lies.
+                RunSpans<Pixel>(t, words, table, sr, x, y, mirrored, transparent,
+                                [&](Pixel* out, const uint32_t* e, int n, bool opaqueRun, bool backwards) {
+                                    if constexpr (sizeof(Pixel) == 4) {
+                                        if (opaqueRun && backwards)
+                                            SurfaceRows::Reversed(out, e, n);
+                                        else if (opaqueRun)
                                             std::memcpy(out, e, static_cast<size_t>(n) * 4);
+                                        else if (backwards)
+                                            k.blend32Mirrored(out, e, n);
                                         else
                                             k.blend32(out, e, n);
                                     }

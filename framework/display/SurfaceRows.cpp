@@ -62,15 +62,25 @@ void Blend16Scalar(uint16_t* d, const uint32_t* e, int n, const Fields& f)
     }
 }
 
+uint32_t Blend32One(uint32_t d, uint32_t e)
+{
+    const uint32_t inv = 256 - (e >> 24);
+    uint32_t out = 0;
+    for (uint32_t s = 0; s < 24; s += 8)
+        out |= ((((d >> s) & 0xFF) * inv) >> 8) << s;
+    return out + e;
+}
+
 void Blend32Scalar(uint32_t* d, const uint32_t* e, int n)
 {
-    for (int i = 0; i < n; ++i) {
-        const uint32_t inv = 256 - (e[i] >> 24);
-        uint32_t out = 0;
-        for (uint32_t s = 0; s < 24; s += 8)
-            out |= ((((d[i] >> s) & 0xFF) * inv) >> 8) << s;
-        d[i] = out + e[i];
-    }
+    for (int i = 0; i < n; ++i)
+        d[i] = Blend32One(d[i], e[i]);
+}
+
+void Blend32MirroredScalar(uint32_t* d, const uint32_t* e, int n)
+{
+    for (int i = 0; i < n; ++i)
+        d[i] = Blend32One(d[i], e[n - 1 - i]);
 }
 
 void Copy16Scalar(uint16_t* d, const uint32_t* e, int n, bool skipClear)
@@ -207,9 +217,10 @@ void Tint32Scalar(uint32_t* d, const uint32_t* e, int n, const uint32_t tc[3], u
     }
 }
 
-constexpr Kernels kScalar{&Blend16Scalar, &Blend32Scalar,   &Copy16Scalar,    &CopyKeep32Scalar, &Add16Scalar,
-                          &Add32Scalar,   &AddTint16Scalar, &AddTint32Scalar, &Fade16Scalar,     &Fade32Scalar,
-                          &Tint16Scalar,  &Tint32Scalar,    &Fill16Scalar,    &Fill32Scalar};
+constexpr Kernels kScalar{&Blend16Scalar, &Blend32Scalar, &Copy16Scalar,         &CopyKeep32Scalar,
+                          &Add16Scalar,   &Add32Scalar,   &AddTint16Scalar,      &AddTint32Scalar,
+                          &Fade16Scalar,  &Fade32Scalar,  &Tint16Scalar,         &Tint32Scalar,
+                          &Fill16Scalar,  &Fill32Scalar,  &Blend32MirroredScalar};
 
 #if defined(__SSE2__)
 // ---- SSE2: eight 16-bit or four 32-bit pixels a step ----
@@ -262,21 +273,32 @@ void Blend16Sse2(uint16_t* d, const uint32_t* e, int n, const Fields& f)
     Blend16Scalar(d + i, e + i, n - i, f);
 }
 
-void Blend32Sse2(uint32_t* d, const uint32_t* e, int n)
+// Four words e over four pixels d of byte fields.
+inline __m128i Blend4(__m128i dv, __m128i ev)
 {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i k256 = _mm_set1_epi32(256);
-    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    __m128i invLo, invHi;
+    SpreadPerPixel(_mm_sub_epi32(_mm_set1_epi32(256), _mm_srli_epi32(ev, 24)), invLo, invHi);
+    const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), invLo), 8);
+    const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), invHi), 8);
+    return _mm_add_epi32(_mm_and_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(0x00FFFFFF)), ev);
+}
+
+void Blend32Sse2(uint32_t* d, const uint32_t* e, int n)
+{
     int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const __m128i ev = Load(e + i), dv = Load(d + i);
-        __m128i invLo, invHi;
-        SpreadPerPixel(_mm_sub_epi32(k256, _mm_srli_epi32(ev, 24)), invLo, invHi);
-        const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), invLo), 8);
-        const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), invHi), 8);
-        Store(d + i, _mm_add_epi32(_mm_and_si128(_mm_packus_epi16(lo, hi), colour), ev));
-    }
+    for (; i + 4 <= n; i += 4)
+        Store(d + i, Blend4(Load(d + i), Load(e + i)));
     Blend32Scalar(d + i, e + i, n - i);
+}
+
+void Blend32MirroredSse2(uint32_t* d, const uint32_t* e, int n)
+{
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        Store(d + i, Blend4(Load(d + i), _mm_shuffle_epi32(Load(e + n - 4 - i), _MM_SHUFFLE(0, 1, 2, 3))));
+    // The rest of d takes the first n - i words, still from the end.
+    Blend32MirroredScalar(d + i, e, n - i);
 }
 
 void Copy16Sse2(uint16_t* d, const uint32_t* e, int n, bool skipClear)
@@ -496,7 +518,7 @@ void Tint32Sse2(uint32_t* d, const uint32_t* e, int n, const uint32_t tc[3], uin
 
 constexpr Kernels kSse2{&Blend16Sse2, &Blend32Sse2,   &Copy16Sse2,    &CopyKeep32Sse2, &Add16Sse2,
                         &Add32Sse2,   &AddTint16Sse2, &AddTint32Sse2, &Fade16Sse2,     &Fade32Sse2,
-                        &Tint16Sse2,  &Tint32Sse2,    &Fill16Sse2,    &Fill32Sse2};
+                        &Tint16Sse2,  &Tint32Sse2,    &Fill16Sse2,    &Fill32Sse2,     &Blend32MirroredSse2};
 #define LUMO_SURFACE_ROWS_SSE2 1
 #endif
 
@@ -551,24 +573,35 @@ LUMO_AVX2 void Blend16Avx2(uint16_t* d, const uint32_t* e, int n, const Fields& 
     Blend16Sse2(d + i, e + i, n - i, f);
 }
 
-LUMO_AVX2 void Blend32Avx2(uint32_t* d, const uint32_t* e, int n)
+LUMO_AVX2 inline __m256i Blend8(__m256i dv, __m256i ev)
 {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i k256 = _mm256_set1_epi32(256);
-    const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+    const __m256i inv = _mm256_sub_epi32(_mm256_set1_epi32(256), _mm256_srli_epi32(ev, 24));
+    const __m256i both = _mm256_or_si256(inv, _mm256_slli_epi32(inv, 16));
+    const __m256i lo =
+        _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(dv, zero), _mm256_unpacklo_epi32(both, both)), 8);
+    const __m256i hi =
+        _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), _mm256_unpackhi_epi32(both, both)), 8);
+    return _mm256_add_epi32(_mm256_and_si256(_mm256_packus_epi16(lo, hi), _mm256_set1_epi32(0x00FFFFFF)), ev);
+}
+
+LUMO_AVX2 void Blend32Avx2(uint32_t* d, const uint32_t* e, int n)
+{
     int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256i ev = Load8(e + i), dv = Load8(d + i);
-        const __m256i inv = _mm256_sub_epi32(k256, _mm256_srli_epi32(ev, 24));
-        const __m256i both = _mm256_or_si256(inv, _mm256_slli_epi32(inv, 16));
-        const __m256i lo =
-            _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(dv, zero), _mm256_unpacklo_epi32(both, both)), 8);
-        const __m256i hi =
-            _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), _mm256_unpackhi_epi32(both, both)), 8);
-        Store8(d + i, _mm256_add_epi32(_mm256_and_si256(_mm256_packus_epi16(lo, hi), colour), ev));
-    }
+    for (; i + 8 <= n; i += 8)
+        Store8(d + i, Blend8(Load8(d + i), Load8(e + i)));
     _mm256_zeroupper();
     Blend32Sse2(d + i, e + i, n - i);
+}
+
+LUMO_AVX2 void Blend32MirroredAvx2(uint32_t* d, const uint32_t* e, int n)
+{
+    const __m256i backwards = _mm256_set_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        Store8(d + i, Blend8(Load8(d + i), _mm256_permutevar8x32_epi32(Load8(e + n - 8 - i), backwards)));
+    _mm256_zeroupper();
+    Blend32MirroredSse2(d + i, e, n - i);
 }
 
 LUMO_AVX2 void Copy16Avx2(uint16_t* d, const uint32_t* e, int n, bool skipClear)
@@ -773,7 +806,7 @@ LUMO_AVX2 void AddTint32Avx2(uint32_t* d, const uint32_t* e, int n, const uint32
 // The 16-bit tint and tinted sum keep their SSE2 forms.
 constexpr Kernels kAvx2{&Blend16Avx2, &Blend32Avx2,   &Copy16Avx2,    &CopyKeep32Avx2, &Add16Avx2,
                         &Add32Avx2,   &AddTint16Sse2, &AddTint32Avx2, &Fade16Avx2,     &Fade32Avx2,
-                        &Tint16Sse2,  &Tint32Avx2,    &Fill16Avx2,    &Fill32Avx2};
+                        &Tint16Sse2,  &Tint32Avx2,    &Fill16Avx2,    &Fill32Avx2,     &Blend32MirroredAvx2};
 #define LUMO_SURFACE_ROWS_AVX2 1
 
 bool ProcessorHasAvx2()

@@ -62,6 +62,8 @@ struct Kernels {
     // On byte fields: each colour byte becomes (byte * inv) >> 8, the top byte 0,
     // then value is added.
     void (*fill32)(uint32_t* d, int n, uint32_t value, uint32_t inv);
+    // blend32 over a mirrored run read where it lies: d[k] takes e[n - 1 - k].
+    void (*blend32Mirrored)(uint32_t* d, const uint32_t* e, int n);
 };
 
 // n pixels of 16 or 32 bits set to value (the low 16 bits for 16).

@@ -79,6 +79,14 @@ TEST(SurfaceRowKernels, EveryLevelGivesTheScalarWords)
                     << "tint32";
             }
             EXPECT_TRUE(same32([&](const K& x, uint32_t* d) { x.blend32(d, e.data(), n); })) << "blend32";
+            // A mirrored run read where it lies gives the plain blend of the words turned round.
+            const std::vector<uint32_t> turned(e.rbegin(), e.rend());
+            for (const K* x : {&ref, &k}) {
+                std::vector<uint32_t> a = d32, b = d32;
+                ref.blend32(a.data(), turned.data(), n);
+                x->blend32Mirrored(b.data(), e.data(), n);
+                EXPECT_TRUE(a == b) << "blend32Mirrored" << (x == &ref ? " scalar" : "");
+            }
             EXPECT_TRUE(same32([&](const K& x, uint32_t* d) { x.copyKeep32(d, e.data(), n); })) << "copyKeep32";
             EXPECT_TRUE(same32([&](const K& x, uint32_t* d) { x.add32(d, e.data(), n); })) << "add32";
             EXPECT_TRUE(same32([&](const K& x, uint32_t* d) { x.fill32(d, n, value, inv); })) << "fill32";
@@ -272,8 +280,9 @@ TEST_P(SurfaceRowsDrawing, BlitsAndFillsFollowThePerPixelRules)
     constexpr int kDestW = 340, kDestH = 9;
     auto dest = Surface(kDestW, kDestH, 0);
     for (int round = 0; round < 84; ++round) {
-        // The source: sizes from a single pixel to wider than a kernel's buffer.
-        const int w = round % 7 == 0 ? 1 : 1 + static_cast<int>(rng() % 330);
+        // The source: sizes from a single pixel to wider than a kernel's buffer (the
+        // single pixels on a schedule apart from the kinds', so every kind has wide ones).
+        const int w = round % 5 == 0 ? 1 : 1 + static_cast<int>(rng() % 330);
         const int h = 1 + static_cast<int>(rng() % 6);
         // 0 normal, 1 additive, 2 opaque, 3 opaque with holes, 4 palette normal, 5 faded,
         // 6 colour tinted
@@ -393,6 +402,43 @@ TEST_P(SurfaceRowsDrawing, BlitsAndFillsFollowThePerPixelRules)
         got = Raw(*dest);
         ASSERT_TRUE(got == expected) << FirstDifference(got, expected, kDestW) << " fill round " << round << " alpha "
                                      << A;
+    }
+}
+
+// A mirrored row of more runs than the blit walks at once (a run at every pixel, the
+// classes in turn), drawn whole and clipped to an odd stretch.
+TEST_P(SurfaceRowsDrawing, AMirroredRowOfManyRunsFollowsTheRule)
+{
+    const Format format = GetParam();
+    Start(format);
+    const Layout l = LayoutOf(format);
+    std::mt19937 rng(5);
+    constexpr int kW = 331;
+    std::vector<uint32_t> argb(kW);
+    // Opaque, clear and partly clear in turn: the runs at the boundary of the walk's
+    // stretches (the 256th of the row, whole or clipped) are drawn.
+    for (int i = 0; i < kW; ++i) {
+        const uint32_t a = i % 3 == 0 ? 255 : i % 3 == 1 ? 0 : 1 + rng() % 254;
+        argb[static_cast<size_t>(i)] = a << 24 | (rng() & 0xFFFFFF);
+    }
+    MemoryImage source(app.get());
+    source.SetPixels(argb.data(), kW, 1, true);
+    const uint32_t* e = source.GetPremultipliedCopy(*display);
+    auto dest = Surface(kW + 2, 1, 0);
+    for (const Rect& sr : {Rect(0, 0, kW, 1), Rect(3, 0, 290, 1)}) {
+        Fill(*dest, rng);
+        std::vector<uint32_t> expected = Raw(*dest);
+        for (int j = 0; j < sr.width; ++j) {
+            const uint32_t w = e[sr.x + j], a = w >> 24;
+            uint32_t& d = expected[static_cast<size_t>(1 + sr.width - 1 - j)];
+            if (a == 255)
+                d = w & l.truncate;
+            else if (a != 0)
+                d = BlendRule(l, d, w) & l.truncate;
+        }
+        dest->BlitMirrored(&source, 1, 0, sr, Color::White, kDrawModeNormal);
+        const std::vector<uint32_t> got = Raw(*dest);
+        EXPECT_TRUE(got == expected) << FirstDifference(got, expected, kW + 2) << " rect " << sr.x << " " << sr.width;
     }
 }
 

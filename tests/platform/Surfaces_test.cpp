@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -492,17 +493,23 @@ std::vector<uint32_t> LastFrame(int& width, int& height)
     return frame;
 }
 
+// Headless, then with a host window (the platform's dummy video driver), whose surface
+// takes the frame itself when the window lies inside the desktop.
 TEST_F(Surfaces, AWindowShowsItsPartOfThePrimaryInEveryFormat)
 {
     std::mt19937 random(3);
     PlatformTestSetDesktopSize(57, 31);
     // Windows at odd places: inside, over the right and bottom edges, one pixel wide.
     const RECT places[] = {{0, 0, 57, 31}, {3, 5, 40, 22}, {-4, 7, 20, 40}, {50, -3, 70, 9}, {9, 9, 10, 30}};
-    for (const RECT& place : places) {
+    constexpr size_t kPlaces = std::size(places);
+    for (size_t run = 0; run < 2 * kPlaces; ++run) {
+        const RECT& place = places[run % kPlaces];
+        const bool host = run >= kPlaces;
+        PlatformTestSetHeadless(host ? FALSE : TRUE);
         OpenWindow(place.left, place.top, place.right - place.left, place.bottom - place.top);
         ASSERT_EQ(ddraw->SetCooperativeLevel(window, DDSCL_NORMAL), DD_OK);
         for (const Format& f : kFormats) {
-            SCOPED_TRACE(std::string(f.name) + " window " + Describe(&place));
+            SCOPED_TRACE(std::string(f.name) + " window " + Describe(&place) + (host ? " with a host" : ""));
             IDirectDrawSurface* primary = Make(f, 0, 0, DDSCAPS_PRIMARYSURFACE);
             IDirectDrawSurface* picture = Make(f, 57, 31);
             ASSERT_TRUE(primary && picture);
@@ -512,11 +519,13 @@ TEST_F(Surfaces, AWindowShowsItsPartOfThePrimaryInEveryFormat)
             EXPECT_EQ(PlatformTestPresentCount(), before + 1);
             int width = 0, height = 0;
             const std::vector<uint32_t> frame = LastFrame(width, height);
-            EXPECT_EQ(frame, ExpectedFrame(Snapshot(primary), place));
-            EXPECT_EQ(width,
-                      std::max(0, static_cast<int>(std::min<LONG>(place.right, 57) - std::max<LONG>(place.left, 0))));
-            EXPECT_EQ(height,
-                      std::max(0, static_cast<int>(std::min<LONG>(place.bottom, 31) - std::max<LONG>(place.top, 0))));
+            // The primary is the desktop's size: the one set here, or the video driver's.
+            const Reference::Picture shown = Snapshot(primary);
+            EXPECT_EQ(frame, ExpectedFrame(shown, place));
+            EXPECT_EQ(width, std::max(0, static_cast<int>(std::min<LONG>(place.right, shown.width) -
+                                                          std::max<LONG>(place.left, 0))));
+            EXPECT_EQ(height, std::max(0, static_cast<int>(std::min<LONG>(place.bottom, shown.height) -
+                                                           std::max<LONG>(place.top, 0))));
             // Only one primary at a time.
             surfaces.erase(std::find(surfaces.begin(), surfaces.end(), primary));
             primary->Release();

@@ -328,7 +328,7 @@ extern "C" LUMO_PLATFORM_API void PlatformTestSetMonitorFrequency(DWORD hertz);
 extern "C" LUMO_PLATFORM_API void PlatformTestSetVideoMemory(DWORD bytes);
 // Number of frames shown in windows so far, and a copy of the last one shown: its
 // size, then width x height 0x00RRGGBB words (null pixels: size only). False when no
-// frame was shown.
+// frame was shown, or when the window whose surface holds it is gone or resized.
 extern "C" LUMO_PLATFORM_API int PlatformTestPresentCount();
 extern "C" LUMO_PLATFORM_API BOOL PlatformTestLastFrame(int* width, int* height, uint32_t* pixels, int capacity);
 // Restores every control above to its default.

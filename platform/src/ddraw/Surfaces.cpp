@@ -36,6 +36,7 @@ struct DirectDrawControls {
     int frameHeight = 0;
     std::vector<uint32_t> frame;     // 0x00RRGGBB
     SDL_Surface* picture = nullptr;  // over `frame`, for the host's blits
+    HWND frameWindow = nullptr;      // the window whose surface took the last frame instead
 };
 
 DirectDrawControls& Controls()
@@ -657,17 +658,38 @@ void ShowPrimary(const std::shared_ptr<SurfaceData>& primary)
     }
     const int w = std::max<int>(0, area.right - area.left), h = std::max<int>(0, area.bottom - area.top);
     DirectDrawControls& c = Controls();
+    SDL_Surface* target = nullptr;
+    if (record->host && w > 0 && h > 0) {
+        // The window's pixels go straight to the video system (shared memory under X)
+        // rather than through a texture of a 3D renderer, which without a graphics
+        // processor (a software renderer, or a virtual screen) costs several times the
+        // frame. The environment's own setting of this hint still wins.
+        static const bool direct =
+            SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT) == SDL_TRUE;
+        (void)direct;
+        target = SDL_GetWindowSurface(record->host);
+    }
+    // A window surface of the frame's size that keeps 0x00RRGGBB words (the usual one
+    // on a 24- or 32-bit desktop) takes the rows as they are converted: no frame in
+    // between and no second copy.
+    const bool intoWindow = target && target->w == w && target->h == h && target->format->BytesPerPixel == 4 &&
+                            target->format->Rmask == 0xFF0000 && target->format->Gmask == 0xFF00 &&
+                            target->format->Bmask == 0xFF && (!SDL_MUSTLOCK(target) || SDL_LockSurface(target) == 0);
     std::unique_lock<std::recursive_mutex> surfaceGuard(primary->lock);
     std::lock_guard<std::mutex> frameGuard(c.frameLock);
     std::vector<uint32_t>& frame = c.frame;
-    frame.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+    if (!intoWindow)
+        frame.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
     {
         const ConversionTables& tables = Tables(primary->format, nullptr);
         const int bytes = PixelBytes(primary->format);
         for (int y = 0; y < h; ++y) {
             const uint8_t* src =
                 primary->Row(area.top + y) + static_cast<size_t>(area.left) * static_cast<size_t>(bytes);
-            uint32_t* out = frame.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+            uint32_t* out =
+                intoWindow ? reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
+                                                         static_cast<size_t>(y) * static_cast<size_t>(target->pitch))
+                           : frame.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
             switch (bytes) {
             case 2: RowToRGB<2>(tables, src, out, w); break;
             case 3: RowToRGB<3>(tables, src, out, w); break;
@@ -677,15 +699,11 @@ void ShowPrimary(const std::shared_ptr<SurfaceData>& primary)
         primary->dirty = false;
     }
     surfaceGuard.unlock();
-    if (record->host && w > 0 && h > 0) {
-        // The window's pixels go straight to the video system (shared memory under X)
-        // rather than through a texture of a 3D renderer, which without a graphics
-        // processor (a software renderer, or a virtual screen) costs several times the
-        // frame. The environment's own setting of this hint still wins.
-        static const bool direct =
-            SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT) == SDL_TRUE;
-        (void)direct;
-        SDL_Surface* target = SDL_GetWindowSurface(record->host);
+    if (intoWindow) {
+        if (SDL_MUSTLOCK(target))
+            SDL_UnlockSurface(target);
+        SDL_UpdateWindowSurface(record->host);
+    } else if (target) {
         // The picture over the frame lasts while the frame's memory and size do.
         if (c.picture && (c.picture->pixels != frame.data() || c.picture->w != w || c.picture->h != h)) {
             SDL_FreeSurface(c.picture);
@@ -693,7 +711,7 @@ void ShowPrimary(const std::shared_ptr<SurfaceData>& primary)
         }
         if (!c.picture)
             c.picture = SDL_CreateRGBSurfaceFrom(frame.data(), w, h, 32, w * 4, 0xFF0000, 0xFF00, 0xFF, 0);
-        if (target && c.picture) {
+        if (c.picture) {
             SDL_Rect whole{0, 0, target->w, target->h};
             if (target->w == w && target->h == h)
                 SDL_BlitSurface(c.picture, nullptr, target, nullptr);
@@ -702,6 +720,7 @@ void ShowPrimary(const std::shared_ptr<SurfaceData>& primary)
             SDL_UpdateWindowSurface(record->host);
         }
     }
+    c.frameWindow = intoWindow ? window : nullptr;
     ++c.presents;
     c.frameWidth = w;
     c.frameHeight = h;
@@ -809,13 +828,29 @@ extern "C" BOOL PlatformTestLastFrame(int* width, int* height, uint32_t* pixels,
     std::lock_guard<std::mutex> guard(c.frameLock);
     if (c.presents == 0)
         return FALSE;
+    // A frame shown straight in a window's surface is read back from there while the
+    // window keeps that surface.
+    SDL_Surface* shown = nullptr;
+    if (c.frameWindow) {
+        auto record = FindWindow(c.frameWindow);
+        shown = record && record->host ? SDL_GetWindowSurface(record->host) : nullptr;
+        if (!shown || shown->w != c.frameWidth || shown->h != c.frameHeight)
+            return FALSE;
+    }
     if (width)
         *width = c.frameWidth;
     if (height)
         *height = c.frameHeight;
-    if (pixels)
-        std::copy_n(c.frame.begin(), std::min<size_t>(c.frame.size(), static_cast<size_t>(std::max(capacity, 0))),
-                    pixels);
+    const size_t count = std::min<size_t>(static_cast<size_t>(c.frameWidth) * static_cast<size_t>(c.frameHeight),
+                                          static_cast<size_t>(std::max(capacity, 0)));
+    if (pixels && !shown)
+        std::copy_n(c.frame.begin(), std::min(c.frame.size(), count), pixels);
+    if (pixels && shown)
+        for (size_t i = 0; i < count; ++i) {
+            const size_t x = i % static_cast<size_t>(c.frameWidth), y = i / static_cast<size_t>(c.frameWidth);
+            const auto* row = static_cast<const uint8_t*>(shown->pixels) + y * static_cast<size_t>(shown->pitch);
+            pixels[i] = reinterpret_cast<const uint32_t*>(row)[x] & 0xFFFFFF;
+        }
     return TRUE;
 }
 
@@ -832,4 +867,5 @@ extern "C" void PlatformTestResetDirectDraw()
     c.presents = 0;
     c.frameWidth = c.frameHeight = 0;
     c.frame.clear();
+    c.frameWindow = nullptr;
 }
