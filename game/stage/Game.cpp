@@ -121,6 +121,8 @@ void CGame::ResetLevelState()
     hintAlpha = 0;
     tutorialStep = 0;
     tutorialOn = ProfileValue(kProgressChapter) == 0 && ProfileValue(kProgressLevel) == 0 ? 1 : 0;
+    warningGlow.fill(0);
+    warningPeriod.fill(0);
 }
 
 bool CGame::CheckLevelValues()
@@ -153,6 +155,8 @@ bool CGame::CheckLevelValues()
         return fail("the shortest and longest runs are not 1 <= shortest <= longest");
     if (std::none_of(h.colourFlags.begin(), h.colourFlags.end(), [](uint8_t f) { return f != 0; }))
         return fail("the colour flags name no colour");
+    if (!CheckTutorialRecords())
+        return false;
     return true;
 }
 
@@ -250,6 +254,7 @@ bool CGame::LoadLevel(bool restart)
     RZHScoreGameLifesSet(ProfileValue(kProgressLives));
     started = 1;
     hintTarget = nullptr;
+    StartTutorialOrSavedGame();
     PlaySound(SOUND_START);
     if (MusicInterface* music = Music())
         music->FadeSongIn(chapter + 1, 0, 0.0005, false);

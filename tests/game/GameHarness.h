@@ -241,6 +241,18 @@ public:
 private:
     std::vector<int>& sounds;
     RecordingMusic& music;
+
+public:
+    // Screen changes and comic pages the stage asked for, in order: (to, from).
+    void FadeTo(int to, int from, int) override { fades.push_back({to, from}); }
+    void RequestComic(const char* name, int nextScreen) override
+    {
+        comicName = name;
+        comicNext = nextScreen;
+    }
+    std::vector<std::pair<int, int>> fades;
+    std::string comicName;
+    int comicNext = 0;
 };
 
 // A player scripted through the stage's own mouse input: it picks a bird of the gun's
@@ -327,6 +339,28 @@ private:
     Lumo::CGame& game;
     bool aimed = false;
     int mouseX = 400;
+
+public:
+    // As Act, but aiming at the tutorial's hint target (with none it waits).
+    bool ActOnHint()
+    {
+        Lumo::CGun& gun = game.gun;
+        if (!gun.active || gun.firing || game.startDelay.second > 0 || !game.Playing())
+            return false;
+        if (aimed) {
+            aimed = false;
+            game.OnMouseDown(mouseX, 500, 1);
+            ++shots;
+            return true;
+        }
+        const Lumo::CBird* target = game.hintTarget;
+        if (!target || !Shootable(*target))
+            return false;
+        mouseX = static_cast<int>(std::lround(LeadX(*target)));
+        game.OnMouseMove(mouseX, 500);
+        aimed = true;
+        return false;
+    }
 };
 
 // The stage without a window: the game's settings and the generated levels from the
@@ -558,6 +592,19 @@ protected:
     std::vector<int> sounds;
     RecordingMusic music;
     std::unique_ptr<HarnessStage> stage;
+
+    // Every bird of the path goes back to its free list, as after the path's last burst.
+    void EmptyPath(int path)
+    {
+        Lumo::BirdChain& chain = stage->chains[static_cast<size_t>(path)];
+        for (Lumo::CBird* b : ChainBirds(path)) {
+            b->state = Lumo::kBirdFree;
+            b->next = b->prev = nullptr;
+            chain.freeList.push_back(b);
+        }
+        chain.head = chain.tail = nullptr;
+        Recount();
+    }
 };
 
 // The bonus level as the harness runs it: sounds, music and screen switches recorded.
