@@ -6,6 +6,7 @@ namespace {
 
 ScreenMaker gScreenMakers[kScreenSlots] = {};
 NewGameStarter gNewGameStarter = nullptr;
+ComicTargetSetter gComicTargetSetter = nullptr;
 
 }  // namespace
 
@@ -28,5 +29,15 @@ ScreenMaker FindScreenMaker(int id) { return id >= 0 && id < kScreenSlots ? gScr
 
 void RegisterNewGameStarter(NewGameStarter starter) { gNewGameStarter = starter; }
 NewGameStarter FindNewGameStarter() { return gNewGameStarter; }
+
+void RegisterComicTargetSetter(ComicTargetSetter setter) { gComicTargetSetter = setter; }
+
+bool SetComicTarget(const char* name, int nextScreen)
+{
+    if (!gComicTargetSetter)
+        return false;
+    gComicTargetSetter(name, nextScreen);
+    return true;
+}
 
 }  // namespace Lumo

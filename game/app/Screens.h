@@ -37,4 +37,11 @@ using NewGameStarter = Widget* (*)();
 void RegisterNewGameStarter(NewGameStarter starter);
 NewGameStarter FindNewGameStarter();
 
+// The story pages the comic screen shows next and the screen after them, set by a
+// screen that cannot reach the comic screen itself (the stage); the program registers
+// the setter. False, and nothing set, without one.
+using ComicTargetSetter = void (*)(const char* name, int nextScreen);
+void RegisterComicTargetSetter(ComicTargetSetter setter);
+bool SetComicTarget(const char* name, int nextScreen);
+
 }  // namespace Lumo

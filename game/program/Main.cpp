@@ -1,6 +1,7 @@
 // The game's program: makes the one game application in the program's folder, where
 // its data files are, runs it and deletes it. A start that fails ends with a failure
 // status after its message.
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -8,7 +9,10 @@
 #include "game/app/GameApp.h"
 #include "game/app/Screens.h"
 #include "game/stage/Game.h"
+#include "game/stage/SavedGame.h"
 #include "game/bonus/GameBonus.h"
+#include "game/menus/ComicTarget.h"
+#include "game/menus/Confirmations.h"
 #include "game/menus/MenuMap.h"
 #include "game/menus/MenuScreens.h"
 #include "platform/folders.h"
@@ -50,6 +54,13 @@ private:
     int exitAfterUpdates = 0;
 };
 
+// The stage asks for the comic pages through the application layer.
+void WriteComicTarget(const char* name, int nextScreen)
+{
+    std::snprintf(Lumo::gComicName, sizeof Lumo::gComicName, "%s", name);
+    Lumo::gComicNextScreen = nextScreen;
+}
+
 }  // namespace
 
 // Read by the leak checker of sanitizer builds only: the desktop bus library that the
@@ -62,6 +73,8 @@ int main()
     Lumo::RegisterNewGameStarter(Lumo::StartNewGame);
     Lumo::RegisterBonusLevelStarter(Lumo::StartBonusLevel);
     Lumo::RegisterMenuScreens();
+    Lumo::RegisterAdventureSaver(Lumo::SaveAdventure);
+    Lumo::RegisterComicTargetSetter(WriteComicTarget);
     auto* app = new BirdsApp();
     const bool started = app->Init() != 0;
     if (started)

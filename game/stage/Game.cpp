@@ -148,6 +148,8 @@ void CGame::ResetLevelState()
         gParticleSystem->Clear();
     stageParticles.Clear();
     ResetItemsAndEffects();
+    warningGlow.fill(0);
+    warningPeriod.fill(0);
 }
 
 bool CGame::CheckLevelValues()
@@ -180,6 +182,8 @@ bool CGame::CheckLevelValues()
         return fail("the shortest and longest runs are not 1 <= shortest <= longest");
     if (std::none_of(h.colourFlags.begin(), h.colourFlags.end(), [](uint8_t f) { return f != 0; }))
         return fail("the colour flags name no colour");
+    if (!CheckTutorialRecords())
+        return false;
     return true;
 }
 
@@ -280,6 +284,7 @@ bool CGame::LoadLevel(bool restart)
     started = 1;
     hintTarget = nullptr;
     ShowMapProgress(1.0f);
+    StartTutorialOrSavedGame();
     PlaySound(SOUND_START);
     if (MusicInterface* music = Music())
         music->FadeSongIn(chapter + 1, 0, 0.0005, false);

@@ -234,15 +234,15 @@ public:
     void SpawnTreasures(CBird* bird, int count);
     void BurstEffect(CBird* bird);
     void ExplosionEffect(CBird* bird);
-    void StartVictory() {}
-    void AdvanceTutorial() {}
-    void StepEndWarning(int /*path*/) {}
+    void StartVictory();
+    void AdvanceTutorial();
+    void StepEndWarning(int path);
     void ActivateBonus(int kind, CBird* item);
     void OnHelperButton(int id);
-    void OnDefeat() {}
-    void OnLevelWon() {}
-    void PlaceVictoryBirds() {}
-    void RefreshLivesLabel() {}
+    void OnDefeat();
+    void OnLevelWon();
+    void PlaceVictoryBirds();
+    void RefreshLivesLabel();
     void RainbowBurstEffect(float x, float y);
     void BlastEffect(float x, float y);
     // A small bird of a missed shot of the colour starts at x; true when one was free.
@@ -260,8 +260,8 @@ public:
     void StepColourBombFlashes();
     void StepEffectPools();
     void StepHelpers();
-    void StepVictoryRun() {}
-    void StepFireworks() {}
+    void StepVictoryRun();
+    void StepFireworks();
     void StepFlyingItems();
     void StepMissedShotBirds();
     void StepBonusBar();
@@ -431,7 +431,7 @@ public:
     // The system the stage's own bursts go into.
     cParticleSystem* StageParticles() { return &stageParticles; }
     // The falling leader passed y 590: the defeat sequence begins.
-    void StartDefeatSequence() {}
+    void StartDefeatSequence() { StartDefeat(); }
     // The helper badges are widgets of the stage's drawing.
     void ShowHelperBadge(int id);
     void DisableHelperBadge(int id);
@@ -458,6 +458,44 @@ public:
     uint8_t trailOpen = 0;
     // The top of the bottom panel: items bounce there.
     int panelTop = 600;
+    // The end of a level: the end warning, defeat, victory, the tutorial, saved games.
+    static constexpr int kTutorialSteps = 8;
+    // Records path 0 needs for the longest tutorial layout.
+    static constexpr int kTutorialRecords = 7;
+    // The falling leader has left the board: the defeat sequence begins.
+    void StartDefeat();
+    // The clock of a timed game has run out.
+    void TimeOut();
+    void SetTutorialStep(int step);
+    // Screen changes go to the application (a harness records them instead); the
+    // comic screen's pages are asked for through the application's comic target.
+    virtual void FadeTo(int to, int from, int param);
+    virtual void RequestComic(const char* name, int nextScreen);
+    // Saved games (SavedGame.cpp). The snapshot of the play state, without the magic.
+    std::vector<uint8_t> SerializeState() const;
+    // Lays a snapshot over the freshly loaded level; false, with the stage untouched,
+    // when the snapshot is not one this level can take.
+    bool RestoreState(const uint8_t* data, size_t size);
+    // Writes the running stage to the file; on success the profile's save path takes
+    // it and the profiles are written. False when anything failed.
+    bool SaveGame(const std::string& path);
+    // Restores the stage from the file; false (the stage untouched) when it cannot be
+    // read or is refused.
+    bool LoadSavedGame(const std::string& path);
+    // The file reads with its magic, a header size of 24 and the current profile's
+    // chapter and level.
+    static bool SavedGameMatches(const std::string& path);
+    // The effects and captions the end of a level uses.
+    void SparkleEffect(CBird* bird)
+    {
+        if (bird)
+            SparkleEffect(bird->x, bird->y);
+    }
+    void KillTrails() { trailPool.KillAll(); }
+    void ShowBigCaption(const char* /*textId*/, int /*ticks*/) {}
+    // Per path: the end warning's glow (0..255) and the period of its animation (0 off).
+    std::array<int, kPlayedPathCount> warningGlow{};
+    std::array<int, kPlayedPathCount> warningPeriod{};
 
 private:
     void ResetLevelState();
@@ -519,6 +557,11 @@ private:
     void StopTrackGlow();
     // The bonus track glow, which reads the path outline in place.
     cEmitter* trackGlow = nullptr;
+    // The end of a level.
+    // Refuses a level 1-1 whose path 0 cannot hold the tutorial's layouts.
+    bool CheckTutorialRecords();
+    // At the end of a level start: the tutorial's first step, or a continued game.
+    void StartTutorialOrSavedGame();
 };
 
 // The running stage, from its level start until it is destroyed.

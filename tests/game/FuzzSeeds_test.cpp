@@ -1,11 +1,13 @@
-// Writes the seed corpora of the level-file and effect-file fuzz targets with their
-// writers. Run on purpose only:
+// Writes the seed corpora of the level-file, effect-file and saved-game fuzz targets
+// with their writers. Run on purpose only:
 //   test_game --gtest_also_run_disabled_tests --gtest_filter=GameFuzzSeeds.*
 // with LUMO_SOURCE_DIR naming the source tree.
 #include "game/core/EffectFile.h"
 #include "game/core/LevelFile.h"
 
 #include "LevelFixtures.h"
+#include "fuzz/SavedGameStage.h"
+#include "game/core/GameUtilities.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +72,59 @@ TEST(GameFuzzSeeds, DISABLED_WriteEffectFiles)
     figure.offsets = {{-300, 7}, {32767, -32768}};
     ASSERT_TRUE(Lumo::EncodeEffectFile(figure, bytes));
     Seed(folder, "looping.eff", bytes);
+}
+
+// The saved-game target's seeds: its level just started, played for a while with shots
+// in flight, and in its victory run. Written in a temporary folder, as the target works.
+TEST(GameFuzzSeeds, DISABLED_WriteSavedGames)
+{
+    const char* source = std::getenv("LUMO_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const std::filesystem::path folder = std::filesystem::path(source) / "fuzz" / "corpus" / "saved_game";
+    const std::filesystem::path previous = std::filesystem::current_path();
+    const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "lumo-saved-game-seeds";
+    std::filesystem::create_directories(scratch);
+    std::filesystem::current_path(scratch);
+    RZHScoreInit(10, 2, "EMPTY");
+    Lumo::SetGameRandomSeed(1);
+    std::unique_ptr<Lumo::CGame> stage = SavedGameFuzz::StartStage();
+    ASSERT_NE(stage, nullptr);
+    Seed(folder, "start.snap", stage->SerializeState());
+    stage->startDelay.second = 0;
+    for (int tick = 0; tick < 300; ++tick)
+        stage->Update();
+    for (int i = 0; i < 3; ++i) {
+        Lumo::CBird& shot = stage->shots[static_cast<size_t>(i)];
+        shot.state = Lumo::kBirdFlying;
+        shot.colour = i + 1;
+        shot.alpha = 255;
+        shot.x = 200.0f + 100.0f * static_cast<float>(i);
+        shot.y = 500.0f;
+        shot.vy = -10.0f;
+    }
+    stage->Update();
+    Seed(folder, "playing.snap", stage->SerializeState());
+    stage->progressFull = 1;
+    for (Lumo::BirdChain& chain : stage->chains) {
+        for (Lumo::CBird* b = chain.tail; b;) {
+            Lumo::CBird* next = b->next;
+            b->state = Lumo::kBirdFree;
+            b->next = b->prev = nullptr;
+            chain.freeList.push_back(b);
+            b = next;
+        }
+        chain.head = chain.tail = nullptr;
+    }
+    stage->colourCounts.fill(0);
+    stage->Update();
+    ASSERT_EQ(stage->victoryState, 1);
+    Seed(folder, "victory.snap", stage->SerializeState());
+    stage.reset();
+    RZHScoreFInit();
+    Lumo::gProfiles.records.clear();
+    Lumo::gProfiles.current = nullptr;
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(scratch);
 }
 
 }  // namespace

@@ -241,6 +241,18 @@ public:
 private:
     std::vector<int>& sounds;
     RecordingMusic& music;
+
+public:
+    // Screen changes and comic pages the stage asked for, in order: (to, from).
+    void FadeTo(int to, int from, int) override { fades.push_back({to, from}); }
+    void RequestComic(const char* name, int nextScreen) override
+    {
+        comicName = name;
+        comicNext = nextScreen;
+    }
+    std::vector<std::pair<int, int>> fades;
+    std::string comicName;
+    int comicNext = 0;
 };
 
 // A player scripted through the stage's own mouse input: it picks a bird of the gun's
@@ -329,6 +341,8 @@ private:
     int mouseX = 400;
 
 public:
+    // As Act, but aiming at the tutorial's hint target (with none it waits).
+    bool ActOnHint() { return game.hintTarget ? ActOn(*game.hintTarget) : false; }
     // One decision aimed at the given bird instead of the bot's own pick: the gun is
     // placed under where the bird will be while it is shootable, and fires on the next
     // tick. True when it clicked.
@@ -581,6 +595,19 @@ protected:
     std::vector<int> sounds;
     RecordingMusic music;
     std::unique_ptr<HarnessStage> stage;
+
+    // Every bird of the path goes back to its free list, as after the path's last burst.
+    void EmptyPath(int path)
+    {
+        Lumo::BirdChain& chain = stage->chains[static_cast<size_t>(path)];
+        for (Lumo::CBird* b : ChainBirds(path)) {
+            b->state = Lumo::kBirdFree;
+            b->next = b->prev = nullptr;
+            chain.freeList.push_back(b);
+        }
+        chain.head = chain.tail = nullptr;
+        Recount();
+    }
 };
 
 // The bonus level as the harness runs it: sounds, music and screen switches recorded.

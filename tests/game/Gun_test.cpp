@@ -280,6 +280,8 @@ TEST_F(Gun, HintTargetOnTheFirstLevel)
     WriteLevel(1, 1, StageFixtures::StraightLevel());
     ASSERT_TRUE(StartStage());
     ASSERT_TRUE(stage->TutorialOn());
+    // A plain chain in place of the tutorial's first row.
+    EmptyPath(0);
     ASSERT_TRUE(stage->BuildChain(0, 6));
     struct Case {
         std::vector<int> fromTail;  // five birds behind the leader

@@ -100,7 +100,8 @@ TEST_F(StageStart, RestartKeepsFileSceneryAndStoresResetsSpeedsAndRebuildsTheCha
     EXPECT_TRUE(Tick(200));
 }
 
-// The tutorial lays out its own birds: none come from the file, on a restart neither.
+// The tutorial lays out its own birds: none come from the file, on a restart neither;
+// path 0 holds the tutorial's first row only.
 TEST_F(StageStart, TheTutorialLevelBuildsNoChainFromTheFile)
 {
     if (!SetHasLevel(0, 0))
@@ -112,9 +113,14 @@ TEST_F(StageStart, TheTutorialLevelBuildsNoChainFromTheFile)
         if (restart) {
             ASSERT_TRUE(stage->LoadLevel(true));
         }
-        for (const auto& chain : stage->chains) {
-            EXPECT_EQ(chain.head, nullptr) << "restart " << restart;
-            EXPECT_EQ(chain.freeList.size(), chain.store.size());
+        EXPECT_EQ(ChainColours(0), (std::vector<int>{2, 1, 1, Lumo::kLeaderColour})) << "restart " << restart;
+        for (size_t p = 0; p < stage->chains.size(); ++p) {
+            const auto& chain = stage->chains[p];
+            const size_t row = p == 0 ? 4 : 0;
+            EXPECT_EQ(chain.freeList.size() + row, chain.store.size()) << "restart " << restart;
+            if (p > 0) {
+                EXPECT_EQ(chain.head, nullptr) << "restart " << restart;
+            }
         }
     }
 }
