@@ -224,10 +224,7 @@ void CGame::StepEffectPools()
     trailPool.Update(host);
     tweenPool1.Update();
     tweenPool2.Update();
-    if (gParticleSystem)
-        gParticleSystem->Update();
-    if (StageParticles() && StageParticles() != gParticleSystem)
-        StageParticles()->Update();
+    // Both particle systems step right after this, in StepParticles.
     gSkullEffect.Update(TickCount());
 }
 
