@@ -1,6 +1,7 @@
 #include "game/menus/MenuScreens.h"
 
 #include "game/app/Screens.h"
+#include "game/menus/ComicPages.h"
 #include "game/menus/LoadingScreen.h"
 #include "game/menus/MainMenu.h"
 #include "game/menus/MenuMap.h"
@@ -12,6 +13,7 @@ namespace {
 Widget* MakeLoadingScreen(int) { return new CLoadingMenuGame(ScreenSection(kScreenLoading)); }
 Widget* MakeMainMenu(int) { return new CMainMenu(ScreenSection(kScreenMainMenu)); }
 Widget* MakeMap(int param) { return new CMenuMap(ScreenSection(kScreenMap), param); }
+Widget* MakeComics(int) { return new CKomicsMenu(ScreenSection(kScreenComics)); }
 
 }  // namespace
 
@@ -20,6 +22,7 @@ void RegisterMenuScreens()
     RegisterScreenMaker(kScreenLoading, MakeLoadingScreen);
     RegisterScreenMaker(kScreenMainMenu, MakeMainMenu);
     RegisterScreenMaker(kScreenMap, MakeMap);
+    RegisterScreenMaker(kScreenComics, MakeComics);
 }
 
 }  // namespace Lumo
