@@ -2,6 +2,7 @@
 
 #include "game/app/Screens.h"
 #include "game/menus/ComicPages.h"
+#include "game/menus/LevelResults.h"
 #include "game/menus/LoadingScreen.h"
 #include "game/menus/MainMenu.h"
 #include "game/menus/MenuMap.h"
@@ -13,6 +14,7 @@ namespace {
 Widget* MakeLoadingScreen(int) { return new CLoadingMenuGame(ScreenSection(kScreenLoading)); }
 Widget* MakeMainMenu(int) { return new CMainMenu(ScreenSection(kScreenMainMenu)); }
 Widget* MakeMap(int param) { return new CMenuMap(ScreenSection(kScreenMap), param); }
+Widget* MakeResults(int) { return new CMenuNextLevel(ScreenSection(kScreenResults)); }
 Widget* MakeComics(int) { return new CKomicsMenu(ScreenSection(kScreenComics)); }
 
 }  // namespace
@@ -22,6 +24,7 @@ void RegisterMenuScreens()
     RegisterScreenMaker(kScreenLoading, MakeLoadingScreen);
     RegisterScreenMaker(kScreenMainMenu, MakeMainMenu);
     RegisterScreenMaker(kScreenMap, MakeMap);
+    RegisterScreenMaker(kScreenResults, MakeResults);
     RegisterScreenMaker(kScreenComics, MakeComics);
 }
 

@@ -9,6 +9,7 @@
 #include "game/app/Screens.h"
 #include "game/stage/Game.h"
 #include "game/bonus/GameBonus.h"
+#include "game/menus/LevelResults.h"
 #include "game/menus/MenuMap.h"
 #include "game/menus/MenuScreens.h"
 #include "platform/folders.h"
@@ -50,6 +51,18 @@ private:
     int exitAfterUpdates = 0;
 };
 
+// The won level's numbers for the results screen; the bonus level's trophy is announced
+// there once.
+Lumo::LevelOutcome TakeLevelOutcome()
+{
+    Lumo::LevelOutcome outcome;
+    for (int i = 0; i < Lumo::LevelOutcome::kStats && i < Lumo::kLevelStatCount; ++i)
+        outcome.stats[i] = Lumo::LevelStats[i];
+    outcome.bonusTrophy = Lumo::gBonusTrophy;
+    Lumo::gBonusTrophy = -1;
+    return outcome;
+}
+
 }  // namespace
 
 // Read by the leak checker of sanitizer builds only: the desktop bus library that the
@@ -62,6 +75,7 @@ int main()
     Lumo::RegisterNewGameStarter(Lumo::StartNewGame);
     Lumo::RegisterBonusLevelStarter(Lumo::StartBonusLevel);
     Lumo::RegisterMenuScreens();
+    Lumo::RegisterLevelOutcomeSource(TakeLevelOutcome);
     auto* app = new BirdsApp();
     const bool started = app->Init() != 0;
     if (started)
