@@ -2,6 +2,7 @@
 
 #include "game/app/Screens.h"
 #include "game/menus/ComicPages.h"
+#include "game/menus/ContinueScreen.h"
 #include "game/menus/LevelResults.h"
 #include "game/menus/LoadingScreen.h"
 #include "game/menus/MainMenu.h"
@@ -15,6 +16,7 @@ Widget* MakeLoadingScreen(int) { return new CLoadingMenuGame(ScreenSection(kScre
 Widget* MakeMainMenu(int) { return new CMainMenu(ScreenSection(kScreenMainMenu)); }
 Widget* MakeMap(int param) { return new CMenuMap(ScreenSection(kScreenMap), param); }
 Widget* MakeResults(int) { return new CMenuNextLevel(ScreenSection(kScreenResults)); }
+Widget* MakeContinue(int) { return new CContinueMenu(ScreenSection(kScreenContinue)); }
 Widget* MakeComics(int) { return new CKomicsMenu(ScreenSection(kScreenComics)); }
 
 }  // namespace
@@ -25,6 +27,7 @@ void RegisterMenuScreens()
     RegisterScreenMaker(kScreenMainMenu, MakeMainMenu);
     RegisterScreenMaker(kScreenMap, MakeMap);
     RegisterScreenMaker(kScreenResults, MakeResults);
+    RegisterScreenMaker(kScreenContinue, MakeContinue);
     RegisterScreenMaker(kScreenComics, MakeComics);
 }
 
