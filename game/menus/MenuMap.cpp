@@ -37,26 +37,25 @@ NewGameStarter gBonusLevelStarter = nullptr;
 constexpr float kPi = 3.14159265f;
 constexpr int kSwingPeriod = 6000;
 
-int StageCount()
+}  // namespace
+
+int MapStageCount()
 {
     return std::max(0, std::min(gStageTable.stages, static_cast<int>(gStageTable.levelsPerStage.size())));
 }
 
-int LevelsOf(int stage) { return std::max(0, gStageTable.levelsPerStage[static_cast<size_t>(stage)]); }
+int MapLevelsOf(int stage) { return std::max(0, gStageTable.levelsPerStage[static_cast<size_t>(stage)]); }
 
-// A stage and level read from a profile, brought inside the stage table.
-void ClampPosition(int32_t& stage, int32_t& level)
+void ClampMapPosition(int32_t& stage, int32_t& level)
 {
-    const int stages = StageCount();
+    const int stages = MapStageCount();
     if (stages == 0) {
         stage = level = 0;
         return;
     }
     stage = std::clamp(stage, 0, stages - 1);
-    level = std::clamp(level, 0, std::max(0, LevelsOf(stage) - 1));
+    level = std::clamp(level, 0, std::max(0, MapLevelsOf(stage) - 1));
 }
-
-}  // namespace
 
 void RegisterBonusLevelStarter(NewGameStarter starter) { gBonusLevelStarter = starter; }
 
@@ -89,8 +88,8 @@ bool CMenuMap::PointNear(int ax, int ay, int bx, int by, int distance)
 void CMenuMap::IndexToStageLevel(int index, int& stage, int& level)
 {
     int count = 0;
-    for (int s = 0; s < StageCount(); ++s)
-        for (int l = 0; l < LevelsOf(s); ++l, ++count)
+    for (int s = 0; s < MapStageCount(); ++s)
+        for (int l = 0; l < MapLevelsOf(s); ++l, ++count)
             if (count == index) {
                 stage = s;
                 level = l;
@@ -102,8 +101,8 @@ void CMenuMap::IndexToStageLevel(int index, int& stage, int& level)
 int CMenuMap::StageLevelToIndex(int stage, int level)
 {
     int index = 0;
-    for (int s = 0; s < stage && s < StageCount(); ++s)
-        index += LevelsOf(s);
+    for (int s = 0; s < stage && s < MapStageCount(); ++s)
+        index += MapLevelsOf(s);
     return index + level;
 }
 
@@ -121,9 +120,9 @@ CMenuMap::CMenuMap(const char* section, int param)
 
     if (ProfileRecord* profile = gProfiles.current) {
         // Outside input: a damaged or hand-edited profile must not reach past the table.
-        ClampPosition(ProfileProgress(*profile, kProgressChapter), ProfileProgress(*profile, kProgressLevel));
-        ClampPosition(ProfileProgress(*profile, kProgressHighestChapter),
-                      ProfileProgress(*profile, kProgressHighestLevel));
+        ClampMapPosition(ProfileProgress(*profile, kProgressChapter), ProfileProgress(*profile, kProgressLevel));
+        ClampMapPosition(ProfileProgress(*profile, kProgressHighestChapter),
+                         ProfileProgress(*profile, kProgressHighestLevel));
         selected =
             StageLevelToIndex(ProfileProgress(*profile, kProgressChapter), ProfileProgress(*profile, kProgressLevel));
         reached = StageLevelToIndex(ProfileProgress(*profile, kProgressHighestChapter),
@@ -509,9 +508,9 @@ void CMenuMap::Draw(Graphics* g)
     if (gParticleSystem)
         gParticleSystem->Draw(*g);
     int index = 0;
-    for (int s = 0; s < StageCount(); ++s)
-        for (int l = 0; l < LevelsOf(s); ++l, ++index) {
-            MemoryImage* icon = l == LevelsOf(s) - 1 ? iconBig : iconSmall;
+    for (int s = 0; s < MapStageCount(); ++s)
+        for (int l = 0; l < MapLevelsOf(s); ++l, ++index) {
+            MemoryImage* icon = l == MapLevelsOf(s) - 1 ? iconBig : iconSmall;
             if (!icon)
                 continue;
             const int frame = index > reached ? 0 : index == selected ? 2 : index == hovered ? 3 : 1;

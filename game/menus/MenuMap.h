@@ -2,6 +2,8 @@
 // The map of stages: an icon per level at its place on the island, the levels reached
 // open, the rest locked. The player points at a reached level to read its name, picks
 // one and plays it; the map stays on screen with a loading bar while the level loads.
+#include <cstdint>
+
 #include "core/Rect.h"
 #include "game/app/BaseMenu.h"
 #include "game/app/MenuScenery.h"
@@ -11,6 +13,13 @@ namespace Lumo {
 
 class ButtonWidget;
 class MemoryImage;
+
+// The stage table as the menus read it: the stages it has levels for, and the levels of
+// one of them.
+int MapStageCount();
+int MapLevelsOf(int stage);
+// A stage and level read from a profile, brought inside the stage table.
+void ClampMapPosition(int32_t& stage, int32_t& level);
 
 // Makes the bonus level and loads its level; null when it did not load (the half-made
 // screen deleted). The map puts what it returns in the bonus level's slot.

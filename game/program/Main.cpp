@@ -13,6 +13,7 @@
 #include "game/bonus/GameBonus.h"
 #include "game/menus/ComicTarget.h"
 #include "game/menus/Confirmations.h"
+#include "game/menus/LevelResults.h"
 #include "game/menus/MenuMap.h"
 #include "game/menus/MenuScreens.h"
 #include "platform/folders.h"
@@ -61,6 +62,18 @@ void WriteComicTarget(const char* name, int nextScreen)
     Lumo::gComicNextScreen = nextScreen;
 }
 
+// The won level's numbers for the results screen; the bonus level's trophy is announced
+// there once.
+Lumo::LevelOutcome TakeLevelOutcome()
+{
+    Lumo::LevelOutcome outcome;
+    for (int i = 0; i < Lumo::LevelOutcome::kStats && i < Lumo::kLevelStatCount; ++i)
+        outcome.stats[i] = Lumo::LevelStats[i];
+    outcome.bonusTrophy = Lumo::gBonusTrophy;
+    Lumo::gBonusTrophy = -1;
+    return outcome;
+}
+
 }  // namespace
 
 // Read by the leak checker of sanitizer builds only: the desktop bus library that the
@@ -75,6 +88,7 @@ int main()
     Lumo::RegisterMenuScreens();
     Lumo::RegisterAdventureSaver(Lumo::SaveAdventure);
     Lumo::RegisterComicTargetSetter(WriteComicTarget);
+    Lumo::RegisterLevelOutcomeSource(TakeLevelOutcome);
     auto* app = new BirdsApp();
     const bool started = app->Init() != 0;
     if (started)

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "tools/datasetbuilder/Comics.h"
 #include "tools/datasetbuilder/Menus.h"
 #include "tools/datasetbuilder/MenusLayout.h"
 #include "tools/datasetbuilder/MenusPaint.h"
+#include "tools/datasetbuilder/TextsTable.h"
 
 namespace Builder {
 
@@ -141,23 +143,25 @@ void BuildMain(DataSet& set)
 
 void BuildResults(DataSet& set)
 {
+    // The cheering birds stand along the top of the board (y 0 to 76): the caption
+    // starts below their feet.
     AddPlaces(set, "nextlev",
               {
-                  {"stage_tit", 121, 62, 557, 30},
-                  {"stage_name", 121, 92, 557, 28},
-                  {"lev_score", 121, 128, 557, 30},
-                  {"shots", 141, 205, 170, 26},
-                  {"max_chain", 314, 205, 170, 26},
-                  {"accuracy", 487, 205, 170, 26},
-                  {"max_combo", 228, 275, 170, 26},
-                  {"treasures", 401, 275, 170, 26},
-                  {"overal_scores", 121, 345, 557, 26},
+                  {"stage_tit", 121, 78, 557, 30},
+                  {"stage_name", 121, 106, 557, 28},
+                  {"lev_score", 121, 138, 557, 30},
+                  {"shots", 141, 215, 170, 26},
+                  {"max_chain", 314, 215, 170, 26},
+                  {"accuracy", 487, 215, 170, 26},
+                  {"max_combo", 228, 282, 170, 26},
+                  {"treasures", 401, 282, 170, 26},
+                  {"overal_scores", 121, 348, 557, 26},
                   {"new_record", 121, 415, 557, 28},
                   {"special_prize", 121, 445, 557, 28},
                   // The bonus level's lines.
-                  {"perfect", 121, 200, 557, 40},
-                  {"good", 121, 205, 557, 26},
-                  {"lost_elem", 121, 345, 557, 26},
+                  {"perfect", 121, 215, 557, 40},
+                  {"good", 121, 215, 557, 26},
+                  {"lost_elem", 121, 348, 557, 26},
                   {"back", 150, 485, kSmallW, kSmallH},
                   {"ok", 480, 485, kSmallW, kSmallH},
               });
@@ -186,34 +190,37 @@ void BuildResults(DataSet& set)
 
 // ---- comic pages ----
 
-void BuildComics(DataSet& set)
+void PlaceComicPages(DataSet& set)
 {
-    // Ten caption boxes per page: 0-3 at the tops of the four panels, 4-7 at their
-    // feet, 8 and 9 across the middle of each half.
-    static const Place kBoxes[10] = {
-        {"", 16, 10, 376, 56},   {"", 408, 10, 376, 56},  {"", 16, 302, 376, 56}, {"", 408, 302, 376, 56},
-        {"", 16, 232, 376, 56},  {"", 408, 232, 376, 56}, {"", 16, 484, 376, 56}, {"", 408, 484, 376, 56},
-        {"", 100, 150, 600, 40}, {"", 100, 410, 600, 40},
+    // Every page is drawn alike (Comics.h): the texts go in the parchment boxes under
+    // the two panels, the first in the left box, the second and third one above the
+    // other in the right; the buttons sit on the plank along the bottom, inside its nails.
+    const ComicRect& left = kComicCaptions[0];
+    const ComicRect& right = kComicCaptions[1];
+    const int inset = 10;
+    const int half = (right.height - 3 * inset) / 2;
+    const Place boxes[] = {
+        {"", left.x + inset, left.y + inset, left.width - 2 * inset, left.height - 2 * inset},
+        {"", right.x + inset, right.y + inset, right.width - 2 * inset, half},
+        {"", right.x + inset, right.y + 2 * inset + half, right.width - 2 * inset, half},
     };
-    std::vector<std::string> stories = {"intro", "complete", "defeat"};
-    for (int c = 1; c <= 6; ++c)
-        stories.push_back("stage" + std::to_string(c));
-    const int left = 16, right = kScreenWidth - 16 - kSmallW, bottom = 548;
-    for (const std::string& story : stories)
-        for (int set12 = 1; set12 <= 2; ++set12) {
-            const std::string page = std::to_string(set12) + story;
-            for (int i = 0; i < 10; ++i) {
-                const Place& b = kBoxes[i];
-                set.AddEntry("komics", {page + "_text_" + std::to_string(i), b.x, b.y, b.w, b.h});
-            }
-            if (set12 == 1) {
-                set.AddEntry("komics", {page + "_next", right, bottom, kSmallW, kSmallH});
-            } else {
-                set.AddEntry("komics", {page + "_prev", left, bottom, kSmallW, kSmallH});
-                const bool last = story == "complete" || story == "defeat";
-                set.AddEntry("komics", {page + (last ? "_ok" : "_continue"), right, bottom, kSmallW, kSmallH});
-            }
+    const int plankMiddle = kComicButtonBar.y + 30 + 31;
+    const int bottom = plankMiddle - kSmallH / 2;
+    const int leftX = 48, rightX = kScreenWidth - 48 - kSmallW;
+    for (const ComicPage& page : kComicPages) {
+        const std::string name = page.name;
+        for (size_t i = 0; i < std::size(boxes) && i < std::size(page.texts); ++i) {
+            const Place& b = boxes[i];
+            set.AddEntry("komics", {name + "_text_" + std::to_string(i), b.x, b.y, b.w, b.h});
         }
+        if (name[0] == '1') {
+            set.AddEntry("komics", {name + "_next", rightX, bottom, kSmallW, kSmallH});
+        } else {
+            set.AddEntry("komics", {name + "_prev", leftX, bottom, kSmallW, kSmallH});
+            const bool last = name == "2complete" || name == "2defeat";
+            set.AddEntry("komics", {name + (last ? "_ok" : "_continue"), rightX, bottom, kSmallW, kSmallH});
+        }
+    }
 }
 
 // ---- dialogs laid out from their sections ----
@@ -450,7 +457,7 @@ void BuildMenuScreens(DataSet& set)
     BuildLoading(set);
     BuildMain(set);
     BuildResults(set);
-    BuildComics(set);
+    PlaceComicPages(set);
     BuildOptions(set);
     BuildPlayer(set);
     BuildCredits(set);
