@@ -4,6 +4,8 @@
 #include "game/menus/LoadingScreen.h"
 #include "game/menus/MainMenu.h"
 #include "game/menus/MenuMap.h"
+#include "game/menus/HighScoreScreen.h"
+#include "game/menus/TrophyScreen.h"
 
 namespace Lumo {
 
@@ -12,6 +14,8 @@ namespace {
 Widget* MakeLoadingScreen(int) { return new CLoadingMenuGame(ScreenSection(kScreenLoading)); }
 Widget* MakeMainMenu(int) { return new CMainMenu(ScreenSection(kScreenMainMenu)); }
 Widget* MakeMap(int param) { return new CMenuMap(ScreenSection(kScreenMap), param); }
+Widget* MakeTrophies(int) { return new CTrophyMenu(ScreenSection(kScreenTrophies)); }
+Widget* MakeScores(int param) { return new CMenuScore(ScreenSection(kScreenScores), param); }
 
 }  // namespace
 
@@ -20,6 +24,8 @@ void RegisterMenuScreens()
     RegisterScreenMaker(kScreenLoading, MakeLoadingScreen);
     RegisterScreenMaker(kScreenMainMenu, MakeMainMenu);
     RegisterScreenMaker(kScreenMap, MakeMap);
+    RegisterScreenMaker(kScreenTrophies, MakeTrophies);
+    RegisterScreenMaker(kScreenScores, MakeScores);
 }
 
 }  // namespace Lumo
