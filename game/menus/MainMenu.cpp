@@ -11,6 +11,7 @@
 #include "game/core/Profiles.h"
 #include "game/menus/ComicTarget.h"
 #include "game/menus/Confirmations.h"
+#include "game/menus/OptionsDialogs.h"
 #include "game/menus/ProfileDialogs.h"
 #include "graphics/Font.h"
 #include "graphics/Graphics.h"
@@ -176,11 +177,6 @@ void CMainMenu::RefreshWelcome()
         std::snprintf(welcomeLine, sizeof welcomeLine, "%s", welcome);
 }
 
-void CMainMenu::OpenDialog(int dialogId, const char* what)
-{
-    DebugPrintf("main menu: the %s dialog (%d) is not available\n", what, dialogId);
-}
-
 void CMainMenu::OpenNameDialog()
 {
     if (!application)
@@ -197,7 +193,7 @@ void CMainMenu::OnButtonClick(int id)
     switch (id) {
     case kTrophies: application->FadeToScreen(kScreenTrophies, kScreenMainMenu, 0); break;
     case kScores: application->FadeToScreen(kScreenScores, kScreenMainMenu, 100); break;
-    case kOptions: OpenDialog(kDialogOptions, "options"); break;
+    case kOptions: OpenOptions(application); break;
     case kHelp: application->FadeToScreen(kScreenHelp, kScreenMainMenu, 1); break;
     case kExit: (new CDialogExit(application))->ShowCentred(CGameDialog::kSmallWidth, CGameDialog::kSmallHeight); break;
     case kStart: StartAdventure(); break;

@@ -73,8 +73,6 @@ public:
     static int dragStartX;
 
 private:
-    // Opens a dialog the game does not have yet: logged, nothing shown.
-    void OpenDialog(int dialogId, const char* what);
     // The name entry of a first start: one "ok", no way out without a name.
     void OpenNameDialog();
 };

@@ -7,6 +7,8 @@
 #include "game/menus/LoadingScreen.h"
 #include "game/menus/MainMenu.h"
 #include "game/menus/MenuMap.h"
+#include "game/menus/HighScoreScreen.h"
+#include "game/menus/TrophyScreen.h"
 
 namespace Lumo {
 
@@ -18,6 +20,8 @@ Widget* MakeMap(int param) { return new CMenuMap(ScreenSection(kScreenMap), para
 Widget* MakeResults(int) { return new CMenuNextLevel(ScreenSection(kScreenResults)); }
 Widget* MakeContinue(int) { return new CContinueMenu(ScreenSection(kScreenContinue)); }
 Widget* MakeComics(int) { return new CKomicsMenu(ScreenSection(kScreenComics)); }
+Widget* MakeTrophies(int) { return new CTrophyMenu(ScreenSection(kScreenTrophies)); }
+Widget* MakeScores(int param) { return new CMenuScore(ScreenSection(kScreenScores), param); }
 
 }  // namespace
 
@@ -29,6 +33,8 @@ void RegisterMenuScreens()
     RegisterScreenMaker(kScreenResults, MakeResults);
     RegisterScreenMaker(kScreenContinue, MakeContinue);
     RegisterScreenMaker(kScreenComics, MakeComics);
+    RegisterScreenMaker(kScreenTrophies, MakeTrophies);
+    RegisterScreenMaker(kScreenScores, MakeScores);
 }
 
 }  // namespace Lumo

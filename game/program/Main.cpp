@@ -16,6 +16,7 @@
 #include "game/menus/LevelResults.h"
 #include "game/menus/MenuMap.h"
 #include "game/menus/MenuScreens.h"
+#include "game/menus/PlayHold.h"
 #include "platform/folders.h"
 #include "platform/modules.h"
 #include "platform/version.h"
@@ -74,6 +75,15 @@ Lumo::LevelOutcome TakeLevelOutcome()
     return outcome;
 }
 
+// The holding dialogs' last one has closed: play goes on in the screen it paused.
+void ReleasePlay(Lumo::Widget* screen)
+{
+    if (auto* stage = dynamic_cast<Lumo::CGame*>(screen))
+        stage->dialogOpen = 0;
+    else if (auto* bonus = dynamic_cast<Lumo::CGameBonus*>(screen))
+        bonus->menuOpen = 0;
+}
+
 }  // namespace
 
 // Read by the leak checker of sanitizer builds only: the desktop bus library that the
@@ -89,6 +99,7 @@ int main()
     Lumo::RegisterAdventureSaver(Lumo::SaveAdventure);
     Lumo::RegisterComicTargetSetter(WriteComicTarget);
     Lumo::RegisterLevelOutcomeSource(TakeLevelOutcome);
+    Lumo::RegisterPlayReleaser(ReleasePlay);
     auto* app = new BirdsApp();
     const bool started = app->Init() != 0;
     if (started)

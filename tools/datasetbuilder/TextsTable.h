@@ -114,7 +114,7 @@ inline constexpr FixedText kScreenTexts[] = {
     // Credits.
     {"devel_by", "Made by the Lumo Games crew"},
     {"music_by", "Music composed by code, note by note"},
-    {"devel_on", "Built with the Lumo framework"},
+    {"devel_on", "Built with the Lumo framework; every picture painted by code"},
     {"sound_by", "Sound effects shaped from waves and noise"},
     {"copyright", "Thank you for playing! Lumo Games"},
     // Help screen: one line beside each little demonstration.
