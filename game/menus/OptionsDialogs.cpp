@@ -92,17 +92,17 @@ void COptionsDialogBase::MakeControls()
     };
     const bool fullScreen = application && !application->windowed;
     gOptionFullScreen = fullScreen ? 1 : 0;
-    for (const Box& spec : {Box{&fullScreenBox, ids.fullScreen, "check_box", fullScreen},
-                            Box{&cursorBox, ids.customCursor, "custom_chk", gOptionCustomCursors != 0}}) {
-        auto* box = new Checkbox(sheet, sheet, spec.id, this);
+    for (const Box& wanted : {Box{&fullScreenBox, ids.fullScreen, "check_box", fullScreen},
+                              Box{&cursorBox, ids.customCursor, "custom_chk", gOptionCustomCursors != 0}}) {
+        auto* box = new Checkbox(sheet, sheet, wanted.id, this);
         box->uncheckedRect = Rect(0, 0, half, sheet->height);
         box->checkedRect = Rect(half, 0, half, sheet->height);
-        box->checked = spec.checked;
+        box->checked = wanted.checked;
         Rect rect;
-        ownBank->GetRect(rect, spec.entry);
+        ownBank->GetRect(rect, wanted.entry);
         box->Resize(rect.x, rect.y, half, rect.height);
         AddCompanion(box, Rect(), true);
-        *spec.box = box;
+        *wanted.box = box;
     }
 }
 
