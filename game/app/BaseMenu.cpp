@@ -3,6 +3,7 @@
 #include "game/core/EngineResource.h"
 #include "game/app/Fade.h"
 #include "game/app/GameApp.h"
+#include "game/app/GameBindings.h"
 #include "game/core/ImageBank.h"
 #include "game/app/StageImages.h"
 #include "graphics/Font.h"
@@ -140,6 +141,22 @@ void LayoutButtonFrom(CEngineImageBase* bank, GameApp* app, ButtonWidget* button
     rect.width = t;
     rect.height = button->font ? button->font->Height() : 0;
     button->Resize(rect.x, rect.y, rect.width, rect.height);
+}
+
+ButtonWidget* CBaseMenu::MakeMenuButton(int id, const char* name, const char* textId, const char* look)
+{
+    auto* button = new ButtonWidget(id, this);
+    if (FONT_GENERAL)
+        button->SetFont(FONT_GENERAL);
+    button->SetColor(0, Color(255, 255, 255, 215));
+    button->SetColor(1, Color(255, 255, 255));
+    button->SetColor(2, Color(245, 245, 245));
+    button->frameless = true;
+    button->buttonImage = GetCommonImage(look);
+    button->SetHandCursor(true);
+    Rect rect;
+    SetupButton(button, rect, name, FONT_GENERAL, textId);
+    return button;
 }
 
 }  // namespace Lumo

@@ -46,6 +46,11 @@ public:
     // shows it on its bar, other screens ignore it.
     virtual void ShowLoadProgress(float fraction) {}
 
+    // A screen button in the menus' common look: FONT_GENERAL labels in white shades,
+    // no frame, the hand cursor, the three looks of the common image `look` ("btn_small"
+    // or "btn_big"), laid out from the own-bank entry `name` with the label `textId`.
+    ButtonWidget* MakeMenuButton(int id, const char* name, const char* textId, const char* look = "btn_small");
+
     // The screen's own bank, made and loaded by the derived screen's constructor.
     CEngineImageBase* ownBank = nullptr;
     GameApp* application;

@@ -56,18 +56,7 @@ CContinueMenu::CContinueMenu(const char* section)
         level = ProfileProgress(*profile, kProgressLevel);
         total = ProfileProgress(*profile, kProgressScore);
     }
-    const char* chapterText = GetText("chapter");
-    const char* levelText = GetText("level");
-    char part1[32];
-    char part2[32];
-    std::snprintf(part1, sizeof part1, "%s %d", chapterText ? chapterText : "", chapter + 1);
-    std::snprintf(part2, sizeof part2, "%s %d", levelText ? levelText : "", level + 1);
-    // Each part within its 31 characters, the whole within 63.
-    const std::string whole = std::string(part1) + ", " + part2;
-    std::snprintf(caption, sizeof caption, "%s", whole.c_str());
-    char nameId[40];
-    std::snprintf(nameId, sizeof nameId, "name_stage_%d_%d", chapter + 1, level + 1);
-    levelName = GetText(nameId);
+    levelName = FormatLevelCaption(*this, chapter, level, caption);
     std::snprintf(score, sizeof score, "%s", FormatGrouped(total).c_str());
 }
 
@@ -84,17 +73,7 @@ void CContinueMenu::OnAttach(WidgetManager* manager)
     CBaseMenu::OnAttach(manager);
     for (int i = 0; i < kButtons; ++i) {
         if (!buttons[i]) {
-            auto* button = new ButtonWidget(i, this);
-            if (FONT_GENERAL)
-                button->SetFont(FONT_GENERAL);
-            button->SetColor(0, Color(255, 255, 255, 215));
-            button->SetColor(1, Color(255, 255, 255));
-            button->SetColor(2, Color(245, 245, 245));
-            button->frameless = true;
-            button->buttonImage = GetCommonImage("btn_big");
-            button->SetHandCursor(true);
-            Rect rect;
-            SetupButton(button, rect, kButtonEntries[i], FONT_GENERAL, kButtonEntries[i]);
+            auto* button = MakeMenuButton(i, kButtonEntries[i], kButtonEntries[i], "btn_big");
             buttons[i] = button;
         }
         if (manager)

@@ -64,17 +64,7 @@ void CMenuScore::OnAttach(WidgetManager* manager)
 {
     CBaseMenu::OnAttach(manager);
     if (!button) {
-        button = new ButtonWidget(0, this);
-        if (FONT_GENERAL)
-            button->SetFont(FONT_GENERAL);
-        button->SetColor(0, Color(255, 255, 255, 215));
-        button->SetColor(1, Color(255, 255, 255));
-        button->SetColor(2, Color(245, 245, 245));
-        button->frameless = true;
-        button->buttonImage = GetCommonImage("btn_small");
-        button->SetHandCursor(true);
-        Rect rect;
-        SetupButton(button, rect, "ok", FONT_GENERAL, "ok");
+        button = MakeMenuButton(0, "ok", "ok");
     }
     if (manager)
         manager->AddChild(button);

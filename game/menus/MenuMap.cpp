@@ -57,6 +57,21 @@ void ClampMapPosition(int32_t& stage, int32_t& level)
     level = std::clamp(level, 0, std::max(0, MapLevelsOf(stage) - 1));
 }
 
+const char* FormatLevelCaption(CBaseMenu& screen, int stage, int level, char (&caption)[64])
+{
+    const char* chapterText = screen.GetText("chapter");
+    const char* levelText = screen.GetText("level");
+    char part1[32];
+    char part2[32];
+    std::snprintf(part1, sizeof part1, "%s %d", chapterText ? chapterText : "", stage + 1);
+    std::snprintf(part2, sizeof part2, "%s %d", levelText ? levelText : "", level + 1);
+    const std::string whole = std::string(part1) + ", " + part2;
+    std::snprintf(caption, sizeof caption, "%s", whole.c_str());
+    char nameId[40];
+    std::snprintf(nameId, sizeof nameId, "name_stage_%d_%d", stage + 1, level + 1);
+    return screen.GetText(nameId);
+}
+
 void RegisterBonusLevelStarter(NewGameStarter starter) { gBonusLevelStarter = starter; }
 
 void MapSwinger::Start()
@@ -207,17 +222,7 @@ void CMenuMap::MakeButtons()
     for (int i = 0; i < 2; ++i) {
         if (buttons[i])
             continue;
-        auto* button = new ButtonWidget(entries[i].id, this);
-        if (FONT_GENERAL)
-            button->SetFont(FONT_GENERAL);
-        button->SetColor(0, Color(255, 255, 255, 215));
-        button->SetColor(1, Color(255, 255, 255));
-        button->SetColor(2, Color(245, 245, 245));
-        button->frameless = true;
-        button->buttonImage = GetCommonImage("btn_small");
-        button->SetHandCursor(true);
-        Rect rect;
-        SetupButton(button, rect, entries[i].name, FONT_GENERAL, entries[i].text);
+        auto* button = MakeMenuButton(entries[i].id, entries[i].name, entries[i].text);
         buttons[i] = button;
     }
 }
@@ -261,18 +266,7 @@ void CMenuMap::BuildCaption(int index)
     int stage = -1;
     int level = -1;
     IndexToStageLevel(index, stage, level);
-    const char* chapterText = GetText("chapter");
-    const char* levelText = GetText("level");
-    char part1[32];
-    char part2[32];
-    std::snprintf(part1, sizeof part1, "%s %d", chapterText ? chapterText : "", stage + 1);
-    std::snprintf(part2, sizeof part2, "%s %d", levelText ? levelText : "", level + 1);
-    // Each part within its 31 characters, the whole within 63.
-    const std::string whole = std::string(part1) + ", " + part2;
-    std::snprintf(caption, sizeof caption, "%s", whole.c_str());
-    char nameId[40];
-    std::snprintf(nameId, sizeof nameId, "name_stage_%d_%d", stage + 1, level + 1);
-    levelName = GetText(nameId);
+    levelName = FormatLevelCaption(*this, stage, level, caption);
 }
 
 void CMenuMap::RefreshCaption() { BuildCaption(selected); }

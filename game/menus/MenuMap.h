@@ -12,6 +12,7 @@
 namespace Lumo {
 
 class ButtonWidget;
+class CBaseMenu;
 class MemoryImage;
 
 // The stage table as the menus read it: the stages it has levels for, and the levels of
@@ -20,6 +21,10 @@ int MapStageCount();
 int MapLevelsOf(int stage);
 // A stage and level read from a profile, brought inside the stage table.
 void ClampMapPosition(int32_t& stage, int32_t& level);
+// "<chapter> <stage + 1>, <level> <level + 1>" from the screen's texts (each part within
+// 31 characters, the whole within 63) into caption; returns the level's name text
+// ("name_stage_<stage + 1>_<level + 1>"), null when the set has none.
+const char* FormatLevelCaption(CBaseMenu& screen, int stage, int level, char (&caption)[64]);
 
 // Makes the bonus level and loads its level; null when it did not load (the half-made
 // screen deleted). The map puts what it returns in the bonus level's slot.
