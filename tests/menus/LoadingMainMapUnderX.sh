@@ -85,9 +85,19 @@ if [ "$rx $ry" = "$lx $ly" ]; then
 fi
 reached=$(grep 'map: level .* reached at' "$log" | tail -n 1 | sed -n 's/.*map: level \([0-9]*\) reached.*/\1/p')
 mark=$(lines)
-at "$lx" "$ly"; sleep 0.2
-at "$rx" "$ry"
-said "map: hovering level $reached\$" "$mark" || fail "the reached level did not hover"
+# A move that reaches the map before it takes input is lost: the pointer goes over the
+# locked level and back to the reached one until the map says it hovers.
+hovered=0
+for _ in $(seq 1 20); do
+  at "$lx" "$ly"; sleep 0.2
+  at "$rx" "$ry"
+  for _ in $(seq 1 30); do
+    tail -n +"$((mark + 1))" "$log" | grep -q "map: hovering level $reached\$" && { hovered=1; break 2; }
+    kill -0 "$pid" 2>/dev/null || break 2
+    sleep 0.1
+  done
+done
+[ "$hovered" -eq 1 ] || fail "the reached level did not hover"
 tail -n +"$((mark + 1))" "$log" | grep -q "map: hovering level $((reached + 1))\$" && fail "a locked level hovered"
 shoot map
 
