@@ -27,10 +27,22 @@ constexpr CConfirmDialog::Layout kQuitLayout{
     "CDialogQuit", kDialogConfirm, "quit_tit", "quit_text", "yes", "no", 40, 220, 160, 24};
 constexpr CConfirmDialog::Layout kUniqLayout{
     "CDialogUniqName", kDialogUniqName, "prof_tit_uniq", "prof_uniq", "ok", nullptr, 130, 0, 155, 30};
+constexpr CConfirmDialog::Layout kSaveFailedLayout{
+    "CDialogSaveFailed", kDialogConfirm, "save_fail_tit", "save_fail_text", "ok", nullptr, 130, 0, 155, 30};
 
 }  // namespace
 
+bool gQuitSaveFailed = false;
+
 void RegisterAdventureSaver(AdventureSaver saver) { gAdventureSaver = saver; }
+
+void ShowPendingSaveFailure(GameApp* app)
+{
+    if (!gQuitSaveFailed || !app)
+        return;
+    gQuitSaveFailed = false;
+    (new CDialogSaveFailed(app))->ShowCentred(CGameDialog::kSmallWidth, CGameDialog::kSmallHeight);
+}
 
 CConfirmDialog::CConfirmDialog(const Layout& layout, GameApp* app)
     : CGameDialog(layout.kind, layout.dialogId, layout.dialogId, app, "dlg", DialogText(app, layout.title),
@@ -127,10 +139,12 @@ void CDialogQuit::OnFadedOut(int state)
     }
     application->SetCursorImage(3);
     int left = kScreenBonus;
+    bool saveFailed = false;
     if (application->screens[kScreenStage]) {
         left = kScreenStage;
         if (gGameMode == 1) {
             const bool saved = gAdventureSaver && gAdventureSaver();
+            saveFailed = gAdventureSaver && !saved;
             if (saved)
                 SaveProfiles();
             else
@@ -148,11 +162,18 @@ void CDialogQuit::OnFadedOut(int state)
         application->musicInterface->FadeSongOut(chapter + 1, true, 0.01);
         application->musicInterface->FadeSongIn(0, 0, 0.02, false);
     }
+    // The player still reaches the main menu, and learns there that the level will not
+    // be waiting to carry on from.
+    gQuitSaveFailed = saveFailed;
     RemoveSelf();
 }
 
 // ---- name taken ----
 
 CDialogUniqName::CDialogUniqName(GameApp* app) : CConfirmDialog(kUniqLayout, app) {}
+
+// ---- the adventure could not be saved ----
+
+CDialogSaveFailed::CDialogSaveFailed(GameApp* app) : CConfirmDialog(kSaveFailedLayout, app) {}
 
 }  // namespace Lumo

@@ -74,6 +74,17 @@ public:
     explicit CDialogUniqName(GameApp* app);
 };
 
+// Tells, over the main menu, that quitting could not save the adventure; "ok" closes it.
+class CDialogSaveFailed : public CConfirmDialog {
+public:
+    explicit CDialogSaveFailed(GameApp* app);
+};
+
+// Set when quitting could not save the adventure. The main menu tells the player once it
+// is shown: a dialog opened during the screen fade would end up under the new screen.
+extern bool gQuitSaveFailed;
+void ShowPendingSaveFailure(GameApp* app);
+
 // Saves the running adventure for the current profile; true when the save was written
 // (and its path recorded). Set by the saved games; without one nothing is saved.
 using AdventureSaver = bool (*)();

@@ -308,6 +308,7 @@ void CMainMenu::Update()
         firstPlayer = false;
         OpenNameDialog();
     }
+    ShowPendingSaveFailure(application);
     if (application && application->widgetManager) {
         // The pointer where the widget tree last saw it, on the picture's own scale.
         const int mx = application->widgetManager->mouseX;

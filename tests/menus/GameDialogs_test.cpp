@@ -211,6 +211,53 @@ TEST_F(GameDialogs, ConfirmationsActWhenTheirClosingFadeEnds)
     ASSERT_TRUE(Run(steps, 20000));
 }
 
+bool FailingSaver()
+{
+    ++gSaves;
+    return false;
+}
+
+TEST_F(GameDialogs, AFailedSaveOnQuitIsToldOverTheMainMenu)
+{
+    Lumo::RegisterAdventureSaver(FailingSaver);
+    CGameDialog* quit = nullptr;
+    CGameDialog* told = nullptr;
+    ASSERT_TRUE(Run({{[this] { return app->fade->state == Lumo::CFade::kFinished; },
+                      [&] {
+                          WritePlayers({"Ann"}, "Ann");
+                          Lumo::LoadProfiles("profile.dat");
+                          gSaves = 0;
+                          delete app->screens[Lumo::kScreenStage];
+                          app->screens[Lumo::kScreenStage] = new StandInLevel();
+                          Lumo::gGameMode = 1;
+                          quit = new Lumo::CDialogQuit(app, nullptr);
+                          quit->ShowCentred(CGameDialog::kSmallWidth, CGameDialog::kSmallHeight);
+                      }},
+                     {After(51), [&] { ClickCentre(Button(quit, 0)); }},
+                     {After(51),
+                      [&] {
+                          EXPECT_EQ(gSaves, 1);
+                          // The player still goes to the main menu; nothing is told before it shows.
+                          EXPECT_EQ(app->fade->to, Lumo::kScreenMainMenu);
+                          EXPECT_EQ(app->FindDialog(Lumo::kDialogConfirm), nullptr);
+                      }},
+                     {[&] {
+                          told = dynamic_cast<Lumo::CDialogSaveFailed*>(app->FindDialog(Lumo::kDialogConfirm));
+                          return told != nullptr;
+                      },
+                      [&] {
+                          EXPECT_NE(app->screens[Lumo::kScreenMainMenu], nullptr);
+                          ASSERT_EQ(told->FindControl(1), nullptr) << "one button only";
+                      }},
+                     {[&] { return app->fade->state == Lumo::CFade::kFinished && told->dialogAlpha == 255; },
+                      [&] {
+                          ClickCentre(Button(told, 0));
+                          EXPECT_EQ(told->closing, 1);
+                      }},
+                     {After(51), [&] { EXPECT_EQ(app->FindDialog(Lumo::kDialogConfirm), nullptr); }}},
+                    20000));
+}
+
 TEST_F(GameDialogs, TheBackdropDarkensTheWholeWindowWhereverTheDialogStands)
 {
     ASSERT_TRUE(Run({{Showing(Lumo::kScreenLoading), [&] {

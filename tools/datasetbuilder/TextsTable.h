@@ -104,6 +104,8 @@ inline constexpr FixedText kScreenTexts[] = {
     {"prof_uniq", "A captain with that name is already aboard. Please pick another name."},
     {"quit_tit", "Leave the level"},
     {"quit_text", "Go back to the main menu? You can carry on with your voyage later."},
+    {"save_fail_tit", "Not saved"},
+    {"save_fail_text", "This level could not be saved, so the voyage will start it afresh next time."},
     // Options and the in-game menu.
     {"disp_mode", "Full screen"},
     {"sound", "Sound"},
