@@ -423,14 +423,14 @@ void CHelpMenu::Draw(Graphics* g)
     if (dontShowText && FONT_GENERAL) {
         g->SetFont(FONT_GENERAL);
         g->SetColor(Color(255, 255, 255));
-        DrawWrappedText(g, dontShowRect, dontShowText, 0, 0);
+        DrawWrappedText(g, dontShowRect, dontShowText, -1, 0);
     }
     if (FONT_TUTORIAL) {
         g->SetFont(FONT_TUTORIAL);
         g->SetColor(Color(0, 0, 0));
         for (int i = 0; i < kStrings; ++i)
             if (strings[i])
-                DrawWrappedText(g, stringRects[i], strings[i], 0, 0);
+                DrawWrappedText(g, stringRects[i], strings[i], -1, 0);
     }
     if (rowPause == 0)
         for (const CBird& b : row)

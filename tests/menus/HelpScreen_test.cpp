@@ -18,6 +18,7 @@
 #include "game/core/Profiles.h"
 #include "game/help/HelpScreen.h"
 #include "game/menus/OptionsDialogs.h"
+#include "graphics/Font.h"
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
 #include "widgets/ButtonWidget.h"
@@ -403,6 +404,16 @@ TEST_F(HelpScreen, DrawsTheDemosAtTheirPlacesAndNoTitle)
                   Lumo::Rect title;
                   p.GetRect(title, "titul");
                   EXPECT_FALSE(inked(shown, title.x, title.y, title.width, title.height));
+                  // A text of several lines keeps the font's line spacing.
+                  const Lumo::Rect& words = p.stringRects[1];
+                  int top = -1, bottom = -1;
+                  for (int y = words.y; y < words.y + words.height; ++y)
+                      if (inked(shown, words.x, y, words.width, 1)) {
+                          top = top < 0 ? y : top;
+                          bottom = y;
+                      }
+                  ASSERT_NE(Lumo::FONT_TUTORIAL, nullptr);
+                  EXPECT_GT(bottom - top, 2 * Lumo::FONT_TUTORIAL->Height());
                   // The row (x 482 to 734 on y 70), both guns, the falling item.
                   EXPECT_TRUE(inked(shown, 472, 60, 20, 20));
                   EXPECT_TRUE(inked(shown, 724, 60, 20, 20));
