@@ -11,6 +11,7 @@
 #include "game/stage/Game.h"
 #include "game/stage/SavedGame.h"
 #include "game/bonus/GameBonus.h"
+#include "game/help/HelpScreen.h"
 #include "game/menus/ComicTarget.h"
 #include "game/menus/Confirmations.h"
 #include "game/menus/LevelResults.h"
@@ -100,6 +101,7 @@ int main()
     Lumo::RegisterComicTargetSetter(WriteComicTarget);
     Lumo::RegisterLevelOutcomeSource(TakeLevelOutcome);
     Lumo::RegisterPlayReleaser(ReleasePlay);
+    Lumo::RegisterHelpScreen();
     auto* app = new BirdsApp();
     const bool started = app->Init() != 0;
     if (started)

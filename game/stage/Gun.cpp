@@ -24,8 +24,6 @@ namespace Lumo {
 namespace {
 
 constexpr int kColourSlots = 8;
-// The fire sequence needs the row the shot leaves at and one more.
-constexpr int kFewestFireRows = CGun::kShotFrame + 1;
 // No rail step is shorter than a pixel: a trace of more steps has left the screen.
 constexpr int kMostTraceSteps = 1000;
 
@@ -165,37 +163,44 @@ void CGun::Update(int tick)
         MoveTo(static_cast<int>(ix), static_cast<int>(iy));
     if (!active)
         return;
-    if (firing) {
-        if (tick % firePeriod == 0 && !fireDone) {
-            if (++fireFrame >= fireRows) {
-                fireFrame = 0;
-                fireDone = 1;
-            }
-            if (fireFrame >= 1 && fireFrame <= 4) {
-                current.y -= kRise;
-            } else if (fireFrame == kShotFrame) {
-                Fire();
-                current.targetScaleX = current.targetScaleY = 0.0f;
-            }
-        } else if (fireDone) {
-            // The new bird grows back from nothing in 20 ticks.
-            bool grown = false;
-            for (auto [target, scale] :
-                 {std::pair{&current.targetScaleX, current.scaleX}, std::pair{&current.targetScaleY, current.scaleY}}) {
-                if (*target + kRegrowStep >= scale - 1.0e-4f) {
-                    *target = scale;
-                    grown = true;
-                } else {
-                    *target += kRegrowStep;
-                }
-            }
-            if (grown)
-                firing = fireDone = 0;
-        }
+    if (StepFiring(tick)) {
+        Fire();
+        current.targetScaleX = current.targetScaleY = 0.0f;
     }
     baseFrame = 9 - static_cast<int>(x) % 9;
     current.Update();
     ApplyX();
+}
+
+bool CGun::StepFiring(int tick)
+{
+    if (!firing)
+        return false;
+    if (tick % firePeriod == 0 && !fireDone) {
+        if (++fireFrame >= fireRows) {
+            fireFrame = 0;
+            fireDone = 1;
+        }
+        if (fireFrame >= 1 && fireFrame <= 4)
+            current.y -= kRise;
+        else if (fireFrame == kShotFrame)
+            return true;
+    } else if (fireDone) {
+        // The new bird grows back from nothing in 20 ticks.
+        bool grown = false;
+        for (auto [target, scale] :
+             {std::pair{&current.targetScaleX, current.scaleX}, std::pair{&current.targetScaleY, current.scaleY}}) {
+            if (*target + kRegrowStep >= scale - 1.0e-4f) {
+                *target = scale;
+                grown = true;
+            } else {
+                *target += kRegrowStep;
+            }
+        }
+        if (grown)
+            firing = fireDone = 0;
+    }
+    return false;
 }
 
 void CGun::OnMouseDown(int, int, int code)

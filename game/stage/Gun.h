@@ -27,6 +27,8 @@ class CGun {
 public:
     // Rows of the fire animation the shot needs: it leaves at row 5.
     static constexpr int kShotFrame = 5;
+    // The fire sequence needs the row the shot leaves at and one more.
+    static constexpr int kFewestFireRows = kShotFrame + 1;
     static constexpr float kRise = 20.0f;
     static constexpr float kRegrowStep = 0.05f;
 
@@ -42,6 +44,11 @@ public:
     void MoveTo(int x, int y);
     void ApplyX();
     void Update(int tick);
+    // One update of the firing sequence while `firing`: on ticks that are multiples of
+    // the fire period the next row, lifting the bird on rows 1 to 4; true on the row
+    // the shot leaves at (the caller launches it, and the new bird then grows back from
+    // nothing); once the sequence is done, the regrowth, after which firing ends.
+    bool StepFiring(int tick);
     // code: a ClickCode; left buttons fire, right buttons swap.
     void OnMouseDown(int x, int y, int code);
     void Fire();

@@ -54,6 +54,11 @@ inline std::vector<std::string> CommonNames()
     return names;
 }
 
+// Every picture of a bird colour ("bird<n><suffix>"): the help page's demos and the
+// dances step every colour through colour 0's rows, so each colour keeps its count.
+inline const std::vector<std::string> kBirdPictureSuffixes = {"_f",  "_yawn",  "_happ_m", "_joy",   "_jump", "_w",
+                                                              "_fw", "_in_fw", "_bw",     "_in_bw", "_s",    "_in_s"};
+
 // The entries each screen and dialog takes from its own section and from the common
 // one (layout rectangles, most named like the text drawn in them, images and buttons),
 // by section.
@@ -96,7 +101,8 @@ inline std::map<std::string, std::vector<std::string>> ScreenNames()
           "help_gm", "quit_gm", "disp_mode", "sound", "music", "custom_cursor"}},
         {"credits",
          {"devel_by", "music_by", "devel_on", "sound_by", "copyright", "mirv_logo", "talus_logo", "horn", "ok"}},
-        {"help", {"check_box", "help_string_1", "help_string_2", "help_string_3", "help_string_4", "dont_show", "ok"}},
+        {"help",
+         {"check_box", "help_string_1", "help_string_2", "help_string_3", "help_string_4", "dont_show", "ok", "titul"}},
     };
     for (int n = 0; n <= 12; ++n) {
         const std::string trophy = "troph_" + std::to_string(n);

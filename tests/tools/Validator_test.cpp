@@ -584,6 +584,12 @@ TEST_F(DataSetTest, BankSectionsHoldEveryNameTheGameLooksUp)
                 EXPECT_EQ(e->rows, rule.rows) << rule.name;
             }
         }
+    for (const std::string& suffix : ValidatorBanks::kBirdPictureSuffixes)
+        if (const auto* first = entry("game", "bird0" + suffix))
+            for (int n = 1; n < ValidatorBanks::kColours; ++n)
+                if (const auto* e = entry("game", "bird" + std::to_string(n) + suffix)) {
+                    EXPECT_EQ(e->rows, first->rows) << "bird" << n << suffix << " against colour 0";
+                }
     // The gun's upper part steps with its base; frame 5 fires, and "gun_up0" carries
     // the fire period.
     for (int n = 0; n < ValidatorBanks::kGuns; ++n) {
