@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -45,19 +46,47 @@ public:
     void PlaySound(int id) override { sounds.push_back(id); }
     MusicInterface* Music() override { return &music; }
     void FadeTo(int to, int from, int) override { fades.push_back({to, from}); }
-    void ShowScoreAt(int points, int, int kind, float, float, int) override { scores.push_back({points, kind}); }
-    void ShowCaptions(const char* first, const char* second, bool cleared) override { captions.push_back(cleared); }
-    void ShowNotice(const char*, int ticks) override { notices.push_back(ticks); }
+    void ShowScoreAt(int points, int count, int kind, float x, float y, int colour) override
+    {
+        scores.push_back({points, kind});
+        CGameBonus::ShowScoreAt(points, count, kind, x, y, colour);
+    }
     void FireworkBurst(float, float, const Color&) override { ++fireworks; }
+    // The catalogue's texts, as the application would look them up.
+    const char* GetText(const char* id) override
+    {
+        const auto found = texts.find(id);
+        return found == texts.end() ? nullptr : found->second.c_str();
+    }
 
     std::vector<int> sounds;
     SongRecorder music;
     std::vector<std::pair<int, int>> fades;
     std::vector<std::pair<int, int>> scores;
-    std::vector<bool> captions;
-    std::vector<int> notices;
     int fireworks = 0;
+    std::map<std::string, std::string> texts{{"bonus_level", "Bonus"},
+                                             {"level_up", "Cleared"},
+                                             {"congra", "Well done"},
+                                             {"time_out", "Time out"},
+                                             {"bonus_score", "treasure"}};
 };
+
+std::string CaptionText(CAnimText& caption)
+{
+    std::string text;
+    for (int i = 0; i < caption.LetterCount(); ++i)
+        text += static_cast<char>(caption.Letter(i).character);
+    return text;
+}
+
+// True when every letter of the caption is in the phase.
+bool AllLetters(CAnimText& caption, int phase)
+{
+    for (int i = 0; i < caption.LetterCount(); ++i)
+        if (caption.Letter(i).phase != phase)
+            return false;
+    return caption.LetterCount() > 0;
+}
 
 class BonusLevel : public GameTestFolder {
 protected:
@@ -69,6 +98,7 @@ protected:
         RandomSeed(6789);
         SOUND_FULL_BAR = 11;
         SOUND_FIREWORK = 12;
+        SOUND_LETTERHIT = 13;
         gProfiles = {};
         gGameMode = 1;
         ASSERT_TRUE(CreateProfile("Player"));
@@ -144,7 +174,7 @@ TEST_F(BonusLevel, StartSetsTheLevelUp)
     EXPECT_EQ(bonus.music.fades[0].id, 7);
     EXPECT_DOUBLE_EQ(bonus.music.fades[0].step, 0.005);
     // Without the stage name's text no caption shows.
-    EXPECT_TRUE(bonus.captions.empty());
+    EXPECT_EQ(CaptionText(bonus.captions[0]) + CaptionText(bonus.captions[1]), "");
     EXPECT_EQ(bonus.livesText, "3");
     // Nothing walks before the start delay has run out.
     for (int i = 0; i < CGameBonus::kStartDelay - 1; ++i)
@@ -152,6 +182,83 @@ TEST_F(BonusLevel, StartSetsTheLevelUp)
     EXPECT_FLOAT_EQ(bonus.field.elements[0].x, -33.0f);
     bonus.Update();
     EXPECT_FLOAT_EQ(bonus.field.elements[0].x, -32.0f);
+}
+
+TEST_F(BonusLevel, StageNameCaptionsOnlyWhenTheLevelHasAName)
+{
+    struct Case {
+        const char* name;  // null: the catalogue has no name for the level
+        const char* first;
+        const char* second;
+    };
+    for (const Case& c : {Case{nullptr, "", ""}, Case{"Coral Drop", "Bonus", "Coral Drop"}}) {
+        SCOPED_TRACE(c.second);
+        Describe(2, {0}, "", 10);
+        RecordingBonus bonus;
+        if (c.name)
+            bonus.texts["name_stage_3_10"] = c.name;
+        ASSERT_TRUE(bonus.LoadLevel(false));
+        EXPECT_EQ(CaptionText(bonus.captions[0]), c.first);
+        EXPECT_EQ(CaptionText(bonus.captions[1]), c.second);
+        if (!c.name)
+            continue;
+        // The title comes down from above, the name up from below, all letters at once;
+        // shown after half a second, they leave after three and are gone half a second
+        // later.
+        EXPECT_LT(bonus.captions[0].Letter(0).appear.slideY, 0.0f);
+        EXPECT_GT(bonus.captions[1].Letter(0).appear.slideY, 0.0f);
+        for (int i = 0; i < 50; ++i)
+            bonus.Update();
+        EXPECT_TRUE(AllLetters(bonus.captions[0], kLetterShown));
+        EXPECT_TRUE(AllLetters(bonus.captions[1], kLetterShown));
+        for (int i = 50; i < 300; ++i)
+            bonus.Update();
+        EXPECT_TRUE(AllLetters(bonus.captions[1], kLetterShown));
+        for (int i = 300; i < 305; ++i)
+            bonus.Update();
+        EXPECT_TRUE(AllLetters(bonus.captions[1], kLetterVanishing));
+        for (int i = 305; i < 360; ++i)
+            bonus.Update();
+        EXPECT_TRUE(AllLetters(bonus.captions[0], kLetterGone));
+        EXPECT_TRUE(AllLetters(bonus.captions[1], kLetterGone));
+    }
+}
+
+TEST_F(BonusLevel, LandingsPostTheStagesScoreTexts)
+{
+    Describe(0, {0, kBonusHeart}, "", 10);
+    RecordingBonus bonus;
+    ASSERT_TRUE(bonus.LoadLevel(false));
+    BonusElement treasure;
+    treasure.x = 700.0f;
+    treasure.y = 250.0f;
+    bonus.TreasureLanded(treasure);
+    const ScoreTextSlot& first = bonus.scoreTexts[0];
+    ASSERT_TRUE(first.active);
+    EXPECT_EQ(first.firstLine, std::to_string(gGameSettings.score_treasure));
+    EXPECT_EQ(first.secondLine, "treasure");
+    EXPECT_EQ(std::make_pair(first.x, first.y), std::make_pair(700 - 40 - 60, 250));
+    EXPECT_EQ(first.colour, 2);
+
+    // A heart's five pops of the new lives count, 20 ticks apart beside the label.
+    BonusElement heart;
+    heart.kind = kBonusHeart;
+    bonus.HeartLanded(heart);
+    for (int i = 0; i < 4 * CGameBonus::kHeartPopPeriod + 1; ++i)
+        bonus.Update();
+    const auto pops = std::count_if(bonus.scoreTexts.begin(), bonus.scoreTexts.end(), [&](const ScoreTextSlot& t) {
+        return t.active && t.firstLine == "4" && t.secondLine.empty() && t.colour == 1 &&
+               t.x == bonus.livesRect.x + 50 - 60;
+    });
+    EXPECT_EQ(pops, CGameBonus::kHeartPops);
+    // Every text rises as it fades, and is gone after about 130 ticks.
+    EXPECT_LT(first.y, 250);
+    EXPECT_LT(first.alpha, 255);
+    for (int i = 0; i < 130; ++i)
+        bonus.Update();
+    EXPECT_FALSE(first.active);
+    EXPECT_TRUE(std::none_of(bonus.scoreTexts.begin(), bonus.scoreTexts.end(),
+                             [](const ScoreTextSlot& t) { return t.active; }));
 }
 
 TEST_F(BonusLevel, ParticlesFireworksAndCloudsGoToTheSharedLayers)
@@ -262,7 +369,14 @@ TEST_F(BonusLevel, CatchingEveryElementWinsHelperPointsAndTheChaptersTrophy)
     EXPECT_EQ(bonus.livesText, "4");
     const auto pops = std::count(bonus.scores.begin(), bonus.scores.end(), std::make_pair(4, 0));
     EXPECT_EQ(pops, 5);
-    EXPECT_EQ(bonus.captions, (std::vector<bool>{true}));
+    // The stage's level-won captions: letter after letter, the first line with its
+    // letter sound on every other letter.
+    EXPECT_EQ(CaptionText(bonus.captions[0]), "Cleared");
+    EXPECT_EQ(CaptionText(bonus.captions[1]), "Well done");
+    EXPECT_EQ(bonus.captions[0].Letter(0).phase, kLetterAppearing);
+    EXPECT_EQ(bonus.captions[0].Letter(3).clock, -3 * 40);
+    EXPECT_EQ(bonus.captions[0].Letter(0).appear.sound, SOUND_LETTERHIT);
+    EXPECT_EQ(bonus.captions[0].Letter(0).appear.soundEvery, 2);
 
     // 300 ticks of fireworks, one every 20, then the end.
     const int finishing = Run(bonus, false, [&] { return bonus.finishState == 2; });
@@ -338,12 +452,22 @@ TEST_F(BonusLevel, TimedModeRunsItsClockOutAndReturnsToTheMainMenu)
     // A second goes on every update count that is a multiple of 100, the first at once.
     Run(bonus, true, [&] { return bonus.lostState == 2; });
     EXPECT_EQ(bonus.updateCount, 201);
-    EXPECT_EQ(bonus.notices, std::vector<int>{CGameBonus::kLostDelay});
     EXPECT_EQ(bonus.livesText, "00:00:01");
-    // The veil darkens for 300 ticks; then the points go to the score library and the
-    // main menu follows, once.
-    const int veiled = Run(bonus, true, [&] { return !bonus.fades.empty(); });
+    // The veil darkens for 300 ticks under the notice, which fades in and out over the
+    // whole screen; then the points go to the score library and the main menu follows,
+    // once.
+    EXPECT_EQ(bonus.notice.firstLine, "Time out");
+    ASSERT_EQ(bonus.notice.rect, &bonus.screenRect);
+    EXPECT_EQ(bonus.screenRect, Rect(0, 0, 800, 600));
+    int brightest = 0;
+    const int veiled = Run(bonus, true, [&] {
+        brightest = std::max(brightest, bonus.notice.alpha);
+        return !bonus.fades.empty();
+    });
     EXPECT_EQ(veiled, CGameBonus::kLostDelay);
+    EXPECT_EQ(brightest, 255);
+    EXPECT_EQ(bonus.notice.alpha, 0);
+    EXPECT_EQ(bonus.notice.remaining, 0);
     for (int i = 0; i < 20; ++i)
         bonus.Update();
     EXPECT_EQ(bonus.fades, (std::vector<std::pair<int, int>>{{2, 10}}));
