@@ -3,11 +3,13 @@
 // word, over small designed descriptions.
 #include "game/bonus/GameBonus.h"
 
+#include "BlitRecorder.h"
 #include "GameTestFolder.h"
 #include "audio/MusicInterface.h"
 #include "core/MersenneTwister.h"
 #include "game/app/GameBindings.h"
 #include "game/app/MenuScenery.h"
+#include "game/app/StageImages.h"
 #include "game/core/ImageBank.h"
 #include "game/core/BonusLevelFile.h"
 #include "game/core/GameSettings.h"
@@ -15,11 +17,14 @@
 #include "game/effects/ParticleSystem.h"
 #include "game/effects/ParticleTypes.h"
 #include "game/stage/Game.h"
+#include "graphics/Graphics.h"
+#include "graphics/MemoryImage.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,6 +63,15 @@ public:
         const auto found = texts.find(id);
         return found == texts.end() ? nullptr : found->second.c_str();
     }
+    // Stand-ins for the set's pictures, by name, from either bank.
+    MemoryImage* GetCommonImage(const char* name) override { return Picture(name); }
+    MemoryImage* GetOnDemandImage(const char* name) override { return Picture(name); }
+    MemoryImage* Picture(const char* name)
+    {
+        const auto found = pictures.find(name);
+        return found == pictures.end() ? nullptr : found->second.get();
+    }
+    std::map<std::string, std::unique_ptr<MemoryImage>> pictures;
 
     std::vector<int> sounds;
     SongRecorder music;
@@ -259,6 +273,93 @@ TEST_F(BonusLevel, LandingsPostTheStagesScoreTexts)
     EXPECT_FALSE(first.active);
     EXPECT_TRUE(std::none_of(bonus.scoreTexts.begin(), bonus.scoreTexts.end(),
                              [](const ScoreTextSlot& t) { return t.active; }));
+}
+
+TEST_F(BonusLevel, FrameDrawsSceneryThenWaterAndBoatThenElementsAndTheHud)
+{
+    const StageImages savedImages = gStageImageRefs;
+    struct Restore {
+        const StageImages& saved;
+        ~Restore() { gStageImageRefs = saved; }
+    } restore{savedImages};
+    auto picture = [](int rows = 1, int width = 32) {
+        auto image = std::make_unique<MemoryImage>(nullptr);
+        image->Create(width, 16 * rows);
+        image->rows = rows;
+        return image;
+    };
+    auto walker = picture(4);
+    gStageImageRefs.birdW[2] = walker.get();
+
+    for (const bool water : {true, false}) {
+        SCOPED_TRACE(water ? "with water" : "without water");
+        Value(kProgressChapter) = 0;
+        Value(kProgressLevel) = 9;
+        BonusLevelEntries entries;
+        entries.elements = {{kBonusBird + 2, "10 20 10"}, {0, "60 20 10"}};
+        entries.sprites = {{"ledge", 0, 440, 140, 160, 0, 1, 0, 0}, {"rock", 600, 400, 100, 100, 1, 0, 0, 0}};
+        if (water)
+            entries.sprites.push_back({"sea", 0, 510, 800, 90, 0, 0, 1, 0});
+        WriteFile(BonusLevelFileName(1, 10), EncodeBonusLevel(entries));
+
+        RecordingBonus bonus;
+        for (const char* name : {"ledge", "rock", "sea", "bonus_el_1", "ripple", "waves"})
+            bonus.pictures[name] = picture();
+        // What the screen takes from the common bank as it is made.
+        auto board = picture(), boat = picture(3), spring = picture(), shimmer = picture(), plate = picture(),
+             bar = picture(1, 200);
+        bonus.field.boat.SetImages(board.get(), boat.get(), spring.get());
+        bonus.waterTexture = shimmer.get();
+        bonus.plashka = plate.get();
+        bonus.progressImage = bar.get();
+        bonus.progressRect = Rect(300, 565, 200, 16);
+        ASSERT_TRUE(bonus.LoadLevel(false));
+        const BonusElement& bird = bonus.field.elements[0];
+        Run(bonus, false, [&] { return bird.state == kElementFlying && bird.angle != 0.0f; });
+        for (int i = 0; i < 10; ++i)
+            bonus.Update();
+
+        LumoTest::BlitRecorder target;
+        Graphics g(&target);
+        bonus.Draw(&g);
+        auto first = [&](const Image* image) {
+            for (size_t i = 0; i < target.blits.size(); ++i)
+                if (target.blits[i].source == image)
+                    return static_cast<int>(i);
+            return -1;
+        };
+        const int ledge = first(bonus.Picture("ledge")), rock = first(bonus.Picture("rock"));
+        const int walking = first(walker.get()), item = first(bonus.Picture("bonus_el_1"));
+        ASSERT_GE(ledge, 0);
+        EXPECT_GT(rock, ledge);
+        EXPECT_TRUE(target.blits[static_cast<size_t>(rock)].mirrored);
+        // Elements over the scenery, the thrown bird turning, then the HUD.
+        EXPECT_GT(walking, rock);
+        EXPECT_GT(target.blits[static_cast<size_t>(walking)].sinAbs, 0.0f);
+        ASSERT_GE(item, 0);
+        EXPECT_EQ(target.blits[static_cast<size_t>(item)].sinAbs, 0.0f);
+        EXPECT_GT(first(plate.get()), std::max(walking, item));
+        EXPECT_GT(first(bar.get()), first(plate.get()));
+        if (!water) {
+            // No water, no shimmer and no boat.
+            for (const Image* image : {shimmer.get(), boat.get(), spring.get(), board.get()})
+                EXPECT_EQ(first(image), -1);
+            continue;
+        }
+        // The water, its shimmer sliding with the ticks over two widths of the
+        // texture, then the boat with its spring and board, all under the elements.
+        const int sea = first(bonus.Picture("sea")), shine = first(shimmer.get());
+        EXPECT_GT(sea, rock);
+        ASSERT_EQ(shine, sea + 1);
+        const LumoTest::BlitRecord& uv = target.blits[static_cast<size_t>(shine)];
+        EXPECT_EQ(uv.colour.alpha, 58);
+        EXPECT_FLOAT_EQ(uv.uvLeft, static_cast<float>(bonus.tickCounter) / 6000.0f);
+        EXPECT_FLOAT_EQ(uv.uvRight - uv.uvLeft, 2.0f);
+        EXPECT_GT(first(boat.get()), shine);
+        EXPECT_GT(first(spring.get()), first(boat.get()));
+        EXPECT_GT(first(board.get()), first(spring.get()));
+        EXPECT_LT(first(board.get()), walking);
+    }
 }
 
 TEST_F(BonusLevel, ParticlesFireworksAndCloudsGoToTheSharedLayers)
