@@ -63,15 +63,16 @@ public:
         const auto found = texts.find(id);
         return found == texts.end() ? nullptr : found->second.c_str();
     }
-    // Stand-ins for the set's pictures, by name, from either bank.
-    MemoryImage* GetCommonImage(const char* name) override { return Picture(name); }
-    MemoryImage* GetOnDemandImage(const char* name) override { return Picture(name); }
-    MemoryImage* Picture(const char* name)
+    // Stand-ins for the set's pictures, by name, of the common and the on-demand bank.
+    using Pictures = std::map<std::string, std::unique_ptr<MemoryImage>>;
+    MemoryImage* GetCommonImage(const char* name) override { return Picture(pictures, name); }
+    MemoryImage* GetOnDemandImage(const char* name) override { return Picture(onDemand, name); }
+    static MemoryImage* Picture(const Pictures& bank, const char* name)
     {
-        const auto found = pictures.find(name);
-        return found == pictures.end() ? nullptr : found->second.get();
+        const auto found = bank.find(name);
+        return found == bank.end() ? nullptr : found->second.get();
     }
-    std::map<std::string, std::unique_ptr<MemoryImage>> pictures;
+    Pictures pictures, onDemand;
 
     std::vector<int> sounds;
     SongRecorder music;
@@ -303,8 +304,11 @@ TEST_F(BonusLevel, FrameDrawsSceneryThenWaterAndBoatThenElementsAndTheHud)
         WriteFile(BonusLevelFileName(1, 10), EncodeBonusLevel(entries));
 
         RecordingBonus bonus;
-        for (const char* name : {"ledge", "rock", "sea", "bonus_el_1", "ripple", "waves"})
+        // The shared ledge from the common bank, the others from the on-demand bank.
+        for (const char* name : {"ledge", "bonus_el_1", "ripple", "waves"})
             bonus.pictures[name] = picture();
+        for (const char* name : {"rock", "sea"})
+            bonus.onDemand[name] = picture();
         // What the screen takes from the common bank as it is made.
         auto board = picture(), boat = picture(3), spring = picture(), shimmer = picture(), plate = picture(),
              bar = picture(1, 200);
@@ -328,8 +332,8 @@ TEST_F(BonusLevel, FrameDrawsSceneryThenWaterAndBoatThenElementsAndTheHud)
                     return static_cast<int>(i);
             return -1;
         };
-        const int ledge = first(bonus.Picture("ledge")), rock = first(bonus.Picture("rock"));
-        const int walking = first(walker.get()), item = first(bonus.Picture("bonus_el_1"));
+        const int ledge = first(bonus.pictures["ledge"].get()), rock = first(bonus.onDemand["rock"].get());
+        const int walking = first(walker.get()), item = first(bonus.pictures["bonus_el_1"].get());
         ASSERT_GE(ledge, 0);
         EXPECT_GT(rock, ledge);
         EXPECT_TRUE(target.blits[static_cast<size_t>(rock)].mirrored);
@@ -348,7 +352,7 @@ TEST_F(BonusLevel, FrameDrawsSceneryThenWaterAndBoatThenElementsAndTheHud)
         }
         // The water, its shimmer sliding with the ticks over two widths of the
         // texture, then the boat with its spring and board, all under the elements.
-        const int sea = first(bonus.Picture("sea")), shine = first(shimmer.get());
+        const int sea = first(bonus.onDemand["sea"].get()), shine = first(shimmer.get());
         EXPECT_GT(sea, rock);
         ASSERT_EQ(shine, sea + 1);
         const LumoTest::BlitRecord& uv = target.blits[static_cast<size_t>(shine)];
@@ -574,6 +578,21 @@ TEST_F(BonusLevel, TimedModeRunsItsClockOutAndReturnsToTheMainMenu)
     EXPECT_EQ(bonus.fades, (std::vector<std::pair<int, int>>{{2, 10}}));
     EXPECT_EQ(Value(kProgressLives), 0);
     EXPECT_EQ(Profile().helpers[4], 0);
+}
+
+TEST_F(BonusLevel, TimedClockStopsOnceTheLevelIsCleared)
+{
+    gGameMode = 0;
+    Value(kProgressLives) = 100;
+    Describe(0, {0}, "", 10);
+    RecordingBonus bonus;
+    ASSERT_TRUE(bonus.LoadLevel(false));
+    Run(bonus, true, [&] { return bonus.finishState == 1; });
+    const int left = Value(kProgressLives);
+    EXPECT_LT(left, 100);
+    Run(bonus, false, [&] { return bonus.finishState == 2; });
+    EXPECT_EQ(Value(kProgressLives), left);
+    EXPECT_EQ(bonus.fades, (std::vector<std::pair<int, int>>{{7, 10}}));
 }
 
 TEST_F(BonusLevel, CaughtHeartGivesALifeOnlyInTheAdventure)
