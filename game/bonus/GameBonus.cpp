@@ -20,6 +20,7 @@
 #include "core/Debug.h"
 #include "core/MersenneTwister.h"
 #include "core/Strings.h"
+#include "fonts/ImageFont.h"
 #include "graphics/Font.h"
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
@@ -81,6 +82,8 @@ CGameBonus::CGameBonus(const char* section)
     livesImage = GetCommonImage("bonus_gr_full");
     waterTexture = GetCommonImage("water_tex");
     field.boat.SetImages(GetCommonImage("board_bonus"), GetCommonImage("boat_bonus"), GetCommonImage("spring_bonus"));
+    screenRect =
+        Rect(0, 0, application ? application->width : kScreenWidth, application ? application->height : kScreenHeight);
     ClearParticles();
 }
 
@@ -264,7 +267,7 @@ void CGameBonus::Update()
     ++tickCounter;
     UpdateClouds();
     field.boat.Update(updateCount);
-    UpdateScoreTexts();
+    StepScoreTexts(scoreTexts, updateCount);
     if (running)
         StepRunning();
     CBaseMenu::Update();
@@ -276,7 +279,9 @@ void CGameBonus::StepRunning()
         if (countdown->second > 0)
             --countdown->second;
     UpdateParticles();
-    UpdateCaptions();
+    for (CAnimText& caption : captions)
+        caption.Update();
+    notice.Update();
     if (finishState == 1) {
         if (endDelay.second == 0) {
             FinishLevel();
@@ -350,7 +355,8 @@ void CGameBonus::RefreshLivesLabel()
     if (lives < 1) {
         lostState = 2;
         Restart(lostDelay);
-        ShowNotice(GetText("time_out"), kLostDelay);
+        const char* text = GetText("time_out");
+        notice.Set(&screenRect, text ? text : "", "", true, kLostDelay);
         return;
     }
     livesText = FormatClock(lives, ":");
@@ -358,19 +364,38 @@ void CGameBonus::RefreshLivesLabel()
 
 void CGameBonus::ShowStageName()
 {
-    const char* first = GetText("bonus_level");
     const std::string id = FormatString("%s%d_%d", "name_stage_", chapter + 1, level + 1);
-    const char* second = GetText(id.c_str());
-    if (!second)
+    const char* name = GetText(id.c_str());
+    if (!name)
         return;
-    ShowCaptions(first ? first : "", second, false);
+    const char* title = GetText("bonus_level");
+    // The title drops in from above, the name rises from below; both fade.
+    AnimPhaseParams appear;
+    appear.flags = kAnimFade | kAnimSlide;
+    appear.duration = 500;
+    appear.slideY = -300.0f;
+    AnimPhaseParams vanish;
+    vanish.flags = kAnimFade;
+    vanish.duration = 500;
+    captions[0].SetText(title ? title : "", dynamic_cast<ImageFont*>(FONT_STAGE), 400, 280, 3000, appear, vanish);
+    appear.slideY = 300.0f;
+    captions[1].SetText(name, dynamic_cast<ImageFont*>(FONT_STAGE_NAME), 400, 320, 3000, appear, vanish);
+    for (CAnimText& caption : captions)
+        caption.StartAppear();
 }
 
 void CGameBonus::ShowLevelClearedCaptions()
 {
     const char* first = GetText("level_up");
     const char* second = GetText("congra");
-    ShowCaptions(first ? first : "", second ? second : "", true);
+    ShowLevelWonCaptions(captions[0], captions[1], first ? first : "", second ? second : "");
+}
+
+void CGameBonus::ShowScoreAt(int points, int count, int kind, float x, float y, int colour)
+{
+    const ScoreSpawner spawner{
+        static_cast<int>(x), static_cast<int>(y), colour, static_cast<uint8_t>(kind), points, count};
+    PostScoreText(scoreTexts, spawner, *this);
 }
 
 void CGameBonus::LaunchFirework(float x, float y)
@@ -545,8 +570,10 @@ void CGameBonus::Draw(Graphics* g)
     } else if (progressFullImage) {
         g->DrawImage(progressFullImage, progressFullRect.x, progressFullRect.y);
     }
-    DrawScoreTexts(g);
-    DrawCaptions(g);
+    DrawScoreTextSlots(g, *this, scoreTexts);
+    for (CAnimText& caption : captions)
+        caption.Draw(g);
+    notice.Draw(g, this);
     if (focusPause || pauseAlpha != 0)
         QueueTopDraw(2);
 }

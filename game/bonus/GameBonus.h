@@ -6,8 +6,8 @@
 // won, and catching every element wins the chapter's trophy. In the timed mode the
 // lives counter is the clock.
 //
-// It shares the stage's score texts, notice, captions, particles and cloud layer,
-// which it reaches through the hooks below; they do nothing until those parts arrive.
+// It shares the stage's score texts, notice, captions, particles and cloud layer.
+#include <array>
 #include <string>
 #include <vector>
 
@@ -16,6 +16,9 @@
 #include "game/bonus/BonusLevelHost.h"
 #include "game/bonus/BonusPlayfield.h"
 #include "game/core/GameUtilities.h"
+#include "game/stage/AnimText.h"
+#include "game/stage/Game.h"
+#include "game/stage/Hud.h"
 
 namespace Lumo {
 
@@ -82,17 +85,8 @@ public:
     virtual MusicInterface* Music();
     virtual void FadeTo(int to, int from, int param);
 
-    // Hooks into the parts shared with the stage that arrive later; none does anything
-    // yet (nor do the elements' sparks and splashes of BonusLevelHost, which come with
-    // the particle system). The score texts and the notice of the stage's drawing:
-    virtual void ShowScoreAt(int points, int count, int kind, float x, float y, int colour) {}
-    virtual void ShowNotice(const char* text, int ticks) {}
-    virtual void UpdateScoreTexts() {}
-    virtual void DrawScoreTexts(Graphics* g) {}
-    // The two captions and the notice (shown, stepped, drawn):
-    virtual void ShowCaptions(const char* first, const char* second, bool levelCleared) {}
-    virtual void UpdateCaptions() {}
-    virtual void DrawCaptions(Graphics* g) {}
+    // The stage's floating score texts (a harness records what is posted).
+    virtual void ShowScoreAt(int points, int count, int kind, float x, float y, int colour);
     // The global particle system (cleared at construction, stepped, drawn) and the
     // fireworks in it:
     virtual void ClearParticles();
@@ -150,6 +144,13 @@ public:
     float shownFraction = 0.0f, targetFraction = 0.0f, barWidth = 0.0f;
     int heartPopsPending = 0;
     int tickCounter = 0;
+
+    // The stage name at the start and the level cleared at the end.
+    std::array<CAnimText, 2> captions;
+    ScoreTextSlots scoreTexts{};
+    // The time out, over the whole screen.
+    Notice notice;
+    Rect screenRect;
 
 private:
     // The steps of a tick while the level runs.

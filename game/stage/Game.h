@@ -106,6 +106,16 @@ struct ScoreTextSlot {
     std::string secondLine;
 };
 
+// The floating score texts of a screen, shared by the stage and the bonus level.
+using ScoreTextSlots = std::array<ScoreTextSlot, 30>;
+// The pop-up the spawner describes, in the first free slot (nothing when its points are
+// 0 or every slot is taken); its second line comes from the screen's texts.
+void PostScoreText(ScoreTextSlots& slots, const ScoreSpawner& spawner, CBaseMenu& screen);
+// One tick: each text fades and, on even ticks, rises.
+void StepScoreTexts(ScoreTextSlots& slots, int tick);
+// Drawn through the screen's wrapped text.
+void DrawScoreTextSlots(Graphics* g, CBaseMenu& screen, const ScoreTextSlots& slots);
+
 // A dialog the stage asked for (trophy 120, new bonus 121, in-game menu 9) with its
 // parameter; the dialogs themselves arrive later.
 struct DialogRequest {

@@ -181,15 +181,20 @@ void CGame::StepStartEmblem()
 
 // Captions.
 
-void CGame::ShowLevelUpCaption()
+void ShowLevelWonCaptions(CAnimText& first, CAnimText& second, const std::string& firstText,
+                          const std::string& secondText)
 {
     const AnimPhaseParams vanish = Phase(8, 0, 500, 0, 0, 0, 0, 1);
-    captions[0].SetText(GetTextOr("level_up"), AsImageFont(FONT_STAGE), 400, 280, 5000,
-                        Phase(14, 40, 400, 0, 0, 0, SOUND_LETTERHIT, 2), vanish);
-    captions[1].SetText(GetTextOr("congra"), AsImageFont(FONT_STAGE_NAME), 400, 320, 5000,
-                        Phase(14, 40, 400, 0, 0, 0, 0, 1), vanish);
-    captions[0].StartAppear();
-    captions[1].StartAppear();
+    first.SetText(firstText, AsImageFont(FONT_STAGE), 400, 280, 5000, Phase(14, 40, 400, 0, 0, 0, SOUND_LETTERHIT, 2),
+                  vanish);
+    second.SetText(secondText, AsImageFont(FONT_STAGE_NAME), 400, 320, 5000, Phase(14, 40, 400, 0, 0, 0, 0, 1), vanish);
+    first.StartAppear();
+    second.StartAppear();
+}
+
+void CGame::ShowLevelUpCaption()
+{
+    ShowLevelWonCaptions(captions[0], captions[1], GetTextOr("level_up"), GetTextOr("congra"));
     captions[2].Reset();
 }
 
@@ -316,13 +321,15 @@ void CGame::DrawHud(Graphics* g)
     }
 }
 
-void CGame::DrawScoreTexts(Graphics* g)
+void CGame::DrawScoreTexts(Graphics* g) { DrawScoreTextSlots(g, *this, scoreTexts); }
+
+void DrawScoreTextSlots(Graphics* g, CBaseMenu& screen, const ScoreTextSlots& slots)
 {
     Font* font = FONT_MINI_SCORE;
     if (font)
         g->SetFont(font);
     g->SaveState();
-    for (const ScoreTextSlot& slot : scoreTexts) {
+    for (const ScoreTextSlot& slot : slots) {
         if (!slot.active)
             continue;
         if (slot.image) {
@@ -336,8 +343,8 @@ void CGame::DrawScoreTexts(Graphics* g)
             continue;
         const Color& c = gBirdColors[std::clamp(slot.colour, 0, kBirdColorCount - 1)];
         g->SetColor(Color(c.red, c.green, c.blue, slot.alpha));
-        DrawWrappedText(g, Rect(slot.x, slot.y, 140, 100), slot.firstLine, -1, 0);
-        DrawWrappedText(g, Rect(slot.x, slot.y + 20, 140, 100), slot.secondLine, -1, 0);
+        screen.DrawWrappedText(g, Rect(slot.x, slot.y, 140, 100), slot.firstLine, -1, 0);
+        screen.DrawWrappedText(g, Rect(slot.x, slot.y + 20, 140, 100), slot.secondLine, -1, 0);
     }
     g->RestoreState();
 }

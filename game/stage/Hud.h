@@ -9,6 +9,7 @@
 
 namespace Lumo {
 
+class CAnimText;
 class CBaseMenu;
 class Graphics;
 class MemoryImage;
@@ -74,5 +75,10 @@ void StartEmblem::Update(PlaySound&& playSound)
         Step(part);
     }
 }
+
+// The two captions of a won level ("level_up" and "congra" on the stage and on the
+// bonus level), laid out in their fonts and starting to appear.
+void ShowLevelWonCaptions(CAnimText& first, CAnimText& second, const std::string& firstText,
+                          const std::string& secondText);
 
 }  // namespace Lumo

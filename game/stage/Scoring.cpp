@@ -431,16 +431,19 @@ void CGame::ShowScoreAt(int points, int count, int mode, int x, int y, int colou
     ShowScoreText();
 }
 
-void CGame::ShowScoreText()
+void CGame::ShowScoreText() { PostScoreText(scoreTexts, scoreSpawner, *this); }
+
+void CGame::UpdateScoreTexts(int tick) { StepScoreTexts(scoreTexts, tick); }
+
+void PostScoreText(ScoreTextSlots& slots, const ScoreSpawner& s, CBaseMenu& screen)
 {
-    const ScoreSpawner& s = scoreSpawner;
     if (s.points == 0)
         return;
-    auto slot = std::find_if(scoreTexts.begin(), scoreTexts.end(), [](const ScoreTextSlot& t) { return !t.active; });
-    if (slot == scoreTexts.end())
+    auto slot = std::find_if(slots.begin(), slots.end(), [](const ScoreTextSlot& t) { return !t.active; });
+    if (slot == slots.end())
         return;
-    auto text = [this](const char* id) {
-        const char* found = GetText(id);
+    auto text = [&screen](const char* id) {
+        const char* found = screen.GetText(id);
         return std::string(found ? found : "");
     };
     char line[160];
@@ -464,9 +467,9 @@ void CGame::ShowScoreText()
     }
 }
 
-void CGame::UpdateScoreTexts(int tick)
+void StepScoreTexts(ScoreTextSlots& slots, int tick)
 {
-    for (ScoreTextSlot& slot : scoreTexts) {
+    for (ScoreTextSlot& slot : slots) {
         if (!slot.active)
             continue;
         if (slot.alpha > 2) {

@@ -1,8 +1,7 @@
 // Frames of the bonus level drawn with the data set's pictures, compared with golden
 // images at half size (LUMO_REGENERATE_GOLDEN=1 rewrites them, also after the data
 // set's art has changed) and, with LUMO_STAGE_SNAPSHOT_DIR set, written there whole as
-// PNG files to look at. The clouds, particles, captions and score texts are drawn by
-// parts that arrive later.
+// PNG files to look at.
 #include "GameHarness.h"
 
 #include "graphics/Graphics.h"
@@ -99,6 +98,23 @@ TEST_F(BonusLevelSnapshot, ThrowBouncingOffTheSpring)
     ASSERT_EQ(bonus->field.elements[0].springBounces, 1);
     Play(12);
     Check("bounce");
+}
+
+TEST_F(BonusLevelSnapshot, ScoreTextOfACatchAndTheLevelClearedCaptions)
+{
+    // The first element caught: its points rise from where it landed.
+    int updates = 0;
+    while (Lumo::LevelStats[Lumo::kStatLevelTotal] == 0 && updates++ < 20000)
+        Play(1);
+    ASSERT_GT(Lumo::LevelStats[Lumo::kStatLevelTotal], 0);
+    Play(20);
+    Check("caught");
+    // Everything caught or sunk: the level-cleared captions over the darkening board.
+    while (bonus->finishState == 0 && updates++ < 100000)
+        Play(1);
+    ASSERT_EQ(bonus->finishState, 1);
+    Play(120);
+    Check("cleared");
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 // word, over small designed descriptions.
 #include "game/bonus/GameBonus.h"
 
+#include "BlitRecorder.h"
 #include "GameTestFolder.h"
 #include "audio/MusicInterface.h"
 #include "core/MersenneTwister.h"
 #include "game/app/GameBindings.h"
 #include "game/app/MenuScenery.h"
+#include "game/app/StageImages.h"
 #include "game/core/ImageBank.h"
 #include "game/core/BonusLevelFile.h"
 #include "game/core/GameSettings.h"
@@ -15,10 +17,14 @@
 #include "game/effects/ParticleSystem.h"
 #include "game/effects/ParticleTypes.h"
 #include "game/stage/Game.h"
+#include "graphics/Graphics.h"
+#include "graphics/MemoryImage.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,19 +51,57 @@ public:
     void PlaySound(int id) override { sounds.push_back(id); }
     MusicInterface* Music() override { return &music; }
     void FadeTo(int to, int from, int) override { fades.push_back({to, from}); }
-    void ShowScoreAt(int points, int, int kind, float, float, int) override { scores.push_back({points, kind}); }
-    void ShowCaptions(const char* first, const char* second, bool cleared) override { captions.push_back(cleared); }
-    void ShowNotice(const char*, int ticks) override { notices.push_back(ticks); }
+    void ShowScoreAt(int points, int count, int kind, float x, float y, int colour) override
+    {
+        scores.push_back({points, kind});
+        CGameBonus::ShowScoreAt(points, count, kind, x, y, colour);
+    }
     void FireworkBurst(float, float, const Color&) override { ++fireworks; }
+    // The catalogue's texts, as the application would look them up.
+    const char* GetText(const char* id) override
+    {
+        const auto found = texts.find(id);
+        return found == texts.end() ? nullptr : found->second.c_str();
+    }
+    // Stand-ins for the set's pictures, by name, of the common and the on-demand bank.
+    using Pictures = std::map<std::string, std::unique_ptr<MemoryImage>>;
+    MemoryImage* GetCommonImage(const char* name) override { return Picture(pictures, name); }
+    MemoryImage* GetOnDemandImage(const char* name) override { return Picture(onDemand, name); }
+    static MemoryImage* Picture(const Pictures& bank, const char* name)
+    {
+        const auto found = bank.find(name);
+        return found == bank.end() ? nullptr : found->second.get();
+    }
+    Pictures pictures, onDemand;
 
     std::vector<int> sounds;
     SongRecorder music;
     std::vector<std::pair<int, int>> fades;
     std::vector<std::pair<int, int>> scores;
-    std::vector<bool> captions;
-    std::vector<int> notices;
     int fireworks = 0;
+    std::map<std::string, std::string> texts{{"bonus_level", "Bonus"},
+                                             {"level_up", "Cleared"},
+                                             {"congra", "Well done"},
+                                             {"time_out", "Time out"},
+                                             {"bonus_score", "treasure"}};
 };
+
+std::string CaptionText(CAnimText& caption)
+{
+    std::string text;
+    for (int i = 0; i < caption.LetterCount(); ++i)
+        text += static_cast<char>(caption.Letter(i).character);
+    return text;
+}
+
+// True when every letter of the caption is in the phase.
+bool AllLetters(CAnimText& caption, int phase)
+{
+    for (int i = 0; i < caption.LetterCount(); ++i)
+        if (caption.Letter(i).phase != phase)
+            return false;
+    return caption.LetterCount() > 0;
+}
 
 class BonusLevel : public GameTestFolder {
 protected:
@@ -69,6 +113,7 @@ protected:
         RandomSeed(6789);
         SOUND_FULL_BAR = 11;
         SOUND_FIREWORK = 12;
+        SOUND_LETTERHIT = 13;
         gProfiles = {};
         gGameMode = 1;
         ASSERT_TRUE(CreateProfile("Player"));
@@ -144,7 +189,7 @@ TEST_F(BonusLevel, StartSetsTheLevelUp)
     EXPECT_EQ(bonus.music.fades[0].id, 7);
     EXPECT_DOUBLE_EQ(bonus.music.fades[0].step, 0.005);
     // Without the stage name's text no caption shows.
-    EXPECT_TRUE(bonus.captions.empty());
+    EXPECT_EQ(CaptionText(bonus.captions[0]) + CaptionText(bonus.captions[1]), "");
     EXPECT_EQ(bonus.livesText, "3");
     // Nothing walks before the start delay has run out.
     for (int i = 0; i < CGameBonus::kStartDelay - 1; ++i)
@@ -152,6 +197,173 @@ TEST_F(BonusLevel, StartSetsTheLevelUp)
     EXPECT_FLOAT_EQ(bonus.field.elements[0].x, -33.0f);
     bonus.Update();
     EXPECT_FLOAT_EQ(bonus.field.elements[0].x, -32.0f);
+}
+
+TEST_F(BonusLevel, StageNameCaptionsOnlyWhenTheLevelHasAName)
+{
+    struct Case {
+        const char* name;  // null: the catalogue has no name for the level
+        const char* first;
+        const char* second;
+    };
+    for (const Case& c : {Case{nullptr, "", ""}, Case{"Coral Drop", "Bonus", "Coral Drop"}}) {
+        SCOPED_TRACE(c.second);
+        Describe(2, {0}, "", 10);
+        RecordingBonus bonus;
+        if (c.name)
+            bonus.texts["name_stage_3_10"] = c.name;
+        ASSERT_TRUE(bonus.LoadLevel(false));
+        EXPECT_EQ(CaptionText(bonus.captions[0]), c.first);
+        EXPECT_EQ(CaptionText(bonus.captions[1]), c.second);
+        if (!c.name)
+            continue;
+        // The title comes down from above, the name up from below, all letters at once;
+        // shown after half a second, they leave after three and are gone half a second
+        // later.
+        EXPECT_LT(bonus.captions[0].Letter(0).appear.slideY, 0.0f);
+        EXPECT_GT(bonus.captions[1].Letter(0).appear.slideY, 0.0f);
+        for (int i = 0; i < 50; ++i)
+            bonus.Update();
+        EXPECT_TRUE(AllLetters(bonus.captions[0], kLetterShown));
+        EXPECT_TRUE(AllLetters(bonus.captions[1], kLetterShown));
+        for (int i = 50; i < 300; ++i)
+            bonus.Update();
+        EXPECT_TRUE(AllLetters(bonus.captions[1], kLetterShown));
+        for (int i = 300; i < 305; ++i)
+            bonus.Update();
+        EXPECT_TRUE(AllLetters(bonus.captions[1], kLetterVanishing));
+        for (int i = 305; i < 360; ++i)
+            bonus.Update();
+        EXPECT_TRUE(AllLetters(bonus.captions[0], kLetterGone));
+        EXPECT_TRUE(AllLetters(bonus.captions[1], kLetterGone));
+    }
+}
+
+TEST_F(BonusLevel, LandingsPostTheStagesScoreTexts)
+{
+    Describe(0, {0, kBonusHeart}, "", 10);
+    RecordingBonus bonus;
+    ASSERT_TRUE(bonus.LoadLevel(false));
+    BonusElement treasure;
+    treasure.x = 700.0f;
+    treasure.y = 250.0f;
+    bonus.TreasureLanded(treasure);
+    const ScoreTextSlot& first = bonus.scoreTexts[0];
+    ASSERT_TRUE(first.active);
+    EXPECT_EQ(first.firstLine, std::to_string(gGameSettings.score_treasure));
+    EXPECT_EQ(first.secondLine, "treasure");
+    EXPECT_EQ(std::make_pair(first.x, first.y), std::make_pair(700 - 40 - 60, 250));
+    EXPECT_EQ(first.colour, 2);
+
+    // A heart's five pops of the new lives count, 20 ticks apart beside the label.
+    BonusElement heart;
+    heart.kind = kBonusHeart;
+    bonus.HeartLanded(heart);
+    for (int i = 0; i < 4 * CGameBonus::kHeartPopPeriod + 1; ++i)
+        bonus.Update();
+    const auto pops = std::count_if(bonus.scoreTexts.begin(), bonus.scoreTexts.end(), [&](const ScoreTextSlot& t) {
+        return t.active && t.firstLine == "4" && t.secondLine.empty() && t.colour == 1 &&
+               t.x == bonus.livesRect.x + 50 - 60;
+    });
+    EXPECT_EQ(pops, CGameBonus::kHeartPops);
+    // Every text rises as it fades, and is gone after about 130 ticks.
+    EXPECT_LT(first.y, 250);
+    EXPECT_LT(first.alpha, 255);
+    for (int i = 0; i < 130; ++i)
+        bonus.Update();
+    EXPECT_FALSE(first.active);
+    EXPECT_TRUE(std::none_of(bonus.scoreTexts.begin(), bonus.scoreTexts.end(),
+                             [](const ScoreTextSlot& t) { return t.active; }));
+}
+
+TEST_F(BonusLevel, FrameDrawsSceneryThenWaterAndBoatThenElementsAndTheHud)
+{
+    const StageImages savedImages = gStageImageRefs;
+    struct Restore {
+        const StageImages& saved;
+        ~Restore() { gStageImageRefs = saved; }
+    } restore{savedImages};
+    auto picture = [](int rows = 1, int width = 32) {
+        auto image = std::make_unique<MemoryImage>(nullptr);
+        image->Create(width, 16 * rows);
+        image->rows = rows;
+        return image;
+    };
+    auto walker = picture(4);
+    gStageImageRefs.birdW[2] = walker.get();
+
+    for (const bool water : {true, false}) {
+        SCOPED_TRACE(water ? "with water" : "without water");
+        Value(kProgressChapter) = 0;
+        Value(kProgressLevel) = 9;
+        BonusLevelEntries entries;
+        entries.elements = {{kBonusBird + 2, "10 20 10"}, {0, "60 20 10"}};
+        entries.sprites = {{"ledge", 0, 440, 140, 160, 0, 1, 0, 0}, {"rock", 600, 400, 100, 100, 1, 0, 0, 0}};
+        if (water)
+            entries.sprites.push_back({"sea", 0, 510, 800, 90, 0, 0, 1, 0});
+        WriteFile(BonusLevelFileName(1, 10), EncodeBonusLevel(entries));
+
+        RecordingBonus bonus;
+        // The shared ledge from the common bank, the others from the on-demand bank.
+        for (const char* name : {"ledge", "bonus_el_1", "ripple", "waves"})
+            bonus.pictures[name] = picture();
+        for (const char* name : {"rock", "sea"})
+            bonus.onDemand[name] = picture();
+        // What the screen takes from the common bank as it is made.
+        auto board = picture(), boat = picture(3), spring = picture(), shimmer = picture(), plate = picture(),
+             bar = picture(1, 200);
+        bonus.field.boat.SetImages(board.get(), boat.get(), spring.get());
+        bonus.waterTexture = shimmer.get();
+        bonus.plashka = plate.get();
+        bonus.progressImage = bar.get();
+        bonus.progressRect = Rect(300, 565, 200, 16);
+        ASSERT_TRUE(bonus.LoadLevel(false));
+        const BonusElement& bird = bonus.field.elements[0];
+        Run(bonus, false, [&] { return bird.state == kElementFlying && bird.angle != 0.0f; });
+        for (int i = 0; i < 10; ++i)
+            bonus.Update();
+
+        LumoTest::BlitRecorder target;
+        Graphics g(&target);
+        bonus.Draw(&g);
+        auto first = [&](const Image* image) {
+            for (size_t i = 0; i < target.blits.size(); ++i)
+                if (target.blits[i].source == image)
+                    return static_cast<int>(i);
+            return -1;
+        };
+        const int ledge = first(bonus.pictures["ledge"].get()), rock = first(bonus.onDemand["rock"].get());
+        const int walking = first(walker.get()), item = first(bonus.pictures["bonus_el_1"].get());
+        ASSERT_GE(ledge, 0);
+        EXPECT_GT(rock, ledge);
+        EXPECT_TRUE(target.blits[static_cast<size_t>(rock)].mirrored);
+        // Elements over the scenery, the thrown bird turning, then the HUD.
+        EXPECT_GT(walking, rock);
+        EXPECT_GT(target.blits[static_cast<size_t>(walking)].sinAbs, 0.0f);
+        ASSERT_GE(item, 0);
+        EXPECT_EQ(target.blits[static_cast<size_t>(item)].sinAbs, 0.0f);
+        EXPECT_GT(first(plate.get()), std::max(walking, item));
+        EXPECT_GT(first(bar.get()), first(plate.get()));
+        if (!water) {
+            // No water, no shimmer and no boat.
+            for (const Image* image : {shimmer.get(), boat.get(), spring.get(), board.get()})
+                EXPECT_EQ(first(image), -1);
+            continue;
+        }
+        // The water, its shimmer sliding with the ticks over two widths of the
+        // texture, then the boat with its spring and board, all under the elements.
+        const int sea = first(bonus.onDemand["sea"].get()), shine = first(shimmer.get());
+        EXPECT_GT(sea, rock);
+        ASSERT_EQ(shine, sea + 1);
+        const LumoTest::BlitRecord& uv = target.blits[static_cast<size_t>(shine)];
+        EXPECT_EQ(uv.colour.alpha, 58);
+        EXPECT_FLOAT_EQ(uv.uvLeft, static_cast<float>(bonus.tickCounter) / 6000.0f);
+        EXPECT_FLOAT_EQ(uv.uvRight - uv.uvLeft, 2.0f);
+        EXPECT_GT(first(boat.get()), shine);
+        EXPECT_GT(first(spring.get()), first(boat.get()));
+        EXPECT_GT(first(board.get()), first(spring.get()));
+        EXPECT_LT(first(board.get()), walking);
+    }
 }
 
 TEST_F(BonusLevel, ParticlesFireworksAndCloudsGoToTheSharedLayers)
@@ -262,7 +474,14 @@ TEST_F(BonusLevel, CatchingEveryElementWinsHelperPointsAndTheChaptersTrophy)
     EXPECT_EQ(bonus.livesText, "4");
     const auto pops = std::count(bonus.scores.begin(), bonus.scores.end(), std::make_pair(4, 0));
     EXPECT_EQ(pops, 5);
-    EXPECT_EQ(bonus.captions, (std::vector<bool>{true}));
+    // The stage's level-won captions: letter after letter, the first line with its
+    // letter sound on every other letter.
+    EXPECT_EQ(CaptionText(bonus.captions[0]), "Cleared");
+    EXPECT_EQ(CaptionText(bonus.captions[1]), "Well done");
+    EXPECT_EQ(bonus.captions[0].Letter(0).phase, kLetterAppearing);
+    EXPECT_EQ(bonus.captions[0].Letter(3).clock, -3 * 40);
+    EXPECT_EQ(bonus.captions[0].Letter(0).appear.sound, SOUND_LETTERHIT);
+    EXPECT_EQ(bonus.captions[0].Letter(0).appear.soundEvery, 2);
 
     // 300 ticks of fireworks, one every 20, then the end.
     const int finishing = Run(bonus, false, [&] { return bonus.finishState == 2; });
@@ -338,17 +557,42 @@ TEST_F(BonusLevel, TimedModeRunsItsClockOutAndReturnsToTheMainMenu)
     // A second goes on every update count that is a multiple of 100, the first at once.
     Run(bonus, true, [&] { return bonus.lostState == 2; });
     EXPECT_EQ(bonus.updateCount, 201);
-    EXPECT_EQ(bonus.notices, std::vector<int>{CGameBonus::kLostDelay});
     EXPECT_EQ(bonus.livesText, "00:00:01");
-    // The veil darkens for 300 ticks; then the points go to the score library and the
-    // main menu follows, once.
-    const int veiled = Run(bonus, true, [&] { return !bonus.fades.empty(); });
+    // The veil darkens for 300 ticks under the notice, which fades in and out over the
+    // whole screen; then the points go to the score library and the main menu follows,
+    // once.
+    EXPECT_EQ(bonus.notice.firstLine, "Time out");
+    ASSERT_EQ(bonus.notice.rect, &bonus.screenRect);
+    EXPECT_EQ(bonus.screenRect, Rect(0, 0, 800, 600));
+    int brightest = 0;
+    const int veiled = Run(bonus, true, [&] {
+        brightest = std::max(brightest, bonus.notice.alpha);
+        return !bonus.fades.empty();
+    });
     EXPECT_EQ(veiled, CGameBonus::kLostDelay);
+    EXPECT_EQ(brightest, 255);
+    EXPECT_EQ(bonus.notice.alpha, 0);
+    EXPECT_EQ(bonus.notice.remaining, 0);
     for (int i = 0; i < 20; ++i)
         bonus.Update();
     EXPECT_EQ(bonus.fades, (std::vector<std::pair<int, int>>{{2, 10}}));
     EXPECT_EQ(Value(kProgressLives), 0);
     EXPECT_EQ(Profile().helpers[4], 0);
+}
+
+TEST_F(BonusLevel, TimedClockStopsOnceTheLevelIsCleared)
+{
+    gGameMode = 0;
+    Value(kProgressLives) = 100;
+    Describe(0, {0}, "", 10);
+    RecordingBonus bonus;
+    ASSERT_TRUE(bonus.LoadLevel(false));
+    Run(bonus, true, [&] { return bonus.finishState == 1; });
+    const int left = Value(kProgressLives);
+    EXPECT_LT(left, 100);
+    Run(bonus, false, [&] { return bonus.finishState == 2; });
+    EXPECT_EQ(Value(kProgressLives), left);
+    EXPECT_EQ(bonus.fades, (std::vector<std::pair<int, int>>{{7, 10}}));
 }
 
 TEST_F(BonusLevel, CaughtHeartGivesALifeOnlyInTheAdventure)

@@ -113,6 +113,69 @@ TEST_F(Defeat, SequenceShakesThenRestartsOrEndsTheGame)
     }
 }
 
+// What a caption shows, letter by letter.
+std::string CaptionText(Lumo::CAnimText& caption)
+{
+    std::string text;
+    for (int i = 0; i < caption.LetterCount(); ++i)
+        text += static_cast<char>(caption.Letter(i).character);
+    return text;
+}
+
+TEST_F(Defeat, CaptionsByLivesLeftAndOnAWin)
+{
+    enum Ending { kLost, kWon };
+    struct Case {
+        int mode;
+        int lives;
+        Ending ending;
+        const char* first;
+        const char* second;  // null: the second caption stays idle
+    };
+    const Case cases[] = {
+        {1, 3, kLost, "try_again", "lost_live"},
+        {1, 2, kLost, "try_again", "lost_live"},
+        {1, 1, kLost, "try_again", "last_life"},
+        {1, 0, kLost, "game_over", nullptr},
+        {1, -2, kLost, "game_over", nullptr},
+        // The timed mode counts its seconds as lives.
+        {0, 30, kLost, "try_again", "lost_live"},
+        {0, 1, kLost, "try_again", "last_life"},
+        // A won level's captions do not depend on the lives.
+        {1, 1, kWon, "level_up", "congra"},
+        {1, 0, kWon, "level_up", "congra"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", lives " << c.lives
+                                        << (c.ending == kWon ? ", won" : ""));
+        Start(c.mode, c.lives);
+        stage->textsAreIds = true;
+        // Something still on show, which a caption that needs one line only clears.
+        stage->captions[1].SetText("shown", nullptr, 400, 320, -1, {}, {});
+        stage->captions[1].StartAppear();
+        if (c.ending == kLost) {
+            stage->defeatState = 1;
+            stage->StartDefeat();
+        } else {
+            stage->progressFull = 1;
+            EmptyPath(0);
+            stage->victoryStop[0] = stage->Path(0).length + 1000.0f;
+            for (int i = 0; i < 100 && stage->victoryState != 2; ++i)
+                ASSERT_TRUE(Tick());
+            ASSERT_EQ(stage->victoryState, 2);
+        }
+        EXPECT_EQ(CaptionText(stage->captions[0]), c.first);
+        EXPECT_EQ(stage->captions[0].Letter(0).phase, Lumo::kLetterAppearing);
+        if (c.second) {
+            EXPECT_EQ(CaptionText(stage->captions[1]), c.second);
+            EXPECT_EQ(stage->captions[1].Letter(0).phase, Lumo::kLetterAppearing);
+        } else {
+            EXPECT_EQ(stage->captions[1].Letter(0).phase, Lumo::kLetterIdle);
+        }
+        stage.reset();
+    }
+}
+
 TEST_F(Defeat, ClockRunsOutToTheMainMenu)
 {
     Start(0, 2);

@@ -253,6 +253,10 @@ public:
     std::vector<std::pair<int, int>> fades;
     std::string comicName;
     int comicNext = 0;
+    // When set, every text the stage looks up is its own id, so a test reads which
+    // text a caption shows.
+    bool textsAreIds = false;
+    const char* GetText(const char* id) override { return textsAreIds ? id : CGame::GetText(id); }
 };
 
 // A player scripted through the stage's own mouse input: it picks a bird of the gun's
