@@ -13,6 +13,7 @@
 #include "game/bonus/GameBonus.h"
 #include "game/menus/ComicTarget.h"
 #include "game/menus/Confirmations.h"
+#include "game/menus/ContinueScreen.h"
 #include "game/menus/LevelResults.h"
 #include "game/menus/MenuMap.h"
 #include "game/menus/MenuScreens.h"
@@ -100,6 +101,8 @@ int main()
     Lumo::RegisterComicTargetSetter(WriteComicTarget);
     Lumo::RegisterLevelOutcomeSource(TakeLevelOutcome);
     Lumo::RegisterPlayReleaser(ReleasePlay);
+    Lumo::RegisterSavedGameHooks(
+        {Lumo::SavedGamePath, Lumo::CGame::SavedGameMatches, Lumo::ContinueSavedGameAtNextStart});
     auto* app = new BirdsApp();
     const bool started = app->Init() != 0;
     if (started)
