@@ -41,6 +41,11 @@ int32_t& ProfileProgress(ProfileRecord& profile, ProgressKind kind)
     return profile.progress[2 * kind + (gGameMode == 0 ? 0 : 1)];
 }
 
+int32_t ProfileProgress(const ProfileRecord& profile, ProgressKind kind)
+{
+    return profile.progress[2 * kind + (gGameMode == 0 ? 0 : 1)];
+}
+
 std::vector<uint8_t> EncodeProfiles(const ProfileList& list)
 {
     ProfileHeader header = list.header;

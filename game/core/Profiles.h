@@ -72,6 +72,7 @@ extern ProfileList gProfiles;
 
 // The progress value of `kind` in the current game mode.
 int32_t& ProfileProgress(ProfileRecord& profile, ProgressKind kind);
+int32_t ProfileProgress(const ProfileRecord& profile, ProgressKind kind);
 
 // Reads the list from `path` (remembered for saving). False, with an empty list, when
 // the file is missing, damaged (shorter than its header and records, a negative

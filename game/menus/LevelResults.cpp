@@ -21,6 +21,7 @@
 #include "game/menus/ComicTarget.h"
 #include "game/menus/GameDialog.h"
 #include "game/menus/MenuMap.h"
+#include "game/menus/TrophyDialog.h"
 #include "graphics/Font.h"
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
@@ -361,8 +362,9 @@ void CMenuNextLevel::OpenTrophy(int number)
         DebugPrintf("results: no trophy %d to show\n", number);
         return;
     }
-    trophyOpened = number;
-    DebugPrintf("results: the trophy dialog (%d) for trophy %d is not available\n", kDialogTrophy, number);
+    // No play to hold here: the dialog closes over the results.
+    if (OpenTrophyDialog(application, number, nullptr))
+        trophyOpened = number;
 }
 
 void CMenuNextLevel::DanceBirds()

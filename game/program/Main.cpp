@@ -14,6 +14,7 @@
 #include "game/help/HelpScreen.h"
 #include "game/menus/ComicTarget.h"
 #include "game/menus/Confirmations.h"
+#include "game/menus/ContinueScreen.h"
 #include "game/menus/LevelResults.h"
 #include "game/menus/MenuMap.h"
 #include "game/menus/MenuScreens.h"
@@ -102,6 +103,8 @@ int main()
     Lumo::RegisterLevelOutcomeSource(TakeLevelOutcome);
     Lumo::RegisterPlayReleaser(ReleasePlay);
     Lumo::RegisterHelpScreen();
+    Lumo::RegisterSavedGameHooks(
+        {Lumo::SavedGamePath, Lumo::CGame::SavedGameMatches, Lumo::ContinueSavedGameAtNextStart});
     auto* app = new BirdsApp();
     const bool started = app->Init() != 0;
     if (started)

@@ -14,6 +14,7 @@
 #include "game/app/StageImages.h"
 #include "game/core/GameSettings.h"
 #include "game/core/Profiles.h"
+#include "game/stage/SavedGame.h"
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
 #include "ranklet/Exports.h"
@@ -657,6 +658,8 @@ Widget* StartNewGame()
 {
     auto* stage = new CGame("game_st");
     if (!stage->LoadLevel(false)) {
+        // The continue request was for this start; a later one must not take it up.
+        gContinueSavedGame = false;
         delete stage;
         return nullptr;
     }

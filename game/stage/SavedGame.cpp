@@ -21,6 +21,8 @@ namespace Lumo {
 
 bool gContinueSavedGame = false;
 
+void ContinueSavedGameAtNextStart() { gContinueSavedGame = true; }
+
 namespace {
 
 constexpr int kSavedColours = 7;
@@ -595,7 +597,7 @@ bool CGame::SavedGameMatches(const std::string& path)
            header[2] == ProfileValue(kProgressChapter);
 }
 
-std::string SavedGamePath(ProfileRecord& profile)
+std::string SavedGamePath(const ProfileRecord& profile)
 {
     std::string path = "save/";
     const size_t nameLength = strnlen(profile.name, sizeof profile.name);

@@ -18,14 +18,18 @@ inline constexpr int kSaveChainsOffset = kSaveHeaderSize + kSaveFixedSize;
 inline constexpr int kSavedBirdSize = 252;
 inline constexpr int kSavedGunSize = 552;
 
-// Set by the continue screen: the next level start restores the profile's saved game.
+// Set by the continue screen: the next level start restores the profile's saved game
+// when it is still the one the profile records and a save of its position. Any start
+// clears it, restored or not, so no later level picks up a stale save.
 extern bool gContinueSavedGame;
+// The continue screen's request (it does not know the stage): sets gContinueSavedGame.
+void ContinueSavedGameAtNextStart();
 
 // "save/<name>_<chapter>_<level>.sav" for the profile's chapter and level of the current
 // mode, relative to the data folder; name bytes other than letters and digits become
 // %XX, so no name leaves the folder and no two profiles and levels share a file. Empty
 // when the path would not fit the profile's save-path field.
-std::string SavedGamePath(ProfileRecord& profile);
+std::string SavedGamePath(const ProfileRecord& profile);
 // A stored path the game may open: relative, inside "save/", without "..".
 bool SavedGamePathSafe(const std::string& path);
 // The quit confirmation's saver: saves the running stage under the current profile's

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "core/Debug.h"
 #include "game/core/Profiles.h"
@@ -139,8 +141,19 @@ void CGame::StartTutorialOrSavedGame()
         hintTarget = FindHintTarget();
         return;
     }
-    if (continued && gProfiles.current)
-        LoadSavedGame(SavedGamePath(*gProfiles.current));
+    if (!continued || !gProfiles.current)
+        return;
+    // Checked again at the start itself: since the request the profile may have moved
+    // (a new game from another level) or dropped its save.
+    const ProfileRecord& profile = *gProfiles.current;
+    const std::string path = SavedGamePath(profile);
+    const std::string recorded(profile.savePath, strnlen(profile.savePath, sizeof profile.savePath));
+    if (path.empty() || path != recorded || !SavedGameMatches(path)) {
+        DebugPrintf("stage: no saved game of this level to restore (\"%s\")\n", path.c_str());
+        return;
+    }
+    if (LoadSavedGame(path))
+        DebugPrintf("stage: the saved game %s is restored\n", path.c_str());
 }
 
 }  // namespace Lumo

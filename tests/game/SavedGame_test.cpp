@@ -406,5 +406,55 @@ TEST_F(SavedGame, TutorialLevelIsNotRestored)
     EXPECT_EQ(stage->chains[0].head->distance, -10.0f) << "the tutorial's first row, not the save";
 }
 
+TEST_F(SavedGame, AContinueRequestRestoresOnlyTheProfilesSaveOfItsLevel)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> after;  // what happens between the save and the start
+        bool restored;
+    };
+    const std::string other = "save/Tester_1_1.sav";
+    const Case cases[] = {
+        {"the profile's save of this level", [] {}, true},
+        {"a new game since dropped the save",
+         [] {
+             Lumo::ProfileRecord& p = *Lumo::gProfiles.current;
+             std::memset(p.savePath, 0, sizeof p.savePath);
+         },
+         false},
+        {"the profile records another file", [&] { std::strcpy(Lumo::gProfiles.current->savePath, "save/x.sav"); },
+         false},
+        {"the position moved on; the file there was saved at another level",
+         [&] {
+             std::filesystem::copy_file(path, other);
+             std::strcpy(Lumo::gProfiles.current->savePath, other.c_str());
+             SetLevel(1, 1);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all("save");
+        Start(1);
+        WriteLevel(2, 2, level);
+        const float saved = stage->chains[0].head->distance;
+        ASSERT_TRUE(stage->SaveGame(path));
+        c.after();
+        Lumo::gContinueSavedGame = true;
+        ASSERT_TRUE(StartStage());
+        EXPECT_FALSE(Lumo::gContinueSavedGame);
+        EXPECT_EQ(stage->chains[0].head->distance == saved, c.restored);
+    }
+}
+
+TEST_F(SavedGame, AStartThatDoesNotLoadTakesTheContinueRequestWithIt)
+{
+    UseProfile(1, 0);
+    std::filesystem::remove("data/levels/level2-1.lev");
+    Lumo::gContinueSavedGame = true;
+    EXPECT_EQ(Lumo::StartNewGame(), nullptr);
+    EXPECT_FALSE(Lumo::gContinueSavedGame);
+}
+
 }  // namespace
 }  // namespace LumoTest

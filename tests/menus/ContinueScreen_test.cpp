@@ -9,11 +9,15 @@
 #include <string>
 
 #include "MenuHarness.h"
+#include "core/Paths.h"
 #include "game/app/GameApp.h"
 #include "game/app/GameBindings.h"
 #include "game/core/GameSettings.h"
 #include "game/menus/Confirmations.h"
 #include "game/menus/ContinueScreen.h"
+#include "game/stage/Game.h"
+#include "game/stage/SavedGame.h"
+#include "platform/files.h"
 #include "widgets/ButtonWidget.h"
 
 namespace LumoTest {
@@ -52,6 +56,7 @@ protected:
     {
         Lumo::RegisterSavedGameHooks({});
         MenuHarness::TearDown();
+        Lumo::gContinueSavedGame = false;
     }
     CContinueMenu* Screen() { return dynamic_cast<CContinueMenu*>(app->screens[Lumo::kScreenContinue]); }
     std::string Text(const char* id) { return app->LookupText(id) ? app->LookupText(id) : ""; }
@@ -141,6 +146,64 @@ TEST_F(ContinueScreen, BackLeadsToTheMainMenuAndStartNewAsksFirst)
                           EXPECT_EQ(app->fade->to, Lumo::kScreenMainMenu);
                           EXPECT_EQ(StandInSaves::restores, 0);
                       }}}));
+}
+
+// The program's wiring: the saved games of the stage behind the screen, the stage as the
+// map's starter. A save written by the stage's own code is carried on from where it was
+// left; once its file is gone the map opens as usual.
+TEST_F(ContinueScreen, CarryOnThroughTheStagesSavedGamesRestoresTheLevelWhereItWasLeft)
+{
+    Lumo::RegisterSavedGameHooks(
+        {Lumo::SavedGamePath, Lumo::CGame::SavedGameMatches, Lumo::ContinueSavedGameAtNextStart});
+    Lumo::RegisterNewGameStarter(Lumo::StartNewGame);
+    Lumo::gContinueSavedGame = false;
+    WriteProfileFile("Player", {.chapter = 0, .level = 3, .highestChapter = 0, .highestLevel = 3, .score = 500});
+    auto stage = [&] { return dynamic_cast<Lumo::CGame*>(app->screens[Lumo::kScreenStage]); };
+    auto heads = [&] {
+        std::vector<float> distances;
+        for (const Lumo::BirdChain& chain : stage()->chains)
+            distances.push_back(chain.head ? chain.head->distance : -1.0f);
+        return distances;
+    };
+    std::vector<float> saved;
+    auto clickCarryOn = [&] {
+        ClickCentre(Screen()->buttons[CContinueMenu::kContinueSaved]);
+        EXPECT_EQ(app->fade->to, Lumo::kScreenMap);
+    };
+    ASSERT_TRUE(
+        Run({GoTo(Lumo::kScreenMap, 1),
+             {[&] { return Showing(Lumo::kScreenStage)() && stage() && stage()->TickCount() > 300; },
+              [&] {
+                  ASSERT_TRUE(Lumo::SaveAdventure());
+                  EXPECT_STREQ(Lumo::gProfiles.current->savePath, "save/Player_0_3.sav");
+                  saved = heads();
+                  app->FadeToScreen(Lumo::kScreenContinue, Lumo::kScreenStage, 0);
+              }},
+             {Showing(Lumo::kScreenContinue),
+              [&] {
+                  clickCarryOn();
+                  EXPECT_EQ(app->fade->param, 1);
+                  EXPECT_TRUE(Lumo::gContinueSavedGame);
+              }},
+             // The map starts the level by itself; the new stage is checked before its first update.
+             {[&] { return app->fade->to == Lumo::kScreenStage && app->fade->from == Lumo::kScreenMap; },
+              [&] {
+                  ASSERT_NE(stage(), nullptr);
+                  EXPECT_EQ(stage()->TickCount(), 0);
+                  EXPECT_EQ(heads(), saved);
+                  EXPECT_FALSE(Lumo::gContinueSavedGame);
+                  // Through the platform, which resolves the data folder's Windows name.
+                  EXPECT_TRUE(DeleteFileA((Lumo::GetDataFolder() + "save/Player_0_3.sav").c_str()));
+              }},
+             {Showing(Lumo::kScreenStage), [&] { app->FadeToScreen(Lumo::kScreenContinue, Lumo::kScreenStage, 0); }},
+             {Showing(Lumo::kScreenContinue),
+              [&] {
+                  clickCarryOn();
+                  EXPECT_EQ(app->fade->param, 0);
+                  EXPECT_FALSE(Lumo::gContinueSavedGame);
+              }},
+             {Showing(Lumo::kScreenMap), [&] { EXPECT_EQ(app->fade->to, Lumo::kScreenMap); }}},
+            6000));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "game/effects/ParticleSystem.h"
 #include "game/menus/ComicTarget.h"
 #include "game/menus/LevelResults.h"
+#include "game/menus/TrophyDialog.h"
 #include "graphics/MemoryImage.h"
 #include "widgets/ButtonWidget.h"
 
@@ -378,6 +379,18 @@ TEST_F(LevelResults, APerfectAimFromTheThirdLevelOnWinsTrophySevenOnce)
                               RevealAll(screen);
                               EXPECT_EQ(screen.trophyOpened, c.wins ? 7 : -1);
                               EXPECT_FALSE(screen.showTrophy);
+                              // The dialog is up over the results, holding no play; once
+                              // closed it does not come back.
+                              auto* dialog = dynamic_cast<Lumo::CDialogTrophy*>(app->FindDialog(Lumo::kDialogTrophy));
+                              ASSERT_EQ(dialog != nullptr, c.wins);
+                              if (dialog) {
+                                  EXPECT_EQ(dialog->trophy, 7);
+                                  EXPECT_EQ(dialog->pausing, nullptr);
+                                  EXPECT_EQ(dialog->width, 800);
+                                  app->CloseDialog(Lumo::kDialogTrophy);
+                              }
+                              RevealAll(screen);
+                              EXPECT_EQ(app->FindDialog(Lumo::kDialogTrophy), nullptr);
                           }
                       }}}));
 }
