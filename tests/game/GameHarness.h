@@ -253,6 +253,13 @@ public:
     std::vector<std::pair<int, int>> fades;
     std::string comicName;
     int comicNext = 0;
+    // Texts the stage finds in addition to the application's (none without one).
+    const char* GetText(const char* id) override
+    {
+        auto found = texts.find(id);
+        return found != texts.end() ? found->second.c_str() : CGame::GetText(id);
+    }
+    std::map<std::string, std::string> texts;
 };
 
 // A player scripted through the stage's own mouse input: it picks a bird of the gun's
