@@ -3,6 +3,7 @@
 #include "game/app/Fade.h"
 #include "game/app/GameApp.h"
 #include "game/app/GameBindings.h"
+#include "game/app/PlayDialogs.h"
 #include "game/app/ScoreReport.h"
 #include "game/app/StageImages.h"
 #include "game/core/BonusLevelFile.h"
@@ -112,11 +113,7 @@ void CGameBonus::FadeTo(int to, int from, int param)
         application->FadeToScreen(to, from, param);
 }
 
-bool CGameBonus::ShowGameMenu()
-{
-    DebugPrintf("bonus level: the in-game menu is not available\n");
-    return false;
-}
+bool CGameBonus::ShowGameMenu() { return OpenPlayDialog(application, kPlayDialogGameMenu, 0, this); }
 
 bool CGameBonus::LoadLevel(bool /*restart*/)
 {

@@ -98,7 +98,8 @@ public:
     virtual void PlaceCloud(int cloudValue, int index, MemoryImage* image, const BonusSprite& sprite);
     virtual void UpdateClouds();
     virtual void DrawCloud(Graphics* g, int cloudValue, int index);
-    // The in-game menu dialog; false while the game has none (nothing freezes then).
+    // Opens the in-game menu through the program's opener; false when none was opened
+    // (nothing freezes then).
     virtual bool ShowGameMenu();
 
     // One scenery sprite of the description, with its image.

@@ -2,9 +2,17 @@
 
 #include "core/Debug.h"
 #include "game/app/GameApp.h"
+#include "game/app/PlayDialogs.h"
 #include "game/menus/GameDialog.h"
+#include "game/menus/NewBonusDialog.h"
+#include "game/menus/OptionsDialogs.h"
+#include "game/menus/TrophyDialog.h"
 
 namespace Lumo {
+
+// The play screens ask for the dialogs by these numbers.
+static_assert(kPlayDialogGameMenu == kDialogGameMenu && kPlayDialogTrophy == kDialogTrophy &&
+              kPlayDialogBonus == kDialogBonus);
 
 namespace {
 PlayReleaser gPlayReleaser = nullptr;
@@ -18,7 +26,7 @@ bool ReleasePlayIfLast(GameApp* app, Widget* pausing, int ownId)
     if (!app || !pausing)
         return false;
     // The screen may have gone (quit, defeat) while the dialog was shown.
-    if (app->screens[kScreenStage] != pausing && app->screens[kScreenBonus] != pausing)
+    if (!IsPlayScreen(app, pausing))
         return false;
     for (int id : kHoldingDialogs)
         if (id != ownId && app->FindDialog(id)) {
@@ -30,6 +38,21 @@ bool ReleasePlayIfLast(GameApp* app, Widget* pausing, int ownId)
     gPlayReleaser(pausing);
     DebugPrintf("play goes on\n");
     return true;
+}
+
+bool IsPlayScreen(GameApp* app, Widget* screen)
+{
+    return app && screen && (app->screens[kScreenStage] == screen || app->screens[kScreenBonus] == screen);
+}
+
+bool OpenHoldingDialog(GameApp* app, int dialogId, int param, Widget* pausing)
+{
+    switch (dialogId) {
+    case kDialogGameMenu: return OpenGameMenu(app, pausing) != nullptr;
+    case kDialogTrophy: return OpenTrophyDialog(app, param, pausing) != nullptr;
+    case kDialogBonus: return OpenNewBonusDialog(app, param, pausing) != nullptr;
+    default: return false;
+    }
 }
 
 }  // namespace Lumo

@@ -18,4 +18,13 @@ void RegisterPlayReleaser(PlayReleaser releaser);
 // touches nothing. True when play was released.
 bool ReleasePlayIfLast(GameApp* app, Widget* pausing, int ownId);
 
+// Whether `screen` is still one of the application's play screens (the stage or the
+// bonus level); a dialog touches the screen that opened it only while it is.
+bool IsPlayScreen(GameApp* app, Widget* screen);
+
+// The opener the program registers for the play screens' requests: the in-game menu
+// (9), a trophy (120, its number) and the new bonus (121, its kind), held by `pausing`.
+// True when the dialog was opened.
+bool OpenHoldingDialog(GameApp* app, int dialogId, int param, Widget* pausing);
+
 }  // namespace Lumo

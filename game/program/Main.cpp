@@ -18,6 +18,8 @@
 #include "game/menus/LevelResults.h"
 #include "game/menus/MenuMap.h"
 #include "game/menus/MenuScreens.h"
+#include "game/menus/NewBonusDialog.h"
+#include "game/app/PlayDialogs.h"
 #include "game/menus/PlayHold.h"
 #include "platform/folders.h"
 #include "platform/modules.h"
@@ -86,6 +88,16 @@ void ReleasePlay(Lumo::Widget* screen)
         bonus->menuOpen = 0;
 }
 
+// A press on the new-bonus dialog: its bonus flies into play, the level's new helpers
+// to their badges.
+void PressNewBonus(Lumo::Widget* screen, int throwKind)
+{
+    if (auto* stage = dynamic_cast<Lumo::CGame*>(screen)) {
+        stage->ThrowIntroducedBonus(throwKind);
+        stage->CreateHelperBadges();
+    }
+}
+
 }  // namespace
 
 // Read by the leak checker of sanitizer builds only: the desktop bus library that the
@@ -105,6 +117,8 @@ int main()
     Lumo::RegisterHelpScreen();
     Lumo::RegisterSavedGameHooks(
         {Lumo::SavedGamePath, Lumo::CGame::SavedGameMatches, Lumo::ContinueSavedGameAtNextStart});
+    Lumo::RegisterPlayDialogOpener(Lumo::OpenHoldingDialog);
+    Lumo::RegisterNewBonusPress(PressNewBonus);
     auto* app = new BirdsApp();
     const bool started = app->Init() != 0;
     if (started)

@@ -67,6 +67,46 @@ void CGame::ReleaseFlyingItem(FlyingItem& item)
         *t = nullptr;
     }
     item.state = kItemFree;
+    if (introducedItem >= 0 && &item == &flyingItems[static_cast<size_t>(introducedItem)])
+        introducedItem = -1;
+}
+
+void CGame::ThrowIntroducedBonus(int kind)
+{
+    if (kind < 0 || kind > 9)
+        return;
+    FlyingItem& item = flyingItems[0];
+    // A second press throws it again from the start: whatever the slot held goes.
+    ReleaseFlyingItem(item);
+    char name[32];
+    std::snprintf(name, sizeof name, "bird_bonus%d", kind);
+    item.image = GetCommonImage(name);
+    item.kind = kind;
+    item.state = kItemFlying;
+    item.frameWidth = item.image ? item.image->GetWidth() / std::max(1, item.image->columns) : 0;
+    item.frameHeight = item.image ? item.image->GetHeight() / FrameCount(item.image) : 0;
+    item.frame = static_cast<int>(Next() % static_cast<uint32_t>(FrameCount(item.image)));
+    // From the dialog's picture, up and mostly to the left.
+    item.x = 263.0f;
+    item.y = 272.0f;
+    item.vx = GameRandomFloatMilli(2.2f, -4.7f);
+    item.vy = GameRandomFloatMilli(-2.2f, -5.5f);
+    item.ax = 0.01f;
+    item.ay = 0.07f;
+    item.alpha = 255;
+    item.angle = item.spin = 0.0f;
+    item.transform.Reset();
+    introducedItem = 0;
+}
+
+bool CGame::IntroducedBonusItem(float& x, float& y) const
+{
+    if (introducedItem < 0)
+        return false;
+    const FlyingItem& item = flyingItems[static_cast<size_t>(introducedItem)];
+    x = item.x;
+    y = item.y;
+    return true;
 }
 
 void CGame::SpawnItems(CBird* bird, SpawnRequest request)

@@ -10,6 +10,7 @@
 #include "game/app/Fade.h"
 #include "game/app/GameApp.h"
 #include "game/app/GameBindings.h"
+#include "game/app/PlayDialogs.h"
 #include "game/app/Screens.h"
 #include "game/app/StageImages.h"
 #include "game/core/GameSettings.h"
@@ -106,6 +107,24 @@ void CGame::PlaySound(int id)
 }
 
 MusicInterface* CGame::Music() { return application ? application->musicInterface.get() : nullptr; }
+
+bool CGame::RequestDialog(int id, int param)
+{
+    dialogRequests.push_back({id, param});
+    // Play stands still before the dialog exists; without one it goes on as it was.
+    const uint8_t held = dialogOpen;
+    dialogOpen = 1;
+    if (OpenPlayDialog(application, id, param, this))
+        return true;
+    dialogOpen = held;
+    return false;
+}
+
+int CGame::FindNewBonusKind(char* text, int size)
+{
+    return Lumo::FindNewBonusKind([this](const char* id) { return GetText(id); }, ProfileValue(kProgressChapter),
+                                  ProfileValue(kProgressLevel), text, size);
+}
 
 void CGame::ResetLevelState()
 {
@@ -454,10 +473,8 @@ void CGame::Update()
     if (!introHandled && (!fade || fade->state == CFade::kFinished)) {
         char text[64] = {};
         const int kind = FindNewBonusKind(text, sizeof text);
-        // The new-bonus dialog holds the stage once it exists; until then the request
-        // is kept and play goes on.
         if (kind >= 0)
-            dialogRequests.push_back({121, kind});
+            RequestDialog(kPlayDialogBonus, kind);
         introHandled = 1;
     }
     if (dialogOpen || (fade && fade->state == CFade::kFadingOut)) {
@@ -599,8 +616,10 @@ void CGame::OnChar(char ch)
 void CGame::OnButtonClick(int id)
 {
     if (id == 0) {
-        // The in-game menu holds the stage once it exists; until then it is asked for.
-        dialogRequests.push_back({9, 0});
+        if (!Playing())
+            return;
+        PlaySound(SOUND_BUTTON);
+        RequestDialog(kPlayDialogGameMenu, 0);
         return;
     }
     OnHelperButton(id);

@@ -117,7 +117,7 @@ void StepScoreTexts(ScoreTextSlots& slots, int tick);
 void DrawScoreTextSlots(Graphics* g, CBaseMenu& screen, const ScoreTextSlots& slots);
 
 // A dialog the stage asked for (trophy 120, new bonus 121, in-game menu 9) with its
-// parameter; the dialogs themselves arrive later.
+// parameter.
 struct DialogRequest {
     int id = 0;
     int param = 0;
@@ -257,10 +257,10 @@ public:
     void BlastEffect(float x, float y);
     // A small bird of a missed shot of the colour starts at x; true when one was free.
     bool StartMissedShotBird(float x, int colour = 0);
-    // The bonus item the new-bonus dialog throws in, while it flies.
-    bool IntroducedBonusItem(float& /*x*/, float& /*y*/) const { return false; }
-    // The new-bonus kind this level introduces, or -1.
-    int FindNewBonusKind(char* /*text*/, int /*size*/) { return -1; }
+    // The bonus item the new-bonus dialog throws in, while it flies: its place.
+    bool IntroducedBonusItem(float& x, float& y) const;
+    // The new-bonus kind this level introduces, or -1; its text id goes into `text`.
+    int FindNewBonusKind(char* text, int size);
     // First tick: the badges of helpers this level introduces hide until their flight ends.
     void HideIntroducedBadges();
     void StepStartEmblem();
@@ -377,6 +377,15 @@ public:
     std::array<ScoreTextSlot, kScoreTextSlots> scoreTexts;
     std::string scoreText;
     std::vector<DialogRequest> dialogRequests;
+    // Records the request and opens the dialog through the program's opener; play holds
+    // (dialogOpen) only when a dialog was opened, until the dialog lets it go.
+    bool RequestDialog(int id, int param);
+    // What the new-bonus dialog's press throws into play: the first item slot becomes
+    // the bonus icon of `kind`, flying up from the dialog's picture, and the gun follows
+    // it until it is caught or gone.
+    void ThrowIntroducedBonus(int kind);
+    // The slot of that icon while it flies, -1 otherwise.
+    int introducedItem = -1;
 
     // Scenery and the path outline (track points and their unit directions).
     std::vector<SceneryEntry> scenery;

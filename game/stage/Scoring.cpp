@@ -7,6 +7,7 @@
 
 #include "core/Debug.h"
 #include "game/app/GameBindings.h"
+#include "game/app/PlayDialogs.h"
 #include "game/core/GameSettings.h"
 #include "game/core/GameUtilities.h"
 #include "game/core/Profiles.h"
@@ -403,8 +404,7 @@ void CGame::AwardTrophy(int trophy)
 void CGame::ShowTrophy(int trophy)
 {
     PlaySound(SOUND_TROFI);
-    // The trophy dialog holds the stage once it exists; until then the request is kept.
-    dialogRequests.push_back({120, trophy});
+    RequestDialog(kPlayDialogTrophy, trophy);
 }
 
 void CGame::RefreshScoreText()

@@ -9,6 +9,7 @@
 #include "core/MersenneTwister.h"
 #include "game/app/GameBindings.h"
 #include "game/app/MenuScenery.h"
+#include "game/app/PlayDialogs.h"
 #include "game/app/StageImages.h"
 #include "game/core/ImageBank.h"
 #include "game/core/BonusLevelFile.h"
@@ -648,6 +649,19 @@ TEST_F(BonusLevel, HoldsFreezeThePlay)
     bonus.menuOpen = 0;
     bonus.OnChar(27);
     EXPECT_EQ(bonus.menuOpen, 0);
+    // With the program's opener the menu is asked for over this screen, which holds.
+    static Lumo::Widget* askedBy = nullptr;
+    static int askedFor = -1;
+    Lumo::RegisterPlayDialogOpener([](Lumo::GameApp*, int id, int, Lumo::Widget* screen) {
+        askedFor = id;
+        askedBy = screen;
+        return true;
+    });
+    bonus.OnChar(27);
+    Lumo::RegisterPlayDialogOpener(nullptr);
+    EXPECT_EQ(askedFor, Lumo::kPlayDialogGameMenu);
+    EXPECT_EQ(askedBy, &bonus);
+    EXPECT_EQ(bonus.menuOpen, 1);
 }
 
 TEST_F(BonusLevel, RestartWordReadsTheDescriptionAgain)

@@ -3,6 +3,7 @@
 // small birds of missed shots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <vector>
@@ -224,6 +225,57 @@ TEST_F(FlyingItems, CatchingInTheGunsBox)
     leader.ay = 0.15f;
     stage->StepFlyingItems();
     EXPECT_EQ(leader.state, Lumo::kItemFlying);
+}
+
+// The new-bonus dialog's press throws the icon up from the dialog's picture in the
+// first slot; the gun follows it (the mouse does not move it meanwhile) and catches it,
+// which starts the bonus and ends the following. A second press throws it again from
+// the start; kinds that are not bonuses throw nothing.
+TEST_F(FlyingItems, TheIntroducedBonusFliesAndTheGunFollowsItUntilCaught)
+{
+    StartOffering({});
+    stage->ThrowIntroducedBonus(15);
+    stage->ThrowIntroducedBonus(-1);
+    EXPECT_EQ(LastItem(), nullptr);
+    EXPECT_EQ(stage->introducedItem, -1);
+
+    FlyingItem& item = stage->flyingItems[0];
+    for (int press = 0; press < 2; ++press) {
+        stage->ThrowIntroducedBonus(3);
+        EXPECT_EQ(stage->introducedItem, 0);
+        EXPECT_EQ(item.state, Lumo::kItemFlying);
+        EXPECT_EQ(item.kind, 3);
+        EXPECT_EQ(item.x, 263.0f);
+        EXPECT_EQ(item.y, 272.0f);
+        EXPECT_TRUE(item.vx > -4.7f && item.vx <= 2.2f) << item.vx;
+        EXPECT_TRUE(item.vy > -5.5f && item.vy <= -2.2f) << item.vy;
+        EXPECT_EQ(item.ax, 0.01f);
+        EXPECT_EQ(item.ay, 0.07f);
+        EXPECT_EQ(item.alpha, 255);
+        ASSERT_NE(item.image, nullptr);
+        EXPECT_LT(item.frame, item.image->rows);
+        EXPECT_EQ(item.frameHeight, item.image->height / item.image->rows);
+        ASSERT_TRUE(Tick(3));
+    }
+    const float gunBefore = stage->gun.x;
+    stage->OnMouseMove(gunBefore < 400.0f ? 700 : 100, 300);
+    EXPECT_EQ(stage->gun.x, gunBefore) << "the mouse waits while the icon flies";
+    int ticks = 0;
+    while (stage->introducedItem >= 0 && ticks < 600) {
+        const float x = item.x;
+        ASSERT_TRUE(Tick());
+        ++ticks;
+        if (stage->introducedItem >= 0) {
+            EXPECT_NEAR(stage->gun.x, std::clamp(x, 50.0f, 750.0f), 8.0f) << "tick " << ticks;
+        }
+    }
+    EXPECT_EQ(stage->introducedItem, -1);
+    EXPECT_EQ(item.state, Lumo::kItemFree);
+    EXPECT_TRUE(stage->GuideRunning()) << "caught by the gun";
+
+    stage->ThrowIntroducedBonus(6);
+    ASSERT_TRUE(stage->LoadLevel(true));
+    EXPECT_EQ(stage->introducedItem, -1) << "a level start frees it";
 }
 
 // Each bounce on the panel keeps a third of the speed, upward; once an item comes

@@ -254,9 +254,16 @@ public:
     std::string comicName;
     int comicNext = 0;
     // When set, every text the stage looks up is its own id, so a test reads which
-    // text a caption shows.
+    // text a caption shows; otherwise the texts given here come before the application's.
     bool textsAreIds = false;
-    const char* GetText(const char* id) override { return textsAreIds ? id : CGame::GetText(id); }
+    std::map<std::string, std::string> texts;
+    const char* GetText(const char* id) override
+    {
+        if (textsAreIds)
+            return id;
+        auto found = texts.find(id);
+        return found != texts.end() ? found->second.c_str() : CGame::GetText(id);
+    }
 };
 
 // A player scripted through the stage's own mouse input: it picks a bird of the gun's

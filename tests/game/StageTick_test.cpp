@@ -10,6 +10,7 @@
 #include "GameHarness.h"
 #include "StageFixtures.h"
 #include "game/app/GameBindings.h"
+#include "game/app/PlayDialogs.h"
 #include "game/core/GameSettings.h"
 
 namespace LumoTest {
@@ -88,6 +89,83 @@ TEST_F(StageTick, DialogHoldAndPauseOverlayFreezeTheBoard)
     EXPECT_NE(Distances(), before);
     EXPECT_FLOAT_EQ(shot.y, 499.0f);
     EXPECT_EQ(stage->daggers.second, daggersLeft - 1) << "the countdowns run again";
+}
+
+// The stage asks the program's opener for its dialogs (the menu button or Escape, a
+// trophy, the level's new bonus on its first update) and holds play only when one was
+// opened; a finished level opens no menu.
+TEST_F(StageTick, DialogsHoldPlayOnlyWhenTheOpenerOpensOne)
+{
+    struct Opened {
+        int id, param;
+        Lumo::Widget* screen;
+    };
+    static std::vector<Opened> opened;
+    static bool opens = false;
+    Lumo::RegisterPlayDialogOpener([](Lumo::GameApp*, int id, int param, Lumo::Widget* screen) {
+        opened.push_back({id, param, screen});
+        return opens;
+    });
+    struct Unregister {
+        ~Unregister() { Lumo::RegisterPlayDialogOpener(nullptr); }
+    } unregister;
+    struct Case {
+        const char* what;
+        std::function<void()> ask;
+        int id, param;
+    };
+    const Case cases[] = {
+        {"Escape", [this] { Type("\x1b"); }, 9, 0},
+        {"a trophy", [this] { stage->AwardTrophy(5); }, 120, 5},
+        // The level (2-1) names the colour bomb and the bomb: the colour bomb is asked first.
+        {"the new bonus",
+         [this] {
+             stage->texts = {{"bomb_lev_2_1", "b"}, {"cbomb_lev_2_1", "c"}};
+             ASSERT_TRUE(Tick());
+         },
+         121, 8},
+    };
+    for (bool open : {true, false})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (open ? ", opened" : ", refused"));
+            opens = open;
+            Start();
+            if (std::strcmp(c.what, "the new bonus") != 0) {
+                ASSERT_TRUE(Tick());
+            }
+            opened.clear();
+            sounds.clear();
+            c.ask();
+            ASSERT_EQ(opened.size(), 1u);
+            EXPECT_EQ(opened[0].id, c.id);
+            EXPECT_EQ(opened[0].param, c.param);
+            EXPECT_EQ(opened[0].screen, stage.get());
+            EXPECT_EQ(stage->dialogOpen, open ? 1 : 0);
+            const std::vector<float> before = Distances();
+            ASSERT_TRUE(Tick(5));
+            EXPECT_EQ(Distances() == before, open) << "the board holds only under a dialog";
+        }
+
+    opens = true;
+    Start();
+    ASSERT_TRUE(Tick());
+    opened.clear();
+    Type("\x1b");
+    EXPECT_EQ(SoundCount(Lumo::SOUND_BUTTON), 1);
+    stage->dialogOpen = 0;
+    opened.clear();
+    stage->victoryState = 1;
+    Type("\x1b");
+    stage->OnButtonClick(0);
+    EXPECT_TRUE(opened.empty()) << "no menu once the level is won";
+    EXPECT_EQ(stage->dialogOpen, 0);
+
+    // Without a text of this level nothing is asked at its start.
+    Start();
+    opened.clear();
+    stage->texts = {{"bomb_lev_2_2", "another level's"}};
+    ASSERT_TRUE(Tick(3));
+    EXPECT_TRUE(opened.empty());
 }
 
 // During the start delay the gun runs and the board holds still; "SOUND_CICI" plays
