@@ -92,6 +92,10 @@ void CKomicsMenu::OnAttach(WidgetManager* manager)
             manager->AddChild(buttons[i]);
     }
     DebugPrintf("comics: page %s, next screen %d\n", pageName, nextScreen);
+    for (int i = 0; i < kButtons; ++i)
+        if (present[i])
+            DebugPrintf("comics: button %s at %d %d size %d %d\n", kPageButtons[i].suffix + 1, buttons[i]->x,
+                        buttons[i]->y, buttons[i]->width, buttons[i]->height);
 }
 
 void CKomicsMenu::OnDetach(WidgetManager* manager)

@@ -151,6 +151,8 @@ CMenuNextLevel::CMenuNextLevel(const char* section)
                 : stageComplete ? "stage complete"
                                 : "next level",
                 bonusLevel ? " (bonus level)" : "");
+    if (!bonusLevel)
+        DebugPrintf("results: level score %d, %s\n", outcome.stats[6], newRecord ? "new record" : "record kept");
 
     delay = countdown = kRevealDelay;
     revealedCount = 0;
@@ -354,6 +356,7 @@ void CMenuNextLevel::RevealNext()
     }
     if (application)
         application->PlaySoundById(SOUND_BRULIK_2);
+    DebugPrintf("results: step %d of %d shown\n", revealedCount, StepCount());
 }
 
 void CMenuNextLevel::OpenTrophy(int number)

@@ -223,6 +223,7 @@ void CMainMenu::StartAdventure()
         return;
     }
     const int to = ProfileProgress(*profile, kProgressScore) != 0 ? kScreenContinue : kScreenMap;
+    DebugPrintf("main menu: the adventure goes on at screen %d\n", to);
     application->FadeToScreen(to, kScreenMainMenu, 0);
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "audio/MusicInterface.h"
+#include "core/Debug.h"
 #include "game/app/Fade.h"
 #include "game/app/GameApp.h"
 #include "game/app/ScoreReport.h"
@@ -94,6 +95,7 @@ void CGame::OnDefeat()
     if (gGameMode == 1 && left > 0) {
         RZHScoreGameLifesAdd(-1);
         --ProfileProgress(*profile, kProgressLives);
+        DebugPrintf("stage: a life lost, %d left; the level starts again\n", left - 1);
         FadeTo(-1, -1, 0);
         gFadeAlpha = 255;
         LoadLevel(true);

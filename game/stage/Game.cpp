@@ -608,6 +608,7 @@ void CGame::OnChar(char ch)
     const auto& words = CheatWords();
     for (int i = 0; i < kCheatWordCount; ++i)
         if (MatchTypedCode(words[static_cast<size_t>(i)])) {
+            DebugPrintf("stage: cheat word %s\n", words[static_cast<size_t>(i)]);
             RunCheat(i);
             return;
         }

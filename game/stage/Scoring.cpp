@@ -373,6 +373,8 @@ void CGame::AddScore(int points)
         RefreshScoreText();
         return;
     }
+    if (LevelStats[kStatLevelTotal] <= 0 && points > 0)
+        DebugPrintf("stage: the level's first points\n");
     levelPoints += static_cast<float>(points);
     if (profileScore)
         *profileScore += points;

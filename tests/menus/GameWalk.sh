@@ -9,6 +9,8 @@
 # walk_start_display                 Xvfb 1024x768, DISPLAY set
 # walk_start_game                    ./birds in $run, output to $log, $pid
 # walk_find_window                   $window, $ww, $wh once loading has finished
+# walk_new_run <name>                a further run folder $work/<name> ($run, $log),
+#                                    kept as <name>/ instead of run/
 # said, lines, field, at, click_on, fail: see below.
 
 walk_begin() {
@@ -46,7 +48,11 @@ walk_finish() {
     local out="$LUMO_E2E_OUT/$walk_name"
     rm -rf "$out" && mkdir -p "$out"
     cp "$shots"/*.png "$out/" 2>/dev/null
-    cp -r "$run" "$out/run"
+    if [ -n "${walk_runs:-}" ]; then
+      for r in $walk_runs; do cp -r "$work/$r" "$out/$r"; done
+    else
+      cp -r "$run" "$out/run"
+    fi
   fi
   rm -rf "$work"
 }
@@ -137,4 +143,11 @@ walk_expect_exit() {
   local status=$?
   pid=""
   [ "$status" -eq 0 ] || fail "the game ended with $status"
+}
+
+walk_new_run() {
+  run="$work/$1"
+  log="$run/log"
+  mkdir -p "$run/xdg/data" "$run/xdg/config" "$run/xdg/cache"
+  walk_runs="${walk_runs:-} $1"
 }

@@ -28,6 +28,7 @@ struct AdventureProfile {
     int score = 0;
     bool noHelpScreen = false;
     int timedChapter = 0;  // the other mode's chapter, which the adventure ignores
+    int lives = 3;
 };
 
 inline void WriteProfileFile(const std::string& name, const AdventureProfile& p)
@@ -46,7 +47,7 @@ inline void WriteProfileFile(const std::string& name, const AdventureProfile& p)
     record->progress[2 * Lumo::kProgressHighestChapter + adventure] = p.highestChapter;
     record->progress[2 * Lumo::kProgressHighestLevel + adventure] = p.highestLevel;
     record->progress[2 * Lumo::kProgressScore + adventure] = p.score;
-    record->progress[2 * Lumo::kProgressLives + adventure] = 3;
+    record->progress[2 * Lumo::kProgressLives + adventure] = p.lives;
     record->progress[2 * Lumo::kProgressChapter] = p.timedChapter;
     record->progress[2 * Lumo::kProgressHighestChapter] = p.timedChapter;
     record->noHelpScreen = p.noHelpScreen ? 1 : 0;

@@ -1,0 +1,224 @@
+#!/usr/bin/env bash
+# Three runs of the real game on one virtual X display, full screen at 1024x768, each in
+# a fresh copy of the program folder with a player written by the game's own code
+# (test_menus' WalkFixtures writer):
+# - won: at the first stage's last level (the run's stage table ends the first stage
+#   there, since the shipped stages end with bonus levels), no score: start, the map,
+#   Enter; the stage's cheat words score and win; the results reveal their lines; continue
+#   leads to the new stage's story page, next and prev turn it, continue leads to the map;
+#   then the program is killed, and profile.dat and the level file already hold the win.
+# - lost: the last life: the defeat word twice, the defeat page, the main menu, exit, yes.
+# - continued: a score and a save of its position: start leads to the continue screen;
+#   start anew, no; carry on: the map starts the level and the stage restores the save.
+# Every screen is awaited on the line the game prints for it, and photographed.
+#
+# Usage: ResultsComicsContinueUnderX.sh <bin folder> <test name>
+# Exits 77 (skipped) without Xvfb/xdotool/import. With LUMO_E2E_OUT set, leaves the
+# pictures and the run folders won/, lost/ and continued/ in $LUMO_E2E_OUT/<test name>/.
+set -uo pipefail
+bin=$1
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/GameWalk.sh"
+walk_begin "${2:-menus.ResultsComicsContinueUnderX}" od cmp
+stage_src="$here/../../game/stage"
+
+# The cheat words as the stage keeps them: the table, the bonus each activates, and the
+# RunCheat case that does what a walk needs.
+mapfile -t words < <(sed -n '/kWords = {/,/};/p' "$stage_src/Game.cpp" | grep -o '"[a-z]*"' | tr -d '"')
+read -r -a bonus_of < <(sed -n '/kBonus\[kCheatWordCount\] = {/,/};/p' "$stage_src/Game.cpp" |
+  sed 's/.*{//; s/}.*//' | tr ',\n' '  ')
+# The number of the case of function $2 in file $1 whose code holds $3.
+case_of() {
+  awk -v fn="$2" -v want="$3" 'index($0, fn) == 1 { f = 1 } f && /^}/ { exit }
+    f { if (match($0, /case [0-9]+:/)) c = substr($0, RSTART + 5, RLENGTH - 6); if (index($0, want)) { print c; exit } }' "$1"
+}
+defeat_case=$(case_of "$stage_src/Game.cpp" 'void CGame::RunCheat' 'OnDefeat()')
+win_case=$(case_of "$stage_src/Game.cpp" 'void CGame::RunCheat' 'victoryState = 1')
+bomb_bonus=$(case_of "$stage_src/Bonuses.cpp" 'void CGame::ActivateBonus' 'colourBombColour =')
+[ -n "$defeat_case" ] && [ -n "$win_case" ] && [ -n "$bomb_bonus" ] || fail "the stage's cheat table was not found"
+defeat_word=${words[$defeat_case]}
+win_word=${words[$win_case]}
+bomb_word=""
+for i in "${!bonus_of[@]}"; do [ "${bonus_of[$i]}" = "$bomb_bonus" ] && bomb_word=${words[$i]}; done
+[ -n "$defeat_word" ] && [ -n "$win_word" ] && [ -n "$bomb_word" ] || fail "the cheat words were not found"
+
+# The players, and the continued player's save in that run's data folder.
+mkdir -p "$work/continued/xdg/data"
+LUMO_WALK_FIXTURES="$work/fixtures" XDG_DATA_HOME="$work/continued/xdg/data" HOME="$work/continued/xdg" \
+  ASAN_OPTIONS=detect_leaks=0 "$bin/test_menus" --gtest_also_run_disabled_tests \
+  --gtest_filter='WalkFixtures.DISABLED_Write' >"$work/fixtures.log" 2>&1 ||
+  { tail -n 30 "$work/fixtures.log"; fail "the players could not be written"; }
+walk_start_display
+
+shoot() { import -silent -window root "$shots/$1.png" 2>/dev/null || fail "no picture of $1"; }
+# The adventure value $2 (0 chapter, 1 highest chapter, 2 level, 3 highest level, 4 score,
+# 5 lives) of the first player of profile.dat $1.
+progress() { od -A n -t d4 -j $((44 + 4 * (2 * $2 + 1))) -N 4 "$1" | tr -d ' '; }
+# Types a word into the stage until it says it took it.
+cheat() {
+  local m
+  for _ in $(seq 1 5); do
+    m=$(lines)
+    xdotool type --delay 60 "$1"
+    said "stage: cheat word $1\$" "$m" && return 0
+  done
+  fail "the stage did not take the word $1"
+}
+# Presses Return until line $1 follows (a key before the screen takes input is lost).
+press_return_until() {
+  local m
+  m=$(lines)
+  for _ in $(seq 1 20); do
+    xdotool key Return
+    for _ in $(seq 1 30); do
+      tail -n +"$((m + 1))" "$log" | grep -q -- "$1" && return 0
+      sleep 0.1
+    done
+  done
+  fail "Return did not lead to: $1"
+}
+# A fresh run: the program copied, its player, the game started and loaded, the loading
+# screen's button clicked and the main menu's start pressed.
+start_run() {
+  walk_new_run "$1"
+  walk_copy_program "$bin"
+  cp "$work/fixtures/$1/profile.dat" "$run/profile.dat"
+  [ -n "${2:-}" ] && sed -i "$2" "$run/game.ini"
+  walk_start_game
+  walk_find_window
+  said 'loading screen: ready' || fail "the loading screen never offered its button"
+  local m
+  m=$(lines)
+  click_on 'loading screen: ready'
+  said 'main menu: start at' "$m" || fail "the click did not lead to the main menu"
+  # A click before the menu takes input is lost: it is repeated until the menu answers.
+  local sx sy sw sh answered=0
+  read -r sx sy < <(field 'main menu: start at' 'start at')
+  read -r sw sh < <(field 'main menu: start at' 'size')
+  m=$(lines)
+  for _ in $(seq 1 20); do
+    at $((sx + sw / 2)) $((sy + sh / 2)); sleep 0.1
+    xdotool click 1
+    for _ in $(seq 1 20); do
+      tail -n +"$((m + 1))" "$log" | grep -q 'main menu: the adventure goes on' && { answered=1; break 2; }
+      sleep 0.1
+    done
+  done
+  [ "$answered" -eq 1 ] || fail "start did not answer"
+  said 'switch to screen \(4\|9\) ' "$m" || fail "start led nowhere"
+}
+# The buttons of the results line, "continue at X Y size W H, menu at ...".
+results_continue() { grep 'results: continue at' "$log" | tail -n 1 | sed -n 's/.*continue at \([0-9]*\) \([0-9]*\) size \([0-9]*\) \([0-9]*\),.*/\1 \2 \3 \4/p'; }
+
+# Won.
+start_run won 's/^stage1=.*/stage1=9/'
+said 'map: level .* reached at' || fail "the map did not lay out"
+mark=$(lines)
+press_return_until 'switch to screen 6 '
+# The colour bomb scores once the chains are on the board; it is asked for again until it has.
+# (Before the gun is ready it has no colour to strike.)
+scored=0
+for _ in $(seq 1 12); do
+  cheat "$bomb_word"
+  for _ in $(seq 1 80); do
+    tail -n +"$((mark + 1))" "$log" | grep -q "stage: the level's first points" && { scored=1; break 2; }
+    sleep 0.1
+  done
+done
+[ "$scored" -eq 1 ] || fail "the stage scored nothing"
+mark=$(lines)
+cheat "$win_word"
+said 'switch to screen 7 ' "$mark" || fail "the won level did not lead to the results"
+said 'results: chapter 1 level 9 won, stage complete' "$mark" || fail "the results did not complete the stage"
+said 'results: level score [1-9][0-9]*, new record' "$mark" || fail "the results show no new record"
+said 'results: step 3 of 7 shown' "$mark" || fail "the results revealed nothing"
+shoot results
+said 'results: step 7 of 7 shown' "$mark" || fail "the results did not reveal every line"
+shoot record
+read -r cx cy cw ch < <(results_continue)
+[ -n "${cw:-}" ] || fail "the results placed no continue button"
+mark=$(lines)
+at $((cx + cw / 2)) $((cy + ch / 2)); sleep 0.1
+xdotool click 1
+said 'comics: page 1stage1, next screen 4' "$mark" || fail "continue did not lead to the new stage's page"
+said 'comics: button next at' "$mark" || fail "the page has no next button"
+shoot comic1
+mark=$(lines)
+click_on 'comics: button next at'
+said 'comics: page 2stage1, next screen 4' "$mark" || fail "next did not turn the page"
+said 'comics: button prev at' "$mark" || fail "the other page has no prev button"
+shoot comic2
+mark=$(lines)
+click_on 'comics: button prev at'
+said 'comics: page 1stage1, next screen 4' "$mark" || fail "prev did not turn the page back"
+said 'comics: button next at' "$mark" || fail "the page has no next button"
+# The way on is on the other page when this one has none.
+if ! tail -n +"$((mark + 1))" "$log" | grep -q 'comics: button \(continue\|ok\) at'; then
+  mark=$(lines)
+  click_on 'comics: button next at'
+  said 'comics: page 2stage1, next screen 4' "$mark" || fail "next did not turn the page"
+fi
+said 'comics: button \(continue\|ok\) at' "$mark" || fail "neither page has a way on"
+mark=$(lines)
+click_on 'comics: button \(continue\|ok\) at'
+said 'switch to screen 4 ' "$mark" || fail "the page did not lead to the map"
+said 'map: level .* reached at' "$mark" || fail "the map did not lay out"
+shoot map
+kill -KILL "$pid"
+wait "$pid" 2>/dev/null
+pid=""
+dat="$run/profile.dat"
+[ "$(progress "$dat" 0) $(progress "$dat" 2)" = "1 0" ] || fail "profile.dat holds chapter $(progress "$dat" 0) level $(progress "$dat" 2)"
+[ "$(progress "$dat" 1) $(progress "$dat" 3)" = "1 0" ] || fail "profile.dat holds highest chapter $(progress "$dat" 1) level $(progress "$dat" 3)"
+changed=$(cd "$bin/data" && find . -type f | sort | while read -r f; do cmp -s "$f" "$run/data/$f" || echo "$f"; done)
+[ "$changed" = "./levels/level1-9.lev" ] || fail "the data files changed: ${changed:-none}"
+before=$(od -A n -t d4 -j 140 -N 4 "$bin/data/levels/level1-9.lev" | tr -d ' ')
+after=$(od -A n -t d4 -j 140 -N 4 "$run/data/levels/level1-9.lev" | tr -d ' ')
+[ "$after" -gt "$before" ] || fail "the level's best score went from $before to $after"
+cmp -s <(head -c 140 "$bin/data/levels/level1-9.lev") <(head -c 140 "$run/data/levels/level1-9.lev") &&
+  cmp -s <(tail -c +145 "$bin/data/levels/level1-9.lev") <(tail -c +145 "$run/data/levels/level1-9.lev") ||
+  fail "the level file changed beyond its best score"
+
+# Lost.
+start_run lost
+said 'map: level .* reached at' || fail "the map did not lay out"
+press_return_until 'switch to screen 6 '
+mark=$(lines)
+cheat "$defeat_word"
+said 'stage: a life lost, 0 left' "$mark" || fail "the first defeat did not cost the last life"
+mark=$(lines)
+cheat "$defeat_word"
+said 'comics: page 1defeat, next screen 2' "$mark" || fail "the second defeat did not lead to the defeat page"
+said 'comics: button \(continue\|ok\) at' "$mark" || fail "the defeat page has no way on"
+shoot defeat
+mark=$(lines)
+click_on 'comics: button \(continue\|ok\) at'
+said 'main menu: button exit at' "$mark" || fail "the defeat page did not lead to the main menu"
+mark=$(lines)
+click_on 'main menu: button exit at'
+said 'dialog CDialogExit ([0-9]*) shown' "$mark" || fail "exit asked nothing"
+click_on 'dialog CDialogExit control 0 at'
+walk_expect_exit "the program did not end after exit, yes"
+
+# Continued.
+start_run continued
+said 'continue: button start_new at' || fail "a running score did not lead to the continue screen"
+shoot continue
+mark=$(lines)
+click_on 'continue: button start_new at'
+said 'dialog CDialogDelScore ([0-9]*) shown' "$mark" || fail "start anew asked nothing"
+click_on 'dialog CDialogDelScore control 1 at'
+said 'dialog CDialogDelScore ([0-9]*) closes' "$mark" || fail "no did not close the question"
+mark=$(lines)
+click_on 'continue: button cont_sav at'
+said 'continue: the saved game is restored' "$mark" || fail "the save was not carried on"
+said 'switch to screen 6 ' "$mark" || fail "the map did not start the level by itself"
+said 'stage: the saved game save/Walker_0_3.sav is restored' "$mark" || fail "the stage did not restore the save"
+shoot restored
+# The interrupt reaches the program as the same quit event a closed window sends.
+kill -INT "$pid"
+wait "$pid"
+status=$?
+pid=""
+[ "$status" -eq 0 ] || fail "the game ended with $status"
+echo "won, lost and continued walked through"
