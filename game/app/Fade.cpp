@@ -1,6 +1,7 @@
 #include "game/app/Fade.h"
 
 #include "core/Color.h"
+#include "core/Debug.h"
 #include "game/app/GameApp.h"
 #include "graphics/Graphics.h"
 #include "widgets/WidgetManager.h"
@@ -34,6 +35,8 @@ void CFade::Update()
         } else {
             gFadeAlpha = 0;
             state = kFinished;
+            // The screen takes input from here on (the walks under X wait for this).
+            DebugPrintf("screen %d shown\n", to);
             if (WidgetManager* manager = application->GetWidgetManager()) {
                 manager->MoveToBack(this);
                 if (to >= 0 && to < kScreenSlots && application->screens[to] != nullptr)

@@ -8,9 +8,11 @@
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
 #include "widgets/ButtonWidget.h"
+#include "widgets/Checkbox.h"
 #include "widgets/EditWidget.h"
 #include "widgets/ListWidget.h"
 #include "widgets/ScrollbarWidget.h"
+#include "widgets/Slider.h"
 #include "widgets/WidgetManager.h"
 
 namespace Lumo {
@@ -31,6 +33,16 @@ int ControlId(const Widget* widget)
     if (const auto* bar = dynamic_cast<const ScrollbarWidget*>(widget))
         return bar->id;
     return -1;
+}
+
+// What the debug output names a control by: sliders and boxes too.
+int LoggedId(const Widget* widget)
+{
+    if (const auto* slider = dynamic_cast<const Slider*>(widget))
+        return slider->id;
+    if (const auto* box = dynamic_cast<const Checkbox*>(widget))
+        return box->id;
+    return ControlId(widget);
 }
 }  // namespace
 
@@ -132,7 +144,7 @@ void CGameDialog::OnAttach(WidgetManager* m)
     for (const Companion& companion : companions) {
         const Widget* w = companion.widget;
         if (companion.attached)
-            DebugPrintf("dialog %s control %d at %d %d size %d %d\n", kind, ControlId(w), w->x, w->y, w->width,
+            DebugPrintf("dialog %s control %d at %d %d size %d %d\n", kind, LoggedId(w), w->x, w->y, w->width,
                         w->height);
     }
 }

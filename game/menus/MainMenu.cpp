@@ -1,6 +1,7 @@
 #include "game/menus/MainMenu.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "core/Debug.h"
 #include "game/app/Fade.h"
@@ -153,10 +154,10 @@ void CMainMenu::OnAttach(WidgetManager* manager)
                 start->y, start->width, start->height, bird0.rect.x + bird0.rect.width / 2,
                 bird0.rect.y + bird0.rect.height / 2, logoGrabArea.x, logoGrabArea.y, logoGrabArea.width,
                 logoGrabArea.height);
-    for (int id : {kExit, kPlayer})
+    for (auto [id, name] : {std::pair{kExit, "exit"}, std::pair{kPlayer, "player"}, std::pair{kOptions, "options"}})
         if (const ButtonWidget* button = buttons[id])
-            DebugPrintf("main menu: button %s at %d %d size %d %d\n", id == kExit ? "exit" : "player", button->x,
-                        button->y, button->width, button->height);
+            DebugPrintf("main menu: button %s at %d %d size %d %d\n", name, button->x, button->y, button->width,
+                        button->height);
 }
 
 void CMainMenu::OnDetach(WidgetManager* manager)

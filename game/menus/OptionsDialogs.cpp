@@ -267,6 +267,10 @@ void CDialogGameMenu::OnChar(char ch)
 void CDialogGameMenu::OnFadedOut(int)
 {
     ReleasePlayIfLast(application, pausing, dialogId);
+    // The menu took the keys for its Escape: they go back to the screen it paused, or
+    // Escape would no longer open the menu again.
+    if (IsPlayScreen(application, pausing) && application->widgetManager)
+        application->widgetManager->GiveFocus(pausing);
     RemoveSelf();
 }
 

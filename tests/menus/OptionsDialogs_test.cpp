@@ -248,9 +248,12 @@ TEST_F(OptionsDialogs, TheInGameMenuReleasesOnlyItsOwnScreenAndOnlyWhenNoHolding
                              ReleaseRecorder::released.clear();
                              app->screens[Lumo::kScreenStage] = c.bonusSlot ? nullptr : (c.own ? &stage : &other);
                              app->screens[Lumo::kScreenBonus] = c.bonusSlot ? &stage : nullptr;
+                             app->widgetManager->AddChild(&stage);
+                             app->widgetManager->GiveFocus(&stage);
                              menu = Lumo::OpenGameMenu(app, &stage);
                              if (c.trophyLeft)
                                  Lumo::OpenTrophyDialog(app, 0, &stage);
+                             EXPECT_NE(app->widgetManager->focusWidget, &stage) << "the menu takes the keys";
                          }});
         steps.push_back({After(30), [&] {
                              // Escape is ignored while the menu fades in.
@@ -268,6 +271,9 @@ TEST_F(OptionsDialogs, TheInGameMenuReleasesOnlyItsOwnScreenAndOnlyWhenNoHolding
                              if (c.released) {
                                  EXPECT_EQ(ReleaseRecorder::released[0], &stage);
                              }
+                             // Escape reaches its own screen again, held or not.
+                             EXPECT_EQ(app->widgetManager->focusWidget == &stage, c.own);
+                             app->widgetManager->RemoveChild(&stage);
                              app->CloseDialog(Lumo::kDialogTrophy);
                          }});
     }
