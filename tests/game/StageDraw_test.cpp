@@ -294,6 +294,27 @@ TEST_F(StageDraw, ProgressBarIsClippedUntilFullThenTheFinalPicture)
     EXPECT_EQ(CountOf(frame, final), 1);
 }
 
+TEST_F(StageDraw, TheColourBombsBoltsShowOnceUnderTheVictoryVeil)
+{
+    StartLevel(StageFixtures::StraightLevel());
+    stage->scenery.clear();
+    Lumo::MemoryImage* bolt = Keep(Picture(32, 60));
+    for (Lumo::cBeam& beam : stage->boltBeams)
+        beam.Start(bolt, 0.0f, 550.0f, 400.0f, 300.0f, 16.0f, Lumo::Color(120, 200, 255), 0);
+    stage->victoryState = 2;
+    stage->winDelay = {100, 50};
+    BlitRecorder target;
+    Lumo::Graphics g(&target);
+    stage->Draw(&g);
+    // The screen's clear, then the bolts, then the veil over them.
+    std::vector<std::string> order;
+    for (const std::string& call : target.calls)
+        if (call.rfind("FillRect", 0) == 0 || call.rfind("BlitTriangles", 0) == 0)
+            order.push_back(call.substr(0, call.find(' ')));
+    ASSERT_GE(order.size(), 4u);
+    EXPECT_EQ(order, (std::vector<std::string>{"FillRect", "BlitTriangles", "BlitTriangles", "FillRect"}));
+}
+
 TEST_F(StageDraw, TheScoreStaysOnOneLineCentredInItsBox)
 {
     // Digits 16 wide and a blank of 6: seven digits with their separators are wider
