@@ -306,6 +306,15 @@ bool UseAvx2()
 }  // namespace
 #endif
 
+bool UseWideKernels()
+{
+#ifdef LUMO_HAVE_AVX2_KERNELS
+    return UseAvx2();
+#else
+    return false;
+#endif
+}
+
 void CopyRow(uint32_t* dest, const uint32_t* src, int n)
 {
 #ifdef LUMO_HAVE_AVX2_KERNELS

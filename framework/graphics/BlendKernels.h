@@ -25,4 +25,8 @@ void AddRowTinted(uint32_t* dest, const uint32_t* src, int n, bool partial, uint
 void FillOver(uint32_t* dest, int n, uint32_t r, uint32_t g, uint32_t b, uint32_t a, const uint8_t* outA,
               const uint16_t* w);
 
+// Whether the eight-pixel forms run on this processor (the wider kernels of other
+// blitters ask it too).
+bool UseWideKernels();
+
 }  // namespace Lumo::BlendKernels

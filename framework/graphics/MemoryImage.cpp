@@ -106,6 +106,7 @@ MemoryImage::~MemoryImage()
     FreeArray(displayCopy);
     FreeArray(alphaRunTable);
     FreeArray(additiveRunTable);
+    FreeArray(alphaExtents);
     FreePaletteForm();
 }
 
@@ -129,6 +130,7 @@ void MemoryImage::FreeCaches()
     FreeArray(displayCopy);
     FreeArray(alphaRunTable);
     FreeArray(additiveRunTable);
+    FreeArray(alphaExtents);
 }
 
 Rect MemoryImage::ClampToImage(const Rect& r) const { return Rect::Intersection(r, Rect(0, 0, width, height)); }
@@ -188,6 +190,31 @@ uint8_t* MemoryImage::GetAlphaRunTable()
     }
     alphaRunTable = table;
     return alphaRunTable;
+}
+
+const int32_t* MemoryImage::GetAlphaExtents()
+{
+    if (alphaExtents)
+        return alphaExtents;
+    if (!InPaletteForm())
+        GetPixels();
+    int32_t* table = new int32_t[2 * static_cast<size_t>(std::max(height, 1))];
+    for (int y = 0; y < height; ++y) {
+        const size_t row = static_cast<size_t>(y) * static_cast<size_t>(width);
+        auto visible = [&](int x) {
+            const size_t i = row + static_cast<size_t>(x);
+            return ((InPaletteForm() ? colorTable[colorIndices[i]] : (bits ? bits[i] : 0u)) >> 24) != 0;
+        };
+        int first = 0, last = width - 1;
+        while (first < width && !visible(first))
+            ++first;
+        while (last >= first && !visible(last))
+            --last;
+        table[2 * y] = first;
+        table[2 * y + 1] = last;
+    }
+    alphaExtents = table;
+    return alphaExtents;
 }
 
 uint8_t* MemoryImage::GetAdditiveRunTable(const NativeDisplay& display)

@@ -52,6 +52,8 @@ public:
     virtual uint32_t* GetPremultipliedCopy(const NativeDisplay& display);
     virtual uint8_t* GetAlphaRunTable();
     virtual uint8_t* GetAdditiveRunTable(const NativeDisplay& display);
+    // For every row, its first and last column of alpha above 0 (first > last: none).
+    const int32_t* GetAlphaExtents();
     virtual void DiscardBits();
     virtual void FreeSoftwareTables();
     virtual void FreeHardwareCopy();
@@ -115,6 +117,7 @@ public:
     uint32_t* displayCopy = nullptr;  // 256 entries in palette form, else width x height
     uint8_t* alphaRunTable = nullptr;
     uint8_t* additiveRunTable = nullptr;
+    int32_t* alphaExtents = nullptr;  // 2 x height, see GetAlphaExtents
     bool alphaDirty = false;
     ImageRegistry* registry = nullptr;
 

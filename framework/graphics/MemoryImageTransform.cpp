@@ -12,10 +12,16 @@
 #include <vector>
 
 #include "core/Matrix3x3.h"
+#include "graphics/BlendKernels.h"
 #include "graphics/MemoryImage.h"
 #include "graphics/PixelBlend.h"
 #include "raster/RasterTextureSource.h"
 #include "raster/RasterizeTriangleStrip.h"
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define LUMO_HAVE_WIDE_ROTATE 1
+#endif
 
 namespace Lumo {
 
@@ -70,6 +76,7 @@ struct RotateParams {
     TransformSource source;
     int sourceX, sourceY;  // top-left of the source rectangle inside the source image
     uint32_t tintR, tintG, tintB, tintA;
+    bool wide;  // eight pixels at a time (32-bit pixels, distinct images, indices that fit)
 };
 
 // One pixel of the rotated blit at (u, v) of the source rectangle.
@@ -139,9 +146,190 @@ inline void RotatePixel(const RotateParams& p, uint32_t* out, int64_t u, int64_t
                 (pB * 256 + iw * ((dA * B(d)) >> 8)) / div);
 }
 
+#ifdef LUMO_HAVE_WIDE_ROTATE
+#define LUMO_AVX2 __attribute__((target("avx2")))
+
+// The bilinear weight of one corner: ((a * b) >> 16) * alpha >> 16, a and b below 0x10000.
+LUMO_AVX2 inline __m256i CornerWeight(__m256i a, __m256i b, __m256i corner)
+{
+    const __m256i ab = _mm256_srli_epi32(_mm256_mullo_epi32(a, b), 16);
+    return _mm256_srli_epi32(_mm256_mullo_epi32(ab, _mm256_srli_epi32(corner, 24)), 16);
+}
+
+// Sum over the four corners of weight x channel for two channels at once, one in each
+// 16-bit half of a lane: every weight is at most 255 and the four add up to at most
+// 255, so neither half's products nor their sum leave 16 bits.
+LUMO_AVX2 inline __m256i PairSum(const __m256i (&c)[4], const __m256i (&w)[4], __m256i pairMask, int shift)
+{
+    __m256i sum = _mm256_setzero_si256();
+    for (int k = 0; k < 4; ++k) {
+        const __m256i channels = _mm256_and_si256(_mm256_srli_epi32(c[k], shift), pairMask);
+        const __m256i spread = _mm256_or_si256(w[k], _mm256_slli_epi32(w[k], 16));
+        sum = _mm256_add_epi16(sum, _mm256_mullo_epi16(channels, spread));
+    }
+    return sum;
+}
+
+// The pixels at index and index + 1 for eight indices: one 64-bit gather per four
+// lanes reads both neighbours, then the words are sorted back into lane order.
+LUMO_AVX2 inline void GatherPairs(const long long* row, __m256i index, __m256i& left, __m256i& right)
+{
+    const __m256 low = _mm256_castsi256_ps(_mm256_i32gather_epi64(row, _mm256_castsi256_si128(index), 4));
+    const __m256 high = _mm256_castsi256_ps(_mm256_i32gather_epi64(row, _mm256_extracti128_si256(index, 1), 4));
+    // Lanes 0 1 4 5 | 2 3 6 7 after the shuffles; the 64-bit permute puts them in order.
+    const __m256i even = _mm256_castps_si256(_mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)));
+    const __m256i odd = _mm256_castps_si256(_mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1)));
+    left = _mm256_permute4x64_epi64(even, _MM_SHUFFLE(3, 1, 2, 0));
+    right = _mm256_permute4x64_epi64(odd, _MM_SHUFFLE(3, 1, 2, 0));
+}
+
+LUMO_AVX2 inline __m256i PackChannels(__m256i a, __m256i r, __m256i g, __m256i b)
+{
+    return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(a, 24), _mm256_slli_epi32(r, 16)),
+                           _mm256_or_si256(_mm256_slli_epi32(g, 8), b));
+}
+
+// Eight pixels of the rotated blit at a time, lane for lane the arithmetic of
+// RotatePixel; a last group of fewer lanes reads and writes only those. Every sample
+// of the row lies inside the source rectangle with its right and lower neighbours, so
+// the fixed-point positions and the indices fit 32 bits.
+template <bool Additive, bool Tinted>
+LUMO_AVX2 void RotateRowWide(const RotateParams& p, uint32_t* out, int count, int64_t u, int64_t v, int64_t du,
+                             int64_t dv)
+{
+    const int stride = static_cast<int>(p.source.stride);
+    const uint32_t* origin = p.source.bits + static_cast<size_t>(p.sourceY) * p.source.stride + p.sourceX;
+    const long long* top = reinterpret_cast<const long long*>(origin);
+    const long long* bottom = reinterpret_cast<const long long*>(origin + stride);
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i U = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(u)),
+                                 _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(du))));
+    __m256i V = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(v)),
+                                 _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(dv))));
+    const __m256i stepU = _mm256_set1_epi32(static_cast<int>(8 * du));
+    const __m256i stepV = _mm256_set1_epi32(static_cast<int>(8 * dv));
+    const __m256i rowStride = _mm256_set1_epi32(stride);
+    const __m256i fraction = _mm256_set1_epi32(0xFFFE);
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i whole = _mm256_set1_epi32(0x10000);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i byte = _mm256_set1_epi32(0xFF);
+    const __m256i low16 = _mm256_set1_epi32(0xFFFF);
+    const __m256i pairMask = _mm256_set1_epi32(0x00FF00FF);
+    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i k255 = _mm256_set1_epi32(255);
+    const __m256i k256 = _mm256_set1_epi32(256);
+    const __m256i tintA = _mm256_set1_epi32(static_cast<int>(p.tintA));
+    const __m256i tintR = _mm256_set1_epi32(static_cast<int>(Additive ? p.tintR : p.tintR + 1));
+    const __m256i tintG = _mm256_set1_epi32(static_cast<int>(Additive ? p.tintG : p.tintG + 1));
+    const __m256i tintB = _mm256_set1_epi32(static_cast<int>(Additive ? p.tintB : p.tintB + 1));
+    for (int done = 0; done < count; done += 8, U = _mm256_add_epi32(U, stepU), V = _mm256_add_epi32(V, stepV)) {
+        // Lanes past the row's end read the rectangle's first pixels and write nothing.
+        const bool last = count - done < 8;
+        const __m256i live = last ? _mm256_cmpgt_epi32(_mm256_set1_epi32(count - done), lane) : _mm256_set1_epi32(-1);
+        const __m256i index = _mm256_and_si256(
+            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(V, 16), rowStride), _mm256_srli_epi32(U, 16)), live);
+        __m256i c[4];
+        GatherPairs(top, index, c[0], c[1]);
+        GatherPairs(bottom, index, c[2], c[3]);
+        const __m256i fu = _mm256_add_epi32(_mm256_and_si256(U, fraction), one);
+        const __m256i fv = _mm256_add_epi32(_mm256_and_si256(V, fraction), one);
+        const __m256i gu = _mm256_sub_epi32(whole, fu);
+        const __m256i gv = _mm256_sub_epi32(whole, fv);
+        __m256i w[4] = {CornerWeight(gu, gv, c[0]), CornerWeight(fu, gv, c[1]), CornerWeight(gu, fv, c[2]),
+                        CornerWeight(fu, fv, c[3])};
+        if (!Additive && Tinted)
+            for (__m256i& weight : w)
+                weight = _mm256_srli_epi32(_mm256_mullo_epi32(weight, tintA), 8);
+        const __m256i W = _mm256_add_epi32(_mm256_add_epi32(w[0], w[1]), _mm256_add_epi32(w[2], w[3]));
+        const __m256i none = _mm256_cmpeq_epi32(W, zero);
+        if (_mm256_movemask_epi8(none) == -1)
+            continue;
+        const __m256i sRB = PairSum(c, w, pairMask, 0);
+        const __m256i sGA = PairSum(c, w, pairMask, 8);
+        const __m256i sR = _mm256_srli_epi32(sRB, 16);
+        const __m256i sG = _mm256_and_si256(sGA, low16);
+        const __m256i sB = _mm256_and_si256(sRB, low16);
+        uint32_t* at = out + done;
+        const __m256i d = last ? _mm256_maskload_epi32(reinterpret_cast<const int*>(at), live)
+                               : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+        const __m256i dR = _mm256_and_si256(_mm256_srli_epi32(d, 16), byte);
+        const __m256i dG = _mm256_and_si256(_mm256_srli_epi32(d, 8), byte);
+        const __m256i dB = _mm256_and_si256(d, byte);
+        __m256i result;
+        if constexpr (Additive) {
+            // A pixel without weight adds nothing, so it needs no case of its own.
+            __m256i aR, aG, aB;
+            if constexpr (Tinted) {
+                aR = _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(sR, 8), byte), tintR), 8);
+                aG = _mm256_srli_epi32(_mm256_mullo_epi32(sG, tintG), 16);
+                aB = _mm256_srli_epi32(_mm256_mullo_epi32(sB, tintB), 16);
+            } else {
+                aR = _mm256_srli_epi32(sR, 8);
+                aG = _mm256_srli_epi32(sG, 8);
+                aB = _mm256_srli_epi32(sB, 8);
+            }
+            result = _mm256_or_si256(_mm256_and_si256(d, alphaMask),
+                                     PackChannels(zero, _mm256_min_epu32(_mm256_add_epi32(dR, aR), k255),
+                                                  _mm256_min_epu32(_mm256_add_epi32(dG, aG), k255),
+                                                  _mm256_min_epu32(_mm256_add_epi32(dB, aB), k255)));
+        } else {
+            __m256i pR, pG, pB;
+            if constexpr (Tinted) {
+                pR = _mm256_srli_epi32(_mm256_mullo_epi32(tintR, sR), 16);
+                pG = _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(sG, 8), tintG), 8);
+                pB = _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(sB, 8), tintB), 8);
+            } else {
+                pR = _mm256_srli_epi32(sR, 8);
+                pG = _mm256_srli_epi32(sG, 8);
+                pB = _mm256_srli_epi32(sB, 8);
+            }
+            const __m256i solid = PackChannels(k255, pR, pG, pB);
+            // Below 251 the pixel blends with the destination.
+            const __m256i dA = _mm256_srli_epi32(d, 24);
+            const __m256i iw = _mm256_sub_epi32(k256, W);
+            const __m256i k = _mm256_srli_epi32(_mm256_mullo_epi32(iw, _mm256_sub_epi32(k256, dA)), 8);
+            auto numerator = [&](__m256i s, __m256i dc) LUMO_AVX2 {
+                return _mm256_add_epi32(_mm256_slli_epi32(s, 8),
+                                        _mm256_mullo_epi32(iw, _mm256_srli_epi32(_mm256_mullo_epi32(dA, dc), 8)));
+            };
+            __m256i nR = numerator(pR, dR), nG = numerator(pG, dG), nB = numerator(pB, dB);
+            if (_mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi32(dA, k255),
+                                                     _mm256_xor_si256(live, _mm256_set1_epi32(-1)))) == -1) {
+                // An opaque destination divides by 256.
+                nR = _mm256_srli_epi32(nR, 8);
+                nG = _mm256_srli_epi32(nG, 8);
+                nB = _mm256_srli_epi32(nB, 8);
+            } else {
+                // Numerators stay below 2^24 and divisors are 1..256 where there is
+                // weight, so the float quotient truncates to the integer one.
+                const __m256 divisor = _mm256_cvtepi32_ps(_mm256_sub_epi32(k256, k));
+                nR = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(nR), divisor));
+                nG = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(nG), divisor));
+                nB = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(nB), divisor));
+            }
+            const __m256i blended = PackChannels(_mm256_sub_epi32(k255, k), _mm256_and_si256(nR, byte),
+                                                 _mm256_and_si256(nG, byte), _mm256_and_si256(nB, byte));
+            result = _mm256_blendv_epi8(blended, solid, _mm256_cmpgt_epi32(W, _mm256_set1_epi32(250)));
+            result = _mm256_blendv_epi8(result, d, none);
+        }
+        if (last)
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(at), live, result);
+        else
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), result);
+    }
+    _mm256_zeroupper();
+}
+#endif
+
 template <bool Additive, bool Tinted, bool Palette>
 void RotateRow(const RotateParams& p, uint32_t* out, int count, int64_t u, int64_t v, int64_t du, int64_t dv)
 {
+#ifdef LUMO_HAVE_WIDE_ROTATE
+    if constexpr (!Palette)
+        if (p.wide)
+            return RotateRowWide<Additive, Tinted>(p, out, count, u, v, du, dv);
+#endif
     for (int i = 0; i < count; ++i, u += du, v += dv)
         RotatePixel<Additive, Tinted, Palette>(p, out + i, u, v);
 }
@@ -204,6 +392,48 @@ bool ClipRotatedRow(int64_t uRow, int64_t vRow, int64_t du, int64_t dv, int64_t 
     while (s <= e && !inside(e))
         --e;
     return s <= e;
+}
+
+// Floor and ceiling of a / d for d > 0.
+int64_t FloorDiv(int64_t a, int64_t d) { return a >= 0 ? a / d : -((-a + d - 1) / d); }
+int64_t CeilDiv(int64_t a, int64_t d) { return -FloorDiv(-a, d); }
+
+// Narrows [s, e] to the i with lo <= start + i * delta <= hi. False: none.
+bool KeepWithin(int64_t start, int64_t delta, int64_t lo, int64_t hi, int64_t& s, int64_t& e)
+{
+    if (delta > 0) {
+        s = std::max(s, CeilDiv(lo - start, delta));
+        e = std::min(e, FloorDiv(hi - start, delta));
+    } else if (delta < 0) {
+        s = std::max(s, CeilDiv(start - hi, -delta));
+        e = std::min(e, FloorDiv(start - lo, -delta));
+    } else if (start < lo || start > hi) {
+        return false;
+    }
+    return s <= e;
+}
+
+// The box of the pixels with alpha above 0 inside rectangle r of the image, relative
+// to r; empty (x0 > x1) when there are none.
+struct VisibleBox {
+    int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+};
+
+VisibleBox FindVisibleBox(MemoryImage* image, const Rect& r)
+{
+    const int32_t* extents = image->GetAlphaExtents();
+    VisibleBox box{r.width, r.height, -1, -1};
+    for (int row = 0; row < r.height; ++row) {
+        const size_t y = static_cast<size_t>(r.y + row);
+        const int first = std::max(extents[2 * y], r.x), last = std::min(extents[2 * y + 1], r.x + r.width - 1);
+        if (first > last)
+            continue;
+        box.x0 = std::min(box.x0, first - r.x);
+        box.x1 = std::max(box.x1, last - r.x);
+        box.y0 = std::min(box.y0, row);
+        box.y1 = row;
+    }
+    return box;
 }
 
 // One accumulator cell of the filtered stretch.
@@ -348,7 +578,11 @@ void MemoryImage::BlitWithRotation(Image* source, float x, float y, const Rect& 
     const float tx = static_cast<float>(X0 - static_cast<double>(centreX) - x);
     const bool white = color.IsWhite();
     const bool additive = mode == kDrawModeAdditive;
-    RotateParams p{pixels, width, TransformSource(src), sr.x, sr.y, 0, 0, 0, 0};
+    RotateParams p{pixels, width, TransformSource(src), sr.x, sr.y, 0, 0, 0, 0, false};
+    // The eight-pixel rows gather with 32-bit indices and read a whole group before
+    // writing it, so they need a source apart from this image that such indices reach.
+    const int64_t sourceWords = int64_t{src->GetWidth()} * src->GetHeight();
+    p.wide = p.source.bits && src != this && sourceWords < (int64_t{1} << 30) && BlendKernels::UseWideKernels();
     const uint32_t cA = static_cast<uint32_t>(color.alpha) & 0xFF;
     p.tintA = cA;
     if (additive) {
@@ -361,6 +595,12 @@ void MemoryImage::BlitWithRotation(Image* source, float x, float y, const Rect& 
         p.tintB = static_cast<uint32_t>(color.blue) & 0xFF;
     }
     const RotateRowFn rotateRow = PickRotateRow(additive, !white, p.source.bits == nullptr);
+    // A sample whose four neighbours are all transparent leaves the destination as it
+    // is: each row skips those at its ends, outside the box of the visible pixels.
+    const VisibleBox visible = FindVisibleBox(src, sr);
+    const int64_t uLow = (int64_t{visible.x0} - 1) << 16, uHigh = ((int64_t{visible.x1} + 1) << 16) - 1;
+    const int64_t vLow = (int64_t{visible.y0} - 1) << 16, vHigh = ((int64_t{visible.y1} + 1) << 16) - 1;
+    const bool anyVisible = visible.x0 <= visible.x1;
     // Columns of this image inside the clip, as indices from X0.
     const int64_t firstColumn = box.x - int64_t{X0};
     const int64_t lastColumn = box.x + int64_t{box.width} - 1 - X0;
@@ -378,7 +618,7 @@ void MemoryImage::BlitWithRotation(Image* source, float x, float y, const Rect& 
             continue;
         s = std::max(s, firstColumn);
         e = std::min(e, lastColumn);
-        if (s > e)
+        if (!anyVisible || !KeepWithin(uRow, du, uLow, uHigh, s, e) || !KeepWithin(vRow, dv, vLow, vHigh, s, e))
             continue;
         uint32_t* out = pixels + static_cast<size_t>(Y) * static_cast<size_t>(width) + static_cast<size_t>(X0 + s);
         const int count = static_cast<int>(e - s + 1);

@@ -67,7 +67,8 @@ struct CBird {
     void AttachEffects();
     void MoveEffects();
     void StartFlightEffects();
-    void MoveTweens(float /*x*/, float /*y*/) {}
+    // Puts the attached tweens at the point.
+    void MoveTweens(float x, float y);
     // Draws the bird in its state, kind and pose (nothing at alpha 0).
     void Draw(Graphics& g);
 

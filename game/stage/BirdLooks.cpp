@@ -257,6 +257,15 @@ void CBird::MoveEffects()
     MoveTweens(px, py);
 }
 
+void CBird::MoveTweens(float px, float py)
+{
+    for (cTween* t : {tween1, tween2, tween3, tween4})
+        if (t) {
+            t->x = px;
+            t->y = py;
+        }
+}
+
 void CBird::Draw(Graphics& g)
 {
     if (alpha == 0)

@@ -412,7 +412,7 @@ public:
     // What the other parts of the stage draw at their places in the frame.
     // The flash pool (after the flying items) and the second tween pool (in path 0's
     // layer, under the chains).
-    void DrawFlashPool(Graphics* /*g*/) {}
+    void DrawFlashPool(Graphics* g);
     void DrawPathTweens(Graphics* g);
     // One step of the global and the stage's particle systems.
     void StepParticles();

@@ -286,7 +286,15 @@ void CGame::DrawHud(Graphics* g)
     if (Font* font = FONT_GENERAL) {
         g->SetFont(font);
         g->SetColor(Color(255, 255, 255));
-        DrawWrappedText(g, hud.scores, scoreText, -1, 0);
+        // The score is one line: a box too narrow for it widens about its centre, so
+        // the group separators never break it.
+        Rect scores = hud.scores;
+        const int scoreWidth = font->StringWidth(scoreText);
+        if (scoreWidth > scores.width) {
+            scores.x -= (scoreWidth - scores.width) / 2;
+            scores.width = scoreWidth;
+        }
+        DrawWrappedText(g, scores, scoreText, -1, 0);
         DrawWrappedText(g, gGameMode != 0 ? hud.lives : hud.livesTime, livesLabel, -1, 0);
         DrawWrappedText(g, hud.stage, levelLabel, -1, 0);
     }

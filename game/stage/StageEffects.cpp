@@ -232,14 +232,20 @@ void CGame::DrawEffects(Graphics* g)
 {
     if (!g)
         return;
-    for (cBeam& b : boltBeams)
-        if (b.alive)
-            b.Draw(*g);
     beamPool.Draw(*g);
     trailPool.Draw(*g);
     if (gParticleSystem)
         gParticleSystem->Draw(*g);
     tweenPool1.Draw(*g);
+}
+
+void CGame::DrawFlashPool(Graphics* g)
+{
+    // The colour bomb's two bolts, under the victory veil.
+    if (g)
+        for (cBeam& b : boltBeams)
+            if (b.alive)
+                b.Draw(*g);
 }
 
 void CGame::DrawPathTweens(Graphics* g)

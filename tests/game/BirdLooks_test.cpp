@@ -471,5 +471,22 @@ TEST_F(BirdLooks, FuseSparksCircleALeaderInTheStageParticles)
     EXPECT_NEAR(leader.emitter1->position.p1, 300.0f + 25.0f * std::cos(-2.3561945f), 1e-3);
 }
 
+TEST_F(BirdLooks, ACarriersMarksFollowItOnTheShakenBoard)
+{
+    stage->tweenPool2.Create(100);
+    CBird carrier = ChainBird();
+    carrier.AttachEffects();
+    carrier.x = 350.0f;
+    carrier.y = 240.0f;
+    stage->shakeX = 3;
+    stage->shakeY = -2;
+    carrier.MoveEffects();
+    for (Lumo::cTween* mark : {carrier.tween1, carrier.tween2, carrier.tween3, carrier.tween4}) {
+        ASSERT_NE(mark, nullptr);
+        EXPECT_FLOAT_EQ(mark->x, 353.0f);
+        EXPECT_FLOAT_EQ(mark->y, 238.0f);
+    }
+}
+
 }  // namespace
 }  // namespace LumoTest

@@ -6,7 +6,14 @@
 #include "GameHarness.h"
 #include "StageFixtures.h"
 
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+
+#include "fonts/ImageFont.h"
+#include "game/app/GameBindings.h"
 #include "game/app/StageImages.h"
+#include "game/core/Profiles.h"
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
 #include "widgets/ButtonWidget.h"
@@ -40,8 +47,17 @@ public:
         else
             HarnessStage::GetCommonRect(out, name);
     }
+    void GetRect(Lumo::Rect& out, const char* name) override
+    {
+        auto found = ownRects.find(name);
+        if (found != ownRects.end())
+            out = found->second;
+        else
+            HarnessStage::GetRect(out, name);
+    }
     std::map<std::string, Lumo::MemoryImage*> pictures;
     std::map<std::string, Lumo::Rect> rects;
+    std::map<std::string, Lumo::Rect> ownRects;
 };
 
 class StageDraw : public StageHarness {
@@ -276,6 +292,73 @@ TEST_F(StageDraw, ProgressBarIsClippedUntilFullThenTheFinalPicture)
     frame = Frame();
     EXPECT_EQ(CountOf(frame, bar), 0);
     EXPECT_EQ(CountOf(frame, final), 1);
+}
+
+TEST_F(StageDraw, TheColourBombsBoltsShowOnceUnderTheVictoryVeil)
+{
+    StartLevel(StageFixtures::StraightLevel());
+    stage->scenery.clear();
+    Lumo::MemoryImage* bolt = Keep(Picture(32, 60));
+    for (Lumo::cBeam& beam : stage->boltBeams)
+        beam.Start(bolt, 0.0f, 550.0f, 400.0f, 300.0f, 16.0f, Lumo::Color(120, 200, 255), 0);
+    stage->victoryState = 2;
+    stage->winDelay = {100, 50};
+    BlitRecorder target;
+    Lumo::Graphics g(&target);
+    stage->Draw(&g);
+    // The screen's clear, then the bolts, then the veil over them.
+    std::vector<std::string> order;
+    for (const std::string& call : target.calls)
+        if (call.rfind("FillRect", 0) == 0 || call.rfind("BlitTriangles", 0) == 0)
+            order.push_back(call.substr(0, call.find(' ')));
+    ASSERT_GE(order.size(), 4u);
+    EXPECT_EQ(order, (std::vector<std::string>{"FillRect", "BlitTriangles", "BlitTriangles", "FillRect"}));
+}
+
+TEST_F(StageDraw, TheScoreStaysOnOneLineCentredInItsBox)
+{
+    // Digits 16 wide and a blank of 6: seven digits with their separators are wider
+    // than the set's 108-pixel box.
+    {
+        std::ofstream widths("digits.txt");
+        widths << "6 16\n";
+        for (char d = '0'; d <= '9'; ++d)
+            widths << d << " 16\n";
+    }
+    Lumo::MemoryImage strip(nullptr);
+    strip.Create(160, 16);
+    Lumo::ImageFont font(&strip, "digits.txt");
+    struct FontInPlace {
+        Lumo::Font* saved = Lumo::FONT_GENERAL;
+        ~FontInPlace() { Lumo::FONT_GENERAL = saved; }
+    } restore;
+    Lumo::FONT_GENERAL = &font;
+    PictureStage& s = StartLevel(StageFixtures::StraightLevel());
+    const Lumo::Rect box(682, 566, 108, 26);
+    s.ownRects["scores"] = box;
+    // The lives and level labels, in the same font, well away from it.
+    s.ownRects["lives"] = s.ownRects["lives_time"] = s.ownRects["stage"] = Lumo::Rect(0, 0, 300, 26);
+    stage->scenery.clear();
+    const struct {
+        int score;
+        const char* text;
+    } cases[] = {{999, "999"}, {1000, "1 000"}, {1234567, "1 234 567"}};
+    for (const auto& c : cases) {
+        Lumo::ProfileProgress(*Lumo::gProfiles.current, Lumo::kProgressScore) = c.score;
+        stage->RefreshScoreText();
+        EXPECT_EQ(stage->scoreText, c.text);
+        std::vector<BlitRecord> glyphs;
+        for (const BlitRecord& b : Frame().blits)
+            if (b.source == &strip && b.x >= 400.0f)
+                glyphs.push_back(b);
+        const int digits =
+            static_cast<int>(std::count_if(c.text, c.text + std::strlen(c.text), [](char ch) { return ch != ' '; }));
+        ASSERT_EQ(static_cast<int>(glyphs.size()), digits) << c.text;
+        for (const BlitRecord& g : glyphs)
+            EXPECT_EQ(g.y, glyphs.front().y) << c.text << ": a glyph on another line";
+        const float left = glyphs.front().x, right = glyphs.back().x + static_cast<float>(glyphs.back().width);
+        EXPECT_NEAR(left + right, 2.0f * static_cast<float>(box.x) + static_cast<float>(box.width), 1.0f) << c.text;
+    }
 }
 
 TEST_F(StageDraw, BonusBarShowsFlagFullGlowAndBlinkingEye)

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "core/Color.h"
@@ -474,6 +475,142 @@ TEST(MemoryImageTransform, PaletteSourcesDrawLikeTheirBits)
     for (int which = 0; which < 4; ++which) {
         EXPECT_EQ(draw(palette, which), draw(bits, which)) << which;
         EXPECT_TRUE(palette.InPaletteForm()) << which;  // read through its table, not converted back
+    }
+}
+
+TEST(MemoryImageTransform, RotatedBlitsOfWideRowsDrawLikeThePaletteForm)
+{
+    // The 32-bit form draws rows several pixels at a time where it can, the palette form
+    // one pixel at a time: over seeded sprites, places, turns, tints and destinations
+    // (opaque, and with every alpha) both give the same words.
+    std::mt19937 random(20261217u);
+    auto number = [&random](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    constexpr int kW = 41, kH = 29, kDW = 96, kDH = 80;
+    std::vector<uint32_t> colours(200);
+    for (uint32_t& c : colours) {
+        const int kind = number(0, 3);
+        const uint32_t a = kind == 0 ? 0u : kind == 1 ? 255u : static_cast<uint32_t>(number(1, 254));
+        c = (a << 24) | (static_cast<uint32_t>(number(0, 0xFFFFFF)));
+    }
+    std::vector<uint32_t> sprite(static_cast<size_t>(kW) * kH);
+    for (uint32_t& c : sprite)
+        c = colours[static_cast<size_t>(number(0, 199))];
+    MemoryImage bits(nullptr), palette(nullptr);
+    bits.SetPixels(sprite.data(), kW, kH, true);
+    palette.SetPixels(sprite.data(), kW, kH, true);
+    ASSERT_TRUE(palette.ConvertToPalette());
+    const Color tints[] = {Color::White, Color(255, 255, 255, 128), Color(200, 90, 255, 255), Color(10, 250, 60, 30),
+                           Color(255, 255, 255, 0)};
+    for (int i = 0; i < 120; ++i) {
+        const bool opaque = i % 2 == 0;
+        std::vector<uint32_t> under(static_cast<size_t>(kDW) * kDH);
+        for (uint32_t& c : under)
+            c = (opaque ? 0xFF000000u : static_cast<uint32_t>(number(0, 255)) << 24) |
+                static_cast<uint32_t>(number(0, 0xFFFFFF));
+        const Rect source(number(0, 6), number(0, 4), number(10, 35), number(8, 25));
+        const Rect clip(number(-10, 30), number(-10, 30), number(20, 110), number(20, 100));
+        const float x = static_cast<float>(number(-400, 1500)) / 16.0f,
+                    y = static_cast<float>(number(-400, 1200)) / 16.0f;
+        const float cx = static_cast<float>(number(0, 16 * source.width)) / 16.0f;
+        const float cy = static_cast<float>(number(0, 16 * source.height)) / 16.0f;
+        const double angle = number(-6400, 6400) / 1000.0;
+        const Color tint = tints[i % 5];
+        const DrawMode mode = (i / 2) % 2 == 0 ? kDrawModeNormal : kDrawModeAdditive;
+        auto draw = [&](MemoryImage& from) {
+            MemoryImage dest(nullptr);
+            dest.SetPixels(under.data(), kDW, kDH, true);
+            dest.BlitWithRotation(&from, x, y, source, clip, tint, mode, angle, cx, cy);
+            return std::vector<uint32_t>(dest.GetPixels(), dest.GetPixels() + kDW * kDH);
+        };
+        const std::vector<uint32_t> wide = draw(bits), single = draw(palette);
+        ASSERT_EQ(wide.size(), single.size());
+        for (size_t k = 0; k < wide.size(); ++k)
+            ASSERT_EQ(wide[k], single[k])
+                << "case " << i << " pixel " << k % kDW << "," << k / kDW << " of 0x" << std::hex << under[k];
+    }
+}
+
+TEST(MemoryImageTransform, RotatedBlitDrawsEverySampleNearAVisiblePixel)
+{
+    // Blobs of seeded alpha inside a transparent border of two pixels, drawn turned onto
+    // an opaque destination, against the rule written out plainly: every pixel of the
+    // box whose sample and its right and lower neighbours lie in the source (the border
+    // keeps the rectangle's own edge rule out of it).
+    std::mt19937 random(7u);
+    auto number = [&random](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    for (int i = 0; i < 60; ++i) {
+        const int sw = number(8, 40), sh = number(8, 40), dw = 90, dh = 70;
+        std::vector<uint32_t> sprite(static_cast<size_t>(sw) * sh, 0);
+        const double rx = (sw - 6) / 2.0, ry = (sh - 6) / 2.0;
+        for (int y = 3; y < sh - 3; ++y)
+            for (int x = 3; x < sw - 3; ++x) {
+                const double ex = (x + 0.5 - sw / 2.0) / rx, ey = (y + 0.5 - sh / 2.0) / ry;
+                if (ex * ex + ey * ey * (1.0 + 0.5 * ex) <= 0.8 + 0.2 * number(0, 1))
+                    sprite[static_cast<size_t>(y) * sw + x] =
+                        (static_cast<uint32_t>(number(0, 3) == 0 ? number(1, 254) : 255) << 24) |
+                        static_cast<uint32_t>(number(0, 0xFFFFFF));
+            }
+        std::vector<uint32_t> under(static_cast<size_t>(dw) * dh);
+        for (uint32_t& c : under)
+            c = 0xFF000000u | static_cast<uint32_t>(number(0, 0xFFFFFF));
+        const float x = static_cast<float>(number(-300, 1300)) / 16.0f,
+                    y = static_cast<float>(number(-300, 1000)) / 16.0f;
+        const float cx = static_cast<float>(number(0, 16 * sw)) / 16.0f,
+                    cy = static_cast<float>(number(0, 16 * sh)) / 16.0f;
+        const double angle = number(-6400, 6400) / 1000.0;
+
+        MemoryImage source(nullptr), dest(nullptr);
+        source.SetPixels(sprite.data(), sw, sh, true);
+        dest.SetPixels(under.data(), dw, dh, true);
+        dest.BlitWithRotation(&source, x, y, Rect(0, 0, sw, sh), Rect(0, 0, dw, dh), Color::White, kDrawModeNormal,
+                              angle, cx, cy);
+
+        std::vector<uint32_t> expected = under;
+        RectD box;
+        if (!MemoryImage::GetRotatedBounds(Rect(0, 0, sw, sh), Rect(0, 0, dw, dh), x, y, angle, cx, cy, box))
+            box = RectD();  // off the destination: nothing drawn
+        const double cosA = std::cos(angle), sinA = std::sin(angle);
+        const int64_t du = static_cast<int64_t>(cosA * 65536.0), dv = static_cast<int64_t>(sinA * 65536.0);
+        const int X0 = static_cast<int>(box.x), Y0 = static_cast<int>(box.y);
+        const float tx = static_cast<float>(X0 - static_cast<double>(cx) - x);
+        for (int row = 0; row < box.height; ++row) {
+            const int Y = Y0 + row;
+            const float ty = static_cast<float>(Y - static_cast<double>(cy) - y);
+            const int64_t uRow = static_cast<int64_t>((tx * cosA - ty * sinA + cx) * 65536.0);
+            const int64_t vRow = static_cast<int64_t>((tx * sinA + ty * cosA + cy) * 65536.0);
+            for (int64_t k = 0; k <= static_cast<int64_t>(box.width - 1.0); ++k) {
+                const int64_t u = uRow + k * du, v = vRow + k * dv;
+                const int X = X0 + static_cast<int>(k);
+                if (u < 0 || v < 0 || (u >> 16) > sw - 2 || (v >> 16) > sh - 2 || X < 0 || X >= dw || Y < 0 || Y >= dh)
+                    continue;
+                const size_t at = static_cast<size_t>((v >> 16) * sw + (u >> 16));
+                const uint32_t c[4] = {sprite[at], sprite[at + 1], sprite[at + sw], sprite[at + sw + 1]};
+                const uint32_t fu = static_cast<uint32_t>(u & 0xFFFE) + 1, fv = static_cast<uint32_t>(v & 0xFFFE) + 1;
+                const uint32_t gu = 0x10000 - fu, gv = 0x10000 - fv;
+                const uint32_t w[4] = {
+                    (((gu * gv) >> 16) * (c[0] >> 24)) >> 16, (((fu * gv) >> 16) * (c[1] >> 24)) >> 16,
+                    (((gu * fv) >> 16) * (c[2] >> 24)) >> 16, (((fu * fv) >> 16) * (c[3] >> 24)) >> 16};
+                const uint32_t W = w[0] + w[1] + w[2] + w[3];
+                if (W == 0)
+                    continue;
+                uint32_t out = 0xFF000000u;
+                uint32_t& d = expected[static_cast<size_t>(Y) * dw + X];
+                for (int shift : {16, 8, 0}) {
+                    uint32_t sum = 0;
+                    for (int n = 0; n < 4; ++n)
+                        sum += w[n] * ((c[n] >> shift) & 0xFF);
+                    const uint32_t p = sum >> 8;
+                    // Onto an opaque destination: (p 256 + (256 - W) ((255 d) >> 8)) / 256.
+                    const uint32_t channel =
+                        W >= 251 ? p : (p * 256 + (256 - W) * ((255 * ((d >> shift) & 0xFF)) >> 8)) / 256;
+                    out |= (channel & 0xFF) << shift;
+                }
+                d = out;
+            }
+        }
+        for (size_t k = 0; k < expected.size(); ++k)
+            ASSERT_EQ(dest.GetPixels()[k], expected[k])
+                << "case " << i << " pixel " << k % dw << "," << k / dw << " angle " << angle;
     }
 }
 
