@@ -4,6 +4,7 @@
 #include "game/app/GameApp.h"
 #include "game/app/GameBindings.h"
 #include "game/core/ImageBank.h"
+#include "game/menus/PlayHold.h"
 #include "graphics/Font.h"
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
@@ -237,6 +238,27 @@ void CGameDialog::Update()
     shownAlpha = dialogAlpha;
     shownBackdrop = backdropAlpha;
     Dialog::Update();
+}
+
+void CGameDialog::FinishHoldingFadeOut(Widget* pausing)
+{
+    dialogAlpha = 0;
+    DebugPrintf("dialog %s (%d) faded out after button 0\n", kind, dialogId);
+    ReleasePlayIfLast(application, pausing, dialogId);
+    RemoveSelf();
+}
+
+bool CGameDialog::BeginWholeWindowDraw(Graphics* g)
+{
+    const int w = application ? application->width : width;
+    const int h = application ? application->height : height;
+    g->SetColor(Color(0, 0, 0, backdropAlpha));
+    g->FillRect(-w, -h, 2 * w + 20, 2 * h + 20);
+    const bool tinted = dialogAlpha < 255;
+    if (tinted)
+        g->SetTintImages(true);
+    g->SetColor(Color(255, 255, 255, dialogAlpha));
+    return tinted;
 }
 
 void CGameDialog::Draw(Graphics* g)

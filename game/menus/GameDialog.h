@@ -81,6 +81,12 @@ protected:
     // The closing fade has ended; `state` is the closing state. The default removes the
     // dialog.
     virtual void OnFadedOut(int state) { RemoveSelf(); }
+    // For the dialogs that hold play and draw themselves over the whole window: the end of
+    // the closing fade (play released when no other holding dialog is left, the dialog
+    // removed), and the start of a frame (backdrop over the whole window, the colour and
+    // tint of the dialog's alpha; true while the dialog is not fully shown).
+    void FinishHoldingFadeOut(Widget* pausing);
+    bool BeginWholeWindowDraw(Graphics* g);
     // Colours of the dialog and its controls while fading.
     virtual void ApplyAlpha(int alpha);
     // Whether a click counts: only fully shown and not yet closing (a second click in

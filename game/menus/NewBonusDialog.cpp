@@ -83,10 +83,7 @@ void CDialogBonus::Update()
             Invalidate();
         }
         if (dialogAlpha <= 0) {
-            dialogAlpha = 0;
-            DebugPrintf("dialog %s (%d) faded out after button 0\n", kind, dialogId);
-            ReleasePlayIfLast(application, pausing, dialogId);
-            RemoveSelf();
+            FinishHoldingFadeOut(pausing);
             return;
         }
     }
@@ -99,14 +96,7 @@ void CDialogBonus::Update()
 
 void CDialogBonus::Draw(Graphics* g)
 {
-    const int w = application ? application->width : width;
-    const int h = application ? application->height : height;
-    g->SetColor(Color(0, 0, 0, backdropAlpha));
-    g->FillRect(-w, -h, 2 * w + 20, 2 * h + 20);
-    const bool tinted = dialogAlpha < 255;
-    if (tinted)
-        g->SetTintImages(true);
-    g->SetColor(Color(255, 255, 255, dialogAlpha));
+    const bool tinted = BeginWholeWindowDraw(g);
     if (frame)
         g->DrawImage(frame, (800 - frame->width) / 2, (600 - frame->height) / 2);
     if (prompt && FONT_GENERAL) {

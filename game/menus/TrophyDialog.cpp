@@ -79,10 +79,7 @@ void CDialogTrophy::Update()
             Invalidate();
         }
         if (dialogAlpha <= 0) {
-            dialogAlpha = 0;
-            DebugPrintf("dialog %s (%d) faded out after button 0\n", kind, dialogId);
-            ReleasePlayIfLast(application, pausing, dialogId);
-            RemoveSelf();
+            FinishHoldingFadeOut(pausing);
             return;
         }
     }
@@ -91,14 +88,7 @@ void CDialogTrophy::Update()
 
 void CDialogTrophy::Draw(Graphics* g)
 {
-    const int w = application ? application->width : width;
-    const int h = application ? application->height : height;
-    g->SetColor(Color(0, 0, 0, backdropAlpha));
-    g->FillRect(-w, -h, 2 * w + 20, 2 * h + 20);
-    const bool tinted = dialogAlpha < 255;
-    if (tinted)
-        g->SetTintImages(true);
-    g->SetColor(Color(255, 255, 255, dialogAlpha));
+    const bool tinted = BeginWholeWindowDraw(g);
     LazyTransform transform;
     if (tinted) {
         transform.RotateRadians(rotation);
