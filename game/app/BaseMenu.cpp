@@ -10,6 +10,7 @@
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
 #include "widgets/ButtonWidget.h"
+#include "widgets/WidgetManager.h"
 
 namespace Lumo {
 
@@ -141,6 +142,15 @@ void LayoutButtonFrom(CEngineImageBase* bank, GameApp* app, ButtonWidget* button
     rect.width = t;
     rect.height = button->font ? button->font->Height() : 0;
     button->Resize(rect.x, rect.y, rect.width, rect.height);
+}
+
+void CBaseMenu::RemoveMenuButtons(WidgetManager* manager, ButtonWidget* const* buttons, size_t count)
+{
+    if (!manager)
+        return;
+    for (size_t i = 0; i < count; ++i)
+        if (buttons[i] && manager->HasChild(buttons[i]))
+            manager->RemoveChild(buttons[i]);
 }
 
 ButtonWidget* CBaseMenu::MakeMenuButton(int id, const char* name, const char* textId, const char* look)

@@ -3,6 +3,7 @@
 // looked up by name in the screen's own bank (its section), the common bank, the
 // on-demand bank and the catalogue's text table. It draws the common background and
 // paces the screen's repaints.
+#include <cstddef>
 #include <string>
 
 #include "core/Rect.h"
@@ -50,6 +51,9 @@ public:
     // no frame, the hand cursor, the three looks of the common image `look` ("btn_small"
     // or "btn_big"), laid out from the own-bank entry `name` with the label `textId`.
     ButtonWidget* MakeMenuButton(int id, const char* name, const char* textId, const char* look = "btn_small");
+    // Takes a screen's buttons, which stand beside it in the widget tree, out of the tree
+    // (those not in it are left alone).
+    static void RemoveMenuButtons(WidgetManager* manager, ButtonWidget* const* buttons, size_t count);
 
     // The screen's own bank, made and loaded by the derived screen's constructor.
     CEngineImageBase* ownBank = nullptr;

@@ -1,6 +1,7 @@
 #include "game/menus/ComicPages.h"
 
 #include <cstdio>
+#include <iterator>
 
 #include "core/Debug.h"
 #include "game/app/GameApp.h"
@@ -101,11 +102,7 @@ void CKomicsMenu::OnAttach(WidgetManager* manager)
 void CKomicsMenu::OnDetach(WidgetManager* manager)
 {
     CBaseMenu::OnDetach(manager);
-    if (!manager)
-        return;
-    for (ButtonWidget* button : buttons)
-        if (button && manager->HasChild(button))
-            manager->RemoveChild(button);
+    RemoveMenuButtons(manager, buttons, std::size(buttons));
 }
 
 void CKomicsMenu::TurnTo(char set)

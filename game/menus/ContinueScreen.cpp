@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "core/Debug.h"
@@ -88,11 +89,7 @@ void CContinueMenu::OnAttach(WidgetManager* manager)
 void CContinueMenu::OnDetach(WidgetManager* manager)
 {
     CBaseMenu::OnDetach(manager);
-    if (!manager)
-        return;
-    for (ButtonWidget* button : buttons)
-        if (button && manager->HasChild(button))
-            manager->RemoveChild(button);
+    RemoveMenuButtons(manager, buttons, std::size(buttons));
 }
 
 void CContinueMenu::OnButtonClick(int id)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "audio/MusicInterface.h"
@@ -274,11 +275,7 @@ void CMenuNextLevel::OnAttach(WidgetManager* manager)
 void CMenuNextLevel::OnDetach(WidgetManager* manager)
 {
     CBaseMenu::OnDetach(manager);
-    if (!manager)
-        return;
-    for (ButtonWidget* button : buttons)
-        if (button && manager->HasChild(button))
-            manager->RemoveChild(button);
+    RemoveMenuButtons(manager, buttons, std::size(buttons));
 }
 
 void CMenuNextLevel::OnChar(char ch)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "audio/MusicInterface.h"
@@ -245,11 +246,7 @@ void CMenuMap::OnAttach(WidgetManager* manager)
 void CMenuMap::OnDetach(WidgetManager* manager)
 {
     CBaseMenu::OnDetach(manager);
-    if (!manager)
-        return;
-    for (ButtonWidget* button : buttons)
-        if (button && manager->HasChild(button))
-            manager->RemoveChild(button);
+    RemoveMenuButtons(manager, buttons, std::size(buttons));
 }
 
 void CMenuMap::ShowButtons(bool show)
