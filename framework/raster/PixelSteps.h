@@ -10,6 +10,7 @@
 
 #include "raster/RasterTypes.h"
 #include "raster/TexelFetch.h"
+#include "raster/WideTexSpan.h"
 
 namespace Lumo::Raster {
 
@@ -155,8 +156,11 @@ struct TexStep {
     using Pixel = typename DestPixel<D>::Type;
     static constexpr bool IsBilinear = std::is_same_v<Fetch, Bilinear>;
     static constexpr int Quantities = Gouraud ? 6 : 2;
+    // The nearest-texel members into 0x8888 without vertex colours have a wide road.
+    static constexpr bool HasWideRoad = D == Dest::F8888 && std::is_same_v<Fetch, Nearest> && !Gouraud;
     TexelSource tex;
     uint32_t ka, kr, kg, kb;
+    TexSpanRoad wide = nullptr;
 
     TexStep(const RasterTexture* t, const RasterColor* c) : tex(t)
     {
@@ -167,6 +171,27 @@ struct TexStep {
             kb = static_cast<uint32_t>(c->blue);
         } else {
             ka = kr = kg = kb = 0;
+        }
+        // The wide road keeps its products in 16 bits, which holds for factors up to
+        // 256; a draw colour beyond that keeps the per-pixel road.
+        if constexpr (HasWideRoad)
+            if (!Modulate || (ka <= 256 && kr <= 256 && kg <= 256 && kb <= 256))
+                wide = WideTexSpan8888(Blend, tex.texelCount);
+    }
+
+    // The walker's offer of a whole span: draws what the wide road takes and returns
+    // how many pixels that was.
+    [[gnu::always_inline]] int64_t Span(Pixel* p, int64_t count, const int32_t* q, const int32_t* step) const
+    {
+        if constexpr (HasWideRoad) {
+            if (wide == nullptr || count < 8)
+                return 0;
+            const TexSpan span{
+                tex.pixels,           tex.width,           tex.texelCount, Modulate ? ka : 256u, Modulate ? kr : 256u,
+                Modulate ? kg : 256u, Modulate ? kb : 256u};
+            return wide(p, count, q[0], q[1], step[0], step[1], span);
+        } else {
+            return 0;
         }
     }
 

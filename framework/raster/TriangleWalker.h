@@ -8,6 +8,10 @@
 //   static constexpr int Quantities;              // 0..6
 //   void Load(const RasterVertex&, int32_t* q);   // the vertex's quantities
 //   void operator()(Pixel* pixel, const int32_t* q);
+// and may provide
+//   int64_t Span(Pixel* p, int64_t count, const int32_t* q, const int32_t* step);
+// which draws the first pixels of a span at once (q at its first pixel, step per pixel)
+// and returns how many it drew.
 //
 // All 32-bit arithmetic wraps, as the fixed-point rules expect; 64-bit products that
 // could exceed 64 bits wrap too.
@@ -156,7 +160,20 @@ void WalkTriangleWith(const RasterVertex* vertices, void* destination, uint32_t 
                 for (int k = 0; k < N; ++k)
                     values[k] = Add(longQ[k], Scaled(pixelStep[k], e));
                 Pixel* pixel = row + first;
-                for (int64_t count = end - first; count > 0; --count, ++pixel) {
+                int64_t count = end - first;
+                if constexpr (requires { step.Span(pixel, count, values, pixelStep); }) {
+                    // A step with a wide road draws what it can of the span at once; the
+                    // rest goes on pixel by pixel from where it stopped.
+                    const int64_t done = step.Span(pixel, count, values, pixelStep);
+                    if (done > 0) {
+                        pixel += done;
+                        count -= done;
+                        for (int k = 0; k < N; ++k)
+                            values[k] = Add(values[k], static_cast<int32_t>(static_cast<uint32_t>(pixelStep[k]) *
+                                                                            static_cast<uint32_t>(done)));
+                    }
+                }
+                for (; count > 0; --count, ++pixel) {
                     step(pixel, values);
 #pragma GCC unroll 6
                     for (int k = 0; k < N; ++k)
