@@ -7,10 +7,11 @@
 #   Enter; the stage's cheat words score and win; the results reveal their lines; continue
 #   leads to the new stage's story page, next and prev turn it, continue leads to the map;
 #   then the program is killed, and profile.dat and the level file already hold the win.
-# - lost: the last life: the defeat word twice, the defeat page, the main menu, exit, yes.
+# - lost: the last life: the defeat word twice, the defeat pages, the main menu, exit, yes.
 # - continued: a score and a save of its position: start leads to the continue screen;
 #   start anew, no; carry on: the map starts the level and the stage restores the save.
-# Every screen is awaited on the line the game prints for it, and photographed.
+# Every screen is awaited on the line the game prints for it, and photographed; a screen
+# is clicked only once its fade has ended (the fade takes the clicks before).
 #
 # Usage: ResultsComicsContinueUnderX.sh <bin folder> <test name>
 # Exits 77 (skipped) without Xvfb/xdotool/import. With LUMO_E2E_OUT set, leaves the
@@ -59,8 +60,8 @@ cheat() {
   local m
   for _ in $(seq 1 5); do
     m=$(lines)
-    xdotool type --delay 60 "$1"
-    said "stage: cheat word $1\$" "$m" && return 0
+    xdotool type --delay 40 "$1"
+    said "stage: cheat word $1\$" "$m" 50 && return 0
   done
   fail "the stage did not take the word $1"
 }
@@ -91,6 +92,7 @@ start_run() {
   m=$(lines)
   click_on 'loading screen: ready'
   said 'main menu: start at' "$m" || fail "the click did not lead to the main menu"
+  said 'screen 2 shown' "$m" || fail "the main menu did not fade in"
   # A click before the menu takes input is lost: it is repeated until the menu answers.
   local sx sy sw sh answered=0
   read -r sx sy < <(field 'main menu: start at' 'start at')
@@ -107,14 +109,26 @@ start_run() {
   [ "$answered" -eq 1 ] || fail "start did not answer"
   said 'switch to screen \(4\|9\) ' "$m" || fail "start led nowhere"
 }
+# Whether the story page shown since line $2 has button $1 (a pattern).
+page_has() { tail -n +"$(($2 + 1))" "$log" | grep -q "comics: button $1 at"; }
+# Clicks button $1 of the story page on screen and waits until page $2 has faded in;
+# $page_mark is the log's length before the click.
+turn_page() {
+  page_mark=$(lines)
+  click_on "comics: button $1 at"
+  said "comics: page $2, next screen" "$page_mark" || fail "$1 did not turn the page to $2"
+  said 'screen 12 shown' "$page_mark" || fail "page $2 did not fade in"
+}
 # The buttons of the results line, "continue at X Y size W H, menu at ...".
 results_continue() { grep 'results: continue at' "$log" | tail -n 1 | sed -n 's/.*continue at \([0-9]*\) \([0-9]*\) size \([0-9]*\) \([0-9]*\),.*/\1 \2 \3 \4/p'; }
 
 # Won.
 start_run won 's/^stage1=.*/stage1=9/'
 said 'map: level .* reached at' || fail "the map did not lay out"
+said 'screen 4 shown' || fail "the map did not fade in"
 mark=$(lines)
 press_return_until 'switch to screen 6 '
+said 'screen 6 shown' "$mark" || fail "the level did not fade in"
 # The colour bomb scores once the chains are on the board; it is asked for again until it has.
 # (Before the gun is ready it has no colour to strike.)
 scored=0
@@ -141,24 +155,17 @@ mark=$(lines)
 at $((cx + cw / 2)) $((cy + ch / 2)); sleep 0.1
 xdotool click 1
 said 'comics: page 1stage1, next screen 4' "$mark" || fail "continue did not lead to the new stage's page"
-said 'comics: button next at' "$mark" || fail "the page has no next button"
+said 'screen 12 shown' "$mark" || fail "the page did not fade in"
+page_has next "$mark" || fail "the page has no next button"
 shoot comic1
-mark=$(lines)
-click_on 'comics: button next at'
-said 'comics: page 2stage1, next screen 4' "$mark" || fail "next did not turn the page"
-said 'comics: button prev at' "$mark" || fail "the other page has no prev button"
+turn_page next 2stage1
+page_has prev "$page_mark" || fail "the other page has no prev button"
 shoot comic2
-mark=$(lines)
-click_on 'comics: button prev at'
-said 'comics: page 1stage1, next screen 4' "$mark" || fail "prev did not turn the page back"
-said 'comics: button next at' "$mark" || fail "the page has no next button"
+turn_page prev 1stage1
+page_has next "$page_mark" || fail "the page has no next button"
 # The way on is on the other page when this one has none.
-if ! tail -n +"$((mark + 1))" "$log" | grep -q 'comics: button \(continue\|ok\) at'; then
-  mark=$(lines)
-  click_on 'comics: button next at'
-  said 'comics: page 2stage1, next screen 4' "$mark" || fail "next did not turn the page"
-fi
-said 'comics: button \(continue\|ok\) at' "$mark" || fail "neither page has a way on"
+page_has '\(continue\|ok\)' "$page_mark" || turn_page next 2stage1
+page_has '\(continue\|ok\)' "$page_mark" || fail "neither page has a way on"
 mark=$(lines)
 click_on 'comics: button \(continue\|ok\) at'
 said 'switch to screen 4 ' "$mark" || fail "the page did not lead to the map"
@@ -182,18 +189,25 @@ cmp -s <(head -c 140 "$bin/data/levels/level1-9.lev") <(head -c 140 "$run/data/l
 # Lost.
 start_run lost
 said 'map: level .* reached at' || fail "the map did not lay out"
+said 'screen 4 shown' || fail "the map did not fade in"
+mark=$(lines)
 press_return_until 'switch to screen 6 '
+said 'screen 6 shown' "$mark" || fail "the level did not fade in"
 mark=$(lines)
 cheat "$defeat_word"
 said 'stage: a life lost, 0 left' "$mark" || fail "the first defeat did not cost the last life"
 mark=$(lines)
 cheat "$defeat_word"
 said 'comics: page 1defeat, next screen 2' "$mark" || fail "the second defeat did not lead to the defeat page"
-said 'comics: button \(continue\|ok\) at' "$mark" || fail "the defeat page has no way on"
+said 'screen 12 shown' "$mark" || fail "the defeat page did not fade in"
 shoot defeat
+page_mark=$mark
+page_has '\(continue\|ok\)' "$page_mark" || turn_page next 2defeat
+page_has '\(continue\|ok\)' "$page_mark" || fail "the defeat pages have no way on"
 mark=$(lines)
 click_on 'comics: button \(continue\|ok\) at'
 said 'main menu: button exit at' "$mark" || fail "the defeat page did not lead to the main menu"
+said 'screen 2 shown' "$mark" || fail "the main menu did not fade in"
 mark=$(lines)
 click_on 'main menu: button exit at'
 said 'dialog CDialogExit ([0-9]*) shown' "$mark" || fail "exit asked nothing"
@@ -203,6 +217,7 @@ walk_expect_exit "the program did not end after exit, yes"
 # Continued.
 start_run continued
 said 'continue: button start_new at' || fail "a running score did not lead to the continue screen"
+said 'screen 9 shown' || fail "the continue screen did not fade in"
 shoot continue
 mark=$(lines)
 click_on 'continue: button start_new at'
@@ -213,7 +228,8 @@ mark=$(lines)
 click_on 'continue: button cont_sav at'
 said 'continue: the saved game is restored' "$mark" || fail "the save was not carried on"
 said 'switch to screen 6 ' "$mark" || fail "the map did not start the level by itself"
-said 'stage: the saved game save/Walker_0_3.sav is restored' "$mark" || fail "the stage did not restore the save"
+said 'stage: the saved game save/Walker_0_2.sav is restored' "$mark" || fail "the stage did not restore the save"
+said 'screen 6 shown' "$mark" || fail "the restored level did not fade in"
 shoot restored
 # The interrupt reaches the program as the same quit event a closed window sends.
 kill -INT "$pid"

@@ -11,6 +11,7 @@
 
 #include "MenuHarness.h"
 #include "game/app/GameApp.h"
+#include "game/app/PlayDialogs.h"
 #include "game/core/GameSettings.h"
 #include "game/stage/Game.h"
 #include "game/stage/SavedGame.h"
@@ -40,17 +41,23 @@ TEST_F(WalkFixtures, DISABLED_Write)
     // walk's stage table ends the first stage there.
     WriteProfileFile("Walker", {.chapter = 0, .level = 8, .highestChapter = 0, .highestLevel = 8});
     keep("won");
-    // Lost: the last life at a level past the tutorial, no score (the map leads to it).
-    WriteProfileFile("Walker", {.chapter = 0, .level = 3, .highestChapter = 0, .highestLevel = 3, .lives = 1});
+    // Lost and continued stand at a level past the tutorial that introduces no bonus: its
+    // dialog would hold the stage before the walk types a word.
+    // Lost: the last life, no score (the map leads to it).
+    WriteProfileFile("Walker", {.chapter = 0, .level = 2, .highestChapter = 0, .highestLevel = 2, .lives = 1});
     keep("lost");
     // Continued: a score and a save of its position, written by the stage itself a few
     // seconds into the level.
-    WriteProfileFile("Walker", {.chapter = 0, .level = 3, .highestChapter = 0, .highestLevel = 3, .score = 800});
+    WriteProfileFile("Walker", {.chapter = 0, .level = 2, .highestChapter = 0, .highestLevel = 2, .score = 800});
     Lumo::RegisterNewGameStarter(Lumo::StartNewGame);
     auto stage = [&] { return dynamic_cast<Lumo::CGame*>(app->screens[Lumo::kScreenStage]); };
     ASSERT_TRUE(Run({GoTo(Lumo::kScreenMap, 1),
                      {[&] { return Showing(Lumo::kScreenStage)() && stage() && stage()->TickCount() > 400; },
-                      [&] { ASSERT_TRUE(Lumo::SaveAdventure()); }}},
+                      [&] {
+                          char introduced[64] = {};
+                          EXPECT_LT(Lumo::FindNewBonusKind(app, introduced, sizeof introduced), 0) << introduced;
+                          ASSERT_TRUE(Lumo::SaveAdventure());
+                      }}},
                     6000));
     delete app;
     app = nullptr;
