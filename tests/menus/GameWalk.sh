@@ -11,6 +11,8 @@
 # walk_find_window                   $window, $ww, $wh once loading has finished
 # walk_new_run <name>                a further run folder $work/<name> ($run, $log),
 #                                    kept as <name>/ instead of run/
+# walk_helpers                       more processes of the walk (pids) that the exit
+#                                    stops with the game
 # said, lines, field, at, click_on, fail: see below.
 
 walk_begin() {
@@ -42,6 +44,8 @@ stop() {
 }
 
 walk_finish() {
+  local helper
+  for helper in ${walk_helpers:-}; do stop TERM "$helper"; done
   [ -n "$pid" ] && stop INT "$pid"
   [ -n "$xpid" ] && stop TERM "$xpid"
   if [ -n "${LUMO_E2E_OUT:-}" ]; then

@@ -20,7 +20,7 @@ set -uo pipefail
 bin=$1
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/GameWalk.sh"
-walk_begin "${2:-menus.ResultsComicsContinueUnderX}" od cmp
+walk_begin "${2:-menus.ResultsComicsContinueUnderX}" od cmp diff
 stage_src="$here/../../game/stage"
 
 # The cheat words as the stage keeps them: the table, the bonus each activates, and the
@@ -43,12 +43,31 @@ bomb_word=""
 for i in "${!bonus_of[@]}"; do [ "${bonus_of[$i]}" = "$bomb_bonus" ] && bomb_word=${words[$i]}; done
 [ -n "$defeat_word" ] && [ -n "$win_word" ] && [ -n "$bomb_word" ] || fail "the cheat words were not found"
 
-# The players, and the continued player's save in that run's data folder.
+# The players, and the continued player's save in that run's data folder, written while
+# the first runs go on: a run starts once its player is announced.
 mkdir -p "$work/continued/xdg/data"
 LUMO_WALK_FIXTURES="$work/fixtures" XDG_DATA_HOME="$work/continued/xdg/data" HOME="$work/continued/xdg" \
   ASAN_OPTIONS=detect_leaks=0 "$bin/test_menus" --gtest_also_run_disabled_tests \
-  --gtest_filter='WalkFixtures.DISABLED_Write' >"$work/fixtures.log" 2>&1 ||
-  { tail -n 30 "$work/fixtures.log"; fail "the players could not be written"; }
+  --gtest_filter='WalkFixtures.DISABLED_Write' >"$work/fixtures.log" 2>&1 &
+writer=$!
+walk_helpers=$writer
+player_written() {
+  for _ in $(seq 1 600); do
+    grep -q "walk fixtures: $1 written" "$work/fixtures.log" && return 0
+    kill -0 "$writer" 2>/dev/null || break
+    sleep 0.1
+  done
+  grep -q "walk fixtures: $1 written" "$work/fixtures.log" && return 0
+  tail -n 30 "$work/fixtures.log"
+  fail "the $1 player was not written"
+}
+# The writer's end: every check it made has to hold.
+writer_done() {
+  wait "$writer"
+  local status=$?
+  walk_helpers=""
+  [ "$status" -eq 0 ] || { tail -n 30 "$work/fixtures.log"; fail "the players' writer failed ($status)"; }
+}
 walk_start_display
 
 shoot() { import -silent -window root "$shots/$1.png" 2>/dev/null || fail "no picture of $1"; }
@@ -81,6 +100,7 @@ press_return_until() {
 # A fresh run: the program copied, its player, the game started and loaded, the loading
 # screen's button clicked and the main menu's start pressed.
 start_run() {
+  player_written "$1"
   walk_new_run "$1"
   walk_copy_program "$bin"
   cp "$work/fixtures/$1/profile.dat" "$run/profile.dat"
@@ -177,8 +197,10 @@ pid=""
 dat="$run/profile.dat"
 [ "$(progress "$dat" 0) $(progress "$dat" 2)" = "1 0" ] || fail "profile.dat holds chapter $(progress "$dat" 0) level $(progress "$dat" 2)"
 [ "$(progress "$dat" 1) $(progress "$dat" 3)" = "1 0" ] || fail "profile.dat holds highest chapter $(progress "$dat" 1) level $(progress "$dat" 3)"
-changed=$(cd "$bin/data" && find . -type f | sort | while read -r f; do cmp -s "$f" "$run/data/$f" || echo "$f"; done)
-[ "$changed" = "./levels/level1-9.lev" ] || fail "the data files changed: ${changed:-none}"
+# One comparison of the folders: a file added or taken away counts as well.
+changed=$(diff -rq "$bin/data" "$run/data" 2>&1)
+[ "$changed" = "Files $bin/data/levels/level1-9.lev and $run/data/levels/level1-9.lev differ" ] ||
+  fail "the data files changed: ${changed:-none}"
 before=$(od -A n -t d4 -j 140 -N 4 "$bin/data/levels/level1-9.lev" | tr -d ' ')
 after=$(od -A n -t d4 -j 140 -N 4 "$run/data/levels/level1-9.lev" | tr -d ' ')
 [ "$after" -gt "$before" ] || fail "the level's best score went from $before to $after"
@@ -215,6 +237,7 @@ click_on 'dialog CDialogExit control 0 at'
 walk_expect_exit "the program did not end after exit, yes"
 
 # Continued.
+writer_done
 start_run continued
 said 'continue: button start_new at' || fail "a running score did not lead to the continue screen"
 said 'screen 9 shown' || fail "the continue screen did not fade in"

@@ -3,9 +3,10 @@
 //   test_menus --gtest_also_run_disabled_tests --gtest_filter=WalkFixtures.*
 // with LUMO_WALK_FIXTURES naming the folder for won/, lost/ and continued/ (each a
 // profile.dat) and XDG_DATA_HOME the walk's, where the game's data folder, and so the
-// continued player's save, is.
+// continued player's save, is. Each player is announced on a line of its own once written.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -36,6 +37,9 @@ TEST_F(WalkFixtures, DISABLED_Write)
         std::filesystem::create_directories(folder / run);
         std::filesystem::copy_file("profile.dat", folder / run / "profile.dat",
                                    std::filesystem::copy_options::overwrite_existing);
+        // The walk starts a run as soon as its player is written.
+        std::printf("walk fixtures: %s written\n", run);
+        std::fflush(stdout);
     };
     // Won: at the first stage's last level, reached and never played, no score. The
     // walk's stage table ends the first stage there.
