@@ -256,8 +256,5 @@ said 'screen 6 shown' "$mark" || fail "the restored level did not fade in"
 shoot restored
 # The interrupt reaches the program as the same quit event a closed window sends.
 kill -INT "$pid"
-wait "$pid"
-status=$?
-pid=""
-[ "$status" -eq 0 ] || fail "the game ended with $status"
+walk_expect_exit "the game did not end on the interrupt"
 echo "won, lost and continued walked through"
