@@ -11,6 +11,8 @@
 # walk_find_window                   $window, $ww, $wh once loading has finished
 # walk_new_run <name>                a further run folder $work/<name> ($run, $log),
 #                                    kept as <name>/ instead of run/
+# walk_helpers                       more processes of the walk (pids) that the exit
+#                                    stops with the game
 # said, lines, field, at, click_on, fail: see below.
 
 walk_begin() {
@@ -42,6 +44,8 @@ stop() {
 }
 
 walk_finish() {
+  local helper
+  for helper in ${walk_helpers:-}; do stop TERM "$helper"; done
   [ -n "$pid" ] && stop INT "$pid"
   [ -n "$xpid" ] && stop TERM "$xpid"
   if [ -n "${LUMO_E2E_OUT:-}" ]; then
@@ -96,10 +100,11 @@ walk_start_game() {
   pid=$!
 }
 
-# Waits for a line of the game's output (a pattern), seen after line $2 of the log.
+# Waits for a line of the game's output (a pattern), seen after line $2 of the log, for
+# at most $3 tenths of a second (60 s).
 said() {
   local from=${2:-0}
-  for _ in $(seq 1 600); do
+  for _ in $(seq 1 "${3:-600}"); do
     tail -n +"$((from + 1))" "$log" | grep -q -- "$1" && return 0
     kill -0 "$pid" 2>/dev/null || return 1
     sleep 0.1

@@ -7,10 +7,11 @@
 #   Enter; the stage's cheat words score and win; the results reveal their lines; continue
 #   leads to the new stage's story page, next and prev turn it, continue leads to the map;
 #   then the program is killed, and profile.dat and the level file already hold the win.
-# - lost: the last life: the defeat word twice, the defeat page, the main menu, exit, yes.
+# - lost: the last life: the defeat word twice, the defeat pages, the main menu, exit, yes.
 # - continued: a score and a save of its position: start leads to the continue screen;
 #   start anew, no; carry on: the map starts the level and the stage restores the save.
-# Every screen is awaited on the line the game prints for it, and photographed.
+# Every screen is awaited on the line the game prints for it, and photographed; a screen
+# is clicked only once its fade has ended (the fade takes the clicks before).
 #
 # Usage: ResultsComicsContinueUnderX.sh <bin folder> <test name>
 # Exits 77 (skipped) without Xvfb/xdotool/import. With LUMO_E2E_OUT set, leaves the
@@ -19,7 +20,7 @@ set -uo pipefail
 bin=$1
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/GameWalk.sh"
-walk_begin "${2:-menus.ResultsComicsContinueUnderX}" od cmp
+walk_begin "${2:-menus.ResultsComicsContinueUnderX}" od cmp diff
 stage_src="$here/../../game/stage"
 
 # The cheat words as the stage keeps them: the table, the bonus each activates, and the
@@ -42,12 +43,31 @@ bomb_word=""
 for i in "${!bonus_of[@]}"; do [ "${bonus_of[$i]}" = "$bomb_bonus" ] && bomb_word=${words[$i]}; done
 [ -n "$defeat_word" ] && [ -n "$win_word" ] && [ -n "$bomb_word" ] || fail "the cheat words were not found"
 
-# The players, and the continued player's save in that run's data folder.
+# The players, and the continued player's save in that run's data folder, written while
+# the first runs go on: a run starts once its player is announced.
 mkdir -p "$work/continued/xdg/data"
 LUMO_WALK_FIXTURES="$work/fixtures" XDG_DATA_HOME="$work/continued/xdg/data" HOME="$work/continued/xdg" \
   ASAN_OPTIONS=detect_leaks=0 "$bin/test_menus" --gtest_also_run_disabled_tests \
-  --gtest_filter='WalkFixtures.DISABLED_Write' >"$work/fixtures.log" 2>&1 ||
-  { tail -n 30 "$work/fixtures.log"; fail "the players could not be written"; }
+  --gtest_filter='WalkFixtures.DISABLED_Write' >"$work/fixtures.log" 2>&1 &
+writer=$!
+walk_helpers=$writer
+player_written() {
+  for _ in $(seq 1 600); do
+    grep -q "walk fixtures: $1 written" "$work/fixtures.log" && return 0
+    kill -0 "$writer" 2>/dev/null || break
+    sleep 0.1
+  done
+  grep -q "walk fixtures: $1 written" "$work/fixtures.log" && return 0
+  tail -n 30 "$work/fixtures.log"
+  fail "the $1 player was not written"
+}
+# The writer's end: every check it made has to hold.
+writer_done() {
+  wait "$writer"
+  local status=$?
+  walk_helpers=""
+  [ "$status" -eq 0 ] || { tail -n 30 "$work/fixtures.log"; fail "the players' writer failed ($status)"; }
+}
 walk_start_display
 
 shoot() { import -silent -window root "$shots/$1.png" 2>/dev/null || fail "no picture of $1"; }
@@ -59,8 +79,8 @@ cheat() {
   local m
   for _ in $(seq 1 5); do
     m=$(lines)
-    xdotool type --delay 60 "$1"
-    said "stage: cheat word $1\$" "$m" && return 0
+    xdotool type --delay 40 "$1"
+    said "stage: cheat word $1\$" "$m" 50 && return 0
   done
   fail "the stage did not take the word $1"
 }
@@ -80,6 +100,7 @@ press_return_until() {
 # A fresh run: the program copied, its player, the game started and loaded, the loading
 # screen's button clicked and the main menu's start pressed.
 start_run() {
+  player_written "$1"
   walk_new_run "$1"
   walk_copy_program "$bin"
   cp "$work/fixtures/$1/profile.dat" "$run/profile.dat"
@@ -91,6 +112,7 @@ start_run() {
   m=$(lines)
   click_on 'loading screen: ready'
   said 'main menu: start at' "$m" || fail "the click did not lead to the main menu"
+  said 'screen 2 shown' "$m" || fail "the main menu did not fade in"
   # A click before the menu takes input is lost: it is repeated until the menu answers.
   local sx sy sw sh answered=0
   read -r sx sy < <(field 'main menu: start at' 'start at')
@@ -107,14 +129,26 @@ start_run() {
   [ "$answered" -eq 1 ] || fail "start did not answer"
   said 'switch to screen \(4\|9\) ' "$m" || fail "start led nowhere"
 }
+# Whether the story page shown since line $2 has button $1 (a pattern).
+page_has() { tail -n +"$(($2 + 1))" "$log" | grep -q "comics: button $1 at"; }
+# Clicks button $1 of the story page on screen and waits until page $2 has faded in;
+# $page_mark is the log's length before the click.
+turn_page() {
+  page_mark=$(lines)
+  click_on "comics: button $1 at"
+  said "comics: page $2, next screen" "$page_mark" || fail "$1 did not turn the page to $2"
+  said 'screen 12 shown' "$page_mark" || fail "page $2 did not fade in"
+}
 # The buttons of the results line, "continue at X Y size W H, menu at ...".
 results_continue() { grep 'results: continue at' "$log" | tail -n 1 | sed -n 's/.*continue at \([0-9]*\) \([0-9]*\) size \([0-9]*\) \([0-9]*\),.*/\1 \2 \3 \4/p'; }
 
 # Won.
 start_run won 's/^stage1=.*/stage1=9/'
 said 'map: level .* reached at' || fail "the map did not lay out"
+said 'screen 4 shown' || fail "the map did not fade in"
 mark=$(lines)
 press_return_until 'switch to screen 6 '
+said 'screen 6 shown' "$mark" || fail "the level did not fade in"
 # The colour bomb scores once the chains are on the board; it is asked for again until it has.
 # (Before the gun is ready it has no colour to strike.)
 scored=0
@@ -141,24 +175,17 @@ mark=$(lines)
 at $((cx + cw / 2)) $((cy + ch / 2)); sleep 0.1
 xdotool click 1
 said 'comics: page 1stage1, next screen 4' "$mark" || fail "continue did not lead to the new stage's page"
-said 'comics: button next at' "$mark" || fail "the page has no next button"
+said 'screen 12 shown' "$mark" || fail "the page did not fade in"
+page_has next "$mark" || fail "the page has no next button"
 shoot comic1
-mark=$(lines)
-click_on 'comics: button next at'
-said 'comics: page 2stage1, next screen 4' "$mark" || fail "next did not turn the page"
-said 'comics: button prev at' "$mark" || fail "the other page has no prev button"
+turn_page next 2stage1
+page_has prev "$page_mark" || fail "the other page has no prev button"
 shoot comic2
-mark=$(lines)
-click_on 'comics: button prev at'
-said 'comics: page 1stage1, next screen 4' "$mark" || fail "prev did not turn the page back"
-said 'comics: button next at' "$mark" || fail "the page has no next button"
+turn_page prev 1stage1
+page_has next "$page_mark" || fail "the page has no next button"
 # The way on is on the other page when this one has none.
-if ! tail -n +"$((mark + 1))" "$log" | grep -q 'comics: button \(continue\|ok\) at'; then
-  mark=$(lines)
-  click_on 'comics: button next at'
-  said 'comics: page 2stage1, next screen 4' "$mark" || fail "next did not turn the page"
-fi
-said 'comics: button \(continue\|ok\) at' "$mark" || fail "neither page has a way on"
+page_has '\(continue\|ok\)' "$page_mark" || turn_page next 2stage1
+page_has '\(continue\|ok\)' "$page_mark" || fail "neither page has a way on"
 mark=$(lines)
 click_on 'comics: button \(continue\|ok\) at'
 said 'switch to screen 4 ' "$mark" || fail "the page did not lead to the map"
@@ -170,8 +197,10 @@ pid=""
 dat="$run/profile.dat"
 [ "$(progress "$dat" 0) $(progress "$dat" 2)" = "1 0" ] || fail "profile.dat holds chapter $(progress "$dat" 0) level $(progress "$dat" 2)"
 [ "$(progress "$dat" 1) $(progress "$dat" 3)" = "1 0" ] || fail "profile.dat holds highest chapter $(progress "$dat" 1) level $(progress "$dat" 3)"
-changed=$(cd "$bin/data" && find . -type f | sort | while read -r f; do cmp -s "$f" "$run/data/$f" || echo "$f"; done)
-[ "$changed" = "./levels/level1-9.lev" ] || fail "the data files changed: ${changed:-none}"
+# One comparison of the folders: a file added or taken away counts as well.
+changed=$(diff -rq "$bin/data" "$run/data" 2>&1)
+[ "$changed" = "Files $bin/data/levels/level1-9.lev and $run/data/levels/level1-9.lev differ" ] ||
+  fail "the data files changed: ${changed:-none}"
 before=$(od -A n -t d4 -j 140 -N 4 "$bin/data/levels/level1-9.lev" | tr -d ' ')
 after=$(od -A n -t d4 -j 140 -N 4 "$run/data/levels/level1-9.lev" | tr -d ' ')
 [ "$after" -gt "$before" ] || fail "the level's best score went from $before to $after"
@@ -182,18 +211,25 @@ cmp -s <(head -c 140 "$bin/data/levels/level1-9.lev") <(head -c 140 "$run/data/l
 # Lost.
 start_run lost
 said 'map: level .* reached at' || fail "the map did not lay out"
+said 'screen 4 shown' || fail "the map did not fade in"
+mark=$(lines)
 press_return_until 'switch to screen 6 '
+said 'screen 6 shown' "$mark" || fail "the level did not fade in"
 mark=$(lines)
 cheat "$defeat_word"
 said 'stage: a life lost, 0 left' "$mark" || fail "the first defeat did not cost the last life"
 mark=$(lines)
 cheat "$defeat_word"
 said 'comics: page 1defeat, next screen 2' "$mark" || fail "the second defeat did not lead to the defeat page"
-said 'comics: button \(continue\|ok\) at' "$mark" || fail "the defeat page has no way on"
+said 'screen 12 shown' "$mark" || fail "the defeat page did not fade in"
 shoot defeat
+page_mark=$mark
+page_has '\(continue\|ok\)' "$page_mark" || turn_page next 2defeat
+page_has '\(continue\|ok\)' "$page_mark" || fail "the defeat pages have no way on"
 mark=$(lines)
 click_on 'comics: button \(continue\|ok\) at'
 said 'main menu: button exit at' "$mark" || fail "the defeat page did not lead to the main menu"
+said 'screen 2 shown' "$mark" || fail "the main menu did not fade in"
 mark=$(lines)
 click_on 'main menu: button exit at'
 said 'dialog CDialogExit ([0-9]*) shown' "$mark" || fail "exit asked nothing"
@@ -201,8 +237,10 @@ click_on 'dialog CDialogExit control 0 at'
 walk_expect_exit "the program did not end after exit, yes"
 
 # Continued.
+writer_done
 start_run continued
 said 'continue: button start_new at' || fail "a running score did not lead to the continue screen"
+said 'screen 9 shown' || fail "the continue screen did not fade in"
 shoot continue
 mark=$(lines)
 click_on 'continue: button start_new at'
@@ -213,12 +251,10 @@ mark=$(lines)
 click_on 'continue: button cont_sav at'
 said 'continue: the saved game is restored' "$mark" || fail "the save was not carried on"
 said 'switch to screen 6 ' "$mark" || fail "the map did not start the level by itself"
-said 'stage: the saved game save/Walker_0_3.sav is restored' "$mark" || fail "the stage did not restore the save"
+said 'stage: the saved game save/Walker_0_2.sav is restored' "$mark" || fail "the stage did not restore the save"
+said 'screen 6 shown' "$mark" || fail "the restored level did not fade in"
 shoot restored
 # The interrupt reaches the program as the same quit event a closed window sends.
 kill -INT "$pid"
-wait "$pid"
-status=$?
-pid=""
-[ "$status" -eq 0 ] || fail "the game ended with $status"
+walk_expect_exit "the game did not end on the interrupt"
 echo "won, lost and continued walked through"

@@ -3,14 +3,16 @@
 //   test_menus --gtest_also_run_disabled_tests --gtest_filter=WalkFixtures.*
 // with LUMO_WALK_FIXTURES naming the folder for won/, lost/ and continued/ (each a
 // profile.dat) and XDG_DATA_HOME the walk's, where the game's data folder, and so the
-// continued player's save, is.
+// continued player's save, is. Each player is announced on a line of its own once written.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
 #include "MenuHarness.h"
 #include "game/app/GameApp.h"
+#include "game/app/PlayDialogs.h"
 #include "game/core/GameSettings.h"
 #include "game/stage/Game.h"
 #include "game/stage/SavedGame.h"
@@ -35,22 +37,31 @@ TEST_F(WalkFixtures, DISABLED_Write)
         std::filesystem::create_directories(folder / run);
         std::filesystem::copy_file("profile.dat", folder / run / "profile.dat",
                                    std::filesystem::copy_options::overwrite_existing);
+        // The walk starts a run as soon as its player is written.
+        std::printf("walk fixtures: %s written\n", run);
+        std::fflush(stdout);
     };
     // Won: at the first stage's last level, reached and never played, no score. The
     // walk's stage table ends the first stage there.
     WriteProfileFile("Walker", {.chapter = 0, .level = 8, .highestChapter = 0, .highestLevel = 8});
     keep("won");
-    // Lost: the last life at a level past the tutorial, no score (the map leads to it).
-    WriteProfileFile("Walker", {.chapter = 0, .level = 3, .highestChapter = 0, .highestLevel = 3, .lives = 1});
+    // Lost and continued stand at a level past the tutorial that introduces no bonus: its
+    // dialog would hold the stage before the walk types a word.
+    // Lost: the last life, no score (the map leads to it).
+    WriteProfileFile("Walker", {.chapter = 0, .level = 2, .highestChapter = 0, .highestLevel = 2, .lives = 1});
     keep("lost");
     // Continued: a score and a save of its position, written by the stage itself a few
     // seconds into the level.
-    WriteProfileFile("Walker", {.chapter = 0, .level = 3, .highestChapter = 0, .highestLevel = 3, .score = 800});
+    WriteProfileFile("Walker", {.chapter = 0, .level = 2, .highestChapter = 0, .highestLevel = 2, .score = 800});
     Lumo::RegisterNewGameStarter(Lumo::StartNewGame);
     auto stage = [&] { return dynamic_cast<Lumo::CGame*>(app->screens[Lumo::kScreenStage]); };
     ASSERT_TRUE(Run({GoTo(Lumo::kScreenMap, 1),
                      {[&] { return Showing(Lumo::kScreenStage)() && stage() && stage()->TickCount() > 400; },
-                      [&] { ASSERT_TRUE(Lumo::SaveAdventure()); }}},
+                      [&] {
+                          char introduced[64] = {};
+                          EXPECT_LT(Lumo::FindNewBonusKind(app, introduced, sizeof introduced), 0) << introduced;
+                          ASSERT_TRUE(Lumo::SaveAdventure());
+                      }}},
                     6000));
     delete app;
     app = nullptr;
