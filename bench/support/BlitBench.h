@@ -40,16 +40,17 @@ inline std::vector<uint32_t> OpaqueBackground()
     return px;
 }
 
-// Runs `step` (one whole-picture operation) for every iteration and reports the rate.
+// Runs `step` (one whole-picture operation, or `pixels` pixels of work) for every
+// iteration and reports the rate.
 template <typename Step>
-void MeasurePixels(benchmark::State& state, Step step)
+void MeasurePixels(benchmark::State& state, Step step, int64_t pixels = kPixels)
 {
     for (auto _ : state) {
         step();
         benchmark::ClobberMemory();
     }
     state.counters["Mpix/s"] = benchmark::Counter(
-        static_cast<double>(kPixels) * static_cast<double>(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+        static_cast<double>(pixels) * static_cast<double>(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }
 
 // Collects each benchmark's Mpixel/s for the summary: the median of its repetitions

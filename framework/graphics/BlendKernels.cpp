@@ -60,6 +60,17 @@ static void BlendOpaqueDestBase(uint32_t* dest, const uint32_t* src, int n)
         dest[i] = OpaqueDestBlend(dest[i], src[i], A(src[i]));
 }
 
+static void BlendOrCopyOpaqueDestBase(uint32_t* dest, const uint32_t* src, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        const uint32_t a = A(src[i]);
+        if (a == 255)
+            dest[i] = src[i];
+        else if (a != 0)
+            dest[i] = OpaqueDestBlend(dest[i], src[i], a);
+    }
+}
+
 static void AddRowBase(uint32_t* dest, const uint32_t* src, int n, bool partial)
 {
     int i = 0;
@@ -208,6 +219,41 @@ LUMO_AVX2 void BlendOpaqueDestAvx2(uint32_t* dest, const uint32_t* src, int n)
     BlendOpaqueDestBase(dest + i, src + i, n - i);
 }
 
+// Eight pixels a step: a step without alpha is skipped, an opaque one copied, any
+// other blended, its opaque pixels then copied and its transparent ones kept.
+LUMO_AVX2 void BlendOrCopyOpaqueDestAvx2(uint32_t* dest, const uint32_t* src, int n)
+{
+    int i = 0;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i k256 = _mm256_set1_epi16(256);
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; i + 8 <= n; i += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        const __m256i alpha = _mm256_and_si256(s, opaque);
+        if (_mm256_testz_si256(alpha, alpha))
+            continue;
+        const __m256i whole = _mm256_cmpeq_epi32(alpha, opaque);
+        if (_mm256_movemask_epi8(whole) == -1) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest + i), s);
+            continue;
+        }
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dest + i));
+        const __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
+        const __m256i dlo = _mm256_unpacklo_epi8(d, zero), dhi = _mm256_unpackhi_epi8(d, zero);
+        const __m256i alo = SpreadAlpha8(slo), ahi = SpreadAlpha8(shi);
+        const __m256i lo = _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(dlo, _mm256_sub_epi16(k256, alo)), 8),
+                                            _mm256_srli_epi16(_mm256_mullo_epi16(slo, alo), 8));
+        const __m256i hi = _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(dhi, _mm256_sub_epi16(k256, ahi)), 8),
+                                            _mm256_srli_epi16(_mm256_mullo_epi16(shi, ahi), 8));
+        const __m256i blended = _mm256_or_si256(_mm256_packus_epi16(lo, hi), opaque);
+        const __m256i kept =
+            _mm256_blendv_epi8(_mm256_blendv_epi8(blended, s, whole), d, _mm256_cmpeq_epi32(alpha, zero));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest + i), kept);
+    }
+    _mm256_zeroupper();
+    BlendOrCopyOpaqueDestBase(dest + i, src + i, n - i);
+}
+
 LUMO_AVX2 void AddRowAvx2(uint32_t* dest, const uint32_t* src, int n, bool partial)
 {
     int i = 0;
@@ -331,6 +377,15 @@ void BlendOpaqueDest(uint32_t* dest, const uint32_t* src, int n)
         return BlendOpaqueDestAvx2(dest, src, n);
 #endif
     BlendOpaqueDestBase(dest, src, n);
+}
+
+void BlendOrCopyOpaqueDest(uint32_t* dest, const uint32_t* src, int n)
+{
+#ifdef LUMO_HAVE_AVX2_KERNELS
+    if (UseAvx2())
+        return BlendOrCopyOpaqueDestAvx2(dest, src, n);
+#endif
+    BlendOrCopyOpaqueDestBase(dest, src, n);
 }
 
 void AddRow(uint32_t* dest, const uint32_t* src, int n, bool partial)

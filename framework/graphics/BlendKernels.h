@@ -13,6 +13,11 @@ void CopyRow(uint32_t* dest, const uint32_t* src, int n);
 // Opaque-destination blend of n source pixels, each with its own alpha.
 void BlendOpaqueDest(uint32_t* dest, const uint32_t* src, int n);
 
+// The opaque-destination blit of n source pixels of any alpha: an opaque one is
+// copied, a transparent one leaves the destination as it is, any other is blended as
+// BlendOpaqueDest does.
+void BlendOrCopyOpaqueDest(uint32_t* dest, const uint32_t* src, int n);
+
 // Additive combine: each colour channel of dest gains the source's value,
 // saturating at 255; dest's alpha is kept. partial weighs every value by the
 // source alpha ((v * sA) >> 8); a tint (t channels, already scaled by the

@@ -272,6 +272,47 @@ void MemoryImage::BlitNormal(MemoryImage* src, int x, int y, const Rect& sourceR
         const uint8_t* runs = src->GetAlphaRunTable();
         const SourceReader in(src);
         const int sw = src->GetWidth();
+        if (in.bits && in.bits != p) {
+            // Only transparent runs of some length are worth a step of their own: all
+            // between them goes to one kernel that copies, blends and keeps by each
+            // pixel's alpha.
+            constexpr int kGap = 16;
+            for (int row = 0; row < s.height; ++row) {
+                const int sy = s.y + row;
+                uint32_t* out = p + static_cast<size_t>(y + row) * static_cast<size_t>(width) + x;
+                const size_t runRow = static_cast<size_t>(sy) * static_cast<size_t>(sw);
+                const uint32_t* from = in.bits + runRow + static_cast<size_t>(s.x);
+                const uint8_t* rowRuns = runs + runRow + static_cast<size_t>(s.x);
+                int j = 0;
+                while (j < s.width) {
+                    if (A(from[j]) == 0) {
+                        j += std::min<int>(rowRuns[j], s.width - j);
+                        continue;
+                    }
+                    // The alpha classes the region holds: 1 transparent, 2 opaque, 4 partial.
+                    auto classOf = [](uint32_t a) { return a == 0 ? 1 : a == 255 ? 2 : 4; };
+                    int classes = classOf(A(from[j]));
+                    int k = j + std::min<int>(rowRuns[j], s.width - j);
+                    while (k < s.width) {
+                        const int n = std::min<int>(rowRuns[k], s.width - k);
+                        const uint32_t a = A(from[k]);
+                        if (a == 0 && n >= kGap)
+                            break;
+                        classes |= classOf(a);
+                        k += n;
+                    }
+                    if (classes == 2)
+                        BlendKernels::CopyRow(out + j, from + j, k - j);
+                    else if (classes == 4)
+                        BlendKernels::BlendOpaqueDest(out + j, from + j, k - j);
+                    else
+                        BlendKernels::BlendOrCopyOpaqueDest(out + j, from + j, k - j);
+                    j = k;
+                }
+            }
+            MarkBitsChanged();
+            return;
+        }
         for (int row = 0; row < s.height; ++row) {
             const int sy = s.y + row;
             uint32_t* out = p + static_cast<size_t>(y + row) * static_cast<size_t>(width) + x;

@@ -79,6 +79,14 @@ struct RotateParams {
     bool wide;  // eight pixels at a time (32-bit pixels, distinct images, indices that fit)
 };
 
+// One row's run of pixels: where it starts in the destination, its length, and the
+// source position (16.16, inside the source rectangle) of its first pixel.
+struct RotateSpan {
+    uint32_t* out;
+    int count;
+    int64_t u, v;
+};
+
 // One pixel of the rotated blit at (u, v) of the source rectangle.
 template <bool Additive, bool Tinted, bool Palette>
 inline void RotatePixel(const RotateParams& p, uint32_t* out, int64_t u, int64_t v)
@@ -149,27 +157,6 @@ inline void RotatePixel(const RotateParams& p, uint32_t* out, int64_t u, int64_t
 #ifdef LUMO_HAVE_WIDE_ROTATE
 #define LUMO_AVX2 __attribute__((target("avx2")))
 
-// The bilinear weight of one corner: ((a * b) >> 16) * alpha >> 16, a and b below 0x10000.
-LUMO_AVX2 inline __m256i CornerWeight(__m256i a, __m256i b, __m256i corner)
-{
-    const __m256i ab = _mm256_srli_epi32(_mm256_mullo_epi32(a, b), 16);
-    return _mm256_srli_epi32(_mm256_mullo_epi32(ab, _mm256_srli_epi32(corner, 24)), 16);
-}
-
-// Sum over the four corners of weight x channel for two channels at once, one in each
-// 16-bit half of a lane: every weight is at most 255 and the four add up to at most
-// 255, so neither half's products nor their sum leave 16 bits.
-LUMO_AVX2 inline __m256i PairSum(const __m256i (&c)[4], const __m256i (&w)[4], __m256i pairMask, int shift)
-{
-    __m256i sum = _mm256_setzero_si256();
-    for (int k = 0; k < 4; ++k) {
-        const __m256i channels = _mm256_and_si256(_mm256_srli_epi32(c[k], shift), pairMask);
-        const __m256i spread = _mm256_or_si256(w[k], _mm256_slli_epi32(w[k], 16));
-        sum = _mm256_add_epi16(sum, _mm256_mullo_epi16(channels, spread));
-    }
-    return sum;
-}
-
 // The pixels at index and index + 1 for eight indices: one 64-bit gather per four
 // lanes reads both neighbours, then the words are sorted back into lane order.
 LUMO_AVX2 inline void GatherPairs(const long long* row, __m256i index, __m256i& left, __m256i& right)
@@ -189,23 +176,38 @@ LUMO_AVX2 inline __m256i PackChannels(__m256i a, __m256i r, __m256i g, __m256i b
                            _mm256_or_si256(_mm256_slli_epi32(g, 8), b));
 }
 
+// The same four 16-bit values for the blue, green, red and alpha words of every pixel.
+LUMO_AVX2 inline __m256i PerChannel(uint32_t b, uint32_t g, uint32_t r, uint32_t a)
+{
+    return _mm256_set1_epi64x(
+        static_cast<long long>((uint64_t{a} << 48) | (uint64_t{r} << 32) | (uint64_t{g} << 16) | b));
+}
+
 // Eight pixels of the rotated blit at a time, lane for lane the arithmetic of
-// RotatePixel; a last group of fewer lanes reads and writes only those. Every sample
-// of the row lies inside the source rectangle with its right and lower neighbours, so
-// the fixed-point positions and the indices fit 32 bits.
-template <bool Additive, bool Tinted>
-LUMO_AVX2 void RotateRowWide(const RotateParams& p, uint32_t* out, int count, int64_t u, int64_t v, int64_t du,
-                             int64_t dv)
+// RotatePixel, over each span of a batch of rows; a last group of fewer lanes reads
+// and writes only those. Every sample of a span lies inside the source rectangle with
+// its right and lower neighbours, so the fixed-point positions and the indices fit 32
+// bits. Stepped: the rows step one whole source pixel to the right per pixel (no
+// turn), so their corners are plain loads and a row's bilinear weights are the same
+// all along it.
+//
+// The weights live one pixel to a 32-bit lane. The fractions fu, gu, fv and gv are
+// 1..0xFFFF and alpha at most 255, so every ((a * b) >> 16) of the rule is the high
+// half of a 16-bit product on the lanes' low halves (their high halves are 0 and stay
+// so). The four weights of a pixel add up to at most 255, so a sum of weight x channel
+// over the corners fits 16 bits: the sums are taken with the four channels of a pixel
+// side by side in 16-bit lanes (pixels 0 1 4 5 in one register, 2 3 6 7 in the other,
+// as the byte unpacks leave them), and packed back in pixel order.
+template <bool Additive, bool Tinted, bool Stepped>
+LUMO_AVX2 void RotateRowsWide(const RotateParams& p, const RotateSpan* spans, int spanCount, int64_t du, int64_t dv)
 {
     const int stride = static_cast<int>(p.source.stride);
     const uint32_t* origin = p.source.bits + static_cast<size_t>(p.sourceY) * p.source.stride + p.sourceX;
     const long long* top = reinterpret_cast<const long long*>(origin);
     const long long* bottom = reinterpret_cast<const long long*>(origin + stride);
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    __m256i U = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(u)),
-                                 _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(du))));
-    __m256i V = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(v)),
-                                 _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(dv))));
+    const __m256i laneU = _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(du)));
+    const __m256i laneV = _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(dv)));
     const __m256i stepU = _mm256_set1_epi32(static_cast<int>(8 * du));
     const __m256i stepV = _mm256_set1_epi32(static_cast<int>(8 * dv));
     const __m256i rowStride = _mm256_set1_epi32(stride);
@@ -213,143 +215,240 @@ LUMO_AVX2 void RotateRowWide(const RotateParams& p, uint32_t* out, int count, in
     const __m256i one = _mm256_set1_epi32(1);
     const __m256i whole = _mm256_set1_epi32(0x10000);
     const __m256i zero = _mm256_setzero_si256();
+    const __m256i all = _mm256_set1_epi32(-1);
     const __m256i byte = _mm256_set1_epi32(0xFF);
-    const __m256i low16 = _mm256_set1_epi32(0xFFFF);
-    const __m256i pairMask = _mm256_set1_epi32(0x00FF00FF);
     const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     const __m256i k255 = _mm256_set1_epi32(255);
     const __m256i k256 = _mm256_set1_epi32(256);
+    const __m256i solidFrom = _mm256_set1_epi32(250);
+    const __m256i one16 = _mm256_set1_epi16(1);
     const __m256i tintA = _mm256_set1_epi32(static_cast<int>(p.tintA));
-    const __m256i tintR = _mm256_set1_epi32(static_cast<int>(Additive ? p.tintR : p.tintR + 1));
-    const __m256i tintG = _mm256_set1_epi32(static_cast<int>(Additive ? p.tintG : p.tintG + 1));
-    const __m256i tintB = _mm256_set1_epi32(static_cast<int>(Additive ? p.tintB : p.tintB + 1));
-    for (int done = 0; done < count; done += 8, U = _mm256_add_epi32(U, stepU), V = _mm256_add_epi32(V, stepV)) {
-        // Lanes past the row's end read the rectangle's first pixels and write nothing.
-        const bool last = count - done < 8;
-        const __m256i live = last ? _mm256_cmpgt_epi32(_mm256_set1_epi32(count - done), lane) : _mm256_set1_epi32(-1);
-        const __m256i index = _mm256_and_si256(
-            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(V, 16), rowStride), _mm256_srli_epi32(U, 16)), live);
-        __m256i c[4];
-        GatherPairs(top, index, c[0], c[1]);
-        GatherPairs(bottom, index, c[2], c[3]);
-        const __m256i fu = _mm256_add_epi32(_mm256_and_si256(U, fraction), one);
-        const __m256i fv = _mm256_add_epi32(_mm256_and_si256(V, fraction), one);
-        const __m256i gu = _mm256_sub_epi32(whole, fu);
-        const __m256i gv = _mm256_sub_epi32(whole, fv);
-        __m256i w[4] = {CornerWeight(gu, gv, c[0]), CornerWeight(fu, gv, c[1]), CornerWeight(gu, fv, c[2]),
-                        CornerWeight(fu, fv, c[3])};
-        if (!Additive && Tinted)
-            for (__m256i& weight : w)
-                weight = _mm256_srli_epi32(_mm256_mullo_epi32(weight, tintA), 8);
-        const __m256i W = _mm256_add_epi32(_mm256_add_epi32(w[0], w[1]), _mm256_add_epi32(w[2], w[3]));
-        const __m256i none = _mm256_cmpeq_epi32(W, zero);
-        if (_mm256_movemask_epi8(none) == -1)
-            continue;
-        const __m256i sRB = PairSum(c, w, pairMask, 0);
-        const __m256i sGA = PairSum(c, w, pairMask, 8);
-        const __m256i sR = _mm256_srli_epi32(sRB, 16);
-        const __m256i sG = _mm256_and_si256(sGA, low16);
-        const __m256i sB = _mm256_and_si256(sRB, low16);
-        uint32_t* at = out + done;
-        const __m256i d = last ? _mm256_maskload_epi32(reinterpret_cast<const int*>(at), live)
-                               : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-        const __m256i dR = _mm256_and_si256(_mm256_srli_epi32(d, 16), byte);
-        const __m256i dG = _mm256_and_si256(_mm256_srli_epi32(d, 8), byte);
-        const __m256i dB = _mm256_and_si256(d, byte);
-        __m256i result;
-        if constexpr (Additive) {
-            // A pixel without weight adds nothing, so it needs no case of its own.
-            __m256i aR, aG, aB;
-            if constexpr (Tinted) {
-                aR = _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(sR, 8), byte), tintR), 8);
-                aG = _mm256_srli_epi32(_mm256_mullo_epi32(sG, tintG), 16);
-                aB = _mm256_srli_epi32(_mm256_mullo_epi32(sB, tintB), 16);
-            } else {
-                aR = _mm256_srli_epi32(sR, 8);
-                aG = _mm256_srli_epi32(sG, 8);
-                aB = _mm256_srli_epi32(sB, 8);
+    // A pixel's 32-bit weight spread over its four channel words, for each unpacked half.
+    const __m256i spreadLow = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1, 0, 1, 0, 1,
+                                               4, 5, 4, 5, 4, 5, 4, 5);
+    const __m256i spreadHigh = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13, 8, 9, 8, 9, 8,
+                                                9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13);
+    // The tints as high halves of 16-bit products: the normal rule takes red's whole
+    // sum and green's and blue's upper bytes, the additive one the other way round.
+    const __m256i channelMask =
+        Additive ? PerChannel(0xFFFF, 0xFFFF, 0xFF00, 0) : PerChannel(0xFF00, 0xFF00, 0xFFFF, 0);
+    const __m256i channelTint =
+        Additive ? PerChannel(p.tintB, p.tintG, p.tintR, 0) : PerChannel(p.tintB + 1, p.tintG + 1, p.tintR + 1, 0);
+    auto tinted = [tintA](__m256i w) LUMO_AVX2 {
+        if constexpr (!Additive && Tinted)
+            return _mm256_srli_epi32(_mm256_mullo_epi16(w, tintA), 8);
+        else
+            return w;
+    };
+
+    for (const RotateSpan* span = spans; span != spans + spanCount; ++span) {
+        const int count = span->count;
+        const int64_t u = span->u, v = span->v;
+        uint32_t* const out = span->out;
+        __m256i U = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(u)), laneU);
+        __m256i V = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(v)), laneV);
+        // A stepped row's corners start here, with the same products of fractions
+        // throughout; where all four corners are opaque, the weights are the same too.
+        const uint32_t* first = origin + static_cast<size_t>(v >> 16) * p.source.stride + static_cast<size_t>(u >> 16);
+        __m256i rowK[4] = {zero, zero, zero, zero}, fullW[4] = {zero, zero, zero, zero},
+                fullSpread[4] = {zero, zero, zero, zero}, fullSum = zero;
+        if constexpr (Stepped) {
+            const uint32_t fu = static_cast<uint32_t>(u & 0xFFFE) + 1, fv = static_cast<uint32_t>(v & 0xFFFE) + 1;
+            const uint32_t gu = 0x10000 - fu, gv = 0x10000 - fv;
+            const uint32_t K[4] = {(gu * gv) >> 16, (fu * gv) >> 16, (gu * fv) >> 16, (fu * fv) >> 16};
+            uint32_t sum = 0;
+            for (int j = 0; j < 4; ++j) {
+                uint32_t w = (K[j] * 255) >> 16;
+                if (!Additive && Tinted)
+                    w = (w * p.tintA) >> 8;
+                sum += w;
+                rowK[j] = _mm256_set1_epi32(static_cast<int>(K[j]));
+                fullW[j] = _mm256_set1_epi32(static_cast<int>(w));
+                fullSpread[j] = _mm256_set1_epi16(static_cast<short>(w));
             }
-            result = _mm256_or_si256(_mm256_and_si256(d, alphaMask),
-                                     PackChannels(zero, _mm256_min_epu32(_mm256_add_epi32(dR, aR), k255),
-                                                  _mm256_min_epu32(_mm256_add_epi32(dG, aG), k255),
-                                                  _mm256_min_epu32(_mm256_add_epi32(dB, aB), k255)));
-        } else {
-            __m256i pR, pG, pB;
-            if constexpr (Tinted) {
-                pR = _mm256_srli_epi32(_mm256_mullo_epi32(tintR, sR), 16);
-                pG = _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(sG, 8), tintG), 8);
-                pB = _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(sB, 8), tintB), 8);
+            fullSum = _mm256_set1_epi32(static_cast<int>(sum));
+        }
+        for (int done = 0; done < count; done += 8, U = _mm256_add_epi32(U, stepU), V = _mm256_add_epi32(V, stepV)) {
+            const bool last = count - done < 8;
+            const __m256i live = last ? _mm256_cmpgt_epi32(_mm256_set1_epi32(count - done), lane) : all;
+            __m256i c0, c1, c2, c3;
+            if constexpr (Stepped) {
+                const uint32_t* at = first + done;
+                auto load = [last, live](const uint32_t* from) LUMO_AVX2 {
+                    return last ? _mm256_maskload_epi32(reinterpret_cast<const int*>(from), live)
+                                : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+                };
+                c0 = load(at);
+                c1 = load(at + 1);
+                c2 = load(at + stride);
+                c3 = load(at + stride + 1);
             } else {
-                pR = _mm256_srli_epi32(sR, 8);
-                pG = _mm256_srli_epi32(sG, 8);
-                pB = _mm256_srli_epi32(sB, 8);
+                // Lanes past the row's end read the rectangle's first pixels and write nothing.
+                const __m256i index = _mm256_and_si256(
+                    _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(V, 16), rowStride), _mm256_srli_epi32(U, 16)),
+                    live);
+                GatherPairs(top, index, c0, c1);
+                GatherPairs(bottom, index, c2, c3);
             }
-            const __m256i solid = PackChannels(k255, pR, pG, pB);
-            // Below 251 the pixel blends with the destination.
-            const __m256i dA = _mm256_srli_epi32(d, 24);
-            const __m256i iw = _mm256_sub_epi32(k256, W);
-            const __m256i k = _mm256_srli_epi32(_mm256_mullo_epi32(iw, _mm256_sub_epi32(k256, dA)), 8);
-            auto numerator = [&](__m256i s, __m256i dc) LUMO_AVX2 {
-                return _mm256_add_epi32(_mm256_slli_epi32(s, 8),
-                                        _mm256_mullo_epi32(iw, _mm256_srli_epi32(_mm256_mullo_epi32(dA, dc), 8)));
+            // Four transparent corners give no weight anywhere: the destination stays.
+            const __m256i anyAlpha =
+                _mm256_and_si256(_mm256_or_si256(_mm256_or_si256(c0, c1), _mm256_or_si256(c2, c3)), alphaMask);
+            if (_mm256_testz_si256(anyAlpha, anyAlpha))
+                continue;
+            __m256i w0, w1, w2, w3, W;
+            __m256i s0Low, s1Low, s2Low, s3Low, s0High, s1High, s2High, s3High;
+            const __m256i allAlpha = _mm256_and_si256(_mm256_and_si256(c0, c1), _mm256_and_si256(c2, c3));
+            if (Stepped && _mm256_testc_si256(allAlpha, alphaMask)) {
+                w0 = fullW[0], w1 = fullW[1], w2 = fullW[2], w3 = fullW[3];
+                W = fullSum;
+                s0Low = s0High = fullSpread[0];
+                s1Low = s1High = fullSpread[1];
+                s2Low = s2High = fullSpread[2];
+                s3Low = s3High = fullSpread[3];
+            } else {
+                __m256i k0 = rowK[0], k1 = rowK[1], k2 = rowK[2], k3 = rowK[3];
+                if constexpr (!Stepped) {
+                    const __m256i fu = _mm256_add_epi32(_mm256_and_si256(U, fraction), one);
+                    const __m256i fv = _mm256_add_epi32(_mm256_and_si256(V, fraction), one);
+                    const __m256i gu = _mm256_sub_epi32(whole, fu);
+                    const __m256i gv = _mm256_sub_epi32(whole, fv);
+                    k0 = _mm256_mulhi_epu16(gu, gv);
+                    k1 = _mm256_mulhi_epu16(fu, gv);
+                    k2 = _mm256_mulhi_epu16(gu, fv);
+                    k3 = _mm256_mulhi_epu16(fu, fv);
+                }
+                w0 = tinted(_mm256_mulhi_epu16(k0, _mm256_srli_epi32(c0, 24)));
+                w1 = tinted(_mm256_mulhi_epu16(k1, _mm256_srli_epi32(c1, 24)));
+                w2 = tinted(_mm256_mulhi_epu16(k2, _mm256_srli_epi32(c2, 24)));
+                w3 = tinted(_mm256_mulhi_epu16(k3, _mm256_srli_epi32(c3, 24)));
+                W = _mm256_add_epi32(_mm256_add_epi32(w0, w1), _mm256_add_epi32(w2, w3));
+                s0Low = _mm256_shuffle_epi8(w0, spreadLow), s0High = _mm256_shuffle_epi8(w0, spreadHigh);
+                s1Low = _mm256_shuffle_epi8(w1, spreadLow), s1High = _mm256_shuffle_epi8(w1, spreadHigh);
+                s2Low = _mm256_shuffle_epi8(w2, spreadLow), s2High = _mm256_shuffle_epi8(w2, spreadHigh);
+                s3Low = _mm256_shuffle_epi8(w3, spreadLow), s3High = _mm256_shuffle_epi8(w3, spreadHigh);
+            }
+            const __m256i none = _mm256_cmpeq_epi32(W, zero);
+            if (_mm256_movemask_epi8(none) == -1)
+                continue;
+            auto product = [zero](__m256i corner, __m256i spread, bool high) LUMO_AVX2 {
+                return _mm256_mullo_epi16(
+                    high ? _mm256_unpackhi_epi8(corner, zero) : _mm256_unpacklo_epi8(corner, zero), spread);
             };
-            __m256i nR = numerator(pR, dR), nG = numerator(pG, dG), nB = numerator(pB, dB);
-            if (_mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi32(dA, k255),
-                                                     _mm256_xor_si256(live, _mm256_set1_epi32(-1)))) == -1) {
-                // An opaque destination divides by 256.
-                nR = _mm256_srli_epi32(nR, 8);
-                nG = _mm256_srli_epi32(nG, 8);
-                nB = _mm256_srli_epi32(nB, 8);
+            __m256i low = _mm256_add_epi16(_mm256_add_epi16(product(c0, s0Low, false), product(c1, s1Low, false)),
+                                           _mm256_add_epi16(product(c2, s2Low, false), product(c3, s3Low, false)));
+            __m256i high = _mm256_add_epi16(_mm256_add_epi16(product(c0, s0High, true), product(c1, s1High, true)),
+                                            _mm256_add_epi16(product(c2, s2High, true), product(c3, s3High, true)));
+            // The colour each channel brings, 0..254 (the alpha words are left over).
+            if constexpr (Tinted) {
+                low = _mm256_mulhi_epu16(_mm256_and_si256(low, channelMask), channelTint);
+                high = _mm256_mulhi_epu16(_mm256_and_si256(high, channelMask), channelTint);
             } else {
+                low = _mm256_srli_epi16(low, 8);
+                high = _mm256_srli_epi16(high, 8);
+            }
+            uint32_t* at = out + done;
+            auto store = [at, last, live](__m256i result) LUMO_AVX2 {
+                if (last)
+                    _mm256_maskstore_epi32(reinterpret_cast<int*>(at), live, result);
+                else
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), result);
+            };
+            if constexpr (!Additive) {
+                // Where every pixel has weight above 250 they replace the destination.
+                const __m256i solid = _mm256_cmpgt_epi32(W, solidFrom);
+                if (_mm256_movemask_epi8(_mm256_or_si256(solid, _mm256_xor_si256(live, all))) == -1) {
+                    store(_mm256_or_si256(_mm256_packus_epi16(low, high), alphaMask));
+                    continue;
+                }
+            }
+            const __m256i d = last ? _mm256_maskload_epi32(reinterpret_cast<const int*>(at), live)
+                                   : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+            if constexpr (Additive) {
+                // Channel sums saturate at 255 and the destination keeps its alpha; a pixel
+                // without weight adds nothing, so it needs no case of its own.
+                store(_mm256_adds_epu8(d, _mm256_andnot_si256(alphaMask, _mm256_packus_epi16(low, high))));
+                continue;
+            }
+            const __m256i solid = _mm256_cmpgt_epi32(W, solidFrom);
+            const __m256i opaque = _mm256_cmpeq_epi32(_mm256_and_si256(d, alphaMask), alphaMask);
+            __m256i result;
+            if (_mm256_movemask_epi8(_mm256_or_si256(opaque, _mm256_xor_si256(live, all))) == -1) {
+                // Over an opaque destination the result stays opaque and the division
+                // is by 256: channel + ((256 - W) x ((255 x dc) >> 8)) >> 8, where
+                // (255 x dc) >> 8 is dc - 1 but 0 for 0. A solid pixel blends with
+                // weight 0.
+                const __m256i iw = _mm256_andnot_si256(solid, _mm256_sub_epi32(k256, W));
+                const __m256i dLow = _mm256_subs_epu16(_mm256_unpacklo_epi8(d, zero), one16);
+                const __m256i dHigh = _mm256_subs_epu16(_mm256_unpackhi_epi8(d, zero), one16);
+                low = _mm256_add_epi16(
+                    low, _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_shuffle_epi8(iw, spreadLow), dLow), 8));
+                high = _mm256_add_epi16(
+                    high, _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_shuffle_epi8(iw, spreadHigh), dHigh), 8));
+                result = _mm256_or_si256(_mm256_packus_epi16(low, high), alphaMask);
+            } else {
+                const __m256i channels = _mm256_packus_epi16(low, high);
+                const __m256i pR = _mm256_and_si256(_mm256_srli_epi32(channels, 16), byte);
+                const __m256i pG = _mm256_and_si256(_mm256_srli_epi32(channels, 8), byte);
+                const __m256i pB = _mm256_and_si256(channels, byte);
+                const __m256i dR = _mm256_and_si256(_mm256_srli_epi32(d, 16), byte);
+                const __m256i dG = _mm256_and_si256(_mm256_srli_epi32(d, 8), byte);
+                const __m256i dB = _mm256_and_si256(d, byte);
+                const __m256i dA = _mm256_srli_epi32(d, 24);
+                const __m256i iw = _mm256_sub_epi32(k256, W);
+                const __m256i k = _mm256_srli_epi32(_mm256_mullo_epi32(iw, _mm256_sub_epi32(k256, dA)), 8);
                 // Numerators stay below 2^24 and divisors are 1..256 where there is
                 // weight, so the float quotient truncates to the integer one.
                 const __m256 divisor = _mm256_cvtepi32_ps(_mm256_sub_epi32(k256, k));
-                nR = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(nR), divisor));
-                nG = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(nG), divisor));
-                nB = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(nB), divisor));
+                auto blend = [&](__m256i s, __m256i dc) LUMO_AVX2 {
+                    const __m256i n =
+                        _mm256_add_epi32(_mm256_slli_epi32(s, 8),
+                                         _mm256_mullo_epi32(iw, _mm256_srli_epi32(_mm256_mullo_epi32(dA, dc), 8)));
+                    return _mm256_and_si256(_mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(n), divisor)), byte);
+                };
+                const __m256i blended =
+                    PackChannels(_mm256_sub_epi32(k255, k), blend(pR, dR), blend(pG, dG), blend(pB, dB));
+                result = _mm256_blendv_epi8(blended, _mm256_or_si256(channels, alphaMask), solid);
             }
-            const __m256i blended = PackChannels(_mm256_sub_epi32(k255, k), _mm256_and_si256(nR, byte),
-                                                 _mm256_and_si256(nG, byte), _mm256_and_si256(nB, byte));
-            result = _mm256_blendv_epi8(blended, solid, _mm256_cmpgt_epi32(W, _mm256_set1_epi32(250)));
-            result = _mm256_blendv_epi8(result, d, none);
+            store(_mm256_blendv_epi8(result, d, none));
         }
-        if (last)
-            _mm256_maskstore_epi32(reinterpret_cast<int*>(at), live, result);
-        else
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), result);
     }
     _mm256_zeroupper();
 }
 #endif
 
 template <bool Additive, bool Tinted, bool Palette>
-void RotateRow(const RotateParams& p, uint32_t* out, int count, int64_t u, int64_t v, int64_t du, int64_t dv)
+void RotateRows(const RotateParams& p, const RotateSpan* spans, int spanCount, int64_t du, int64_t dv)
 {
 #ifdef LUMO_HAVE_WIDE_ROTATE
     if constexpr (!Palette)
         if (p.wide)
-            return RotateRowWide<Additive, Tinted>(p, out, count, u, v, du, dv);
+            return du == 0x10000 && dv == 0 ? RotateRowsWide<Additive, Tinted, true>(p, spans, spanCount, du, dv)
+                                            : RotateRowsWide<Additive, Tinted, false>(p, spans, spanCount, du, dv);
 #endif
-    for (int i = 0; i < count; ++i, u += du, v += dv)
-        RotatePixel<Additive, Tinted, Palette>(p, out + i, u, v);
+    for (const RotateSpan* span = spans; span != spans + spanCount; ++span) {
+        int64_t u = span->u, v = span->v;
+        for (int i = 0; i < span->count; ++i, u += du, v += dv)
+            RotatePixel<Additive, Tinted, Palette>(p, span->out + i, u, v);
+    }
 }
 
-using RotateRowFn = void (*)(const RotateParams&, uint32_t*, int, int64_t, int64_t, int64_t, int64_t);
+using RotateRowsFn = void (*)(const RotateParams&, const RotateSpan*, int, int64_t, int64_t);
 
 // One inner loop for each combination of mode, tint and source form.
-RotateRowFn PickRotateRow(bool additive, bool tinted, bool palette)
+RotateRowsFn PickRotateRows(bool additive, bool tinted, bool palette)
 {
-    static constexpr RotateRowFn rows[8] = {
-        RotateRow<false, false, false>, RotateRow<false, false, true>, RotateRow<false, true, false>,
-        RotateRow<false, true, true>,   RotateRow<true, false, false>, RotateRow<true, false, true>,
-        RotateRow<true, true, false>,   RotateRow<true, true, true>,
+    static constexpr RotateRowsFn rows[8] = {
+        RotateRows<false, false, false>, RotateRows<false, false, true>, RotateRows<false, true, false>,
+        RotateRows<false, true, true>,   RotateRows<true, false, false>, RotateRows<true, false, true>,
+        RotateRows<true, true, false>,   RotateRows<true, true, true>,
     };
     return rows[(additive ? 4 : 0) + (tinted ? 2 : 0) + (palette ? 1 : 0)];
 }
 
 // Narrows [s, e] of one row so that every sample and its right and lower
 // neighbours lie inside the Ws x Hs source rectangle. False: the row is skipped.
-bool ClipRotatedRow(int64_t uRow, int64_t vRow, int64_t du, int64_t dv, int64_t Ws, int64_t Hs, int64_t& s, int64_t& e)
+[[gnu::always_inline]] inline bool ClipRotatedRow(int64_t uRow, int64_t vRow, int64_t du, int64_t dv, int64_t Ws,
+                                                  int64_t Hs, int64_t& s, int64_t& e)
 {
     if (du > 0) {
         if ((uRow >> 16) >= Ws - 1)
@@ -395,11 +494,12 @@ bool ClipRotatedRow(int64_t uRow, int64_t vRow, int64_t du, int64_t dv, int64_t 
 }
 
 // Floor and ceiling of a / d for d > 0.
-int64_t FloorDiv(int64_t a, int64_t d) { return a >= 0 ? a / d : -((-a + d - 1) / d); }
-int64_t CeilDiv(int64_t a, int64_t d) { return -FloorDiv(-a, d); }
+[[gnu::always_inline]] inline int64_t FloorDiv(int64_t a, int64_t d) { return a >= 0 ? a / d : -((-a + d - 1) / d); }
+[[gnu::always_inline]] inline int64_t CeilDiv(int64_t a, int64_t d) { return -FloorDiv(-a, d); }
 
 // Narrows [s, e] to the i with lo <= start + i * delta <= hi. False: none.
-bool KeepWithin(int64_t start, int64_t delta, int64_t lo, int64_t hi, int64_t& s, int64_t& e)
+[[gnu::always_inline]] inline bool KeepWithin(int64_t start, int64_t delta, int64_t lo, int64_t hi, int64_t& s,
+                                              int64_t& e)
 {
     if (delta > 0) {
         s = std::max(s, CeilDiv(lo - start, delta));
@@ -594,7 +694,7 @@ void MemoryImage::BlitWithRotation(Image* source, float x, float y, const Rect& 
         p.tintG = static_cast<uint32_t>(color.green) & 0xFF;
         p.tintB = static_cast<uint32_t>(color.blue) & 0xFF;
     }
-    const RotateRowFn rotateRow = PickRotateRow(additive, !white, p.source.bits == nullptr);
+    const RotateRowsFn rotateRows = PickRotateRows(additive, !white, p.source.bits == nullptr);
     // A sample whose four neighbours are all transparent leaves the destination as it
     // is: each row skips those at its ends, outside the box of the visible pixels.
     const VisibleBox visible = FindVisibleBox(src, sr);
@@ -605,25 +705,100 @@ void MemoryImage::BlitWithRotation(Image* source, float x, float y, const Rect& 
     const int64_t firstColumn = box.x - int64_t{X0};
     const int64_t lastColumn = box.x + int64_t{box.width} - 1 - X0;
 
-    for (int row = 0; row < bounds.height; ++row) {
-        const int Y = Y0 + row;
-        if (Y < box.y || Y >= box.y + box.height)
-            continue;
-        const float ty = static_cast<float>(Y - static_cast<double>(centreY) - y);
-        int64_t uRow, vRow;
-        if (!ToFixed(tx * cosA - ty * sinA + centreX, uRow) || !ToFixed(tx * sinA + ty * cosA + centreY, vRow))
-            continue;
-        int64_t s = 0, e = N;
-        if (!ClipRotatedRow(uRow, vRow, du, dv, sr.width, sr.height, s, e))
-            continue;
-        s = std::max(s, firstColumn);
-        e = std::min(e, lastColumn);
-        if (!anyVisible || !KeepWithin(uRow, du, uLow, uHigh, s, e) || !KeepWithin(vRow, dv, vLow, vHigh, s, e))
-            continue;
+    // A level row reads two source rows only: a sample left of both rows' first visible
+    // pixel and its left neighbour, or right of their last, leaves the destination as
+    // it is. The columns (relative to the rectangle) of those rows' samples that may
+    // not; lo > hi: none.
+    const int32_t* extents = src->GetAlphaExtents();
+    auto levelColumns = [&](int64_t vRow, int& lo, int& hi) {
+        const size_t top = static_cast<size_t>(sr.y + (vRow >> 16));
+        lo = sr.width;
+        hi = -1;
+        for (const size_t r : {top, top + 1})
+            if (extents[2 * r] <= extents[2 * r + 1]) {
+                lo = std::min(lo, extents[2 * r] - 1 - sr.x);
+                hi = std::max(hi, extents[2 * r + 1] - sr.x);
+            }
+    };
+    // Rows go to the inner loops in batches, which keep their set-up between rows.
+    constexpr int kSpanBatch = 64;
+    RotateSpan spans[kSpanBatch];
+    int spanCount = 0;
+    auto addSpan = [&](int Y, int64_t s, int64_t e, int64_t uRow, int64_t vRow) {
         uint32_t* out = pixels + static_cast<size_t>(Y) * static_cast<size_t>(width) + static_cast<size_t>(X0 + s);
-        const int count = static_cast<int>(e - s + 1);
-        rotateRow(p, out, count, uRow + s * du, vRow + s * dv, du, dv);
+        spans[spanCount++] = {out, static_cast<int>(e - s + 1), uRow + s * du, vRow + s * dv};
+        if (spanCount == kSpanBatch) {
+            rotateRows(p, spans, spanCount, du, dv);
+            spanCount = 0;
+        }
+    };
+
+    if (sinA == 0.0 && cosA == 1.0) {
+        // Not turned: every row starts at the same u (ty x sin is 0) and its sample k
+        // reads column (u >> 16) + k, so what the columns allow is found once and a
+        // row only checks its v and the visible columns of its two source rows.
+        const float ty = static_cast<float>(Y0 - static_cast<double>(centreY) - y);
+        int64_t uRow;
+        int64_t sAll = 0, eAll = N;
+        if (!anyVisible || !ToFixed(tx * cosA - ty * sinA + centreX, uRow) ||
+            !ClipRotatedRow(uRow, 0, 0x10000, 0, sr.width, sr.height, sAll, eAll) ||
+            !KeepWithin(uRow, 0x10000, uLow, uHigh, sAll, eAll)) {
+            MarkBitsChanged();
+            return;
+        }
+        sAll = std::max(sAll, firstColumn);
+        eAll = std::min(eAll, lastColumn);
+        const int64_t column = uRow >> 16;
+        const int64_t vEnd = std::min((int64_t{sr.height} << 16) - 0x10000 - 1, vHigh);
+        for (int row = 0; row < bounds.height; ++row) {
+            const int Y = Y0 + row;
+            if (Y < box.y || Y >= box.y + box.height)
+                continue;
+            const float rowY = static_cast<float>(Y - static_cast<double>(centreY) - y);
+            int64_t vRow;
+            if (!ToFixed(tx * sinA + rowY * cosA + centreY, vRow) || vRow < 0 || vRow < vLow || vRow > vEnd)
+                continue;
+            int lo, hi;
+            levelColumns(vRow, lo, hi);
+            const int64_t s = std::max(sAll, lo - column), e = std::min(eAll, hi - column);
+            if (s <= e)
+                addSpan(Y, s, e, uRow, vRow);
+        }
+    } else {
+        // Turned by a step of one source pixel per pixel after all, the rows are set
+        // up with that step known, which spares the divisions.
+        const bool stepped = du == 0x10000 && dv == 0;
+        auto rowSpan = [&](int64_t uRow, int64_t vRow, int64_t stepU, int64_t stepV, int64_t & s, int64_t & e)
+            __attribute__((always_inline))
+        {
+            if (!ClipRotatedRow(uRow, vRow, stepU, stepV, sr.width, sr.height, s, e))
+                return false;
+            s = std::max(s, firstColumn);
+            e = std::min(e, lastColumn);
+            if (!anyVisible || !KeepWithin(uRow, stepU, uLow, uHigh, s, e) ||
+                !KeepWithin(vRow, stepV, vLow, vHigh, s, e))
+                return false;
+            if (stepV != 0)
+                return true;
+            int lo, hi;
+            levelColumns(vRow, lo, hi);
+            return lo <= hi && KeepWithin(uRow, stepU, int64_t{lo} << 16, ((int64_t{hi} + 1) << 16) - 1, s, e);
+        };
+        for (int row = 0; row < bounds.height; ++row) {
+            const int Y = Y0 + row;
+            if (Y < box.y || Y >= box.y + box.height)
+                continue;
+            const float ty = static_cast<float>(Y - static_cast<double>(centreY) - y);
+            int64_t uRow, vRow;
+            if (!ToFixed(tx * cosA - ty * sinA + centreX, uRow) || !ToFixed(tx * sinA + ty * cosA + centreY, vRow))
+                continue;
+            int64_t s = 0, e = N;
+            if (stepped ? rowSpan(uRow, vRow, 0x10000, 0, s, e) : rowSpan(uRow, vRow, du, dv, s, e))
+                addSpan(Y, s, e, uRow, vRow);
+        }
     }
+    if (spanCount > 0)
+        rotateRows(p, spans, spanCount, du, dv);
     MarkBitsChanged();
 }
 

@@ -60,6 +60,28 @@ TEST(BlendKernels, MatchThePerPixelCombinesBitForBit)
         for (int i = 0; i < n; ++i)
             ASSERT_EQ(out[i], OpaqueDestBlend(opaqueDest[i], src[i], A(src[i]))) << "blend " << round << ":" << i;
 
+        // Any destination: its transparent pixels keep even a destination alpha below 255.
+        // Besides the mixed source, one whose steps of eight are often all transparent or
+        // all opaque.
+        const std::vector<uint32_t> blocks = [&] {
+            std::vector<uint32_t> v = src;
+            for (int i = 0; i < n; ++i)
+                if ((i / 8 + round) % 3 != 2)
+                    v[static_cast<size_t>(i)] =
+                        (v[static_cast<size_t>(i)] & 0x00FFFFFFu) | ((i / 8 + round) % 3 == 0 ? 0u : 0xFF000000u);
+            return v;
+        }();
+        for (const std::vector<uint32_t>* from : {&src, &blocks})
+            for (const std::vector<uint32_t>* dest : {&opaqueDest, &anyDest}) {
+                out = *dest;
+                BlendKernels::BlendOrCopyOpaqueDest(out.data(), from->data(), n);
+                for (int i = 0; i < n; ++i) {
+                    const uint32_t c = (*from)[i], a = A(c);
+                    const uint32_t expected = a == 255 ? c : a == 0 ? (*dest)[i] : OpaqueDestBlend((*dest)[i], c, a);
+                    ASSERT_EQ(out[i], expected) << "blend or copy " << round << ":" << i;
+                }
+            }
+
         const uint32_t tr = rng() % 256, tg = rng() % 256, tb = rng() % 256;
         for (int mode = 0; mode < 4; ++mode) {
             const bool partial = mode & 1, tinted = mode & 2;

@@ -2,11 +2,13 @@
 // pixels, and golden scenes for lines and blits.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 #include <utility>
 #include <vector>
 
 #include "graphics/MemoryImage.h"
+#include "graphics/PixelBlend.h"
 #include "support/Golden.h"
 
 using namespace Lumo;
@@ -202,6 +204,45 @@ TEST(MemoryImageDrawing, BlitPathsTable)
         dest.Blit(&src, 0, 0, Rect(0, 0, 1, 1), c.color, c.mode);
         EXPECT_EQ(dest.At(0, 0), c.expected) << c.name << std::hex << " got 0x" << dest.At(0, 0);
         EXPECT_TRUE(src.drawn) << c.name;
+    }
+}
+
+TEST(MemoryImageDrawing, OpaqueDestinationBlitFollowsEachPixelsAlpha)
+{
+    // Rows of runs of every alpha class and length (transparent gaps short and long,
+    // runs longer than the run table counts), blitted whole and in part onto opaque
+    // images: an opaque pixel is copied, a transparent one keeps the destination,
+    // any other blends as OpaqueDestBlend.
+    std::mt19937 random(2026u);
+    auto number = [&random](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    constexpr int kW = 700, kH = 9;
+    for (int round = 0; round < 6; ++round) {
+        std::vector<uint32_t> sprite(static_cast<size_t>(kW) * kH);
+        for (size_t i = 0; i < sprite.size();) {
+            const int kind = number(0, 2), length = number(0, 3) == 0 ? number(100, 400) : number(1, 40);
+            for (int k = 0; k < length && i < sprite.size(); ++k, ++i) {
+                const uint32_t a = kind == 0 ? 0u : kind == 1 ? 255u : static_cast<uint32_t>(number(1, 254));
+                sprite[i] = a << 24 | static_cast<uint32_t>(number(0, 0xFFFFFF));
+            }
+        }
+        Img src(kW, kH, sprite);
+        std::vector<uint32_t> under(static_cast<size_t>(kW + 20) * (kH + 4));
+        for (uint32_t& c : under)
+            c = 0xFF000000u | static_cast<uint32_t>(number(0, 0xFFFFFF));
+        Img dest(kW + 20, kH + 4, under);
+        const Rect part = round % 2 == 0 ? Rect(0, 0, kW, kH) : Rect(number(1, 50), 1, number(300, 600), kH - 2);
+        const int x = number(0, 20), y = number(0, 4);
+        dest.Blit(&src, x, y, part, Color::White, kDrawModeNormal);
+        for (int row = 0; row < dest.height; ++row)
+            for (int col = 0; col < dest.width; ++col) {
+                uint32_t expected = under[static_cast<size_t>(row * dest.width + col)];
+                const int sx = col - x + part.x, sy = row - y + part.y;
+                if (col >= x && row >= y && sx < part.x + part.width && sy < part.y + part.height) {
+                    const uint32_t c = sprite[static_cast<size_t>(sy * kW + sx)], a = c >> 24;
+                    expected = a == 255 ? c : a == 0 ? expected : PixelBlend::OpaqueDestBlend(expected, c, a);
+                }
+                ASSERT_EQ(dest.At(col, row), expected) << "round " << round << " at " << col << "," << row;
+            }
     }
 }
 

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -530,6 +532,70 @@ TEST(MemoryImageTransform, RotatedBlitsOfWideRowsDrawLikeThePaletteForm)
     }
 }
 
+TEST(MemoryImageTransform, UnturnedBlitsOfWideRowsDrawLikeThePaletteForm)
+{
+    // Sub-pixel blits and blits turned by exactly 0 step one source pixel per pixel: the
+    // 32-bit form reads their rows without gathering and weighs a whole row alike. Over
+    // seeded sprites (a blob on a transparent field whose hidden colours differ), places,
+    // tints and destinations (opaque, every alpha, opaque with a sprinkle of others)
+    // they give the words of the palette form, which draws one pixel at a time.
+    std::mt19937 random(1217u);
+    auto number = [&random](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    constexpr int kW = 37, kH = 23, kDW = 80, kDH = 50;
+    std::vector<uint32_t> colours(200);
+    for (uint32_t& c : colours) {
+        const int kind = number(0, 2);
+        const uint32_t a = kind == 0 ? 255u : kind == 1 ? static_cast<uint32_t>(number(1, 254)) : 0u;
+        c = (a << 24) | (static_cast<uint32_t>(number(0, 0xFFFFFF)));
+    }
+    const Color tints[] = {Color::White, Color(255, 255, 255, 128), Color(200, 90, 255, 255), Color(10, 250, 60, 30),
+                           Color(255, 255, 255, 0)};
+    for (int i = 0; i < 90; ++i) {
+        std::vector<uint32_t> sprite(static_cast<size_t>(kW) * kH);
+        const double rx = number(4, kW / 2), ry = number(4, kH / 2);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const double ex = (x - kW / 2.0) / rx, ey = (y - kH / 2.0) / ry;
+                const size_t k = static_cast<size_t>(number(0, 199));
+                sprite[static_cast<size_t>(y) * kW + x] =
+                    ex * ex + ey * ey <= 1.0 ? colours[k] : colours[k % 40] & 0x00FFFFFFu;
+            }
+        MemoryImage bits(nullptr), palette(nullptr);
+        bits.SetPixels(sprite.data(), kW, kH, true);
+        palette.SetPixels(sprite.data(), kW, kH, true);
+        ASSERT_TRUE(palette.ConvertToPalette());
+        const int under = i % 3;  // opaque, any alpha, opaque but for one pixel in eight
+        std::vector<uint32_t> dest(static_cast<size_t>(kDW) * kDH);
+        for (uint32_t& c : dest) {
+            const bool opaque = under == 0 || (under == 2 && number(0, 7) != 0);
+            c = (opaque ? 0xFF000000u : static_cast<uint32_t>(number(0, 255)) << 24) |
+                static_cast<uint32_t>(number(0, 0xFFFFFF));
+        }
+        const Rect source(number(0, 5), number(0, 4), number(2, kW), number(2, kH));
+        const Rect clip(number(-10, 30), number(-10, 20), number(10, 100), number(10, 70));
+        const float x = static_cast<float>(number(-600, 1400)) / 16.0f,
+                    y = static_cast<float>(number(-400, 900)) / 16.0f;
+        const float cx = static_cast<float>(number(0, 16 * source.width)) / 16.0f;
+        const float cy = static_cast<float>(number(0, 16 * source.height)) / 16.0f;
+        const Color tint = tints[(i / 3) % 5];
+        const DrawMode mode = (i / 15) % 2 == 0 ? kDrawModeNormal : kDrawModeAdditive;
+        const bool subpixel = i % 2 == 0;
+        auto draw = [&](MemoryImage& from) {
+            MemoryImage image(nullptr);
+            image.SetPixels(dest.data(), kDW, kDH, true);
+            if (subpixel)
+                image.BlitSubpixel(&from, x, y, source, clip, tint, mode);
+            else
+                image.BlitWithRotation(&from, x, y, source, clip, tint, mode, 0.0, cx, cy);
+            return std::vector<uint32_t>(image.GetPixels(), image.GetPixels() + kDW * kDH);
+        };
+        const std::vector<uint32_t> wide = draw(bits), single = draw(palette);
+        for (size_t k = 0; k < wide.size(); ++k)
+            ASSERT_EQ(wide[k], single[k])
+                << "case " << i << " pixel " << k % kDW << "," << k / kDW << " of 0x" << std::hex << dest[k];
+    }
+}
+
 TEST(MemoryImageTransform, RotatedBlitDrawsEverySampleNearAVisiblePixel)
 {
     // Blobs of seeded alpha inside a transparent border of two pixels, drawn turned onto
@@ -538,7 +604,7 @@ TEST(MemoryImageTransform, RotatedBlitDrawsEverySampleNearAVisiblePixel)
     // keeps the rectangle's own edge rule out of it).
     std::mt19937 random(7u);
     auto number = [&random](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < 90; ++i) {
         const int sw = number(8, 40), sh = number(8, 40), dw = 90, dh = 70;
         std::vector<uint32_t> sprite(static_cast<size_t>(sw) * sh, 0);
         const double rx = (sw - 6) / 2.0, ry = (sh - 6) / 2.0;
@@ -557,7 +623,10 @@ TEST(MemoryImageTransform, RotatedBlitDrawsEverySampleNearAVisiblePixel)
                     y = static_cast<float>(number(-300, 1000)) / 16.0f;
         const float cx = static_cast<float>(number(0, 16 * sw)) / 16.0f,
                     cy = static_cast<float>(number(0, 16 * sh)) / 16.0f;
-        const double angle = number(-6400, 6400) / 1000.0;
+        // The last cases are level: turned by 0, a half turn or a whole one, every row
+        // reads two source rows only.
+        const double angle =
+            i < 60 ? number(-6400, 6400) / 1000.0 : std::array{0.0, std::numbers::pi, -2.0 * std::numbers::pi}[i % 3];
 
         MemoryImage source(nullptr), dest(nullptr);
         source.SetPixels(sprite.data(), sw, sh, true);
