@@ -24,11 +24,8 @@ LUMO_AVX2 inline __m256i Mul16(__m256i a, __m256i b) { return _mm256_mullo_epi16
 // 1 / (2 l) from either whole number around it, the two roundings move it by less than
 // 2^17 / l * 2^-23, so its truncation is the integer quotient.
 template <bool Blend>
-LUMO_AVX2 int64_t TexSpanAvx2(uint32_t* p, int64_t count, int32_t u, int32_t v, int32_t du, int32_t dv,
-                              const TexSpan& s)
+LUMO_AVX2 void TexSpanAvx2(uint32_t* p, int64_t count, int32_t u, int32_t v, int32_t du, int32_t dv, const TexSpan& s)
 {
-    if (count < 8)
-        return 0;
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     __m256i U = _mm256_add_epi32(_mm256_set1_epi32(u), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(du)));
     __m256i V = _mm256_add_epi32(_mm256_set1_epi32(v), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(dv)));
@@ -46,27 +43,31 @@ LUMO_AVX2 int64_t TexSpanAvx2(uint32_t* p, int64_t count, int32_t u, int32_t v, 
     const __m256i opaqueAlpha = _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u));
     const __m256i zero = _mm256_setzero_si256();
     const __m256i one = _mm256_set1_epi32(1);
+    const __m256i all = _mm256_cmpeq_epi32(zero, zero);
     const __m256 half = _mm256_set1_ps(0.5f);
     // Without the texel's alpha the weight is the same for every pixel.
     const __m256i fixedWeight = _mm256_set1_epi32(static_cast<int32_t>((s.ka * 255u) >> 8));
     const int* texels = reinterpret_cast<const int*>(s.pixels);
 
-    int64_t done = 0;
-    for (; done + 8 <= count; done += 8, p += 8) {
+    for (int64_t done = 0; done < count; done += 8, p += 8) {
+        // The last group of a span shorter than eight reads and writes only its own pixels.
+        const bool whole = count - done >= 8;
+        const __m256i within =
+            whole ? all : _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int32_t>(count - done)), lanes);
         // The texel under (u, v); an index past the texels (negative coordinates
         // included, as huge unsigned values) reads 0 and is never fetched.
         const __m256i index =
             _mm256_add_epi32(_mm256_mullo_epi32(width, _mm256_srli_epi32(V, 16)), _mm256_srli_epi32(U, 16));
-        const __m256i inside = _mm256_cmpgt_epi32(limit, _mm256_xor_si256(index, sign));
+        const __m256i inside = _mm256_and_si256(within, _mm256_cmpgt_epi32(limit, _mm256_xor_si256(index, sign)));
         const __m256i t = _mm256_mask_i32gather_epi32(zero, texels, index, inside, 4);
         U = _mm256_add_epi32(U, stepU);
         V = _mm256_add_epi32(V, stepV);
 
         const __m256i ta = _mm256_srli_epi32(t, 24);
-        __m256i drawn = _mm256_cmpeq_epi32(zero, zero);
+        __m256i drawn = within;
         __m256i w = fixedWeight;
         if constexpr (Blend) {
-            drawn = _mm256_cmpgt_epi32(ta, _mm256_set1_epi32(8));
+            drawn = _mm256_and_si256(within, _mm256_cmpgt_epi32(ta, _mm256_set1_epi32(8)));
             if (_mm256_testz_si256(drawn, drawn))
                 continue;
             w = _mm256_srli_epi32(Mul16(ka, ta), 8);
@@ -78,7 +79,8 @@ LUMO_AVX2 int64_t TexSpanAvx2(uint32_t* p, int64_t count, int32_t u, int32_t v, 
                                               _mm256_or_si256(_mm256_slli_epi32(mg, 8), mb));
         const __m256i opaque = _mm256_cmpgt_epi32(w, _mm256_set1_epi32(239));
 
-        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i d = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))
+                                : _mm256_maskload_epi32(reinterpret_cast<const int*>(p), within);
         __m256i result = solid;
         __m256i write = _mm256_and_si256(drawn, opaque);
         if (!_mm256_testc_si256(opaque, drawn)) {
@@ -109,11 +111,13 @@ LUMO_AVX2 int64_t TexSpanAvx2(uint32_t* p, int64_t count, int32_t u, int32_t v, 
             const __m256i covers = _mm256_andnot_si256(_mm256_cmpeq_epi32(l, zero), drawn);
             write = _mm256_or_si256(write, covers);
         }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_blendv_epi8(d, result, write));
+        if (whole)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_blendv_epi8(d, result, write));
+        else
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(p), write, result);
     }
     // SSE code after dirty upper halves runs several times slower on many processors.
     _mm256_zeroupper();
-    return done;
 }
 
 bool ProcessorHasAvx2()
