@@ -36,11 +36,11 @@ uint32_t RandomTexel(std::mt19937& rng)
     return a << 24 | (rng() & 0xFFFFFF);
 }
 
-uint32_t RandomDestination(std::mt19937& rng)
+uint32_t RandomDestination(std::mt19937& rng, bool screen)
 {
-    // Opaque as a screen, clear, or anything (the quotient by the combined alpha).
+    // Opaque as a screen is, or clear, or anything (the quotient by the combined alpha).
     static const uint32_t alphas[] = {255, 0, 1, 254};
-    const uint32_t a = rng() % 2 ? rng() & 0xFF : alphas[rng() % 4];
+    const uint32_t a = screen ? 255 : rng() % 2 ? rng() & 0xFF : alphas[rng() % 4];
     return a << 24 | (rng() & 0xFFFFFF);
 }
 
@@ -92,8 +92,9 @@ TEST(WideTexSpan, DrawsWhatThePerPixelStepDraws)
 
             // A pixel on either side of the span, which neither may touch.
             std::vector<uint32_t> wide(static_cast<size_t>(count) + 2);
+            const bool screen = rng() % 2 == 0;
             for (uint32_t& d : wide)
-                d = RandomDestination(rng);
+                d = RandomDestination(rng, screen);
             std::vector<uint32_t> scalar = wide;
 
             const auto k = [&](int32_t c) { return modulate ? static_cast<uint32_t>(c) : 256u; };
