@@ -184,12 +184,13 @@ struct TexStep {
     [[gnu::always_inline]] int64_t Span(Pixel* p, int64_t count, const int32_t* q, const int32_t* step) const
     {
         if constexpr (HasWideRoad) {
-            if (wide == nullptr || count < 8)
+            if (wide == nullptr)
                 return 0;
             const TexSpan span{
                 tex.pixels,           tex.width,           tex.texelCount, Modulate ? ka : 256u, Modulate ? kr : 256u,
                 Modulate ? kg : 256u, Modulate ? kb : 256u};
-            return wide(p, count, q[0], q[1], step[0], step[1], span);
+            wide(p, count, q[0], q[1], step[0], step[1], span);
+            return count;
         } else {
             return 0;
         }

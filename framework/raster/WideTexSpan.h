@@ -1,8 +1,7 @@
 #pragma once
 // A wide road for the spans of the nearest-texel weighted fillers into 0x8888: eight
 // pixels a step where the processor has AVX2, lane for lane the arithmetic of
-// TexStep (PixelSteps.h), which stays the road for the ends of spans and for every
-// other processor.
+// TexStep (PixelSteps.h), which stays the road on every other processor.
 
 #include <cstdint>
 
@@ -17,11 +16,10 @@ struct TexSpan {
     uint32_t ka, kr, kg, kb;
 };
 
-// Draws whole groups of eight of the count pixels from p on, u and v starting at the
-// given values and growing by du and dv a pixel; returns how many pixels it drew (a
-// multiple of eight), the rest being left to the per-pixel step.
-using TexSpanRoad = int64_t (*)(uint32_t* p, int64_t count, int32_t u, int32_t v, int32_t du, int32_t dv,
-                                const TexSpan& span);
+// Draws the count pixels from p on (eight at a time, the last group masked to the
+// span's end), u and v starting at the given values and growing by du and dv a pixel.
+using TexSpanRoad = void (*)(uint32_t* p, int64_t count, int32_t u, int32_t v, int32_t du, int32_t dv,
+                             const TexSpan& span);
 
 // The wide road of the blended (texel alpha) or unblended member, or null where the
 // processor has none. Textures of more than 2^31 texels have none either: the wide

@@ -36,11 +36,11 @@ uint32_t RandomTexel(std::mt19937& rng)
     return a << 24 | (rng() & 0xFFFFFF);
 }
 
-uint32_t RandomDestination(std::mt19937& rng)
+uint32_t RandomDestination(std::mt19937& rng, bool screen)
 {
-    // Opaque as a screen, clear, or anything (the quotient by the combined alpha).
+    // Opaque as a screen is, or clear, or anything (the quotient by the combined alpha).
     static const uint32_t alphas[] = {255, 0, 1, 254};
-    const uint32_t a = rng() % 2 ? rng() & 0xFF : alphas[rng() % 4];
+    const uint32_t a = screen ? 255 : rng() % 2 ? rng() & 0xFF : alphas[rng() % 4];
     return a << 24 | (rng() & 0xFFFFFF);
 }
 
@@ -83,16 +83,18 @@ TEST(WideTexSpan, DrawsWhatThePerPixelStepDraws)
             const RasterColor colour{RandomFactor(rng), RandomFactor(rng), RandomFactor(rng), RandomFactor(rng)};
             const bool blend = rng() % 2 == 0;
             const bool modulate = rng() % 4 != 0;
-            const int64_t count = 8 + static_cast<int64_t>(rng() % 90);
+            const int64_t count = 1 + static_cast<int64_t>(rng() % 90);
             // Starts and steps that run off every side of the texture, backwards too.
             const int32_t u = static_cast<int32_t>(rng() % static_cast<uint32_t>((shape.width + 4) << 16)) - (2 << 16);
             const int32_t v = static_cast<int32_t>(rng() % static_cast<uint32_t>((shape.height + 4) << 16)) - (2 << 16);
             const int32_t du = static_cast<int32_t>(rng() % 0x30000) - 0x18000;
             const int32_t dv = static_cast<int32_t>(rng() % 0x30000) - 0x18000;
 
-            std::vector<uint32_t> wide(static_cast<size_t>(count));
+            // A pixel on either side of the span, which neither may touch.
+            std::vector<uint32_t> wide(static_cast<size_t>(count) + 2);
+            const bool screen = rng() % 2 == 0;
             for (uint32_t& d : wide)
-                d = RandomDestination(rng);
+                d = RandomDestination(rng, screen);
             std::vector<uint32_t> scalar = wide;
 
             const auto k = [&](int32_t c) { return modulate ? static_cast<uint32_t>(c) : 256u; };
@@ -100,20 +102,18 @@ TEST(WideTexSpan, DrawsWhatThePerPixelStepDraws)
                                texture.texelCount, k(colour.alpha),
                                k(colour.red),      k(colour.green),
                                k(colour.blue)};
-            const int64_t done = WideTexSpan8888(blend, texture.texelCount)(wide.data(), count, u, v, du, dv, span);
-            ASSERT_EQ(done, count - count % 8) << shape.what;
+            WideTexSpan8888(blend, texture.texelCount)(wide.data() + 1, count, u, v, du, dv, span);
             if (blend && modulate)
-                ScalarSpan<true, true>(scalar.data(), done, u, v, du, dv, texture, colour);
+                ScalarSpan<true, true>(scalar.data() + 1, count, u, v, du, dv, texture, colour);
             else if (blend)
-                ScalarSpan<true, false>(scalar.data(), done, u, v, du, dv, texture, colour);
+                ScalarSpan<true, false>(scalar.data() + 1, count, u, v, du, dv, texture, colour);
             else if (modulate)
-                ScalarSpan<false, true>(scalar.data(), done, u, v, du, dv, texture, colour);
+                ScalarSpan<false, true>(scalar.data() + 1, count, u, v, du, dv, texture, colour);
             else
-                ScalarSpan<false, false>(scalar.data(), done, u, v, du, dv, texture, colour);
-            for (int64_t i = 0; i < count; ++i)
-                ASSERT_EQ(wide[static_cast<size_t>(i)], scalar[static_cast<size_t>(i)])
-                    << shape.what << ", round " << round << ", pixel " << i << (blend ? ", blended" : "")
-                    << (modulate ? ", modulated" : "");
+                ScalarSpan<false, false>(scalar.data() + 1, count, u, v, du, dv, texture, colour);
+            for (size_t i = 0; i < wide.size(); ++i)
+                ASSERT_EQ(wide[i], scalar[i]) << shape.what << ", round " << round << ", pixel " << i
+                                              << (blend ? ", blended" : "") << (modulate ? ", modulated" : "");
         }
     }
 }
