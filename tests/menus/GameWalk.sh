@@ -100,11 +100,10 @@ walk_start_game() {
   pid=$!
 }
 
-# Waits for a line of the game's output (a pattern), seen after line $2 of the log, for
-# at most $3 tenths of a second (60 s).
+# Waits for a line of the game's output (a pattern), seen after line $2 of the log.
 said() {
   local from=${2:-0}
-  for _ in $(seq 1 "${3:-600}"); do
+  for _ in $(seq 1 600); do
     tail -n +"$((from + 1))" "$log" | grep -q -- "$1" && return 0
     kill -0 "$pid" 2>/dev/null || return 1
     sleep 0.1

@@ -74,15 +74,13 @@ shoot() { import -silent -window root "$shots/$1.png" 2>/dev/null || fail "no pi
 # The adventure value $2 (0 chapter, 1 highest chapter, 2 level, 3 highest level, 4 score,
 # 5 lives) of the first player of profile.dat $1.
 progress() { od -A n -t d4 -j $((44 + 4 * (2 * $2 + 1))) -N 4 "$1" | tr -d ' '; }
-# Types a word into the stage until it says it took it.
+# Types a word into the stage shown and waits until it says it took it. Once: a word
+# typed again while the first is still on its way would count twice.
 cheat() {
   local m
-  for _ in $(seq 1 5); do
-    m=$(lines)
-    xdotool type --delay 40 "$1"
-    said "stage: cheat word $1\$" "$m" 50 && return 0
-  done
-  fail "the stage did not take the word $1"
+  m=$(lines)
+  xdotool type --delay 40 "$1"
+  said "stage: cheat word $1\$" "$m" || fail "the stage did not take the word $1"
 }
 # Presses Return until line $1 follows (a key before the screen takes input is lost).
 press_return_until() {
@@ -168,6 +166,7 @@ said 'results: level score [1-9][0-9]*, new record' "$mark" || fail "the results
 said 'results: step 3 of 7 shown' "$mark" || fail "the results revealed nothing"
 shoot results
 said 'results: step 7 of 7 shown' "$mark" || fail "the results did not reveal every line"
+said 'screen 7 shown' "$mark" || fail "the results did not fade in"
 shoot record
 read -r cx cy cw ch < <(results_continue)
 [ -n "${cw:-}" ] || fail "the results placed no continue button"
