@@ -342,6 +342,9 @@ void GameApp::SwitchScreen(int to, int from, int param)
         delete screens[kScreenStage];
         screens[kScreenStage] = stage;
         to = kScreenStage;
+        // The fade that asked for the new game fades in the stage and hands it the keys.
+        if (fade && fade->to == kScreenNewGame)
+            fade->to = kScreenStage;
         break;
     }
     default: {

@@ -167,8 +167,10 @@ void CHelpMenu::OnCheckboxChange(int id, bool checked)
 {
     if (application)
         application->PlaySoundById(SOUND_BUTTON);
-    if (id == kDontShow && gProfiles.current)
+    if (id == kDontShow && gProfiles.current) {
         gProfiles.current->noHelpScreen = checked ? 1 : 0;
+        DebugPrintf("help: dont_show %d for %s\n", checked ? 1 : 0, gProfiles.current->name);
+    }
 }
 
 void CHelpMenu::ResetDemoRow()

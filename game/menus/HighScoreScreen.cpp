@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/Debug.h"
 #include "game/app/GameApp.h"
 #include "game/app/GameBindings.h"
 #include "game/app/MenuScenery.h"
@@ -68,6 +69,10 @@ void CMenuScore::OnAttach(WidgetManager* manager)
     }
     if (manager)
         manager->AddChild(button);
+    for (int r = 0; r < kDrawnRows; ++r)
+        DebugPrintf("scores: row %d score %s highlighted %d name %s\n", r + 1, scores[r], Highlighted(r) ? 1 : 0,
+                    names[r]);
+    DebugPrintf("scores: ok at %d %d size %d %d\n", button->x, button->y, button->width, button->height);
 }
 
 void CMenuScore::OnDetach(WidgetManager* manager)

@@ -154,7 +154,8 @@ void CMainMenu::OnAttach(WidgetManager* manager)
                 start->y, start->width, start->height, bird0.rect.x + bird0.rect.width / 2,
                 bird0.rect.y + bird0.rect.height / 2, logoGrabArea.x, logoGrabArea.y, logoGrabArea.width,
                 logoGrabArea.height);
-    for (auto [id, name] : {std::pair{kExit, "exit"}, std::pair{kPlayer, "player"}, std::pair{kOptions, "options"}})
+    for (auto [id, name] : {std::pair{kExit, "exit"}, std::pair{kPlayer, "player"}, std::pair{kOptions, "options"},
+                            std::pair{kScores, "highscore"}, std::pair{kTrophies, "trofi"}})
         if (const ButtonWidget* button = buttons[id])
             DebugPrintf("main menu: button %s at %d %d size %d %d\n", name, button->x, button->y, button->width,
                         button->height);

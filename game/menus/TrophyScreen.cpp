@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/Debug.h"
 #include "game/app/GameApp.h"
 #include "game/app/GameBindings.h"
 #include "game/app/Screens.h"
@@ -48,6 +49,10 @@ void CTrophyMenu::OnAttach(WidgetManager* manager)
     }
     if (manager)
         manager->AddChild(button);
+    for (int n = 0; n < kTrophies; ++n)
+        DebugPrintf("trophies: trophy %d at %d %d size %d %d, won %d\n", n, places[n].x, places[n].y, places[n].width,
+                    places[n].height, Won(n) ? 1 : 0);
+    DebugPrintf("trophies: ok at %d %d size %d %d\n", button->x, button->y, button->width, button->height);
 }
 
 void CTrophyMenu::OnDetach(WidgetManager* manager)
@@ -101,7 +106,10 @@ void CTrophyMenu::OnMouseMove(int x, int y)
         highlighted = -1;
         return;
     }
+    const char* shownName = nameText;
     ShowTrophyText(n);
+    if (nameText && nameText != shownName)
+        DebugPrintf("trophies: pointing at trophy %d, %s\n", n, nameText);
     // Over a missing trophy the last won one stays highlighted.
     if (Won(n))
         highlighted = n;

@@ -473,6 +473,8 @@ void CGame::Update()
     if (!introHandled && (!fade || fade->state == CFade::kFinished)) {
         char text[64] = {};
         const int kind = FindNewBonusKind(text, sizeof text);
+        // Said before the dialog is asked for, so a walk waiting on it knows what comes.
+        DebugPrintf("stage: the level opens, new bonus %d\n", kind);
         if (kind >= 0)
             RequestDialog(kPlayDialogBonus, kind);
         introHandled = 1;

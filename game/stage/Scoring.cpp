@@ -365,6 +365,8 @@ int CGame::BlastRadius(float x, float y, int squaredRadius)
 void CGame::AddScore(int points)
 {
     int* profileScore = gProfiles.current ? &ProfileProgress(*gProfiles.current, kProgressScore) : nullptr;
+    if (LevelStats[kStatLevelTotal] <= 0 && points > 0)
+        DebugPrintf("stage: the level's first points\n");
     if (TutorialOn()) {
         RZHScoreGameScoreAdd(points);
         if (profileScore)
@@ -373,8 +375,6 @@ void CGame::AddScore(int points)
         RefreshScoreText();
         return;
     }
-    if (LevelStats[kStatLevelTotal] <= 0 && points > 0)
-        DebugPrintf("stage: the level's first points\n");
     levelPoints += static_cast<float>(points);
     if (profileScore)
         *profileScore += points;

@@ -167,6 +167,21 @@ TEST_F(GameAppTest, NewGameWhoseLevelDoesNotLoadGoesToTheMainMenu)
     EXPECT_TRUE(app->widgetManager->HasChild(app->screens[kScreenStage]));
 }
 
+TEST_F(GameAppTest, TheStageOfANewGameHasTheKeysOnceFadedIn)
+{
+    // The new game's slot only asks for the stage, which lands in the stage's slot: the
+    // fade must hand the keys to it there (Escape and typed words reach the stage).
+    RegisterNewGameStarter([]() -> Widget* { return new NamedScreen("stage"); });
+    app->SwitchScreen(5, -1, 0);
+    app->FadeToScreen(kScreenNewGame, 5, 0);
+    FadeOutUpdates();
+    for (int n = 0; app->fade->state != CFade::kFinished && n < 1000; ++n)
+        app->fade->Update();
+    ASSERT_EQ(Slot(kScreenStage), "stage");
+    EXPECT_EQ(app->screens[kScreenNewGame], nullptr);
+    EXPECT_EQ(app->widgetManager->focusWidget, app->screens[kScreenStage]);
+}
+
 TEST_F(GameAppTest, FocusPausesTheStageElseTheBonusLevel)
 {
     struct Playing : NamedScreen {

@@ -139,6 +139,8 @@ TEST_F(HelpScreen, OkLeadsOnByWhereThePageWasOpenedFrom)
                              } else if (c.param == 0) {
                                  EXPECT_NE(app->screens[Lumo::kScreenStage], nullptr);
                                  EXPECT_EQ(app->screens[Lumo::kScreenMainMenu], nullptr);
+                                 // The new level has the keys (Escape, typed words).
+                                 EXPECT_EQ(app->widgetManager->focusWidget, app->screens[Lumo::kScreenStage]);
                                  // The next case opens the page over the main menu again.
                                  app->SwitchScreen(-1, Lumo::kScreenStage, 0);
                              } else {
