@@ -244,6 +244,21 @@ void MemoryImage::BlitNormal(MemoryImage* src, int x, int y, const Rect& sourceR
     Rect s = sourceRect;
     if (!FitBlit(this, src, x, y, s))
         return;
+    // Alpha counts found right stay so: the rectangle is counted out before the blit and
+    // in again after it, so stamping a picture many times into a large image never
+    // needs a look at every pixel for its flags.
+    struct Recount {
+        MemoryImage* image;
+        Rect written;
+        bool kept;
+        ~Recount()
+        {
+            if (kept)
+                image->CountAlpha(written, 1);
+        }
+    } recount{this, Rect(x, y, s.width, s.height), AlphaCountsKept()};
+    if (recount.kept)
+        CountAlpha(recount.written, -1);
     const bool destOpaque = !hasTransparent && !hasPartialAlpha;
     const bool white = color.IsWhite();
     if (destOpaque && white) {
