@@ -387,6 +387,12 @@ void MemoryImage::BlitNormal(MemoryImage* src, int x, int y, const Rect& sourceR
         const uint32_t tr = Channel(color.red), tg = Channel(color.green), tb = Channel(color.blue);
         for (int row = 0; row < s.height; ++row) {
             uint32_t* out = p + static_cast<size_t>(y + row) * static_cast<size_t>(width) + x;
+            if (in.bits && in.bits != p) {
+                BlendKernels::TintOver(out,
+                                       in.bits + static_cast<size_t>(s.y + row) * static_cast<size_t>(in.stride) + s.x,
+                                       s.width, tA, tr, tg, tb);
+                continue;
+            }
             for (int j = 0; j < s.width; ++j) {
                 const uint32_t c = in.At(s.x + j, s.y + row);
                 const uint32_t m = tA * A(c) / 255;
