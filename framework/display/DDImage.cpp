@@ -79,6 +79,7 @@ void DDImage::DiscardBits()
     if (surfaceFromBits && BuildSurface()) {
         delete[] bits;
         bits = nullptr;
+        countedBits = nullptr;
         delete[] colorIndices;
         colorIndices = nullptr;
         delete[] colorTable;
@@ -165,6 +166,8 @@ void DDImage::DropMemoryCopies()
 {
     delete[] bits;
     bits = nullptr;
+    // Bits read back later may land at the same address: the alpha counts were of these.
+    countedBits = nullptr;
     delete[] displayCopy;
     displayCopy = nullptr;
     delete[] additiveRunTable;

@@ -60,6 +60,17 @@ static void BlendOpaqueDestBase(uint32_t* dest, const uint32_t* src, int n)
         dest[i] = OpaqueDestBlend(dest[i], src[i], A(src[i]));
 }
 
+static void TintOverBase(uint32_t* dest, const uint32_t* src, int n, uint32_t tA, uint32_t tr, uint32_t tg, uint32_t tb)
+{
+    for (int i = 0; i < n; ++i) {
+        const uint32_t c = src[i];
+        const uint32_t m = tA * A(c) / 255;
+        if (m < 1)
+            continue;
+        dest[i] = SourceOver(dest[i], (R(c) * tr) >> 8, (G(c) * tg) >> 8, (B(c) * tb) >> 8, m);
+    }
+}
+
 static void BlendOrCopyOpaqueDestBase(uint32_t* dest, const uint32_t* src, int n)
 {
     for (int i = 0; i < n; ++i) {
@@ -217,6 +228,44 @@ LUMO_AVX2 void BlendOpaqueDestAvx2(uint32_t* dest, const uint32_t* src, int n)
     }
     _mm256_zeroupper();
     BlendOpaqueDestBase(dest + i, src + i, n - i);
+}
+
+// Eight pixels a step where all eight destination pixels are opaque: there the
+// combine's weight is m itself and every sum fits 16 bits (c m + d (256 - m) is at
+// most 255 x 256), and tA x alpha / 255 is (x + 1 + (x >> 8)) >> 8 for x up to
+// 255 x 255. A weight of 0 gives the destination back. Other steps take the per-pixel
+// rule.
+LUMO_AVX2 void TintOverAvx2(uint32_t* dest, const uint32_t* src, int n, uint32_t tA, uint32_t tr, uint32_t tg,
+                            uint32_t tb)
+{
+    int i = 0;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i one = _mm256_set1_epi16(1);
+    const __m256i k256 = _mm256_set1_epi16(256);
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i alpha = _mm256_set1_epi16(static_cast<short>(tA));
+    const short r = static_cast<short>(tr), g = static_cast<short>(tg), b = static_cast<short>(tb);
+    const __m256i tint = _mm256_set_epi16(0, r, g, b, 0, r, g, b, 0, r, g, b, 0, r, g, b);
+    auto half = [&](__m256i s16, __m256i d16) LUMO_AVX2 {
+        const __m256i x = _mm256_mullo_epi16(SpreadAlpha8(s16), alpha);
+        const __m256i m = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, one), _mm256_srli_epi16(x, 8)), 8);
+        const __m256i c = _mm256_srli_epi16(_mm256_mullo_epi16(s16, tint), 8);
+        return _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(c, m), _mm256_mullo_epi16(d16, _mm256_sub_epi16(k256, m))), 8);
+    };
+    for (; i + 8 <= n; i += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dest + i));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(d, opaque), opaque)) != -1) {
+            TintOverBase(dest + i, src + i, 8, tA, tr, tg, tb);
+            continue;
+        }
+        const __m256i lo = half(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero));
+        const __m256i hi = half(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest + i), _mm256_or_si256(_mm256_packus_epi16(lo, hi), opaque));
+    }
+    _mm256_zeroupper();
+    TintOverBase(dest + i, src + i, n - i, tA, tr, tg, tb);
 }
 
 // Eight pixels a step: a step without alpha is skipped, an opaque one copied, any
@@ -377,6 +426,15 @@ void BlendOpaqueDest(uint32_t* dest, const uint32_t* src, int n)
         return BlendOpaqueDestAvx2(dest, src, n);
 #endif
     BlendOpaqueDestBase(dest, src, n);
+}
+
+void TintOver(uint32_t* dest, const uint32_t* src, int n, uint32_t tA, uint32_t tr, uint32_t tg, uint32_t tb)
+{
+#ifdef LUMO_HAVE_AVX2_KERNELS
+    if (UseAvx2())
+        return TintOverAvx2(dest, src, n, tA, tr, tg, tb);
+#endif
+    TintOverBase(dest, src, n, tA, tr, tg, tb);
 }
 
 void BlendOrCopyOpaqueDest(uint32_t* dest, const uint32_t* src, int n)

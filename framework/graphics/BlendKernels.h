@@ -18,6 +18,11 @@ void BlendOpaqueDest(uint32_t* dest, const uint32_t* src, int n);
 // BlendOpaqueDest does.
 void BlendOrCopyOpaqueDest(uint32_t* dest, const uint32_t* src, int n);
 
+// Tinted blit of n source pixels onto any destination: each pixel's weight is
+// m = tA x alpha / 255 and its colour (c x t) >> 8 per channel, combined by exact
+// source-over; a weight below 1 leaves the destination as it is.
+void TintOver(uint32_t* dest, const uint32_t* src, int n, uint32_t tA, uint32_t tr, uint32_t tg, uint32_t tb);
+
 // Additive combine: each colour channel of dest gains the source's value,
 // saturating at 255; dest's alpha is kept. partial weighs every value by the
 // source alpha ((v * sA) >> 8); a tint (t channels, already scaled by the

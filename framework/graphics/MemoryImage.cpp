@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <tuple>
+#include <utility>
 
 #include "graphics/ImageRegistry.h"
 
@@ -117,7 +119,12 @@ size_t MemoryImage::PixelCount() const
     return static_cast<size_t>(width) * static_cast<size_t>(height);
 }
 
-void MemoryImage::FreeBits() { FreeArray(bits); }
+void MemoryImage::FreeBits()
+{
+    FreeArray(bits);
+    // Bits made again may land at the same address: the alpha counts were of these.
+    countedBits = nullptr;
+}
 
 void MemoryImage::FreePaletteForm()
 {
@@ -295,22 +302,47 @@ void MemoryImage::UpdateAlphaFlags()
         return;
     hasPartialAlpha = false;
     auto classify = [this](const uint32_t* words, size_t n) {
-        bool transparent = false, partial = false;
+        int64_t transparent = 0, partial = 0;
         for (size_t i = 0; i < n; ++i) {
             const uint32_t a = words[i] >> 24;
-            transparent |= (a == 0);
-            partial |= (a != 0 && a != 255);
+            transparent += a == 0;
+            partial += a != 0 && a != 255;
         }
-        hasTransparent = transparent;
-        hasPartialAlpha = partial;
+        hasTransparent = transparent > 0;
+        hasPartialAlpha = partial > 0;
+        return std::pair{transparent, partial};
     };
-    if (bits)
-        classify(bits, PixelCount());
-    else if (colorTable)
+    if (bits) {
+        if (!AlphaCountsKept()) {
+            std::tie(transparentCount, partialCount) = classify(bits, PixelCount());
+            countedBits = bits;
+            countedChange = changeCount;
+        }
+        hasTransparent = transparentCount > 0;
+        hasPartialAlpha = partialCount > 0;
+    } else if (colorTable) {
         classify(colorTable, 256);
-    else
+    } else {
         hasTransparent = true;
+    }
     alphaDirty = false;
+}
+
+void MemoryImage::CountAlpha(const Rect& r, int sign)
+{
+    int64_t transparent = 0, partial = 0;
+    for (int y = r.y; y < r.y + r.height; ++y) {
+        const uint32_t* row = bits + static_cast<size_t>(y) * static_cast<size_t>(width) + r.x;
+        for (int x = 0; x < r.width; ++x) {
+            const uint32_t a = row[x] >> 24;
+            transparent += a == 0;
+            partial += a != 0 && a != 255;
+        }
+    }
+    transparentCount += sign * transparent;
+    partialCount += sign * partial;
+    countedBits = bits;
+    countedChange = changeCount;
 }
 
 void MemoryImage::FreeDisplayCopies()

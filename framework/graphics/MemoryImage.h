@@ -120,6 +120,18 @@ public:
     int32_t* alphaExtents = nullptr;  // 2 x height, see GetAlphaExtents
     bool alphaDirty = false;
     ImageRegistry* registry = nullptr;
+    // How many of the bits are transparent and how many partly so, as last counted: right
+    // while the bits are those counted (the same array, no change marked since), so the
+    // flags need no new look at every pixel after a blit that kept the counts itself.
+    int64_t transparentCount = 0, partialCount = 0;
+    const uint32_t* countedBits = nullptr;
+    int32_t countedChange = 0;
+
+    // Whether the counts above are right for the bits; the drawer of a rectangle that
+    // keeps them takes the rectangle's pixels out of them before it writes and puts them
+    // back after (which also says the counts are right again).
+    bool AlphaCountsKept() const { return bits && countedBits == bits && countedChange == changeCount; }
+    void CountAlpha(const Rect& r, int sign);
 
 private:
     size_t PixelCount() const;

@@ -244,6 +244,21 @@ void MemoryImage::BlitNormal(MemoryImage* src, int x, int y, const Rect& sourceR
     Rect s = sourceRect;
     if (!FitBlit(this, src, x, y, s))
         return;
+    // Alpha counts found right stay so: the rectangle is counted out before the blit and
+    // in again after it, so stamping a picture many times into a large image never
+    // needs a look at every pixel for its flags.
+    struct Recount {
+        MemoryImage* image;
+        Rect written;
+        bool kept;
+        ~Recount()
+        {
+            if (kept)
+                image->CountAlpha(written, 1);
+        }
+    } recount{this, Rect(x, y, s.width, s.height), AlphaCountsKept()};
+    if (recount.kept)
+        CountAlpha(recount.written, -1);
     const bool destOpaque = !hasTransparent && !hasPartialAlpha;
     const bool white = color.IsWhite();
     if (destOpaque && white) {
@@ -372,6 +387,12 @@ void MemoryImage::BlitNormal(MemoryImage* src, int x, int y, const Rect& sourceR
         const uint32_t tr = Channel(color.red), tg = Channel(color.green), tb = Channel(color.blue);
         for (int row = 0; row < s.height; ++row) {
             uint32_t* out = p + static_cast<size_t>(y + row) * static_cast<size_t>(width) + x;
+            if (in.bits && in.bits != p) {
+                BlendKernels::TintOver(out,
+                                       in.bits + static_cast<size_t>(s.y + row) * static_cast<size_t>(in.stride) + s.x,
+                                       s.width, tA, tr, tg, tb);
+                continue;
+            }
             for (int j = 0; j < s.width; ++j) {
                 const uint32_t c = in.At(s.x + j, s.y + row);
                 const uint32_t m = tA * A(c) / 255;

@@ -83,6 +83,20 @@ TEST(BlendKernels, MatchThePerPixelCombinesBitForBit)
             }
 
         const uint32_t tr = rng() % 256, tg = rng() % 256, tb = rng() % 256;
+        // Tinted source-over onto destinations opaque (the eight-pixel form) and not.
+        const uint32_t tA = round % 4 == 0 ? 255 : rng() % 256;
+        for (const std::vector<uint32_t>* dest : {&opaqueDest, &anyDest}) {
+            out = *dest;
+            BlendKernels::TintOver(out.data(), src.data(), n, tA, tr, tg, tb);
+            for (int i = 0; i < n; ++i) {
+                const uint32_t c = src[i], m = tA * A(c) / 255;
+                const uint32_t expected =
+                    m < 1 ? (*dest)[i]
+                          : SourceOver((*dest)[i], (R(c) * tr) >> 8, (G(c) * tg) >> 8, (B(c) * tb) >> 8, m);
+                ASSERT_EQ(out[i], expected) << "tint over " << round << ":" << i;
+            }
+        }
+
         for (int mode = 0; mode < 4; ++mode) {
             const bool partial = mode & 1, tinted = mode & 2;
             out = anyDest;

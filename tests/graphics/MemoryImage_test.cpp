@@ -239,6 +239,54 @@ TEST(MemoryImage, MarkBitsChangedDropsCachesAndDirtiesFlags)
     EXPECT_EQ(img.additiveRunTable, nullptr);
 }
 
+TEST(MemoryImage, FlagsStayRightAcrossBlitsThatKeepTheAlphaCounts)
+{
+    // Blits onto an image whose flags are up to date keep its alpha counts instead of
+    // leaving a look at every pixel to the next update: after each step of a stamping
+    // sequence the flags are those a fresh look at the same pixels finds, including the
+    // steps that take the last transparent or partly transparent pixel away.
+    const uint32_t soft[4] = {0x00FFFFFF, 0x80FF0000, 0xFF00FF00, 0x40000000};
+    const uint32_t solid[4] = {0xFF112233, 0xFF445566, 0xFF778899, 0xFFAABBCC};
+    const uint32_t clear[4] = {0, 0, 0, 0};
+    MemoryImage softImage(nullptr), solidImage(nullptr), clearImage(nullptr);
+    softImage.SetPixels(soft, 2, 2, true);
+    solidImage.SetPixels(solid, 2, 2, true);
+    clearImage.SetPixels(clear, 2, 2, true);
+    struct Step {
+        MemoryImage* source;
+        int x, y;
+        DrawMode mode;
+        Color tint;
+    };
+    const Step steps[] = {
+        {&softImage, 0, 0, kDrawModeNormal, Color::White},                // transparent and partial
+        {&solidImage, 0, 0, kDrawModeNormal, Color::White},               // covered again
+        {&solidImage, 2, 0, kDrawModeNormal, Color::White},               // the rest: opaque all over
+        {&softImage, 3, 1, kDrawModeNormal, Color::White},                // partly outside the image
+        {&solidImage, 3, 1, kDrawModeNormal, Color::White},               // opaque again
+        {&clearImage, 1, 0, kDrawModeNormal, Color::White},               // draws nothing
+        {&solidImage, 0, 0, kDrawModeNormal, Color(255, 255, 255, 128)},  // tinted: opaque stays
+        {&softImage, 1, 0, kDrawModeAdditive, Color::White},              // alpha kept
+    };
+    const uint32_t start[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    MemoryImage image(nullptr);
+    image.SetPixels(start, 4, 2, true);
+    image.UpdateAlphaFlags();
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const Step& step = steps[i];
+        image.Blit(step.source, step.x, step.y, Rect(0, 0, 2, 2), step.tint, step.mode);
+        if (step.mode == kDrawModeNormal) {
+            EXPECT_TRUE(image.AlphaCountsKept()) << "step " << i;
+        }
+        image.UpdateAlphaFlags();
+        MemoryImage fresh(nullptr);
+        fresh.SetPixels(image.GetPixels(), 4, 2, true);
+        fresh.UpdateAlphaFlags();
+        EXPECT_EQ(image.hasTransparent, fresh.hasTransparent) << "step " << i;
+        EXPECT_EQ(image.hasPartialAlpha, fresh.hasPartialAlpha) << "step " << i;
+    }
+}
+
 TEST(MemoryImage, FreeDisplayCopiesKeepsTheAlphaRunTable)
 {
     Img img(2, 1, {0xFFFFFFFF, 0x00000000});
