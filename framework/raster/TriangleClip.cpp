@@ -126,9 +126,21 @@ int ClipPolygonMaxY(const StripVertex** out, const StripVertex* const* in, float
 int ClipPolygonToRect(const StripVertex* const in[3], const StripVertex** out, float left, float right, float top,
                       float bottom)
 {
+    ClipScratchPool::ForThisThread().count = 0;
+    // A triangle inside every side passes each of them unchanged: no need to walk it
+    // through the four (most particles and sprites lie wholly on the screen).
+    auto inside = [&](const StripVertex* v) {
+        return !(v->x < left) && !(v->x > right) && !(v->y < top) && !(v->y > bottom);
+    };
+    if (inside(in[0]) && inside(in[1]) && inside(in[2])) {
+        out[0] = in[0];
+        out[1] = in[1];
+        out[2] = in[2];
+        out[3] = nullptr;
+        return 3;
+    }
     const StripVertex* triangle[4] = {in[0], in[1], in[2], nullptr};
     const StripVertex* between[ClipListCapacity];
-    ClipScratchPool::ForThisThread().count = 0;
 
     if (ClipPolygonMinX(between, triangle, left) < 3)
         return 0;
