@@ -155,3 +155,16 @@ walk_new_run() {
   mkdir -p "$run/xdg/data" "$run/xdg/config" "$run/xdg/cache"
   walk_runs="${walk_runs:-} $1"
 }
+
+# The stage's cheat words as the game keeps them (never a copy): words[i] is the word
+# of cheat i, bonus_of[i] the bonus it activates; case_of gives the number of the case
+# of function $2 in file $1 whose code holds $3 (the RunCheat or ActivateBonus case
+# that does what a walk needs).
+stage_src="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/../../game/stage"
+mapfile -t words < <(sed -n '/kWords = {/,/};/p' "$stage_src/Game.cpp" | grep -o '"[a-z]*"' | tr -d '"')
+read -r -a bonus_of < <(sed -n '/kBonus\[kCheatWordCount\] = {/,/};/p' "$stage_src/Game.cpp" |
+  sed 's/.*{//; s/}.*//' | tr ',\n' '  ')
+case_of() {
+  awk -v fn="$2" -v want="$3" 'index($0, fn) == 1 { f = 1 } f && /^}/ { exit }
+    f { if (match($0, /case [0-9]+:/)) c = substr($0, RSTART + 5, RLENGTH - 6); if (index($0, want)) { print c; exit } }' "$1"
+}

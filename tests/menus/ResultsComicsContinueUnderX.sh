@@ -21,18 +21,6 @@ bin=$1
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/GameWalk.sh"
 walk_begin "${2:-menus.ResultsComicsContinueUnderX}" od cmp diff
-stage_src="$here/../../game/stage"
-
-# The cheat words as the stage keeps them: the table, the bonus each activates, and the
-# RunCheat case that does what a walk needs.
-mapfile -t words < <(sed -n '/kWords = {/,/};/p' "$stage_src/Game.cpp" | grep -o '"[a-z]*"' | tr -d '"')
-read -r -a bonus_of < <(sed -n '/kBonus\[kCheatWordCount\] = {/,/};/p' "$stage_src/Game.cpp" |
-  sed 's/.*{//; s/}.*//' | tr ',\n' '  ')
-# The number of the case of function $2 in file $1 whose code holds $3.
-case_of() {
-  awk -v fn="$2" -v want="$3" 'index($0, fn) == 1 { f = 1 } f && /^}/ { exit }
-    f { if (match($0, /case [0-9]+:/)) c = substr($0, RSTART + 5, RLENGTH - 6); if (index($0, want)) { print c; exit } }' "$1"
-}
 defeat_case=$(case_of "$stage_src/Game.cpp" 'void CGame::RunCheat' 'OnDefeat()')
 win_case=$(case_of "$stage_src/Game.cpp" 'void CGame::RunCheat' 'victoryState = 1')
 bomb_bonus=$(case_of "$stage_src/Bonuses.cpp" 'void CGame::ActivateBonus' 'colourBombColour =')

@@ -24,18 +24,6 @@ bin=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/GameWalk.sh"
 walk_begin "${2:-menus.WholeGameUnderX}" compare
-stage_src="$here/../../game/stage"
-
-# The cheat words as the stage keeps them: CGame::CheatWords' table, the bonus each word
-# activates, and the RunCheat case that does what the walk needs.
-mapfile -t words < <(sed -n '/CGame::CheatWords()/,/^}/p' "$stage_src/Game.cpp" | grep -o '"[a-z]*"' | tr -d '"')
-read -r -a bonus_of < <(sed -n '/kBonus\[kCheatWordCount\] = {/,/};/p' "$stage_src/Game.cpp" |
-  sed 's/.*{//; s/}.*//' | tr ',\n' '  ')
-# The number of the case of function $2 in file $1 whose code holds $3.
-case_of() {
-  awk -v fn="$2" -v want="$3" 'index($0, fn) == 1 { f = 1 } f && /^}/ { exit }
-    f { if (match($0, /case [0-9]+:/)) c = substr($0, RSTART + 5, RLENGTH - 6); if (index($0, want)) { print c; exit } }' "$1"
-}
 defeat_case=$(case_of "$stage_src/Game.cpp" 'void CGame::RunCheat' 'OnDefeat()')
 win_case=$(case_of "$stage_src/Game.cpp" 'void CGame::RunCheat' 'victoryState = 1')
 trophy_case=$(case_of "$stage_src/Game.cpp" 'void CGame::RunCheat' 'ShowTrophy(')
