@@ -19,6 +19,7 @@ DDImage::DDImage(DDInterface* owner) : MemoryImage(owner ? owner->host : nullptr
 
 DDImage::~DDImage()
 {
+    SettleBands();
     if (surface) {
         surface->Release();
         surface = nullptr;
@@ -64,6 +65,7 @@ bool DDImage::SurfaceRoadOpaque()
 
 void DDImage::DiscardBits()
 {
+    SettleBands();
     if (surfaceAdopted)
         return;
     purgeBits = true;
@@ -134,6 +136,7 @@ void DDImage::FreeDisplayCopies()
 
 void DDImage::Create(int w, int h)
 {
+    SettleBands();
     delete[] bits;
     bits = nullptr;
     delete[] colorTable;
@@ -421,6 +424,7 @@ bool DDImage::BuildSurface()
 
 uint32_t* DDImage::GetPixels()
 {
+    SettleBands();
     if (bits)
         return bits;
     if (!surface)

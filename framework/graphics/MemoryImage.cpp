@@ -7,6 +7,7 @@
 #include <tuple>
 #include <utility>
 
+#include "graphics/BandedDrawing.h"
 #include "graphics/ImageRegistry.h"
 
 namespace Lumo {
@@ -102,6 +103,9 @@ MemoryImage::MemoryImage(const MemoryImage& other)
 
 MemoryImage::~MemoryImage()
 {
+    SettleBands();
+    if (banded)
+        banded->Detach();
     if (registry)
         registry->UnregisterImage(this);
     FreeBits();
@@ -119,8 +123,15 @@ size_t MemoryImage::PixelCount() const
     return static_cast<size_t>(width) * static_cast<size_t>(height);
 }
 
+void MemoryImage::SettleBands()
+{
+    if (banded || bandSource)
+        BandedDrawing::FlushActive();
+}
+
 void MemoryImage::FreeBits()
 {
+    SettleBands();
     FreeArray(bits);
     // Bits made again may land at the same address: the alpha counts were of these.
     countedBits = nullptr;
@@ -128,12 +139,14 @@ void MemoryImage::FreeBits()
 
 void MemoryImage::FreePaletteForm()
 {
+    SettleBands();
     FreeArray(colorIndices);
     FreeArray(colorTable);
 }
 
 void MemoryImage::FreeCaches()
 {
+    SettleBands();
     FreeArray(displayCopy);
     FreeArray(alphaRunTable);
     FreeArray(additiveRunTable);
@@ -291,6 +304,10 @@ void MemoryImage::ApplyStorageFlags()
 
 void MemoryImage::MarkBitsChanged()
 {
+    // The bands drawing into this image mark it once, when all are done.
+    if (bandReplay)
+        return;
+    SettleBands();
     ++changeCount;
     alphaDirty = true;
     FreeCaches();
@@ -298,8 +315,12 @@ void MemoryImage::MarkBitsChanged()
 
 void MemoryImage::UpdateAlphaFlags()
 {
+    // Kept drawing has yet to reach the pixels counted.
+    if (banded)
+        SettleBands();
     if (!alphaDirty || transparencyForced)
         return;
+    SettleBands();
     hasPartialAlpha = false;
     auto classify = [this](const uint32_t* words, size_t n) {
         int64_t transparent = 0, partial = 0;
@@ -397,6 +418,7 @@ void MemoryImage::Create(int w, int h)
 
 uint32_t* MemoryImage::GetPixels()
 {
+    SettleBands();
     if (bits)
         return bits;
     const size_t n = PixelCount();

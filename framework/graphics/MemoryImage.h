@@ -9,6 +9,7 @@
 
 namespace Lumo {
 
+class BandedDrawing;
 class ImageRegistry;
 
 // Word written after the last pixel of every bits array.
@@ -132,6 +133,18 @@ public:
     // back after (which also says the counts are right again).
     bool AlphaCountsKept() const { return bits && countedBits == bits && countedChange == changeCount; }
     void CountAlpha(const Rect& r, int sign);
+
+    // Drawing spread over threads (BandedDrawing): the banding keeping this image's
+    // operations, whether operations kept there read this image, and whether kept
+    // operations are drawing into this image now.
+    BandedDrawing* banded = nullptr;
+    bool bandSource = false;
+    bool bandReplay = false;
+
+protected:
+    // Runs the kept operations that write or read this image, before it is read from
+    // outside, changed or dropped.
+    void SettleBands();
 
 private:
     size_t PixelCount() const;

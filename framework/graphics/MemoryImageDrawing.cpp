@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "graphics/BandedDrawing.h"
 #include "graphics/BlendKernels.h"
 #include "graphics/MemoryImage.h"
 #include "graphics/LineWalk.h"
@@ -78,8 +79,10 @@ bool FitBlit(const MemoryImage* dest, const Image* src, int& x, int& y, Rect& s)
 
 }  // namespace
 
-void MemoryImage::FillRect(const Rect& rect, const Color& color, DrawMode)
+void MemoryImage::FillRect(const Rect& rect, const Color& color, DrawMode mode)
 {
+    if (banded && banded->DeferFill(rect, color, mode))
+        return;
     const Rect r = ClampToImage(rect);
     if (r.width <= 0 || r.height <= 0)
         return;
@@ -105,6 +108,7 @@ void MemoryImage::FillRect(const Rect& rect, const Color& color, DrawMode)
 
 void MemoryImage::ClearRect(const Rect& rect)
 {
+    SettleBands();
     const Rect r = ClampToImage(rect);
     if (r.width <= 0 || r.height <= 0)
         return;
@@ -118,6 +122,7 @@ void MemoryImage::ClearRect(const Rect& rect)
 
 void MemoryImage::DrawLine(double x1, double y1, double x2, double y2, const Color& color, DrawMode mode)
 {
+    SettleBands();
     if (y1 == y2 || x1 == x2) {
         FillRect(StraightLineRect(x1, y1, x2, y2), color, mode);
     } else if (mode == kDrawModeNormal) {
@@ -129,6 +134,7 @@ void MemoryImage::DrawLine(double x1, double y1, double x2, double y2, const Col
 
 void MemoryImage::DrawLineSmooth(double x1, double y1, double x2, double y2, const Color& color, DrawMode mode)
 {
+    SettleBands();
     if (y1 == y2 || x1 == x2) {
         FillRect(StraightLineRect(x1, y1, x2, y2), color, mode);
     } else if (mode == kDrawModeNormal) {
@@ -203,6 +209,7 @@ void MemoryImage::DrawLineSmoothNormal(double x1, double y1, double x2, double y
 void MemoryImage::FillSpansCoverage(const ScanSpan* spans, int count, const Color& color, DrawMode,
                                     const uint8_t* coverage, int coverageX, int coverageY, int coveragePitch, int)
 {
+    SettleBands();
     if (!spans || !coverage || count <= 0)
         return;
     uint32_t* p = GetPixels();
@@ -229,7 +236,11 @@ void MemoryImage::Blit(Image* source, int x, int y, const Rect& sourceRect, cons
 {
     if (!source)
         return;
-    source->drawn = true;
+    if (banded && banded->DeferBlit(source, x, y, sourceRect, color, mode))
+        return;
+    // Bands drawing from one source at once find it marked already and only read.
+    if (!source->drawn)
+        source->drawn = true;
     auto* src = dynamic_cast<MemoryImage*>(source);
     if (!src)
         return;
@@ -241,6 +252,7 @@ void MemoryImage::Blit(Image* source, int x, int y, const Rect& sourceRect, cons
 
 void MemoryImage::BlitNormal(MemoryImage* src, int x, int y, const Rect& sourceRect, const Color& color, DrawMode)
 {
+    SettleBands();
     Rect s = sourceRect;
     if (!FitBlit(this, src, x, y, s))
         return;
@@ -407,6 +419,7 @@ void MemoryImage::BlitNormal(MemoryImage* src, int x, int y, const Rect& sourceR
 
 void MemoryImage::BlitAdditive(MemoryImage* src, int x, int y, const Rect& sourceRect, const Color& color, DrawMode)
 {
+    SettleBands();
     Rect s = sourceRect;
     if (!FitBlit(this, src, x, y, s))
         return;

@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "core/Matrix3x3.h"
+#include "graphics/BandedDrawing.h"
 #include "graphics/BlendKernels.h"
 #include "graphics/MemoryImage.h"
 #include "graphics/PixelBlend.h"
 #include "raster/RasterTextureSource.h"
 #include "raster/RasterizeTriangleStrip.h"
+#include "raster/RowWindow.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -621,7 +623,7 @@ StretchScratch& Scratch()
 void MemoryImage::BlitSubpixel(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip,
                                const Color& color, DrawMode mode)
 {
-    if (source)
+    if (source && !source->drawn)
         source->drawn = true;
     BlitWithRotation(source, x, y, sourceRect, clip, color, mode, 0.0, 0.0f, 0.0f);
 }
@@ -655,7 +657,10 @@ void MemoryImage::BlitWithRotation(Image* source, float x, float y, const Rect& 
 {
     if (!source)
         return;
-    source->drawn = true;
+    if (banded && banded->DeferRotated(source, x, y, sourceRect, clip, color, mode, angle, centreX, centreY))
+        return;
+    if (!source->drawn)
+        source->drawn = true;
     auto* src = dynamic_cast<MemoryImage*>(source);
     if (!src || (mode != kDrawModeNormal && mode != kDrawModeAdditive))
         return;
@@ -701,6 +706,8 @@ void MemoryImage::BlitWithRotation(Image* source, float x, float y, const Rect& 
     const int64_t uLow = (int64_t{visible.x0} - 1) << 16, uHigh = ((int64_t{visible.x1} + 1) << 16) - 1;
     const int64_t vLow = (int64_t{visible.y0} - 1) << 16, vHigh = ((int64_t{visible.y1} + 1) << 16) - 1;
     const bool anyVisible = visible.x0 <= visible.x1;
+    // Rows outside the thread's window are left to the other bands.
+    const RowWindow window = tRowWindow;
     // Columns of this image inside the clip, as indices from X0.
     const int64_t firstColumn = box.x - int64_t{X0};
     const int64_t lastColumn = box.x + int64_t{box.width} - 1 - X0;
@@ -752,7 +759,7 @@ void MemoryImage::BlitWithRotation(Image* source, float x, float y, const Rect& 
         const int64_t vEnd = std::min((int64_t{sr.height} << 16) - 0x10000 - 1, vHigh);
         for (int row = 0; row < bounds.height; ++row) {
             const int Y = Y0 + row;
-            if (Y < box.y || Y >= box.y + box.height)
+            if (Y < box.y || Y >= box.y + box.height || !window.Contains(Y))
                 continue;
             const float rowY = static_cast<float>(Y - static_cast<double>(centreY) - y);
             int64_t vRow;
@@ -786,7 +793,7 @@ void MemoryImage::BlitWithRotation(Image* source, float x, float y, const Rect& 
         };
         for (int row = 0; row < bounds.height; ++row) {
             const int Y = Y0 + row;
-            if (Y < box.y || Y >= box.y + box.height)
+            if (Y < box.y || Y >= box.y + box.height || !window.Contains(Y))
                 continue;
             const float ty = static_cast<float>(Y - static_cast<double>(centreY) - y);
             int64_t uRow, vRow;
@@ -838,11 +845,14 @@ bool MemoryImage::MapStretchRectsMirrored(const Rect& dest, Rect& clippedDest, c
 }
 
 void MemoryImage::BlitStretched(Image* source, const Rect& destRect, const Rect& sourceRect, const Rect& clip,
-                                const Color& color, DrawMode, bool quick)
+                                const Color& color, DrawMode mode, bool quick)
 {
     if (!source)
         return;
-    source->drawn = true;
+    if (banded && banded->DeferStretched(source, destRect, sourceRect, clip, color, mode, quick))
+        return;
+    if (!source->drawn)
+        source->drawn = true;
     auto* src = dynamic_cast<MemoryImage*>(source);
     if (!src)
         return;
@@ -869,7 +879,10 @@ void MemoryImage::BlitStretchedNearest(MemoryImage* source, const Rect& clippedD
     const int sw = source->GetWidth(), sh = source->GetHeight();
     uint32_t* pixels = GetPixels();
     const TransformSource in(source);
+    const RowWindow window = tRowWindow;
     for (int y = d.y; y < d.y + d.height; ++y) {
+        if (!window.Contains(y))
+            continue;
         const int i = y - clippedDest.y;
         const double sy = sourceRect.y + i * sourceRect.height / H;
         if (!(sy >= 0 && sy < sh))
@@ -946,7 +959,10 @@ void MemoryImage::BlitStretchedFiltered(MemoryImage* source, const Rect& clipped
     if (d.width <= 0 || d.height <= 0)
         return;
     uint32_t* pixels = GetPixels();
+    const RowWindow window = tRowWindow;
     for (int y = d.y; y < d.y + d.height; ++y) {
+        if (!window.Contains(y))
+            continue;
         const Cell* line = scratch.vertical.data() + static_cast<size_t>(y - clippedDest.y) * columns;
         uint32_t* out = pixels + static_cast<size_t>(y) * static_cast<size_t>(width);
         for (int x = d.x; x < d.x + d.width; ++x) {
@@ -967,11 +983,14 @@ void MemoryImage::BlitStretchedFiltered(MemoryImage* source, const Rect& clipped
 }
 
 void MemoryImage::BlitTransformed(Image* source, float x, float y, const Matrix3x3& matrix, const Rect& clip,
-                                  const Color& color, DrawMode, const Rect& sourceRect, bool bilinear)
+                                  const Color& color, DrawMode mode, const Rect& sourceRect, bool bilinear)
 {
     if (!source)
         return;
-    source->drawn = true;
+    if (banded && banded->DeferTransformed(source, x, y, matrix, clip, color, mode, sourceRect, bilinear))
+        return;
+    if (!source->drawn)
+        source->drawn = true;
     auto* src = dynamic_cast<MemoryImage*>(source);
     if (!src)
         return;
@@ -983,6 +1002,7 @@ void MemoryImage::BlitTransformed(Image* source, float x, float y, const Matrix3
 void MemoryImage::BlitTriangles(Image* source, const TexVertex (*triangles)[3], int count, const Rect& clip,
                                 const Color& color, DrawMode, float offsetX, float offsetY, bool bilinear)
 {
+    SettleBands();
     if (!source)
         return;
     source->drawn = true;

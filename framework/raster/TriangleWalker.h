@@ -22,6 +22,7 @@
 #include <type_traits>
 
 #include "raster/RasterTypes.h"
+#include "raster/RowWindow.h"
 
 namespace Lumo::Fixed {
 
@@ -130,6 +131,9 @@ void WalkTriangleWith(const RasterVertex* vertices, void* destination, uint32_t 
 
     const std::ptrdiff_t pitchPixels = static_cast<std::ptrdiff_t>(pitch >> (sizeof(Pixel) == 4 ? 2 : 1));
     Pixel* row = static_cast<Pixel*>(destination) + static_cast<std::ptrdiff_t>(firstLine) * pitchPixels;
+    // Rows outside the thread's window are walked (the edges step as ever) but not drawn.
+    const RowWindow window = tRowWindow;
+    int64_t line = firstLine;
 
     // The upper half runs from the first to the middle scan line along the upper edge,
     // the lower half on to the end along the lower edge; the long edge runs through both.
@@ -153,7 +157,7 @@ void WalkTriangleWith(const RasterVertex* vertices, void* destination, uint32_t 
             const int32_t xR = longOnLeft ? shortX : longX;
             const int64_t first = std::max(CeilPixel(xL), columnMin);
             const int64_t end = std::min(CeilPixel(xR), columnEnd);
-            if (end > first) {
+            if (end > first && window.Contains(line)) {
                 const int32_t e = Sub(static_cast<int32_t>(static_cast<uint32_t>(first) << 16), longX);
                 int32_t values[N > 0 ? N : 1];
 #pragma GCC unroll 6
@@ -186,6 +190,7 @@ void WalkTriangleWith(const RasterVertex* vertices, void* destination, uint32_t 
                 longQ[k] = Add(longQ[k], longStep[k]);
             shortX = Add(shortX, shortStep);
             row += pitchPixels;
+            ++line;
         }
     }
 }

@@ -95,6 +95,8 @@ GameApp::~GameApp()
     IniFreeCache();
     if (resourceManager)
         resourceManager->FreeGroup("");
+    // The fonts went with their groups: no global may keep pointing at one.
+    UnbindGameFonts();
     for (MemoryImage*& image : gStageImages) {
         delete image;
         image = nullptr;

@@ -30,6 +30,13 @@ bool BindGameFonts(ResourceManager* manager)
     return true;
 }
 
+void UnbindGameFonts()
+{
+#define LUMO_UNBIND_FONT(id) id = nullptr;
+    LUMO_GAME_FONTS(LUMO_UNBIND_FONT)
+#undef LUMO_UNBIND_FONT
+}
+
 bool BindGameSounds(ResourceManager* manager)
 {
     try {

@@ -49,5 +49,7 @@ extern const int kGameFontCount;
 // the manager's error text names it). Globals bound before it keep their values.
 bool BindGameFonts(ResourceManager* manager);
 bool BindGameSounds(ResourceManager* manager);
+// Sets every font global back to null, for when the fonts are freed.
+void UnbindGameFonts();
 
 }  // namespace Lumo

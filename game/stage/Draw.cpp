@@ -12,6 +12,7 @@
 #include "game/core/GameUtilities.h"
 #include "game/core/Profiles.h"
 #include "game/stage/Game.h"
+#include "graphics/BandedDrawing.h"
 #include "graphics/Font.h"
 #include "graphics/Graphics.h"
 #include "graphics/LazyTransform.h"
@@ -41,6 +42,9 @@ void CGame::Draw(Graphics* g)
 {
     if (!started)
         return;
+    // The frame is the busiest drawing of the game: in memory it is spread over the
+    // cores, band by band, the same picture as drawn on one.
+    BandedDrawing bands(g);
     const int ox = shakeX, oy = shakeY;
     const StageImages& im = gStageImageRefs;
     g->SaveState();

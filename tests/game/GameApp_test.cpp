@@ -257,6 +257,17 @@ TEST_F(GameAppTest, ButtonsTakeTheirLayoutFromTheBank)
     bank.UnloadAll();
 }
 
+TEST_F(GameAppTest, TheFontGlobalsGoWithTheApplication)
+{
+    FixedFont font;
+    FONT_GENERAL = &font;
+    FONT_TUTORIAL = &font;
+    app.reset();
+    // A stage drawn after the application is gone finds no font, not a freed one.
+    EXPECT_EQ(FONT_GENERAL, nullptr);
+    EXPECT_EQ(FONT_TUTORIAL, nullptr);
+}
+
 TEST(GameBindings, StopAtTheFirstMissingIdInOrder)
 {
     EXPECT_EQ(kGameSoundCount, 62);
