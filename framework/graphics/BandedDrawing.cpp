@@ -161,14 +161,14 @@ void BandedDrawing::FlushActive()
         active->Flush();
 }
 
-MemoryImage* BandedDrawing::Prepare(Image* source, bool runTable, bool extents, bool bits)
+MemoryImage* BandedDrawing::Prepare(Image* source, Reads reads)
 {
     auto* src = dynamic_cast<MemoryImage*>(source);
     if (!src || src == target || src->GetWidth() <= 0 || src->GetHeight() <= 0)
         return nullptr;
     // Pixels kept in another form are read from it, or brought back now where the
     // operation would bring them back.
-    if (!src->bits && (bits || !src->InPaletteForm()))
+    if (!src->bits && (reads.bits || !src->InPaletteForm()))
         src->GetPixels();
     if (!src->bits && !src->InPaletteForm())
         return nullptr;
@@ -176,9 +176,9 @@ MemoryImage* BandedDrawing::Prepare(Image* source, bool runTable, bool extents, 
     // the bands only read it.
     source->drawn = true;
     src->UpdateAlphaFlags();
-    if (runTable)
+    if (reads.runTable)
         src->GetAlphaRunTable();
-    if (extents)
+    if (reads.extents)
         src->GetAlphaExtents();
     if (!src->bandSource) {
         src->bandSource = true;
@@ -208,23 +208,31 @@ bool BandedDrawing::DeferFill(const Rect& rect, const Color& color, DrawMode mod
     return true;
 }
 
-bool BandedDrawing::DeferBlit(Image* source, int x, int y, const Rect& sourceRect, const Color& color, DrawMode mode)
+bool BandedDrawing::Begin(Op& op, Kind kind, Image* source, Reads reads, const Rect& sourceRect, const Rect& clip,
+                          const Color& color, DrawMode mode)
 {
     if (!target)
         return false;
-    MemoryImage* src = Prepare(source, mode == kDrawModeNormal, false, false);
-    if (!src) {
+    op.source = Prepare(source, reads);
+    if (!op.source) {
         Flush();
         return false;
     }
-    Op op{};
-    op.kind = Kind::Blit;
-    op.source = src;
-    op.ix = x;
-    op.iy = y;
+    op.kind = kind;
     op.rect = sourceRect;
+    op.clip = clip;
     op.color = color;
     op.mode = mode;
+    return true;
+}
+
+bool BandedDrawing::DeferBlit(Image* source, int x, int y, const Rect& sourceRect, const Color& color, DrawMode mode)
+{
+    Op op{};
+    if (!Begin(op, Kind::Blit, source, Reads{mode == kDrawModeNormal, false, false}, sourceRect, Rect(), color, mode))
+        return false;
+    op.ix = x;
+    op.iy = y;
     op.top = y;
     op.bottom = y + std::max(sourceRect.height, 0);
     Keep(op);
@@ -234,27 +242,16 @@ bool BandedDrawing::DeferBlit(Image* source, int x, int y, const Rect& sourceRec
 bool BandedDrawing::DeferRotated(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip,
                                  const Color& color, DrawMode mode, double angle, float centreX, float centreY)
 {
-    if (!target)
-        return false;
-    MemoryImage* src = Prepare(source, false, true, false);
-    if (!src) {
-        Flush();
-        return false;
-    }
     Op op{};
-    op.kind = Kind::Rotated;
-    op.source = src;
+    if (!Begin(op, Kind::Rotated, source, Reads{false, true, false}, sourceRect, clip, color, mode))
+        return false;
     op.x = x;
     op.y = y;
-    op.rect = sourceRect;
-    op.clip = clip;
-    op.color = color;
-    op.mode = mode;
     op.angle = angle;
     op.centreX = centreX;
     op.centreY = centreY;
     // The rows the blit can reach: its turned box, widened by a row each way.
-    const Rect sr = Rect::Intersection(sourceRect, Rect(0, 0, src->GetWidth(), src->GetHeight()));
+    const Rect sr = Rect::Intersection(sourceRect, Rect(0, 0, op.source->GetWidth(), op.source->GetHeight()));
     const Rect box = Rect::Intersection(clip, Rect(0, 0, target->GetWidth(), target->GetHeight()));
     RectD bounds;
     if (!MemoryImage::GetRotatedBounds(sr, box, x, y, angle, centreX, centreY, bounds))
@@ -268,21 +265,10 @@ bool BandedDrawing::DeferRotated(Image* source, float x, float y, const Rect& so
 bool BandedDrawing::DeferStretched(Image* source, const Rect& destRect, const Rect& sourceRect, const Rect& clip,
                                    const Color& color, DrawMode mode, bool quick)
 {
-    if (!target)
-        return false;
-    MemoryImage* src = Prepare(source, false, false, false);
-    if (!src) {
-        Flush();
-        return false;
-    }
     Op op{};
-    op.kind = Kind::Stretched;
-    op.source = src;
+    if (!Begin(op, Kind::Stretched, source, Reads{false, false, false}, sourceRect, clip, color, mode))
+        return false;
     op.destRect = destRect;
-    op.rect = sourceRect;
-    op.clip = clip;
-    op.color = color;
-    op.mode = mode;
     op.bilinear = quick;
     const Rect rows =
         Rect::Intersection(Rect::Intersection(destRect, clip), Rect(0, 0, target->GetWidth(), target->GetHeight()));
@@ -295,23 +281,12 @@ bool BandedDrawing::DeferStretched(Image* source, const Rect& destRect, const Re
 bool BandedDrawing::DeferTransformed(Image* source, float x, float y, const Matrix3x3& matrix, const Rect& clip,
                                      const Color& color, DrawMode mode, const Rect& sourceRect, bool bilinear)
 {
-    if (!target)
-        return false;
-    MemoryImage* src = Prepare(source, false, false, true);
-    if (!src) {
-        Flush();
-        return false;
-    }
     Op op{};
-    op.kind = Kind::Transformed;
-    op.source = src;
+    if (!Begin(op, Kind::Transformed, source, Reads{false, false, true}, sourceRect, clip, color, mode))
+        return false;
     op.x = x;
     op.y = y;
     op.matrix = matrix;
-    op.clip = clip;
-    op.color = color;
-    op.mode = mode;
-    op.rect = sourceRect;
     op.bilinear = bilinear;
     // The rows of the mapped quad, widened by a row each way; anything not finite
     // leaves the whole clip.

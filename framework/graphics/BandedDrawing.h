@@ -79,10 +79,17 @@ public:
 
 private:
     void Attach(MemoryImage* image, int bands);
-    // Readies a source for reading on several threads at once: its alpha flags, and as
-    // asked its run table, its alpha extents and its pixels out of palette form. Null
-    // when it cannot be read so.
-    MemoryImage* Prepare(Image* source, bool runTable, bool extents, bool bits);
+    // What an operation reads of its source besides the alpha flags: the run table,
+    // the alpha extents, the pixels out of palette form.
+    struct Reads {
+        bool runTable, extents, bits;
+    };
+    // Readies a source for reading on several threads at once; null when it cannot be.
+    MemoryImage* Prepare(Image* source, Reads reads);
+    // Starts an operation on the source: false (after running what is kept) when it
+    // must run now.
+    bool Begin(Op& op, Kind kind, Image* source, Reads reads, const Rect& sourceRect, const Rect& clip,
+               const Color& color, DrawMode mode);
     void Keep(const Op& op);
     void Replay(const Op& op, int top, int bottom) const;
 
