@@ -256,23 +256,29 @@ void MemoryImage::BlitNormal(MemoryImage* src, int x, int y, const Rect& sourceR
     Rect s = sourceRect;
     if (!FitBlit(this, src, x, y, s))
         return;
+    const bool destOpaque = !hasTransparent && !hasPartialAlpha;
+    const bool white = color.IsWhite();
     // Alpha counts found right stay so: the rectangle is counted out before the blit and
     // in again after it, so stamping a picture many times into a large image never
-    // needs a look at every pixel for its flags.
+    // needs a look at every pixel for its flags. Onto an image counted wholly opaque the
+    // opaque road writes opaque pixels only, so the counts stay 0 without a look.
     struct Recount {
         MemoryImage* image;
         Rect written;
-        bool kept;
+        bool kept, opaque;
         ~Recount()
         {
-            if (kept)
+            if (opaque) {
+                image->countedBits = image->bits;
+                image->countedChange = image->changeCount;
+            } else if (kept) {
                 image->CountAlpha(written, 1);
+            }
         }
-    } recount{this, Rect(x, y, s.width, s.height), AlphaCountsKept()};
-    if (recount.kept)
+    } recount{this, Rect(x, y, s.width, s.height), AlphaCountsKept(), false};
+    recount.opaque = recount.kept && transparentCount == 0 && partialCount == 0 && destOpaque && white;
+    if (recount.kept && !recount.opaque)
         CountAlpha(recount.written, -1);
-    const bool destOpaque = !hasTransparent && !hasPartialAlpha;
-    const bool white = color.IsWhite();
     if (destOpaque && white) {
         // Runs of the source's alpha classes: opaque runs are copied, transparent
         // runs skipped, partial runs blended onto the opaque destination.

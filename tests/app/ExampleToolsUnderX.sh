@@ -119,10 +119,20 @@ start=$(date +%s%N)
 xdotool key --window "$window" j
 wait_for "logged 'Demo playback: window \"Jump To Time\" shown'" 60 || fail "\"J\" opened no \"Jump To Time\""
 wait_for '[ -n "$(window_of "Jump To Time")" ]' 60 || fail "no window named Jump To Time"
-jump=$(window_of "Jump To Time")
-xdotool type --window "$jump" "5"
-xdotool key --window "$jump" Return
-wait_for "logged 'Demo playback: \"Jump To Time\" closed, target update 2400'" 60 || fail "the jump was not taken"
+# The prompt's window may be made again while it opens, and keys sent to the one
+# found first then meet no window: each try finds the window anew, clears the field
+# and types the whole answer, until the program reports the jump.
+answer_jump() {
+  local jump
+  jump=$(window_of "Jump To Time")
+  [ -n "$jump" ] || return 0
+  xdotool key --window "$jump" BackSpace BackSpace BackSpace 2>/dev/null &&
+    xdotool type --window "$jump" "5" 2>/dev/null &&
+    xdotool key --window "$jump" Return 2>/dev/null
+  return 0
+}
+jumped="logged 'Demo playback: \"Jump To Time\" closed, target update 2400'"
+wait_for "$jumped || { answer_jump; false; }" 60 || fail "the jump was not taken"
 wait_for "! kill -0 $pid 2>/dev/null" 60 || fail "the demo did not end after the jump"
 wait "$pid"
 status=$?
