@@ -21,6 +21,7 @@
 
 #include "audio/MusicInterface.h"
 #include "core/MersenneTwister.h"
+#include "core/Paths.h"
 #include "game/app/GameApp.h"
 #include "game/core/EngineResource.h"
 #include "game/core/ImageBank.h"
@@ -181,6 +182,9 @@ protected:
     {
         folder = MakeHarnessFolder(writableLevels);
         ASSERT_FALSE(folder.empty());
+        // Saves and profiles go under the working folder, wherever an application
+        // started by an earlier test put the data folder.
+        Lumo::SetDataFolder("");
         previous = std::filesystem::current_path();
         std::filesystem::current_path(folder);
     }
