@@ -1,7 +1,8 @@
 // The stage on a busy level: two long paths, each with several chains on the board,
 // the gun sweeping and firing all the time, bursts, explosions, trails and flying items
 // running, ticked without a window and drawn in software into an 800 x 600 image after
-// every tick, with the data set's pictures when it is built beside this program. Prints
+// every tick (in bands of rows on up to four threads, as the stage draws into memory
+// images), with the data set's pictures when it is built beside this program. Prints
 // the time of one update, of one draw, the particles alive at the end, and the share of
 // the 10 ms step both take together.
 #include <benchmark/benchmark.h>
@@ -25,6 +26,7 @@
 #include "game/effects/ParticleSystem.h"
 #include "game/effects/ParticleTypes.h"
 #include "game/stage/Game.h"
+#include "graphics/BandedDrawing.h"
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
 #include "ranklet/Exports.h"
@@ -264,6 +266,7 @@ void StageUpdate(benchmark::State& state)
     state.counters["trails"] = trails;
     std::printf("update per tick: %.4f ms\n", perTick);
     std::printf("draw per tick: %.4f ms\n", drawPerTick);
+    std::printf("drawing threads: %d\n", Lumo::BandedDrawing::Threads());
     std::printf("live particles: %d\n", particles);
     std::printf("ratio to the 10 ms step: %.5f\n", (perTick + drawPerTick) / 10.0);
     if (!app) {

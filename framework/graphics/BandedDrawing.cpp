@@ -155,6 +155,8 @@ void BandedDrawing::Detach()
     ops.swap(SpareOps());
 }
 
+int BandedDrawing::Threads() { return BandPool::Get().Threads(); }
+
 void BandedDrawing::FlushActive()
 {
     if (active)

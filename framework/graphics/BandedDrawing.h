@@ -44,6 +44,8 @@ public:
 
     // Runs the operations kept by the active banding, if any.
     static void FlushActive();
+    // How many threads run the bands (the asking one included).
+    static int Threads();
 
     // Called by the target's drawing operations: true when the operation was kept.
     // False when it must run now, after everything kept before it has run.
