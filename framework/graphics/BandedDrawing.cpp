@@ -17,14 +17,26 @@ namespace Lumo {
 namespace {
 
 // Threads that run the bands of a flush beside the thread that asks. Made on first
-// use and kept for the program's life; a flush hands out its bands one at a time, the
-// asking thread takes them too, and it returns once every band is done.
+// use and ended with the program's statics, so none is left running when the program
+// exits; a flush hands out its bands one at a time, the asking thread takes them too,
+// and it returns once every band is done.
 class BandPool {
 public:
     static BandPool& Get()
     {
-        static BandPool* pool = new BandPool();
-        return *pool;
+        static BandPool pool;
+        return pool;
+    }
+
+    ~BandPool()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopping = true;
+        }
+        wake.notify_all();
+        for (std::thread& worker : workers)
+            worker.join();
     }
 
     int Threads() const { return threads; }
@@ -72,7 +84,9 @@ private:
         std::unique_lock<std::mutex> lock(mutex);
         uint64_t seen = generation;
         for (;;) {
-            wake.wait(lock, [&] { return generation != seen; });
+            wake.wait(lock, [&] { return stopping || generation != seen; });
+            if (stopping)
+                return;
             seen = generation;
             while (current && next < count) {
                 const int i = next++;
@@ -93,6 +107,7 @@ private:
     const std::function<void(int)>* current = nullptr;
     int count = 0, next = 0, completed = 0;
     uint64_t generation = 0;
+    bool stopping = false;
 };
 
 // The list of the banding before, kept with its room: a frame's list is large, and
