@@ -179,6 +179,21 @@ TEST(BandedDrawing, KeptOperationsRunBeforeTheirImagesAreReadChangedOrDropped)
 
 TEST(BandedDrawing, OnlyOnePlainMemoryImageAtATime)
 {
+    // One band is no banding; neither is a context without a destination. An image of
+    // a kind of its own may draw by roads of its own: it draws at once.
+    MemoryImage alone(nullptr);
+    alone.Create(40, 40);
+    EXPECT_FALSE(BandedDrawing(&alone, 1).Active());
+    Graphics none;
+    EXPECT_FALSE(BandedDrawing(&none, 4).Active());
+    struct OwnKind : MemoryImage {
+        OwnKind() : MemoryImage(nullptr) { Create(40, 40); }
+    } own;
+    Graphics onOwn(&own);
+    EXPECT_FALSE(BandedDrawing(&onOwn, 4).Active());
+    Graphics onPlain(&alone);
+    EXPECT_TRUE(BandedDrawing(&onPlain, 4).Active());
+
     MemoryImage first(nullptr), second(nullptr);
     first.Create(40, 40);
     second.Create(40, 40);
@@ -186,10 +201,4 @@ TEST(BandedDrawing, OnlyOnePlainMemoryImageAtATime)
     EXPECT_TRUE(outer.Active());
     BandedDrawing inner(&second, 4);
     EXPECT_FALSE(inner.Active());
-    // One band is no banding; neither is a context without a destination.
-    MemoryImage third(nullptr);
-    third.Create(40, 40);
-    EXPECT_FALSE(BandedDrawing(&third, 1).Active());
-    Graphics none;
-    EXPECT_FALSE(BandedDrawing(&none, 4).Active());
 }
