@@ -208,23 +208,29 @@ LUMO_AVX2 inline __m256i SpreadAlpha8(__m256i px16)
     return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(px16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
 }
 
+// Eight source pixels over eight opaque destination pixels, the result opaque:
+// ((d (256 - a)) >> 8) + ((s a) >> 8) for each channel.
+LUMO_AVX2 inline __m256i OverOpaque8(__m256i s, __m256i d)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i k256 = _mm256_set1_epi16(256);
+    const __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
+    const __m256i dlo = _mm256_unpacklo_epi8(d, zero), dhi = _mm256_unpackhi_epi8(d, zero);
+    const __m256i alo = SpreadAlpha8(slo), ahi = SpreadAlpha8(shi);
+    const __m256i lo = _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(dlo, _mm256_sub_epi16(k256, alo)), 8),
+                                        _mm256_srli_epi16(_mm256_mullo_epi16(slo, alo), 8));
+    const __m256i hi = _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(dhi, _mm256_sub_epi16(k256, ahi)), 8),
+                                        _mm256_srli_epi16(_mm256_mullo_epi16(shi, ahi), 8));
+    return _mm256_or_si256(_mm256_packus_epi16(lo, hi), _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
+}
+
 LUMO_AVX2 void BlendOpaqueDestAvx2(uint32_t* dest, const uint32_t* src, int n)
 {
     int i = 0;
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i k256 = _mm256_set1_epi16(256);
-    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     for (; i + 8 <= n; i += 8) {
         const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
         const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dest + i));
-        const __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
-        const __m256i dlo = _mm256_unpacklo_epi8(d, zero), dhi = _mm256_unpackhi_epi8(d, zero);
-        const __m256i alo = SpreadAlpha8(slo), ahi = SpreadAlpha8(shi);
-        const __m256i lo = _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(dlo, _mm256_sub_epi16(k256, alo)), 8),
-                                            _mm256_srli_epi16(_mm256_mullo_epi16(slo, alo), 8));
-        const __m256i hi = _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(dhi, _mm256_sub_epi16(k256, ahi)), 8),
-                                            _mm256_srli_epi16(_mm256_mullo_epi16(shi, ahi), 8));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest + i), _mm256_or_si256(_mm256_packus_epi16(lo, hi), opaque));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest + i), OverOpaque8(s, d));
     }
     _mm256_zeroupper();
     BlendOpaqueDestBase(dest + i, src + i, n - i);
@@ -274,7 +280,6 @@ LUMO_AVX2 void BlendOrCopyOpaqueDestAvx2(uint32_t* dest, const uint32_t* src, in
 {
     int i = 0;
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i k256 = _mm256_set1_epi16(256);
     const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     for (; i + 8 <= n; i += 8) {
         const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
@@ -287,14 +292,7 @@ LUMO_AVX2 void BlendOrCopyOpaqueDestAvx2(uint32_t* dest, const uint32_t* src, in
             continue;
         }
         const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dest + i));
-        const __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
-        const __m256i dlo = _mm256_unpacklo_epi8(d, zero), dhi = _mm256_unpackhi_epi8(d, zero);
-        const __m256i alo = SpreadAlpha8(slo), ahi = SpreadAlpha8(shi);
-        const __m256i lo = _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(dlo, _mm256_sub_epi16(k256, alo)), 8),
-                                            _mm256_srli_epi16(_mm256_mullo_epi16(slo, alo), 8));
-        const __m256i hi = _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(dhi, _mm256_sub_epi16(k256, ahi)), 8),
-                                            _mm256_srli_epi16(_mm256_mullo_epi16(shi, ahi), 8));
-        const __m256i blended = _mm256_or_si256(_mm256_packus_epi16(lo, hi), opaque);
+        const __m256i blended = OverOpaque8(s, d);
         const __m256i kept =
             _mm256_blendv_epi8(_mm256_blendv_epi8(blended, s, whole), d, _mm256_cmpeq_epi32(alpha, zero));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest + i), kept);

@@ -31,6 +31,18 @@ void FreeArray(T*& p)
     p = nullptr;
 }
 
+// How many of n words are transparent and how many partly so.
+std::pair<int64_t, int64_t> CountAlphaClasses(const uint32_t* words, size_t n)
+{
+    int64_t transparent = 0, partial = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t a = words[i] >> 24;
+        transparent += a == 0;
+        partial += a != 0 && a != 255;
+    }
+    return {transparent, partial};
+}
+
 inline int DropBits(int bitCount) { return bitCount >= 8 ? 0 : (bitCount <= 0 ? 8 : 8 - bitCount); }
 
 // Run lengths (to the end of the run within the row, capped at 255) of any
@@ -322,27 +334,18 @@ void MemoryImage::UpdateAlphaFlags()
         return;
     SettleBands();
     hasPartialAlpha = false;
-    auto classify = [this](const uint32_t* words, size_t n) {
-        int64_t transparent = 0, partial = 0;
-        for (size_t i = 0; i < n; ++i) {
-            const uint32_t a = words[i] >> 24;
-            transparent += a == 0;
-            partial += a != 0 && a != 255;
-        }
-        hasTransparent = transparent > 0;
-        hasPartialAlpha = partial > 0;
-        return std::pair{transparent, partial};
-    };
     if (bits) {
         if (!AlphaCountsKept()) {
-            std::tie(transparentCount, partialCount) = classify(bits, PixelCount());
+            std::tie(transparentCount, partialCount) = CountAlphaClasses(bits, PixelCount());
             countedBits = bits;
             countedChange = changeCount;
         }
         hasTransparent = transparentCount > 0;
         hasPartialAlpha = partialCount > 0;
     } else if (colorTable) {
-        classify(colorTable, 256);
+        const auto [transparent, partial] = CountAlphaClasses(colorTable, 256);
+        hasTransparent = transparent > 0;
+        hasPartialAlpha = partial > 0;
     } else {
         hasTransparent = true;
     }
@@ -351,17 +354,13 @@ void MemoryImage::UpdateAlphaFlags()
 
 void MemoryImage::CountAlpha(const Rect& r, int sign)
 {
-    int64_t transparent = 0, partial = 0;
     for (int y = r.y; y < r.y + r.height; ++y) {
-        const uint32_t* row = bits + static_cast<size_t>(y) * static_cast<size_t>(width) + r.x;
-        for (int x = 0; x < r.width; ++x) {
-            const uint32_t a = row[x] >> 24;
-            transparent += a == 0;
-            partial += a != 0 && a != 255;
-        }
+        const auto [transparent, partial] =
+            CountAlphaClasses(bits + static_cast<size_t>(y) * static_cast<size_t>(width) + r.x,
+                              static_cast<size_t>(std::max(r.width, 0)));
+        transparentCount += sign * transparent;
+        partialCount += sign * partial;
     }
-    transparentCount += sign * transparent;
-    partialCount += sign * partial;
     countedBits = bits;
     countedChange = changeCount;
 }
