@@ -19,9 +19,6 @@ walk_start_game
 walk_find_window
 
 shoot() { import -silent -window root "$shots/$1.png" 2>/dev/null || fail "no picture of $1"; }
-# Waits for a dialog to be fully shown (its buttons answer from then on).
-shown() { said "dialog $1 ([0-9]*) shown" "$2" || fail "the $1 dialog was not shown"; }
-closed() { said "dialog $1 ([0-9]*) closes" "$2" || fail "the $1 dialog did not close"; }
 # The text the name field holds now.
 field_text() { grep 'dialog CDialogName field: ' "$log" | tail -n 1 | sed 's/.*field: //'; }
 
@@ -108,11 +105,7 @@ sleep 0.3
 shoot main
 
 # Exit, yes: the program ends by itself.
-mark=$(lines)
-click_on 'main menu: button exit at'
-shown CDialogExit "$mark"
-click_on 'dialog CDialogExit control 0 at'
-walk_expect_exit "the program did not end after exit, yes"
+walk_exit_yes
 
 # profile.dat: Bob then Cy, Bob current, each with the levels of the start (0.5, 0.7).
 dat="$run/profile.dat"

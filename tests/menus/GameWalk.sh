@@ -13,7 +13,9 @@
 #                                    kept as <name>/ instead of run/
 # walk_helpers                       more processes of the walk (pids) that the exit
 #                                    stops with the game
-# said, lines, field, at, click_on, fail: see below.
+# said, lines, field, at, click_on, fail, shown, closed, screen, press,
+# press_return_until, bomb_until_scored, music_to_left_end, full_screen_off,
+# shoot_drawn, walk_exit_yes: see below.
 
 walk_begin() {
   walk_name=$1
@@ -134,6 +136,108 @@ click_on() {
   [ -n "$x" ] && [ -n "$w" ] || fail "nothing placed for: $1"
   at $((x + w / 2)) $((y + h / 2)); sleep 0.1
   xdotool click 1
+}
+
+# Waits for dialog $1 to be fully shown (its buttons answer from then on), or to close,
+# after line $2.
+shown() { said "dialog $1 ([0-9]*) shown" "$2" || fail "the $1 dialog was not shown"; }
+closed() { said "dialog $1 ([0-9]*) closes" "$2" || fail "the $1 dialog did not close"; }
+# Waits for screen $1 to have faded in after line $2 (it takes input from then on).
+screen() { said "screen $1 shown" "$2" || fail "screen $1 did not fade in"; }
+# Clicks control $2 of dialog $1 as the last opening of that dialog placed it.
+press() { click_on "dialog $1 control $2 at"; }
+
+# Presses Return until line $1 follows (a key before the screen takes input is lost).
+press_return_until() {
+  local m
+  m=$(lines)
+  for _ in $(seq 1 20); do
+    xdotool key Return
+    for _ in $(seq 1 30); do
+      tail -n +"$((m + 1))" "$log" | grep -q -- "$1" && return 0
+      sleep 0.1
+    done
+  done
+  fail "Return did not lead to: $1"
+}
+
+# The colour bomb (cheat word $1, typed by the walk's own cheat) scores once the chains
+# are on the board (before the gun is ready it has no colour to strike): it is asked
+# for again until the stage has scored after line $2.
+bomb_until_scored() {
+  local scored=0
+  for _ in $(seq 1 12); do
+    cheat "$1"
+    for _ in $(seq 1 80); do
+      tail -n +"$(($2 + 1))" "$log" | grep -q "stage: the level's first points" && { scored=1; break 2; }
+      sleep 0.1
+    done
+  done
+  [ "$scored" -eq 1 ] || fail "the stage scored nothing"
+}
+
+# In the shown options dialog: music to the left end by a drag of the slider's thumb
+# past the track's start.
+music_to_left_end() {
+  local mx my mw mh dx
+  read -r mx my < <(field 'dialog CDialogOptions control 3 at' ' at')
+  read -r mw mh < <(field 'dialog CDialogOptions control 3 at' 'size')
+  at $((mx + mw / 2)) $((my + mh / 2)); sleep 0.1
+  xdotool mousedown 1; sleep 0.1
+  for dx in 4 -20 -60 -120; do at $((mx + mw / 2 + dx * mw / 100)) $((my + mh / 2)); sleep 0.05; done
+  at $((mx - 40)) $((my + mh / 2)); sleep 0.1
+  xdotool mouseup 1
+}
+
+# In the shown options dialog: full screen off, and the window (perhaps a new one)
+# becomes 800x600; $window, $ww and $wh are then the new window's.
+full_screen_off() {
+  local mark
+  mark=$(lines)
+  press CDialogOptions 2
+  said 'dialog CDialogOptions: full screen 0, windowed now 1' "$mark" || fail "full screen did not go off"
+  ww=0 wh=0
+  for _ in $(seq 1 100); do
+    window=$(xdotool search --onlyvisible --name '.' 2>/dev/null | tail -n 1)
+    if [ -n "$window" ]; then
+      read -r ww wh < <(xdotool getwindowgeometry --shell "$window" 2>/dev/null |
+        awk -F= '/WIDTH/{w=$2}/HEIGHT/{h=$2}END{print w + 0, h + 0}')
+      [ "$ww" -eq 800 ] && [ "$wh" -eq 600 ] && break
+    fi
+    sleep 0.1
+  done
+  [ "$ww" -eq 800 ] && [ "$wh" -eq 600 ] || fail "the window is ${ww}x${wh}, not 800x600"
+}
+
+# Takes picture $1 once the game has drawn the screen (the grey picture's fx value $2,
+# such as mean or maxima, above $3: a window not yet drawn shows only black and the
+# pointer) and it differs from the last picture taken so; fails with $4.
+shoot_drawn() {
+  local file="$shots/$1.png" value
+  for _ in $(seq 1 100); do
+    if import -silent -window root "$file" 2>/dev/null; then
+      value=$(convert "$file" -colorspace Gray -format "%[fx:$2]" info: 2>/dev/null || echo 0)
+      if awk -v m="$value" -v least="$3" 'BEGIN { exit !(m > least) }'; then
+        if [ -z "${last_shot:-}" ] || [ "$(compare -metric AE "$file" "$last_shot" null: 2>&1 | cut -d' ' -f1)" != "0" ]; then
+          last_shot=$file
+          return 0
+        fi
+      fi
+    fi
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  fail "$4"
+}
+
+# Main menu: exit, yes; the program ends by itself with status 0.
+walk_exit_yes() {
+  local m
+  m=$(lines)
+  click_on 'main menu: button exit at'
+  shown CDialogExit "$m"
+  click_on 'dialog CDialogExit control 0 at'
+  walk_expect_exit "the program did not end after exit, yes"
 }
 
 # Waits until the program has ended by itself and checks its status is 0.

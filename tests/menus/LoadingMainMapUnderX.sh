@@ -20,26 +20,9 @@ walk_start_display
 walk_start_game
 walk_find_window
 
-# A picture of the screen once it is not black and differs from the last picture.
-last=""
-shoot() {
-  local file="$shots/$1.png"
-  for _ in $(seq 1 100); do
-    if import -silent -window root "$file" 2>/dev/null; then
-      # Something is drawn: the brightest pixel is well above black.
-      peak=$(convert "$file" -colorspace Gray -format '%[fx:maxima]' info: 2>/dev/null || echo 0)
-      if awk -v m="$peak" 'BEGIN { exit !(m > 0.3) }'; then
-        if [ -z "$last" ] || [ "$(compare -metric AE "$file" "$last" null: 2>&1 | cut -d' ' -f1)" != "0" ]; then
-          last=$file
-          return 0
-        fi
-      fi
-    fi
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  fail "no picture of the $1 screen"
-}
+# A picture of the screen once it is not black (the brightest pixel well above black)
+# and differs from the last picture.
+shoot() { shoot_drawn "$1" maxima 0.3 "no picture of the $1 screen"; }
 
 # Loading screen: the button takes the bar's place.
 said 'loading screen: ready' || fail "the loading screen never offered its button"

@@ -24,10 +24,6 @@ walk_start_game
 walk_find_window
 
 shoot() { import -silent -window root "$shots/$1.png" 2>/dev/null || fail "no picture of $1"; }
-shown() { said "dialog $1 ([0-9]*) shown" "$2" || fail "the $1 dialog was not shown"; }
-closed() { said "dialog $1 ([0-9]*) closes" "$2" || fail "the $1 dialog did not close"; }
-# Clicks control $2 of dialog $1 as the last opening of that dialog placed it.
-press() { click_on "dialog $1 control $2 at"; }
 # The credits above dialog $1 and back to it.
 credits_and_back() {
   local m
@@ -47,33 +43,12 @@ said 'main menu: button options at' "$mark" || fail "the click did not lead to t
 said 'screen 2 shown' "$mark" || fail "the main menu did not fade in"
 
 # Options: music to the left end by a drag of the slider's thumb (it stands in the
-# middle at 0.5) past the track's start.
+# middle at 0.5) past the track's start; full screen off: the window becomes 800x600.
 mark=$(lines)
 click_on 'main menu: button options at'
 shown CDialogOptions "$mark"
-read -r mx my < <(field 'dialog CDialogOptions control 3 at' ' at')
-read -r mw mh < <(field 'dialog CDialogOptions control 3 at' 'size')
-at $((mx + mw / 2)) $((my + mh / 2)); sleep 0.1
-xdotool mousedown 1; sleep 0.1
-for dx in 4 -20 -60 -120; do at $((mx + mw / 2 + dx * mw / 100)) $((my + mh / 2)); sleep 0.05; done
-at $((mx - 40)) $((my + mh / 2)); sleep 0.1
-xdotool mouseup 1
-# Full screen off: the window becomes 800x600.
-mark=$(lines)
-press CDialogOptions 2
-said 'dialog CDialogOptions: full screen 0, windowed now 1' "$mark" || fail "full screen did not go off"
-# The switch may make a new window.
-ww=0 wh=0
-for _ in $(seq 1 100); do
-  window=$(xdotool search --onlyvisible --name '.' 2>/dev/null | tail -n 1)
-  if [ -n "$window" ]; then
-    read -r ww wh < <(xdotool getwindowgeometry --shell "$window" 2>/dev/null |
-      awk -F= '/WIDTH/{w=$2}/HEIGHT/{h=$2}END{print w + 0, h + 0}')
-    [ "$ww" -eq 800 ] && [ "$wh" -eq 600 ] && break
-  fi
-  sleep 0.1
-done
-[ "$ww" -eq 800 ] && [ "$wh" -eq 600 ] || fail "the window is ${ww}x${wh}, not 800x600"
+music_to_left_end
+full_screen_off
 press CDialogOptions 5
 shoot options
 credits_and_back CDialogOptions
@@ -140,11 +115,7 @@ said 'screen 2 shown' "$mark" || fail "the main menu did not fade in"
 shoot main
 
 # Exit, yes: the program ends by itself and writes the players.
-mark=$(lines)
-click_on 'main menu: button exit at'
-shown CDialogExit "$mark"
-click_on 'dialog CDialogExit control 0 at'
-walk_expect_exit "the program did not end after exit, yes"
+walk_exit_yes
 
 # profile.dat: Ann with music 0, sound 0.7, the full-screen and cursor bytes 0, and the
 # save the quit wrote.

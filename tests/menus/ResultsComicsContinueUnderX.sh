@@ -70,19 +70,6 @@ cheat() {
   xdotool type --delay 40 "$1"
   said "stage: cheat word $1\$" "$m" || fail "the stage did not take the word $1"
 }
-# Presses Return until line $1 follows (a key before the screen takes input is lost).
-press_return_until() {
-  local m
-  m=$(lines)
-  for _ in $(seq 1 20); do
-    xdotool key Return
-    for _ in $(seq 1 30); do
-      tail -n +"$((m + 1))" "$log" | grep -q -- "$1" && return 0
-      sleep 0.1
-    done
-  done
-  fail "Return did not lead to: $1"
-}
 # A fresh run: the program copied, its player, the game started and loaded, the loading
 # screen's button clicked and the main menu's start pressed.
 start_run() {
@@ -135,17 +122,7 @@ said 'screen 4 shown' || fail "the map did not fade in"
 mark=$(lines)
 press_return_until 'switch to screen 6 '
 said 'screen 6 shown' "$mark" || fail "the level did not fade in"
-# The colour bomb scores once the chains are on the board; it is asked for again until it has.
-# (Before the gun is ready it has no colour to strike.)
-scored=0
-for _ in $(seq 1 12); do
-  cheat "$bomb_word"
-  for _ in $(seq 1 80); do
-    tail -n +"$((mark + 1))" "$log" | grep -q "stage: the level's first points" && { scored=1; break 2; }
-    sleep 0.1
-  done
-done
-[ "$scored" -eq 1 ] || fail "the stage scored nothing"
+bomb_until_scored "$bomb_word" "$mark"
 mark=$(lines)
 cheat "$win_word"
 said 'switch to screen 7 ' "$mark" || fail "the won level did not lead to the results"

@@ -46,31 +46,8 @@ walk_start_game
 walk_find_window
 
 # A picture of the screen once the game has drawn it (the mean brightness well above
-# black: a window not yet drawn shows only the pointer) and it differs from the last one.
-last=""
-shoot() {
-  local file="$shots/$1.png" mean
-  for _ in $(seq 1 100); do
-    if import -silent -window root "$file" 2>/dev/null; then
-      mean=$(convert "$file" -colorspace Gray -format '%[fx:mean]' info: 2>/dev/null || echo 0)
-      if awk -v m="$mean" 'BEGIN { exit !(m > 0.1) }'; then
-        if [ -z "$last" ] || [ "$(compare -metric AE "$file" "$last" null: 2>&1 | cut -d' ' -f1)" != "0" ]; then
-          last=$file
-          return 0
-        fi
-      fi
-    fi
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  fail "no picture of $1"
-}
-shown() { said "dialog $1 ([0-9]*) shown" "$2" || fail "the $1 dialog was not shown"; }
-closed() { said "dialog $1 ([0-9]*) closes" "$2" || fail "the $1 dialog did not close"; }
-# Waits for screen $1 to have faded in (it takes input from then on).
-screen() { said "screen $1 shown" "$2" || fail "screen $1 did not fade in"; }
-# Clicks control $2 of dialog $1 as the last opening of that dialog placed it.
-press() { click_on "dialog $1 control $2 at"; }
+# black) and it differs from the last one.
+shoot() { shoot_drawn "$1" mean 0.1 "no picture of $1"; }
 # Clicks the middle of the rectangle that follows "$2 X Y size W H" on the last line
 # matching "$1".
 click_named() {
@@ -91,18 +68,13 @@ cheat() {
   done
   fail "the stage did not take the word $1"
 }
-# Presses Return until line $1 follows (a key before the screen takes input is lost).
-press_return_until() {
+# Clicks the ok of screen $1 (its name in the output) and waits for the main menu.
+ok_to_main_menu() {
   local m
   m=$(lines)
-  for _ in $(seq 1 20); do
-    xdotool key Return
-    for _ in $(seq 1 30); do
-      tail -n +"$((m + 1))" "$log" | grep -q -- "$1" && return 0
-      sleep 0.1
-    done
-  done
-  fail "Return did not lead to: $1"
+  click_named "$1: ok at" 'ok at'
+  said 'main menu: start at' "$m" || fail "ok did not lead back to the main menu"
+  screen 2 "$m"
 }
 # Once the stage has opened its level (after line $1): the level's new-bonus dialog, if
 # it has one, is clicked away and play goes on.
@@ -163,15 +135,7 @@ shoot stage
 # 3. The colour bomb scores once the chains are on the board (before the gun is ready
 # it has no colour to strike): it is asked for again until the stage has scored. Then
 # the immediate win, the results with a new record, the map and level 1-2.
-scored=0
-for _ in $(seq 1 12); do
-  cheat "$bomb_word"
-  for _ in $(seq 1 80); do
-    tail -n +"$((mark + 1))" "$log" | grep -q "stage: the level's first points" && { scored=1; break 2; }
-    sleep 0.1
-  done
-done
-[ "$scored" -eq 1 ] || fail "the stage scored nothing"
+bomb_until_scored "$bomb_word" "$mark"
 mark=$(lines)
 cheat "$win_word"
 said 'switch to screen 7 ' "$mark" || fail "the won level did not lead to the results"
@@ -263,10 +227,7 @@ screen 8 "$mark"
 tail -n +"$((mark + 1))" "$log" | grep -q 'scores: row 1 score [1-9][0-9,]* highlighted 1 name Robin$' ||
   fail "Robin's row is not first and highlighted: $(grep 'scores: row 1 ' "$log" | tail -n 1)"
 shoot scores
-mark=$(lines)
-click_named 'scores: ok at' 'ok at'
-said 'main menu: start at' "$mark" || fail "ok did not lead back to the main menu"
-screen 2 "$mark"
+ok_to_main_menu scores
 mark=$(lines)
 click_on 'main menu: button trofi at'
 said 'trophies: ok at' "$mark" || fail "trofi did not lead to the trophies"
@@ -282,48 +243,21 @@ for _ in $(seq 1 20); do
 done
 [ "$pointed" -eq 1 ] || fail "pointing at a trophy did not show its name"
 shoot trophies
-mark=$(lines)
-click_named 'trophies: ok at' 'ok at'
-said 'main menu: start at' "$mark" || fail "ok did not lead back to the main menu"
-screen 2 "$mark"
+ok_to_main_menu trophies
 
 # 7. Options: music to the left end by a drag of the slider's thumb past the track's
 # start, full screen off (the window becomes 800x600), ok. Then exit, yes.
 mark=$(lines)
 click_on 'main menu: button options at'
 shown CDialogOptions "$mark"
-read -r mx my < <(field 'dialog CDialogOptions control 3 at' ' at')
-read -r mw mh < <(field 'dialog CDialogOptions control 3 at' 'size')
-at $((mx + mw / 2)) $((my + mh / 2)); sleep 0.1
-xdotool mousedown 1; sleep 0.1
-for dx in 4 -20 -60 -120; do at $((mx + mw / 2 + dx * mw / 100)) $((my + mh / 2)); sleep 0.05; done
-at $((mx - 40)) $((my + mh / 2)); sleep 0.1
-xdotool mouseup 1
-mark=$(lines)
-press CDialogOptions 2
-said 'dialog CDialogOptions: full screen 0, windowed now 1' "$mark" || fail "full screen did not go off"
-# The switch may make a new window.
-ww=0 wh=0
-for _ in $(seq 1 100); do
-  window=$(xdotool search --onlyvisible --name '.' 2>/dev/null | tail -n 1)
-  if [ -n "$window" ]; then
-    read -r ww wh < <(xdotool getwindowgeometry --shell "$window" 2>/dev/null |
-      awk -F= '/WIDTH/{w=$2}/HEIGHT/{h=$2}END{print w + 0, h + 0}')
-    [ "$ww" -eq 800 ] && [ "$wh" -eq 600 ] && break
-  fi
-  sleep 0.1
-done
-[ "$ww" -eq 800 ] && [ "$wh" -eq 600 ] || fail "the window is ${ww}x${wh}, not 800x600"
+music_to_left_end
+full_screen_off
 shoot options
 mark=$(lines)
 press CDialogOptions 0
 closed CDialogOptions "$mark"
 shoot main
-mark=$(lines)
-click_on 'main menu: button exit at'
-shown CDialogExit "$mark"
-click_on 'dialog CDialogExit control 0 at'
-walk_expect_exit "the program did not end after exit, yes"
+walk_exit_yes
 
 # What the game left, read back with its own code: the players, level 1-1's best score
 # and the adventure table, through the copy of the score library beside the game.
