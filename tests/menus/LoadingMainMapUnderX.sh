@@ -33,6 +33,38 @@ if [ "$bw" -le 0 ] || [ "$bh" -le 0 ]; then
   exit 77
 fi
 shoot loading
+
+# The game draws its own arrow: it follows the pointer as it moves, no button pressed.
+# Two spots of plain sky, picture coordinates; a spot's pixels with the arrow away are
+# its reference, and the arrow is there once they differ from it.
+spot() { import -silent -window root -crop "24x24+$(($1 * ww / 800))+$(($2 * wh / 600))" +repage "$3" 2>/dev/null; }
+arrow_over() {
+  local shot="$work/spot-now.png"
+  for _ in $(seq 1 100); do
+    spot "$1" "$2" "$shot"
+    [ "$(compare -metric AE "$shot" "$3" null: 2>&1 | cut -d' ' -f1)" != "0" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+arrow_gone() {
+  local shot="$work/spot-now.png"
+  for _ in $(seq 1 100); do
+    spot "$1" "$2" "$shot"
+    [ "$(compare -metric AE "$shot" "$3" null: 2>&1 | cut -d' ' -f1)" = "0" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+at 600 15
+spot 30 20 "$work/spot-a.png"
+at 30 20
+arrow_over 30 20 "$work/spot-a.png" || fail "the drawn arrow did not come to the pointer"
+spot 600 15 "$work/spot-b.png"
+at 600 15
+arrow_over 600 15 "$work/spot-b.png" || fail "the drawn arrow did not follow the pointer without a click"
+arrow_gone 30 20 "$work/spot-a.png" || fail "the drawn arrow stayed where it was"
+
 mark=$(lines)
 at $((bx + bw / 2)) $((by + bh / 2)); sleep 0.2
 xdotool click 1

@@ -47,7 +47,19 @@ BOOL GetCursorPos(POINT* point)
     if (w.hostVideo) {
         int x = 0;
         int y = 0;
-        SDL_GetGlobalMouseState(&x, &y);
+        // Over one of our windows the position comes from the motion events the window
+        // received: the global query may answer from a cache that only a button press or
+        // a raw-input event renews, so a pointer moved without a click would stay behind.
+        if (SDL_Window* over = SDL_GetMouseFocus()) {
+            int overX = 0;
+            int overY = 0;
+            SDL_GetMouseState(&x, &y);
+            SDL_GetWindowPosition(over, &overX, &overY);
+            x += overX;
+            y += overY;
+        } else {
+            SDL_GetGlobalMouseState(&x, &y);
+        }
         // Over a window that shows its mode stretched, the point is on the mode's scale.
         if (SDL_Window* focus = SDL_GetMouseFocus())
             for (const auto& [id, record] : w.windows)
