@@ -1,11 +1,13 @@
-// Demo files: the header read by the loader, then the event stream played back update
-// by update into a widget tree, with the registry answers and synchronised texts the
-// stream carries asked for when their event comes up.
+// Demo files: the header read by the loader, what the playback tools work out from its
+// length and markers, then the event stream played back update by update into a widget
+// tree, with the registry answers and synchronised texts the stream carries asked for
+// when their event comes up.
 #include <cstdint>
 #include <string>
 
 #include "FuzzInputFile.h"
 #include "app/AppWidgetTree.h"
+#include "app/DemoPlaybackTexts.h"
 #include "app/LumoAppBase.h"
 #include "core/Buffer.h"
 #include "platform/testing.h"
@@ -65,6 +67,17 @@ public:
         }
     }
 
+    // What the playback tools work out from the demo's length and markers: the marker
+    // list, the keys that run to points before the end, and a typed jump time.
+    void UsePlaybackTools()
+    {
+        (void)Lumo::DemoMarkerItems(demo, scheduler.updateCount, scheduler.frameTime);
+        for (char key : {'0', '4', '5', '6', '7', '8', '9'})
+            OnPlaybackKey(key);
+        int32_t target = 0;
+        (void)Lumo::DemoJumpTarget("1:30", demo.demoLength, scheduler.frameTime, target);
+    }
+
 private:
     // Events that answer a question of the running program are read by the question.
     bool AnswerQuestion(int command)
@@ -111,6 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         app.demo.demoFileName = input.Name();
         std::string error;
         if (app.LoadDemoFile(error)) {
+            app.UsePlaybackTools();
             app.Play(5000);
         }
     }

@@ -312,7 +312,20 @@ def version1_demo():
     return demo_file(s, 500, version=1)
 
 
-DEMOS = {"input-events.dmo": input_demo(), "answers.dmo": answers_demo(), "version-1.dmo": version1_demo()}
+def length_beyond_int32_demo():
+    # A length above the largest int32, which no recording writes, and a marker ahead
+    # that the playback tools count back from it: the file is refused.
+    s = Bits()
+    s.put(0, 8)
+    return demo_file(s, 0x80000000, [(b"m1", 1)])
+
+
+DEMOS = {
+    "input-events.dmo": input_demo(),
+    "answers.dmo": answers_demo(),
+    "version-1.dmo": version1_demo(),
+    "length-beyond-int32.dmo": length_beyond_int32_demo(),
+}
 
 
 def main():

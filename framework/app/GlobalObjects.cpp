@@ -12,6 +12,7 @@
 #include "core/MersenneTwister.h"
 #include "core/Paths.h"
 #include "core/Profiler.h"
+#include "display/D3DInterface.h"
 #include "graphics/Graphics.h"
 
 namespace Lumo {
@@ -30,8 +31,9 @@ struct CrashCatcherInstallation {
 bool MakeGlobalObjects()
 {
     // The colours, the dialogs' button texts and the image font's tables are constants
-    // or belong to their objects. The 3D renderer's error text and scene-failed flag
-    // join this sequence, after the colours, with the 3D road.
+    // or belong to their objects.
+    (void)D3DErrorText();
+    (void)D3DSceneFailed();
     (void)Graphics::EmptyImage();
     (void)HTTPTransfer::Instance();
     (void)Profiler::Sections();

@@ -153,6 +153,9 @@ bool HttpResponseReader::Step()
             return false;
         } else if (lengthGiven) {
             phase = Phase::Sized;
+            // A length of 0 is an empty body, complete at the headers: waiting for the
+            // peer to close would hold the transfer until the time-out of any server that
+            // keeps the connection open.
             if (remaining == 0)
                 state = State::Done;
         } else {

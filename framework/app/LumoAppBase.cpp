@@ -623,7 +623,7 @@ void LumoAppBase::AskAboutHardwareAcceleration()
                 WriteRegistryBool("Is3D", true);
         }
     }
-    if (!asked && gD3DSceneFailed && !screenSaverMode) {
+    if (!asked && D3DSceneFailed() && !screenSaverMode) {
         if (!ask(LookupText("HARDWARE_ACCEL_NOT_WORKING",
                             "Hardware Acceleration may not have been working correctly during this session.\r\n"
                             "If you noticed graphics problems, you may want to turn off Hardware Acceleration.\r\n"

@@ -189,7 +189,7 @@ void LumoAppBase::DrawDemoTimeOverlay()
         return;
     overlays.demoTimeDrawn = true;
     overlays.demoTimeRefresh = now;
-    const int64_t t = int64_t{demo.demoLength - scheduler.updateCount} * scheduler.frameTime;
+    const int64_t t = (int64_t{demo.demoLength} - scheduler.updateCount) * scheduler.frameTime;
     DrawOverlayText(overlays.demoTimeImage.get(), overlays.demoTimeFont.get(),
                     FormatString("%02d:%02d:%02d", static_cast<int>(t / 3600000), static_cast<int>((t / 60000) % 60),
                                  static_cast<int>((t / 1000) % 60)));

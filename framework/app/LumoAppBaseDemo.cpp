@@ -1,5 +1,6 @@
 // Demo files: recording everything that enters the run from outside, and playing it
 // back update for update.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -399,6 +400,10 @@ bool LumoAppBase::LoadDemoFile(std::string& error)
     }
     uint32_t length = 0;
     if (remaining < 5 || !ReadU32(file, length))
+        return fail(invalid);
+    // The length is the update count when the recording was saved, an int32 that never
+    // goes below 0: a larger one was not written by a recording.
+    if (length > static_cast<uint32_t>(INT32_MAX))
         return fail(invalid);
     demo.demoLength = static_cast<int32_t>(length);
     std::vector<uint8_t> stream(static_cast<size_t>(remaining - 4));

@@ -10,6 +10,7 @@
 #include "audio/DSoundManager.h"
 #include "core/Paths.h"
 #include "core/Strings.h"
+#include "display/D3DInterface.h"
 #include "display/DDImage.h"
 #include "display/DDInterface.h"
 #include "graphics/MemoryImage.h"
@@ -48,14 +49,14 @@ struct ImageMemory {
     int64_t Total() const { return bits + palette + surface + texture + nativeAlpha + alphaRuns + additiveRuns; }
 };
 
-// The texture record of an image (byte size and format code). Textures are made only by
-// the 3D road; without it no image has one.
+// The texture record of an image (byte size and format code): the texture grid the 3D
+// road keeps for it. Without the 3D road no image has one.
 bool TextureRecordOf(const MemoryImage* image, int64_t& bytes, uint32_t& format)
 {
-    (void)image;
-    bytes = 0;
-    format = 0;
-    return false;
+    const auto* grid = static_cast<const TextureGrid*>(image->hardwareData);
+    bytes = grid ? grid->textureMemory : 0;
+    format = grid ? grid->format : 0;
+    return grid != nullptr;
 }
 
 ImageMemory MeasureImage(MemoryImage* image)
@@ -275,12 +276,11 @@ void LumoAppBase::DumpImageList()
         const int height = image->GetHeight();
         if (width <= 0 || height <= 0)
             continue;  // listed, without files
-        MemoryImage copy(nullptr);
-        copy.Create(width, height);
-        uint32_t* source = image->GetPixels();
-        if (!source)
-            continue;
-        std::copy(source, source + static_cast<size_t>(width) * height, copy.GetPixels());
+        // A copy gives the pixels: asking the image itself would turn a palette image
+        // into 32-bit pixels for good and change what the next dump lists.
+        MemoryImage copy(*image);
+        if (!copy.bits && !copy.InPaletteForm() && !copy.displayCopy)
+            continue;  // nothing could be read: listed, without files
         ImageLib::Image thumb;
         MakeThumbnail(copy.GetPixels(), width, height, thumb);
         ImageLib::SaveJpeg(folder + "\\" + FormatString("thumb%04d.jpg", static_cast<int>(n)), &thumb);

@@ -339,7 +339,7 @@ void LumoAppBase::RepaintScreen(const Rect* area)
         return;
     }
 
-    gD3DSceneFailed = false;
+    D3DSceneFailed() = false;
     displayLost = true;
     WINDOWPLACEMENT placement{};
     placement.length = sizeof(placement);

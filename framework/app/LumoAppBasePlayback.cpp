@@ -5,6 +5,7 @@
 #include <array>
 #include <cctype>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -32,6 +33,14 @@ constexpr const char* kJumpTimeValue = "DemoJumpTime";
 // The most of the stored jump time that is read, and of the typed one that is taken.
 constexpr size_t kJumpTimeReadBytes = 1000;
 constexpr int kJumpTimeTypedChars = 500;
+
+// The update `milliseconds` before the end of a demo of `demoLength` updates. A point
+// before the demo's start stays there, where running to it does nothing, rather than
+// wrapping round into the demo.
+int32_t UpdateBeforeEnd(int32_t demoLength, int64_t milliseconds, int32_t frameTime)
+{
+    return static_cast<int32_t>(std::max<int64_t>(int64_t{demoLength} - milliseconds / frameTime, INT32_MIN));
+}
 
 // A dialog template in a zero-initialised block, in the system's layout: 16-bit
 // strings, every control at a 4-byte boundary from the start.
@@ -233,7 +242,7 @@ void LumoAppBase::OnPlaybackKey(int c)
     case '6':
     case '7':
     case '8':
-    case '9': demo.demoTargetUpdate = demo.demoLength - kBeforeEnd[(c & 0xFF) - '4'] / frame; break;
+    case '9': demo.demoTargetUpdate = UpdateBeforeEnd(demo.demoLength, kBeforeEnd[(c & 0xFF) - '4'], frame); break;
     case 'J': OpenDemoJumpDialog(); break;
     case 'L': OpenDemoMarkersDialog(); break;
     case 'M': demo.demoRunOn = true; break;
@@ -299,7 +308,7 @@ std::vector<std::pair<std::string, int32_t>> DemoMarkerItems(const DemoRecorder&
     for (const DemoMarker& marker : demo.demoMarkers) {
         if (marker.update <= updateCount)
             continue;  // passed already
-        const int64_t t = int64_t{demo.demoLength - marker.update} * frameTime;
+        const int64_t t = (int64_t{demo.demoLength} - marker.update) * frameTime;
         const std::string text =
             FormatString("%s (%02d:%02d:%02d)", marker.name.c_str(), static_cast<int>(t / 3600000),
                          static_cast<int>((t / 60000) % 60), static_cast<int>(t / 1000 - (t / 60000) * 60));
@@ -327,7 +336,7 @@ bool DemoJumpTarget(const std::string& text, int32_t demoLength, int32_t frameTi
             break;
         start = end + 1;
     }
-    target = static_cast<int32_t>(demoLength - ((seconds + 1) * 1000) / frameTime);
+    target = UpdateBeforeEnd(demoLength, (seconds + 1) * 1000, frameTime);
     return true;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Declaring a tweak site: M(12), M(1.5f) or M("text") reads as its literal until a reread
 // of the sources (Alt+R) gives the site a new value from the edited source line. The
-// site record is a static array in writable data, so the scan finds it.
+// site record is a static array in writable data, so the scan finds it. M1(...) to
+// M9(...) declare sites the same way; the reread knows both spellings.
 #include <cstdint>
 #include <string>
 
@@ -52,3 +53,12 @@ inline const char* SiteValue(char* site, const char* literal)
     }())
 #define LUMO_TWEAK_SITE(literal, counter) ::Lumo::ValueTweaker::SiteValue(LUMO_TWEAK_SITE_(literal, counter), literal)
 #define M(literal) LUMO_TWEAK_SITE(literal, __COUNTER__)
+#define M1(literal) LUMO_TWEAK_SITE(literal, __COUNTER__)
+#define M2(literal) LUMO_TWEAK_SITE(literal, __COUNTER__)
+#define M3(literal) LUMO_TWEAK_SITE(literal, __COUNTER__)
+#define M4(literal) LUMO_TWEAK_SITE(literal, __COUNTER__)
+#define M5(literal) LUMO_TWEAK_SITE(literal, __COUNTER__)
+#define M6(literal) LUMO_TWEAK_SITE(literal, __COUNTER__)
+#define M7(literal) LUMO_TWEAK_SITE(literal, __COUNTER__)
+#define M8(literal) LUMO_TWEAK_SITE(literal, __COUNTER__)
+#define M9(literal) LUMO_TWEAK_SITE(literal, __COUNTER__)

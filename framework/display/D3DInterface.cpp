@@ -15,12 +15,21 @@
 namespace Lumo {
 
 D3DDeviceLimits gD3DLimits;
-std::string gD3DErrorText;
-bool gD3DSceneFailed = false;
+std::string& D3DErrorText()
+{
+    static std::string text;
+    return text;
+}
+
+bool& D3DSceneFailed()
+{
+    static bool failed = false;
+    return failed;
+}
 
 namespace {
 
-// Where a failed call's text is stored besides gD3DErrorText: the host of the last
+// Where a failed call's text is stored besides D3DErrorText: the host of the last
 // renderer started.
 DisplayHost* gD3DRegistryHost = nullptr;
 
@@ -52,9 +61,9 @@ bool CheckD3DResult(const std::string& operation, HRESULT result)
 {
     if (SUCCEEDED(result))
         return false;
-    gD3DErrorText = operation + ": " + DirectXErrorName(result);
+    D3DErrorText() = operation + ": " + DirectXErrorName(result);
     if (gD3DRegistryHost)
-        gD3DRegistryHost->WriteRegistryText("Test3D\\RuntimeError", gD3DErrorText);
+        gD3DRegistryHost->WriteRegistryText("Test3D\\RuntimeError", D3DErrorText());
     return true;
 }
 
@@ -69,7 +78,7 @@ D3DInterface::~D3DInterface()
 
 bool D3DInterface::Init(DDInterface& owner)
 {
-    gD3DErrorText.clear();
+    D3DErrorText().clear();
     display = &owner;
     host = owner.host;
     gD3DRegistryHost = host;
@@ -156,10 +165,10 @@ bool D3DInterface::EnsureScene()
     if (sceneBegun)
         return true;
     if (FAILED(device->SetRenderTarget(drawSurface7, 0))) {
-        gD3DSceneFailed = true;
+        D3DSceneFailed() = true;
         return false;
     }
-    gD3DSceneFailed = false;
+    D3DSceneFailed() = false;
     device->BeginScene();
     device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, TRUE);
     device->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);
@@ -208,7 +217,7 @@ void D3DInterface::Flush()
     if (device)
         device->EndScene();
     sceneBegun = false;
-    gD3DErrorText.clear();
+    D3DErrorText().clear();
 }
 
 void D3DInterface::Cleanup()

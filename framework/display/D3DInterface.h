@@ -40,10 +40,12 @@ struct D3DDeviceLimits {
 extern D3DDeviceLimits gD3DLimits;
 
 // The last failed Direct3D call of the frame ("operation: NAME"); a present that finds
-// it non-empty switches 3D off.
-extern std::string gD3DErrorText;
-// The last attempt to begin a scene could not bind the drawing surface.
-extern bool gD3DSceneFailed;
+// it non-empty switches 3D off. Made on first use, which the process-wide objects make
+// before main (GlobalObjects.cpp), so it can be written from anywhere at any time.
+std::string& D3DErrorText();
+// Whether the last attempt to begin a scene could not bind the drawing surface; made the
+// same way.
+bool& D3DSceneFailed();
 
 // Records a failed result (text, and the registry value "Test3D\RuntimeError" through
 // the host given to D3DInterface); true on failure.

@@ -373,7 +373,7 @@ DisplayResult DDInterface::InitSteps(HWND theWindow, bool isWindowed)
 
     if (use3D && !renderer->Init(*this)) {
         // DirectDraw stays usable for the application's retry in 2D.
-        errorText = "3D init error: " + gD3DErrorText;
+        errorText = "3D init error: " + D3DErrorText();
         return RESULT_3D_FAIL;
     }
 

@@ -55,7 +55,7 @@ bool DDInterface::Present(const Rect* area)
         // The 3D step: a Direct3D failure during the frame fails it and switches 3D
         // off, so that the application re-initialises the display in 2D; otherwise the
         // scene ends and the drawing surface is shown as in 2D.
-        if (!gD3DErrorText.empty()) {
+        if (!D3DErrorText().empty()) {
             presenting = false;
             use3D = false;
             return false;

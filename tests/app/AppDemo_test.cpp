@@ -197,6 +197,45 @@ TEST_F(DemoTest, DamagedFilesAreRefusedWithTheirMessages)
     EXPECT_EQ(error, "Demo file not found: " + Path("missing.dmo"));
 }
 
+// A demo's length is the update count its recording had when saved, an int32 never below
+// 0: a file claiming more is refused (the fuzz corpus holds one, with a marker ahead that
+// the marker list counts back from the length); the largest length there can be is
+// taken, and the playback tools count back from it without overflowing.
+TEST_F(DemoTest, ALengthNoRecordingCanHaveIsRefused)
+{
+    const std::vector<uint8_t> seed =
+        LumoTest::ReadFileBytes(std::string(LUMO_SOURCE_DIR) + "/fuzz/corpus/demo/length-beyond-int32.dmo");
+    ASSERT_EQ(seed.size(), 38u);
+    constexpr size_t kLengthAt = 18 + 3 + 12;  // after the version "1.0" and the block of one marker "m1"
+    struct Case {
+        uint32_t length;
+        bool loads;
+    };
+    for (const Case& c : {Case{0x80000000u, false}, Case{0xFFFFFFFFu, false}, Case{0x7FFFFFFFu, true}}) {
+        SCOPED_TRACE(c.length);
+        std::vector<uint8_t> bytes = seed;
+        for (int i = 0; i < 4; ++i)
+            bytes[kLengthAt + i] = static_cast<uint8_t>(c.length >> (8 * i));
+        const std::string file = Path("length.dmo");
+        LumoTest::WriteFileBytes(file, bytes);
+        TestApp app;
+        app.demo.demoFileName = file;
+        app.productVersion = "1.0";
+        std::string error;
+        ASSERT_EQ(app.LoadDemoFile(error), c.loads) << error;
+        if (!c.loads) {
+            EXPECT_EQ(error, "Invalid demo file.");
+            continue;
+        }
+        EXPECT_EQ(app.demo.demoLength, INT32_MAX);
+        using Items = std::vector<std::pair<std::string, int32_t>>;
+        EXPECT_EQ(Lumo::DemoMarkerItems(app.demo, 0, 10), (Items{{"m1 (5965:13:56)", 1}}));
+        int32_t target = 0;
+        ASSERT_TRUE(Lumo::DemoJumpTarget("1:30", app.demo.demoLength, 10, target));
+        EXPECT_EQ(target, INT32_MAX - 9100);
+    }
+}
+
 TEST_F(DemoTest, CraftedRegistryAnswerLargerThanTheBufferEndsPlayback)
 {
     std::string file = Path("crafted.dmo");
@@ -608,11 +647,12 @@ TEST_F(DemoTest, AJumpTimeIsDecimalPartsSeparatedByColons)
         bool ok;
         int32_t target;
     };
-    for (const Case& c :
-         {Case{"1:30", true, 100000 - 9100}, Case{"90", true, 100000 - 9100}, Case{"0", true, 100000 - 100},
-          Case{"1:0:0", true, 100000 - 360100}, Case{"", false, 0}, Case{"1::30", false, 0}, Case{"1:30:", false, 0},
-          Case{"-5", false, 0}, Case{"1.5", false, 0}, Case{" 90", false, 0}, Case{"99999999999", false, 0},
-          Case{"999999999:999999999", false, 0}}) {
+    for (const Case& c : {Case{"1:30", true, 100000 - 9100}, Case{"90", true, 100000 - 9100},
+                          Case{"0", true, 100000 - 100}, Case{"1:0:0", true, 100000 - 360100}, Case{"", false, 0},
+                          Case{"1::30", false, 0}, Case{"1:30:", false, 0}, Case{"-5", false, 0}, Case{"1.5", false, 0},
+                          Case{" 90", false, 0}, Case{"99999999999", false, 0}, Case{"999999999:999999999", false, 0},
+                          // Longer than the demo: before its start, never wrapped round into it.
+                          Case{"42949672", true, INT32_MIN}}) {
         SCOPED_TRACE(c.text);
         int32_t target = 0;
         EXPECT_EQ(Lumo::DemoJumpTarget(c.text, app.demo.demoLength, app.scheduler.frameTime, target), c.ok);

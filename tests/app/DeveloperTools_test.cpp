@@ -11,7 +11,9 @@
 
 #include "AppTestSupport.h"
 #include "core/Paths.h"
+#include "app/ValueTweaker.h"
 #include "core/Profiler.h"
+#include "display/D3DInterface.h"
 #include "display/DDImage.h"
 #include "display/DDInterface.h"
 #include "graphics/Graphics.h"
@@ -96,6 +98,20 @@ bool FileExists(const std::string& path)
     return stat(path.c_str(), &info) == 0;
 }
 
+// An image holding textures as the 3D road leaves it: its texture grid records the bytes
+// and the format; the grid goes before the image does.
+struct TexturedImage {
+    TexturedImage(Lumo::ImageRegistry* registry, Lumo::TexturePixelFormat format, int32_t bytes) : image(registry)
+    {
+        grid.format = format;
+        grid.textureMemory = bytes;
+        image.hardwareData = &grid;
+    }
+    ~TexturedImage() { image.hardwareData = nullptr; }
+    Lumo::TextureGrid grid;
+    Lumo::MemoryImage image;
+};
+
 }  // namespace
 
 TEST_F(DevToolsTest, ReservedAltCharactersAreEnterAndR)
@@ -174,6 +190,8 @@ TEST_F(DevToolsTest, F2StartsTheProfilerAndReportsWhenPressedAgain)
 
 TEST_F(DevToolsTest, AltRWithNoSiteInUseWarnsAndLetsGoOfTheKeys)
 {
+    for (auto& [file, entry] : Lumo::ValueTweaker::SiteRegistry())
+        entry.inUse = false;  // whatever another test of this process used
     TestApp app;
     Hold(app, {VK_MENU});
     EXPECT_FALSE(app.OnDebugKey('R'));
@@ -198,11 +216,24 @@ TEST_F(DevToolsTest, F8ShowsTheVideoStatsAndShiftF8SwitchesTheMode)
         EXPECT_NE(text.find(line), std::string::npos) << line;
     EXPECT_NE(text.find("Video Memory: "), std::string::npos);
 
-    Hold(app, {VK_SHIFT});
+    // Images with textures: each kind counts its images and its kilobytes, rounded down
+    // like the total; a kind no image uses reads 0.
+    const TexturedImage a8r8g8b8(&app, Lumo::kTextureA8R8G8B8, 32768);
+    const TexturedImage r5g6b5(&app, Lumo::kTextureR5G6B5, 1500);
+    const TexturedImage moreR5g6b5(&app, Lumo::kTextureR5G6B5, 1000);
+    const TexturedImage palette8(&app, Lumo::kTexturePalette8, 4096 + 1024);
     EXPECT_TRUE(app.OnDebugKey(kF8));
     ASSERT_EQ(PlatformTestMessageBoxCount(), 2);
-    EXPECT_EQ(Box(1, true), "Mode Switch");
-    EXPECT_EQ(Box(1), std::string("3D-Mode: ") + (app.Uses3D() ? "ON" : "OFF"));
+    const std::string textured = Box(1);
+    for (const char* line : {"Texture Memory: 39 KB\r\n", "A8R8G8B8: 1 - 32 KB\r\n", "A4R4G4B4: 0 - 0 KB\r\n",
+                             "R5G6B5: 2 - 2 KB\r\n", "Palette8: 1 - 5 KB\r\n"})
+        EXPECT_NE(textured.find(line), std::string::npos) << line << textured;
+
+    Hold(app, {VK_SHIFT});
+    EXPECT_TRUE(app.OnDebugKey(kF8));
+    ASSERT_EQ(PlatformTestMessageBoxCount(), 3);
+    EXPECT_EQ(Box(2, true), "Mode Switch");
+    EXPECT_EQ(Box(2), std::string("3D-Mode: ") + (app.Uses3D() ? "ON" : "OFF"));
 }
 
 // The frame-rate box: 50 wide, 10 pixels in from the bottom-right corner, "FPS: 0" in
@@ -245,6 +276,27 @@ TEST_F(DevToolsTest, TheFrameRateOverlayShowsZeroFirstThenTheRateInTheCorner)
         app.DrawFpsOverlay();
     }
     EXPECT_EQ(app.overlays.framesPerSecond, 25);
+
+    // The rate is rounded to the nearest frame. Each case starts the overlay afresh (F3
+    // off and on, then the restart's frame) and draws frames of one length until the
+    // second is full: 17 in 1.02 s are 16.7 per second, 15 in 1.05 s are 14.3.
+    struct Case {
+        uint64_t frameMicroseconds;
+        int frames;
+        int32_t rate;
+    };
+    for (const Case& c : {Case{60000, 17, 17}, Case{70000, 15, 14}, Case{100000, 10, 10}}) {
+        SCOPED_TRACE(c.frameMicroseconds);
+        app.OnDebugKey(kF3);
+        app.OnDebugKey(kF3);
+        app.DrawFpsOverlay();
+        for (int i = 0; i < c.frames; ++i) {
+            EXPECT_EQ(app.overlays.framesPerSecond, 0);  // not before the second is full
+            PlatformTestAdvanceClock(c.frameMicroseconds);
+            app.DrawFpsOverlay();
+        }
+        EXPECT_EQ(app.overlays.framesPerSecond, c.rate);
+    }
 }
 
 TEST_F(DevToolsTest, TheDemoTimeOverlaySitsAboveTheSharedOne)
@@ -398,6 +450,25 @@ TEST_F(DevToolsTest, TheImageListOrdersByMemoryAndNamesEachPart)
     EXPECT_NE(page.find("<TD ALIGN=RIGHT>0 x 0<BR>0 bytes</TD>"), std::string::npos);
 }
 
+// The 3D road's textures are part of an image's memory: their cell names the format and
+// the size, and the totals add them up.
+TEST_F(DevToolsTest, TheImageListCountsTexturesInTheImageAndTheTotals)
+{
+    TestApp app;
+    TexturedImage road(&app, Lumo::kTextureA4R4G4B4, 8192);
+    road.image.Create(64, 32);
+    road.image.GetPixels();
+    const std::string page = app.ImageListPage("now\n");
+    EXPECT_NE(page.find("Total Image Allocation: 16,384 bytes<BR>"), std::string::npos) << page;
+    const std::string row =
+        "<TD ALIGN=RIGHT>64 x 32<BR>16,384 bytes</TD>\n<TD>mBits<BR>8,192</TD>\n<TD>&nbsp;</TD>\n<TD>&nbsp;</TD>\n"
+        "<TD>Texture<BR>A4R4G4B4<BR>8,192</TD>\n";
+    EXPECT_NE(page.find(row), std::string::npos) << page;
+    EXPECT_NE(page.find("<TD>Totals</TD>\n<TD>16,384</TD>\n<TD>8,192</TD>\n<TD>0</TD>\n<TD>0</TD>\n<TD>8,192</TD>\n"),
+              std::string::npos)
+        << page;
+}
+
 TEST_F(DevToolsTest, TheDumpWritesThePageImagesAndThumbnailsAndNeverFollowsALink)
 {
     const std::string folder = FreshDataFolder("dump");
@@ -415,7 +486,7 @@ TEST_F(DevToolsTest, TheDumpWritesThePageImagesAndThumbnailsAndNeverFollowsALink
         for (int x = 0; x < 128; ++x)
             pixels[y * 128 + x] = x < 64 ? 0xFFFF0000u : 0xFF0000FFu;
     Lumo::MemoryImage empty(&app);
-    EXPECT_TRUE(app.OnDebugKey(kF11) || true);  // no display: the screenshot does nothing
+    EXPECT_TRUE(app.OnDebugKey(kF11));  // taken; with no display the screenshot does nothing
     Hold(app, {VK_SHIFT});
     EXPECT_TRUE(app.OnDebugKey(kF11));
 
@@ -437,6 +508,35 @@ TEST_F(DevToolsTest, TheDumpWritesThePageImagesAndThumbnailsAndNeverFollowsALink
     // The image without pixels is listed, without files.
     EXPECT_FALSE(FileExists(folder + "_dump/img0001.png"));
     EXPECT_FALSE(FileExists(folder + "_dump/thumb0001.jpg"));
+}
+
+// The dump reads each image through a copy: a palette image keeps its palette form, so
+// the next dump lists it as this one did.
+TEST_F(DevToolsTest, TheDumpLeavesEveryImageInTheFormItHad)
+{
+    const std::string folder = FreshDataFolder("forms");
+    TestApp app;
+    Lumo::MemoryImage halves(&app);
+    halves.Create(100, 50);
+    uint32_t* pixels = halves.GetPixels();
+    for (int i = 0; i < 100 * 50; ++i)
+        pixels[i] = i % 100 < 50 ? 0xFF00FF00u : 0xFFFFFF00u;
+    ASSERT_TRUE(halves.ConvertToPalette());
+    ASSERT_EQ(halves.bits, nullptr);
+    Hold(app, {VK_SHIFT});
+    for (int dump = 1; dump <= 2; ++dump) {
+        SCOPED_TRACE(dump);
+        EXPECT_TRUE(app.OnDebugKey(kF11));
+        EXPECT_TRUE(halves.InPaletteForm());
+        EXPECT_EQ(halves.bits, nullptr);
+        const std::vector<uint8_t> page = LumoTest::ReadFileBytes(folder + "_dump/imagelist.html");
+        EXPECT_NE(std::string(page.begin(), page.end()).find("100 x 50<BR>6,024 bytes"), std::string::npos);
+        std::unique_ptr<ImageLib::Image> saved = LoadImageFile(folder + "_dump/img0000.png", false);
+        ASSERT_NE(saved, nullptr);
+        ASSERT_EQ(saved->GetWidth(), 100);
+        EXPECT_EQ(saved->GetPixels()[0], 0xFF00FF00u);
+        EXPECT_EQ(saved->GetPixels()[99], 0xFFFFFF00u);
+    }
 }
 
 // Through the main loop: the idle user lets the system screensaver start (updates stop,

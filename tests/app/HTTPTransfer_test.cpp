@@ -49,9 +49,16 @@ int32_t Finish(HTTPTransfer& transfer)
     return result;
 }
 
+// Names resolve on the loopback only: an unknown host is known unknown at once, and no
+// test asks the system's resolver (or the network behind it).
 class HTTPTransferTest : public ::testing::Test {
 protected:
-    void TearDown() override { PlatformTestClearFailures(); }
+    void SetUp() override { PlatformTestResolveLoopbackOnly(TRUE); }
+    void TearDown() override
+    {
+        PlatformTestClearFailures();
+        PlatformTestResolveLoopbackOnly(FALSE);
+    }
 };
 
 }  // namespace
@@ -79,7 +86,10 @@ TEST_F(HTTPTransferTest, ResponsesInOddPiecesGiveTheirResultAndBody)
          "ab"},
         {"identity coding is sized", "HTTP/1.1 200 OK\r\nTransfer-Encoding: identity\r\nContent-Length: 2\r\n\r\nok",
          true, 0, "ok"},
-        {"length 0 is an empty body", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", true, 0, ""},
+        // Complete at the headers: reading on until the close would hold the transfer
+        // until the time-out of a server that keeps the connection open, as this one does.
+        {"length 0 is an empty body, complete at the headers", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", true, 0,
+         ""},
         {"no length: up to the close", "HTTP/1.1 200 OK\r\nServer: t\r\n\r\n" + alphabet + alphabet, false, 0,
          alphabet + alphabet},
         {"404", "HTTP/1.0 404 Not Found\r\nContent-Length: 2\r\n\r\nno", false, 3, ""},
@@ -155,6 +165,8 @@ TEST_F(HTTPTransferTest, ConnectionFailuresHaveTheirResults)
     const Case cases[] = {
         {"refused port", "127.0.0.1:" + std::to_string(refusedPort), nullptr, 8},
         {"unknown host", "no-such-host.invalid", nullptr, 7},
+        {"a name only the system knows", "example.com", nullptr, 7},
+        {"localhost", "LocalHost:" + std::to_string(refusedPort), nullptr, 8},
         {"no socket", quiet.Address(), "socket", 6},
         {"no non-blocking mode", quiet.Address(), "ioctlsocket", 6},
         {"no name lookup", "localhost:" + std::to_string(refusedPort), "gethostbyname", 7},

@@ -36,7 +36,7 @@ protected:
         PlatformTestResetDirect3D();
         PlatformTestClearMessageBoxes();
         PlatformTestSetCommandLine(nullptr);
-        Lumo::gD3DSceneFailed = false;
+        Lumo::D3DSceneFailed() = false;
     }
 
     static std::string NewKey()
@@ -129,10 +129,10 @@ TEST_F(LumoAppBase3DTest, AtExitASwitchTo3DIsConfirmedAndAFailedSceneQuestioned)
             ASSERT_TRUE(app.Init());
             app.display->use3D = c.threeDAtExit;
             app.use3DChanged = c.changed;
-            Lumo::gD3DSceneFailed = c.sceneFailed;
+            Lumo::D3DSceneFailed() = c.sceneFailed;
             PlatformTestQueueMessageBoxAnswer(c.answer);
         }
-        Lumo::gD3DSceneFailed = false;
+        Lumo::D3DSceneFailed() = false;
         if (!c.question) {
             EXPECT_EQ(PlatformTestMessageBoxCount(), 0);
         } else {
@@ -152,10 +152,10 @@ TEST_F(LumoAppBase3DTest, AFailedPresentClearsTheSceneFlag)
 {
     TestApp app;
     ASSERT_TRUE(app.Init());
-    Lumo::gD3DSceneFailed = true;
+    Lumo::D3DSceneFailed() = true;
     PlatformTestFailCall("IDirectDrawSurface::Blt", 1, 0);
     app.RepaintScreen(nullptr);
-    EXPECT_FALSE(Lumo::gD3DSceneFailed);
+    EXPECT_FALSE(Lumo::D3DSceneFailed());
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 // Live value tweaking: the value parsers, the site text's suffix, the marker search, a
-// reread of a temporary source whose sites are laid out here, and the scan finding a
-// site declared in this file. Each test runs in a process of its own (the site registry
-// lives for the whole process).
+// reread of a temporary source whose sites are laid out here, and the scan finding the
+// sites declared in this file. The site registry lives for the whole process, so a test
+// that rereads takes every file but its own out of use first, and reads from a working
+// folder where its file names lead to its files.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -47,6 +51,37 @@ struct SiteBlock {
 
 int TweakedAnswer() { return M(41); }
 const int kTweakedLine = __LINE__ - 1;
+int TweakedNumberedAnswer() { return M7(43); }
+const int kTweakedNumberedLine = __LINE__ - 1;
+
+// A folder from which this file's name as compiled (__FILE__, which may be relative to
+// the folder the compiler ran in) names this file: the nearest folder above the file
+// that does. A reread opens the names from the working folder, which an application's
+// Init moves to its program's folder.
+std::string FolderOfTheCompiledName()
+{
+    const std::string self = std::string(LUMO_SOURCE_DIR) + "/tests/app/ValueTweaker_test.cpp";
+    char* real = realpath(self.c_str(), nullptr);
+    const std::string target = real ? real : "";
+    std::free(real);
+    for (std::string folder = self.substr(0, self.rfind('/')); !folder.empty();
+         folder = folder.substr(0, folder.rfind('/'))) {
+        char* resolved = realpath((folder + "/" + __FILE__).c_str(), nullptr);
+        const bool names = resolved && target == resolved;
+        std::free(resolved);
+        if (names)
+            return folder;
+    }
+    return "/";
+}
+
+// Leaves in use only the given file (none for an empty key), whatever other tests of
+// this process have put in use.
+void UseOnly(const std::string& key)
+{
+    for (auto& [file, entry] : VT::SiteRegistry())
+        entry.inUse = entry.inUse && file == key;
+}
 
 }  // namespace
 
@@ -139,19 +174,22 @@ TEST(ValueTweaker, FindInRangeLooksFromTheStartGiven)
 }
 
 // The source is read with its strings and comments understood: tokens in them are not
-// tokens, two on a line take that line's sites in counter order, and a token at the very
-// start of a line is not one.
+// tokens, two on a line take that line's sites in counter order, a token at the very
+// start of a line is not one, "M" with one digit 1 to 9 is one, and an "M" after a
+// letter is none.
 TEST(ValueTweaker, ARereadGivesTheSitesTheirEditedValues)
 {
     LumoTest::TestFolder();
     PlatformTestClearMessageBoxes();
     const std::string file = LumoTest::TestFolder() + "/Tweaked.cpp";
+    UseOnly(file);
     const std::string source =
         "// the first line: M(99) is in a comment\n"
         "int a = M(12) + M(1.5f);\n"
         "const char* s = \"M(7) is text \\\" still\"; /* M(8) starts\n"
         "a block M(9) */ const char* t = M(\"a\\tb\");\n"
-        "M(5);\n";
+        "M(5);\n"
+        "int b = SUM(30) + M2(4) + AM3(60) + M9(\"nine\") + M0(70);\n";
     LumoTest::WriteFileBytes(file, std::vector<uint8_t>(source.begin(), source.end()));
 
     SiteBlock block;
@@ -159,8 +197,11 @@ TEST(ValueTweaker, ARereadGivesTheSitesTheirEditedValues)
     block.Add(file, 1, 2);
     block.Add(file, 3, 4);
     block.Add(file, 4, 5);
+    block.Add(file, 5, 6);
+    block.Add(file, 6, 6);
+    block.Add(file, 7, 6);
     ASSERT_TRUE(VT::ScanForMarkers(block.All()));
-    ASSERT_EQ(VT::SiteRegistry()[file].sites.size(), 4u);
+    ASSERT_EQ(VT::SiteRegistry()[file].sites.size(), 7u);
     // The first site evaluated puts its file in use.
     VT::ValueRecord* first = VT::RegisterOnFirstUse(block.Site(1));
     ASSERT_NE(first, nullptr);
@@ -180,6 +221,14 @@ TEST(ValueTweaker, ARereadGivesTheSitesTheirEditedValues)
     EXPECT_EQ(second->realValue, 1.5);
     EXPECT_EQ(text->textValue, "a\tb");
     EXPECT_EQ(VT::RecordOf(block.Site(3)), nullptr);  // "M(" opening the line
+    // Line 6: "SUM(", "AM3(" and "M0(" are no tokens; "M2(" and "M9(" take its sites.
+    VT::ValueRecord* numbered = VT::RecordOf(block.Site(4));
+    VT::ValueRecord* nine = VT::RecordOf(block.Site(5));
+    ASSERT_NE(numbered, nullptr);
+    ASSERT_NE(nine, nullptr);
+    EXPECT_EQ(numbered->intValue, 4);
+    EXPECT_EQ(nine->textValue, "nine");
+    EXPECT_EQ(VT::RecordOf(block.Site(6)), nullptr);  // more sites than tokens on the line
 
     // Nothing changed since: the warning lists the file, and the values stay.
     EXPECT_FALSE(VT::RereadSources());
@@ -223,22 +272,34 @@ TEST(ValueTweaker, ARereadGivesTheSitesTheirEditedValues)
 TEST(ValueTweaker, TheScanFindsASiteDeclaredHere)
 {
     PlatformTestClearMessageBoxes();
+    UseOnly("");
     ASSERT_TRUE(VT::ScanImageMemory());
     const auto found = VT::SiteRegistry().find(__FILE__);
     ASSERT_NE(found, VT::SiteRegistry().end());
-    bool seen = false;
-    for (const auto& [counter, site] : found->second.sites)
-        seen = seen || site.line == kTweakedLine;
-    EXPECT_TRUE(seen);
+    for (int line : {kTweakedLine, kTweakedNumberedLine}) {
+        bool seen = false;
+        for (const auto& [counter, site] : found->second.sites)
+            seen = seen || site.line == line;
+        EXPECT_TRUE(seen) << line;
+    }
 
     EXPECT_EQ(TweakedAnswer(), 41);
+    EXPECT_EQ(TweakedNumberedAnswer(), 43);
     EXPECT_TRUE(found->second.inUse);
+    char* previous = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(FolderOfTheCompiledName().c_str()), 0);
     EXPECT_FALSE(VT::RereadSources());  // the source is older than the program
+    EXPECT_EQ(chdir(previous), 0);
+    std::free(previous);
     EXPECT_EQ(Box(0, true), "MODVAL WARNING!");
+    EXPECT_EQ(Box(0), std::string("WARNING: No file changes detected.  Files parsed: \r\n  ") + __FILE__);
     EXPECT_EQ(TweakedAnswer(), 41);
-    bool overridden = false;
-    for (const auto& [counter, site] : found->second.sites)
-        if (site.line == kTweakedLine)
-            overridden = VT::RecordOf(site.site) && VT::RecordOf(site.site)->overridden;
-    EXPECT_TRUE(overridden);
+    EXPECT_EQ(TweakedNumberedAnswer(), 43);
+    for (int line : {kTweakedLine, kTweakedNumberedLine}) {
+        bool overridden = false;
+        for (const auto& [counter, site] : found->second.sites)
+            if (site.line == line)
+                overridden = VT::RecordOf(site.site) && VT::RecordOf(site.site)->overridden;
+        EXPECT_TRUE(overridden) << line;
+    }
 }

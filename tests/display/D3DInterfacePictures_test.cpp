@@ -124,7 +124,7 @@ protected:
             local.Translate(r.area.x, r.area.y);
             r.draw(local, *sprite, *small);
         }
-        EXPECT_TRUE(display->Present(nullptr)) << gD3DErrorText;
+        EXPECT_TRUE(display->Present(nullptr)) << D3DErrorText();
         int w = 0, h = 0;
         std::vector<uint32_t> frame = Frame(w, h);
         EXPECT_EQ(w, 800);
@@ -249,7 +249,7 @@ TEST_F(D3DPictureTest, AFailureInAFrameTurns3DOffDrawingGoesOnInSoftwareAnd3DCom
     Graphics g(display->GetScreenTarget());
     g.SetColor(Color(255, 0, 0));
     g.FillRect(0, 0, 10, 10);
-    EXPECT_NE(gD3DErrorText, "");
+    EXPECT_NE(D3DErrorText(), "");
     EXPECT_EQ(texturing->written["Test3D\\RuntimeError"], "DrawPrimitive (Rect): DSERR_GENERIC");
     EXPECT_FALSE(display->Present(nullptr));
     EXPECT_FALSE(display->use3D);
@@ -268,7 +268,7 @@ TEST_F(D3DPictureTest, AFailureInAFrameTurns3DOffDrawingGoesOnInSoftwareAnd3DCom
     Graphics on(display->GetScreenTarget());
     on.SetColor(Color(0, 0, 255));
     on.FillRect(0, 0, 10, 10);
-    EXPECT_TRUE(display->Present(nullptr)) << gD3DErrorText;
+    EXPECT_TRUE(display->Present(nullptr)) << D3DErrorText();
     EXPECT_TRUE(display->use3D);
     EXPECT_EQ(Frame(w, h)[5 * 800 + 5] & 0xFFFFFF, 0x0000FFu);
 }

@@ -55,7 +55,7 @@ protected:
         device.caps.dwMinTextureWidth = device.caps.dwMinTextureHeight = 1;
         device.caps.dwMaxTextureAspectRatio = 8;
         device.formats = {Offered(kTextureA8R8G8B8), Offered(kTextureA4R4G4B4), Offered(kTextureR5G6B5)};
-        gD3DErrorText.clear();
+        D3DErrorText().clear();
     }
 
     void TearDown() override
@@ -65,7 +65,7 @@ protected:
         real->Release();
         if (window)
             DestroyWindow(window);
-        gD3DErrorText.clear();
+        D3DErrorText().clear();
     }
 
     // A renderer started on the recording device, sized 800 x 600.
@@ -212,11 +212,11 @@ TEST_F(D3DInterfaceTest, SceneThatCannotBindTheTargetDrawsNothing)
     D3DInterface& r = Start();
     device.failing["SetRenderTarget"] = DDERR_SURFACELOST;
     r.FillRect(Rect(0, 0, 4, 4), Color(255, 0, 0), kDrawModeNormal);
-    EXPECT_TRUE(gD3DSceneFailed);
+    EXPECT_TRUE(D3DSceneFailed());
     EXPECT_TRUE(device.Named("DrawPrimitive").empty());
     device.failing.clear();
     r.FillRect(Rect(0, 0, 4, 4), Color(255, 0, 0), kDrawModeNormal);
-    EXPECT_FALSE(gD3DSceneFailed);
+    EXPECT_FALSE(D3DSceneFailed());
 }
 
 TEST_F(D3DInterfaceTest, FailedCallsRecordTheirTextAndTheRuntimeError)
@@ -247,25 +247,25 @@ TEST_F(D3DInterfaceTest, FailedCallsRecordTheirTextAndTheRuntimeError)
     r.EnsureImageTextures(image);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        gD3DErrorText.clear();
+        D3DErrorText().clear();
         host.written.clear();
         device.failing[c.failing] = DDERR_SURFACELOST;
         c.draw(r, image);
         device.failing.clear();
-        EXPECT_EQ(gD3DErrorText, c.text);
+        EXPECT_EQ(D3DErrorText(), c.text);
         ASSERT_FALSE(host.written.empty());
         EXPECT_EQ(host.written.back(), std::make_pair(std::string("Test3D\\RuntimeError"), std::string(c.text)));
     }
     // The end of the frame clears the text.
     r.Flush();
-    EXPECT_EQ(gD3DErrorText, "");
+    EXPECT_EQ(D3DErrorText(), "");
 
     // An operation without a text: ": " and the name.
     device.failing["GetCaps"] = DDERR_GENERIC;
     renderer = std::make_unique<D3DInterface>();
     renderer->directDraw7 = directDraw.get();
     EXPECT_FALSE(renderer->CreateDevice());
-    EXPECT_EQ(gD3DErrorText, ": DSERR_GENERIC");
+    EXPECT_EQ(D3DErrorText(), ": DSERR_GENERIC");
 }
 
 TEST_F(D3DInterfaceTest, ViewportIsTheClientAreaCutToTheTarget)

@@ -311,10 +311,10 @@ TEST_F(DDInterfaceTest, PresentBeforeInitAndWith3DOnFails)
     ASSERT_EQ(display->Init(window, true), RESULT_OK);
     // A Direct3D failure during the frame fails it and switches 3D off.
     display->use3D = true;
-    gD3DErrorText = "DrawPrimitive (Rect): DDERR_SURFACELOST";
+    D3DErrorText() = "DrawPrimitive (Rect): DDERR_SURFACELOST";
     EXPECT_FALSE(display->Present(nullptr));
     EXPECT_FALSE(display->use3D);
-    gD3DErrorText.clear();
+    D3DErrorText().clear();
 }
 
 // ---- Software cursor ----

@@ -40,6 +40,11 @@ extern "C" LUMO_PLATFORM_API void PlatformTestClearMessageBoxes();
 // PlatformFailureInjected.
 extern "C" LUMO_PLATFORM_API void PlatformTestFailCall(const char* call, int times, DWORD error);
 extern "C" LUMO_PLATFORM_API void PlatformTestClearFailures();
+
+// Name lookup on the loopback only: gethostbyname (winsock.h) answers "localhost" (in any
+// case) with 127.0.0.1 and every other name with WSAHOST_NOT_FOUND, without asking the
+// system's resolver, so a test never waits on or reaches the network. Off by default.
+extern "C" LUMO_PLATFORM_API void PlatformTestResolveLoopbackOnly(BOOL on);
 // For implementations inside the layer: true when the named call must fail now
 // (consumes one injected failure); *error receives the injected error code.
 extern "C" LUMO_PLATFORM_API BOOL PlatformFailureInjected(const char* call, DWORD* error);

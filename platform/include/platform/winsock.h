@@ -7,7 +7,8 @@
 //
 // Calls that take injected failures (PlatformTestFailCall, error = the WSA code the
 // call then reports): "WSAStartup", "socket", "ioctlsocket", "connect", "select",
-// "send", "recv", "gethostbyname".
+// "send", "recv", "gethostbyname". The resolver can be kept to the loopback
+// (PlatformTestResolveLoopbackOnly, testing.h).
 #include "platform/types.h"
 
 constexpr int WSAEINTR = 10004;

@@ -7,9 +7,11 @@
 #include "platform/winsock.h"
 
 #include "platform/errors.h"
+#include "platform/testing.h"
 #include "core/Context.h"
 
 #include <arpa/inet.h>
+#include <strings.h>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -18,6 +20,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -111,6 +114,18 @@ bool ParseDotted(const char* text, uint32_t& networkOrder)
     uint8_t bytes[4] = {static_cast<uint8_t>(parts[0]), static_cast<uint8_t>(parts[1]), static_cast<uint8_t>(parts[2]),
                         static_cast<uint8_t>(parts[3])};
     std::memcpy(&networkOrder, bytes, 4);
+    return true;
+}
+
+// Whether names resolve on the loopback only (PlatformTestResolveLoopbackOnly).
+std::atomic<bool> gLoopbackOnly{false};
+
+// The loopback resolver's answer: "localhost" is 127.0.0.1, nothing else has an address.
+bool ResolveOnLoopback(const char* name, uint32_t& networkOrder)
+{
+    if (strcasecmp(name, "localhost") != 0)
+        return false;
+    networkOrder = htonl(INADDR_LOOPBACK);
     return true;
 }
 
@@ -369,22 +384,28 @@ hostent* gethostbyname(const char* name)
         Fail(WSAHOST_NOT_FOUND);
         return nullptr;
     }
-    ::addrinfo hints{};
-    hints.ai_family = PF_INET;
-    hints.ai_socktype = ::SOCK_STREAM;
-    ::addrinfo* found = nullptr;
-    int status = ::getaddrinfo(name, nullptr, &hints, &found);
-    if (status != 0 || found == nullptr) {
-        Fail(status == EAI_AGAIN ? WSATRY_AGAIN : WSAHOST_NOT_FOUND);
-        if (found != nullptr)
-            ::freeaddrinfo(found);
-        return nullptr;
-    }
     thread_local ThreadHost host;
-    const ::sockaddr_in* first = reinterpret_cast<const ::sockaddr_in*>(found->ai_addr);
-    host.address = first->sin_addr.s_addr;
+    if (gLoopbackOnly.load()) {
+        if (!ResolveOnLoopback(name, host.address)) {
+            Fail(WSAHOST_NOT_FOUND);
+            return nullptr;
+        }
+    } else {
+        ::addrinfo hints{};
+        hints.ai_family = PF_INET;
+        hints.ai_socktype = ::SOCK_STREAM;
+        ::addrinfo* found = nullptr;
+        int status = ::getaddrinfo(name, nullptr, &hints, &found);
+        if (status != 0 || found == nullptr) {
+            Fail(status == EAI_AGAIN ? WSATRY_AGAIN : WSAHOST_NOT_FOUND);
+            if (found != nullptr)
+                ::freeaddrinfo(found);
+            return nullptr;
+        }
+        host.address = reinterpret_cast<const ::sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;
+        ::freeaddrinfo(found);
+    }
     host.name = name;
-    ::freeaddrinfo(found);
     host.addressList[0] = reinterpret_cast<char*>(&host.address);
     host.addressList[1] = nullptr;
     host.entry.h_name = host.name.data();
@@ -396,3 +417,5 @@ hostent* gethostbyname(const char* name)
 }
 
 }  // namespace WinSock
+
+extern "C" void PlatformTestResolveLoopbackOnly(BOOL on) { gLoopbackOnly.store(on != FALSE); }
