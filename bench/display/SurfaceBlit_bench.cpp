@@ -2,7 +2,8 @@
 // beside pixman doing the same pixels in the same formats: OVER for the alpha blits
 // (with a solid mask for the faded one, a solid mask of one alpha per channel for the
 // colour-tinted one, a mirroring transform for the mirrored one,
-// a source of alphas 0 and 255 for the colour-keyed surface copy), ADD (through the
+// a source of alphas 0 and 255 for the colour-keyed surface copy, a turning transform
+// with bilinear filtering for the turned one), ADD (through the
 // per-channel mask for the tinted one), SRC from the
 // same source format (a surface image's copy reads pixels in the surface's format, a
 // memory image's reads its 32-bit display copy), and a solid OVER for the fill. The
@@ -13,6 +14,7 @@
 // file's main runs both) in milliseconds beside a memcpy of the same bytes.
 #include <pixman.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -254,6 +256,43 @@ void BM_MirroredBlit_PixmanOver(benchmark::State& state)
     pixman_image_unref(flipped);
 }
 
+// The turned blit: the whole source turned about its centre, sampled bilinearly.
+constexpr double kTurn = 0.3;
+
+template <Format F>
+void BM_TurnedBlit_Lumo(benchmark::State& state)
+{
+    Fixture f(F, true);
+    const Rect all(0, 0, kWidth, kHeight);
+    MeasurePixels(state, [&] {
+        f.dest->BlitWithRotation(f.src.get(), 0.0f, 0.0f, all, all, Color::White, kDrawModeNormal, kTurn,
+                                 kWidth / 2.0f, kHeight / 2.0f);
+    });
+}
+
+template <Format F>
+void BM_TurnedBlit_PixmanOver(benchmark::State& state)
+{
+    Fixture f(F, true);
+    // Destination (x, y) samples the source at the centre plus (x, y) - centre turned by
+    // the angle, as the drawers map it.
+    const double c = std::cos(kTurn), s = std::sin(kTurn), cx = kWidth / 2.0, cy = kHeight / 2.0;
+    pixman_transform_t turn;
+    pixman_transform_init_identity(&turn);
+    turn.matrix[0][0] = pixman_double_to_fixed(c);
+    turn.matrix[0][1] = pixman_double_to_fixed(-s);
+    turn.matrix[0][2] = pixman_double_to_fixed(cx - c * cx + s * cy);
+    turn.matrix[1][0] = pixman_double_to_fixed(s);
+    turn.matrix[1][1] = pixman_double_to_fixed(c);
+    turn.matrix[1][2] = pixman_double_to_fixed(cy - s * cx - c * cy);
+    pixman_image_t* turned =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, f.src->GetPixels(), kWidth * 4);
+    pixman_image_set_transform(turned, &turn);
+    pixman_image_set_filter(turned, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    MeasurePixels(state, [&] { f.Composite(PIXMAN_OP_OVER, turned); });
+    pixman_image_unref(turned);
+}
+
 template <Format F>
 void BM_KeyedBlit_Lumo(benchmark::State& state)
 {
@@ -362,6 +401,8 @@ LUMO_BENCH_BOTH(BM_TintedBlit_Lumo);
 LUMO_BENCH_BOTH(BM_TintedBlit_PixmanOverMask);
 LUMO_BENCH_BOTH(BM_MirroredBlit_Lumo);
 LUMO_BENCH_BOTH(BM_MirroredBlit_PixmanOver);
+LUMO_BENCH_BOTH(BM_TurnedBlit_Lumo);
+LUMO_BENCH_BOTH(BM_TurnedBlit_PixmanOver);
 LUMO_BENCH_BOTH(BM_KeyedBlit_Lumo);
 LUMO_BENCH_BOTH(BM_KeyedBlit_PixmanOver);
 LUMO_BENCH_BOTH(BM_TintedAdditiveBlit_Lumo);
@@ -384,6 +425,7 @@ int main(int argc, char** argv)
                                {"BM_FadedBlit_Lumo", "BM_FadedBlit_PixmanOverMask"},
                                {"BM_TintedBlit_Lumo", "BM_TintedBlit_PixmanOverMask"},
                                {"BM_MirroredBlit_Lumo", "BM_MirroredBlit_PixmanOver"},
+                               {"BM_TurnedBlit_Lumo", "BM_TurnedBlit_PixmanOver"},
                                {"BM_KeyedBlit_Lumo", "BM_KeyedBlit_PixmanOver"},
                                {"BM_AdditiveBlit_Lumo", "BM_AdditiveBlit_PixmanAdd"},
                                {"BM_TintedAdditiveBlit_Lumo", "BM_TintedAdditiveBlit_PixmanAddMask"},

@@ -9,6 +9,7 @@
 #include "display/DDImage.h"
 #include "display/DDImagePixels.h"
 #include "display/DDInterface.h"
+#include "display/SurfaceTurn.h"
 #include "platform/debug.h"
 
 namespace Lumo {
@@ -96,36 +97,36 @@ void DDImage::RotateLocked(MemoryImage* source, float x, float y, const Rect& sr
     Channels ch(*display);
     if (!t.Drawable() || !ch.Ready())
         return;
-    const uint32_t* table = source->InPaletteForm() ? source->colorTable : nullptr;
-    const uint8_t* indices = table ? source->colorIndices : nullptr;
-    const uint32_t* bitsOf = table ? nullptr : source->GetPixels();
-    if (!table && !bitsOf)
+    SurfaceTurn::Job job;
+    const size_t first = static_cast<size_t>(sr.y) * static_cast<size_t>(source->width) + static_cast<size_t>(sr.x);
+    if (source->InPaletteForm()) {
+        job.table = source->colorTable;
+        job.indices = source->colorIndices + first;
+    } else if (const uint32_t* bits = source->GetPixels()) {
+        job.bits = bits + first;
+    }
+    if (!job.table && !job.bits)
         return;
-    const int stride = source->width;
-    auto word = [&](int col, int row) -> uint32_t {
-        const size_t i =
-            static_cast<size_t>(sr.y + row) * static_cast<size_t>(stride) + static_cast<size_t>(sr.x + col);
-        return table ? table[indices[i]] : bitsOf[i];
-    };
+    job.stride = source->width;
 
     const double cosA = std::cos(angle), sinA = std::sin(angle);
     const int32_t du = static_cast<int32_t>(cosA * 65536), dv = static_cast<int32_t>(sinA * 65536);
     const int X0 = static_cast<int>(box.x), Y0 = static_cast<int>(box.y);
     const int32_t N = static_cast<int32_t>(box.width - 1.0);
     const float tx = static_cast<float>(X0 - centreX - x);
+    job.du = du;
+    job.dv = dv;
 
-    const bool white = color.IsWhite();
-    const uint32_t A = Channel(color.alpha);
-    const uint32_t v[3] = {ColorChannel(color, 0), ColorChannel(color, 1), ColorChannel(color, 2)};
-    uint32_t tAdd[3];
-    for (int c = 0; c < 3; ++c)
-        tAdd[c] = v[c] * A / 255;
-    const bool scaleWeights = mode == kDrawModeNormal && !white;
-    const uint32_t K = display->rgbOrder ? t.SpreadMask() : 0;
-    const uint32_t q[3] = {static_cast<uint32_t>(std::clamp(32 - ch.b[0], 0, 31)),
-                           static_cast<uint32_t>(std::clamp(24 - ch.b[1], 0, 31)),
-                           static_cast<uint32_t>(std::clamp(16 - ch.b[2], 0, 31))};
+    const int channelBits[3] = {ch.b[0], ch.b[1], ch.b[2]};
+    const int shifts[3] = {ch.s[0], ch.s[1], ch.s[2]};
+    SurfaceTurn::SetBlend(job, t.bits, t.m, channelBits, shifts, display->rgbOrder, color, mode != kDrawModeNormal);
 
+    // Rows go to the kernel in batches; each is clipped to the source rectangle and to
+    // the surface's columns once.
+    const SurfaceTurn::RowsFn rows = SurfaceTurn::Best();
+    constexpr int kBatch = 64;
+    SurfaceTurn::Span spans[kBatch];
+    int count = 0;
     for (int row = 0; row < box.height; ++row) {
         const int Y = Y0 + row;
         // The clip lies inside the surface; a wider one is still kept off its edges.
@@ -139,68 +140,19 @@ void DDImage::RotateLocked(MemoryImage* source, float x, float y, const Rect& sr
             continue;
         if (!ClipAxis(vRow, dv, sr.height, false, s, e))
             continue;
+        s = std::max(s, -X0);
+        e = std::min(e, width - 1 - X0);
         if (s > e)
             continue;
-        int32_t u = uRow + s * du, vv = vRow + s * dv;
-        for (int32_t i = s; i <= e; ++i, u += du, vv += dv) {
-            const int col = u >> 16, line = vv >> 16;
-            const uint32_t c00 = word(col, line), c10 = word(col + 1, line), c01 = word(col, line + 1),
-                           c11 = word(col + 1, line + 1);
-            const uint32_t fu = (static_cast<uint32_t>(u) & 0xFFFE) + 1, fv = (static_cast<uint32_t>(vv) & 0xFFFE) + 1;
-            const uint32_t gu = 0x10000 - fu, gv = 0x10000 - fv;
-            uint32_t w00 = (((gu * gv) >> 16) * (c00 >> 24)) >> 16;
-            uint32_t w10 = (((fu * gv) >> 16) * (c10 >> 24)) >> 16;
-            uint32_t w01 = (((gu * fv) >> 16) * (c01 >> 24)) >> 16;
-            uint32_t w11 = (((fu * fv) >> 16) * (c11 >> 24)) >> 16;
-            if (scaleWeights) {
-                w00 = (w00 * A) >> 8;
-                w10 = (w10 * A) >> 8;
-                w01 = (w01 * A) >> 8;
-                w11 = (w11 * A) >> 8;
-            }
-            const uint32_t W = w00 + w10 + w01 + w11, inv = 256 - W;
-            auto sum = [&](uint32_t mask) {
-                return (c00 & mask) * w00 + (c10 & mask) * w10 + (c01 & mask) * w01 + (c11 & mask) * w11;
-            };
-            const uint32_t S[3] = {sum(0xFF0000), sum(0x00FF00), sum(0x0000FF)};
-            const int dx = X0 + i;
-            if (dx < 0 || dx >= width)
-                continue;
-            const uint32_t d = t.Get(dx, Y);
-            uint32_t out = 0;
-            if (mode == kDrawModeNormal) {
-                if (white && t.bits == 16 && K) {
-                    const uint32_t SRB = S[0] + S[2];
-                    const uint32_t C = ((SRB & 0xFF00FF00u) | (S[1] & 0x00FF0000u)) >> 8;
-                    const uint32_t packed = K == kSpread565
-                                                ? ((C & 0xFC00) << 11) + ((C >> 3) & 0x1F) + ((C >> 8) & 0xF800)
-                                                : ((C >> 3) & 0x1F) + ((C >> 9) & 0x7C00) + ((C & 0xF800) << 10);
-                    out = Fold((((Spread(d, K) * (inv >> 3)) >> 5) & K) + packed);
-                } else if (white && t.bits == 32 && display->rgbOrder) {
-                    const uint32_t SRB = S[0] + S[2];
-                    const uint32_t xrb = (SRB & 0xFF00FF00u) + (d & 0xFF00FFu) * inv;
-                    const uint32_t xg = (S[1] & 0xFFFF0000u) + (d & 0x00FF00u) * inv;
-                    out = ((xrb & ~0x00FF0000u) | (xg & 0x00FF0000u)) >> 8;
-                } else {
-                    for (int c = 0; c < 3; ++c) {
-                        const uint32_t m = t.m[c];
-                        const uint32_t colour =
-                            white ? (S[c] >> q[c]) << ch.Shift(c) : (((S[c] >> 8) * (v[c] + 1)) >> q[c]) << ch.Shift(c);
-                        out += colour + ((((d & m) * inv) >> 8) & m);
-                    }
-                }
-            } else {
-                const uint32_t iR =
-                    (((S[0] >> std::clamp(32 - ch.b[0], 0, 31)) * tAdd[0]) >> 8) + ((d & t.m[0]) >> ch.Shift(0));
-                const uint32_t iG =
-                    ((S[1] * tAdd[1]) >> std::clamp(32 - ch.b[1], 0, 31)) + ((d & t.m[1]) >> ch.Shift(1));
-                const uint32_t iB =
-                    ((S[2] * tAdd[2]) >> std::clamp(24 - ch.b[2], 0, 31)) + ((d & t.m[2]) >> ch.Shift(2));
-                out = (ch.Sat(0, iR) << ch.Shift(0)) | (ch.Sat(1, iG) << ch.Shift(1)) | (ch.Sat(2, iB) << ch.Shift(2));
-            }
-            t.Put(dx, Y, out);
+        spans[count++] = {t.Row(Y) + static_cast<std::ptrdiff_t>(X0 + s) * job.bytes, e - s + 1, uRow + s * du,
+                          vRow + s * dv};
+        if (count == kBatch) {
+            rows(job, spans, count);
+            count = 0;
         }
     }
+    if (count > 0)
+        rows(job, spans, count);
 }
 
 }  // namespace Lumo

@@ -80,17 +80,20 @@ bool DDInterface::Present(const Rect* area)
     destination.top += origin.y;
     destination.bottom += origin.y;
 
-    DDSURFACEDESC desc{};
-    desc.dwSize = kDDSurfaceDescSize;
-    if (SUCCEEDED(drawSurface->Lock(nullptr, &desc, DDLOCK_WAIT | DDLOCK_READONLY, nullptr)))
-        drawSurface->Unlock(nullptr);
-
     HRESULT hr;
     const char* operation;
     if (windowed) {
         drawnX = cursorX;
         drawnY = cursorY;
-        if (!videoMemoryDraw) {
+        if (use3D && !videoMemoryDraw) {
+            // The 3D screen is drawn by GL alone: the cursor goes onto the window's
+            // picture after the frame, as it does between frames. Drawn onto the
+            // screen in software, it would make GL's picture come back before it and
+            // go up again whole at the next frame's first draw.
+            hr = primary->Blt(&destination, drawSurface, &source, DDBLT_WAIT, &fx);
+            if (SUCCEEDED(hr))
+                DrawCursor(primary, true);
+        } else if (!videoMemoryDraw) {
             DrawCursor(drawSurface, false);
             const bool drawn = cursorDrawn;
             hr = primary->Blt(&destination, drawSurface, &source, DDBLT_WAIT, &fx);

@@ -16,12 +16,12 @@
 #include "graphics/BlendKernels.h"
 #include "graphics/MemoryImage.h"
 #include "graphics/PixelBlend.h"
+#include "graphics/RotateLanes.h"
 #include "raster/RasterTextureSource.h"
 #include "raster/RasterizeTriangleStrip.h"
 #include "raster/RowWindow.h"
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
+#ifdef LUMO_HAVE_ROTATE_LANES
 #define LUMO_HAVE_WIDE_ROTATE 1
 #endif
 
@@ -159,19 +159,6 @@ inline void RotatePixel(const RotateParams& p, uint32_t* out, int64_t u, int64_t
 #ifdef LUMO_HAVE_WIDE_ROTATE
 #define LUMO_AVX2 __attribute__((target("avx2")))
 
-// The pixels at index and index + 1 for eight indices: one 64-bit gather per four
-// lanes reads both neighbours, then the words are sorted back into lane order.
-LUMO_AVX2 inline void GatherPairs(const long long* row, __m256i index, __m256i& left, __m256i& right)
-{
-    const __m256 low = _mm256_castsi256_ps(_mm256_i32gather_epi64(row, _mm256_castsi256_si128(index), 4));
-    const __m256 high = _mm256_castsi256_ps(_mm256_i32gather_epi64(row, _mm256_extracti128_si256(index, 1), 4));
-    // Lanes 0 1 4 5 | 2 3 6 7 after the shuffles; the 64-bit permute puts them in order.
-    const __m256i even = _mm256_castps_si256(_mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)));
-    const __m256i odd = _mm256_castps_si256(_mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1)));
-    left = _mm256_permute4x64_epi64(even, _MM_SHUFFLE(3, 1, 2, 0));
-    right = _mm256_permute4x64_epi64(odd, _MM_SHUFFLE(3, 1, 2, 0));
-}
-
 LUMO_AVX2 inline __m256i PackChannels(__m256i a, __m256i r, __m256i g, __m256i b)
 {
     return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(a, 24), _mm256_slli_epi32(r, 16)),
@@ -193,13 +180,8 @@ LUMO_AVX2 inline __m256i PerChannel(uint32_t b, uint32_t g, uint32_t r, uint32_t
 // turn), so their corners are plain loads and a row's bilinear weights are the same
 // all along it.
 //
-// The weights live one pixel to a 32-bit lane. The fractions fu, gu, fv and gv are
-// 1..0xFFFF and alpha at most 255, so every ((a * b) >> 16) of the rule is the high
-// half of a 16-bit product on the lanes' low halves (their high halves are 0 and stay
-// so). The four weights of a pixel add up to at most 255, so a sum of weight x channel
-// over the corners fits 16 bits: the sums are taken with the four channels of a pixel
-// side by side in 16-bit lanes (pixels 0 1 4 5 in one register, 2 3 6 7 in the other,
-// as the byte unpacks leave them), and packed back in pixel order.
+// The weights and sums are taken as RotateLanes.h lays out, and packed back in pixel
+// order.
 template <bool Additive, bool Tinted, bool Stepped>
 LUMO_AVX2 void RotateRowsWide(const RotateParams& p, const RotateSpan* spans, int spanCount, int64_t du, int64_t dv)
 {
@@ -213,9 +195,6 @@ LUMO_AVX2 void RotateRowsWide(const RotateParams& p, const RotateSpan* spans, in
     const __m256i stepU = _mm256_set1_epi32(static_cast<int>(8 * du));
     const __m256i stepV = _mm256_set1_epi32(static_cast<int>(8 * dv));
     const __m256i rowStride = _mm256_set1_epi32(stride);
-    const __m256i fraction = _mm256_set1_epi32(0xFFFE);
-    const __m256i one = _mm256_set1_epi32(1);
-    const __m256i whole = _mm256_set1_epi32(0x10000);
     const __m256i zero = _mm256_setzero_si256();
     const __m256i all = _mm256_set1_epi32(-1);
     const __m256i byte = _mm256_set1_epi32(0xFF);
@@ -225,11 +204,6 @@ LUMO_AVX2 void RotateRowsWide(const RotateParams& p, const RotateSpan* spans, in
     const __m256i solidFrom = _mm256_set1_epi32(250);
     const __m256i one16 = _mm256_set1_epi16(1);
     const __m256i tintA = _mm256_set1_epi32(static_cast<int>(p.tintA));
-    // A pixel's 32-bit weight spread over its four channel words, for each unpacked half.
-    const __m256i spreadLow = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1, 0, 1, 0, 1,
-                                               4, 5, 4, 5, 4, 5, 4, 5);
-    const __m256i spreadHigh = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13, 8, 9, 8, 9, 8,
-                                                9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13);
     // The tints as high halves of 16-bit products: the normal rule takes red's whole
     // sum and green's and blue's upper bytes, the additive one the other way round.
     const __m256i channelMask =
@@ -238,7 +212,7 @@ LUMO_AVX2 void RotateRowsWide(const RotateParams& p, const RotateSpan* spans, in
         Additive ? PerChannel(p.tintB, p.tintG, p.tintR, 0) : PerChannel(p.tintB + 1, p.tintG + 1, p.tintR + 1, 0);
     auto tinted = [tintA](__m256i w) LUMO_AVX2 {
         if constexpr (!Additive && Tinted)
-            return _mm256_srli_epi32(_mm256_mullo_epi16(w, tintA), 8);
+            return RotateLanes::TintWeight(w, tintA);
         else
             return w;
     };
@@ -289,57 +263,43 @@ LUMO_AVX2 void RotateRowsWide(const RotateParams& p, const RotateSpan* spans, in
                 const __m256i index = _mm256_and_si256(
                     _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(V, 16), rowStride), _mm256_srli_epi32(U, 16)),
                     live);
-                GatherPairs(top, index, c0, c1);
-                GatherPairs(bottom, index, c2, c3);
+                RotateLanes::GatherPairs(top, index, c0, c1);
+                RotateLanes::GatherPairs(bottom, index, c2, c3);
             }
             // Four transparent corners give no weight anywhere: the destination stays.
             const __m256i anyAlpha =
                 _mm256_and_si256(_mm256_or_si256(_mm256_or_si256(c0, c1), _mm256_or_si256(c2, c3)), alphaMask);
             if (_mm256_testz_si256(anyAlpha, anyAlpha))
                 continue;
+            const __m256i c[4] = {c0, c1, c2, c3};
             __m256i w0, w1, w2, w3, W;
-            __m256i s0Low, s1Low, s2Low, s3Low, s0High, s1High, s2High, s3High;
+            __m256i sLow[4], sHigh[4];
             const __m256i allAlpha = _mm256_and_si256(_mm256_and_si256(c0, c1), _mm256_and_si256(c2, c3));
             if (Stepped && _mm256_testc_si256(allAlpha, alphaMask)) {
                 w0 = fullW[0], w1 = fullW[1], w2 = fullW[2], w3 = fullW[3];
                 W = fullSum;
-                s0Low = s0High = fullSpread[0];
-                s1Low = s1High = fullSpread[1];
-                s2Low = s2High = fullSpread[2];
-                s3Low = s3High = fullSpread[3];
+                for (int j = 0; j < 4; ++j)
+                    sLow[j] = sHigh[j] = fullSpread[j];
             } else {
-                __m256i k0 = rowK[0], k1 = rowK[1], k2 = rowK[2], k3 = rowK[3];
-                if constexpr (!Stepped) {
-                    const __m256i fu = _mm256_add_epi32(_mm256_and_si256(U, fraction), one);
-                    const __m256i fv = _mm256_add_epi32(_mm256_and_si256(V, fraction), one);
-                    const __m256i gu = _mm256_sub_epi32(whole, fu);
-                    const __m256i gv = _mm256_sub_epi32(whole, fv);
-                    k0 = _mm256_mulhi_epu16(gu, gv);
-                    k1 = _mm256_mulhi_epu16(fu, gv);
-                    k2 = _mm256_mulhi_epu16(gu, fv);
-                    k3 = _mm256_mulhi_epu16(fu, fv);
-                }
-                w0 = tinted(_mm256_mulhi_epu16(k0, _mm256_srli_epi32(c0, 24)));
-                w1 = tinted(_mm256_mulhi_epu16(k1, _mm256_srli_epi32(c1, 24)));
-                w2 = tinted(_mm256_mulhi_epu16(k2, _mm256_srli_epi32(c2, 24)));
-                w3 = tinted(_mm256_mulhi_epu16(k3, _mm256_srli_epi32(c3, 24)));
+                __m256i k[4] = {rowK[0], rowK[1], rowK[2], rowK[3]};
+                if constexpr (!Stepped)
+                    RotateLanes::CornerShares(U, V, k);
+                w0 = tinted(RotateLanes::CornerWeight(k[0], c0));
+                w1 = tinted(RotateLanes::CornerWeight(k[1], c1));
+                w2 = tinted(RotateLanes::CornerWeight(k[2], c2));
+                w3 = tinted(RotateLanes::CornerWeight(k[3], c3));
                 W = _mm256_add_epi32(_mm256_add_epi32(w0, w1), _mm256_add_epi32(w2, w3));
-                s0Low = _mm256_shuffle_epi8(w0, spreadLow), s0High = _mm256_shuffle_epi8(w0, spreadHigh);
-                s1Low = _mm256_shuffle_epi8(w1, spreadLow), s1High = _mm256_shuffle_epi8(w1, spreadHigh);
-                s2Low = _mm256_shuffle_epi8(w2, spreadLow), s2High = _mm256_shuffle_epi8(w2, spreadHigh);
-                s3Low = _mm256_shuffle_epi8(w3, spreadLow), s3High = _mm256_shuffle_epi8(w3, spreadHigh);
+                const __m256i w[4] = {w0, w1, w2, w3};
+                for (int j = 0; j < 4; ++j) {
+                    sLow[j] = RotateLanes::SpreadLow(w[j]);
+                    sHigh[j] = RotateLanes::SpreadHigh(w[j]);
+                }
             }
             const __m256i none = _mm256_cmpeq_epi32(W, zero);
             if (_mm256_movemask_epi8(none) == -1)
                 continue;
-            auto product = [zero](__m256i corner, __m256i spread, bool high) LUMO_AVX2 {
-                return _mm256_mullo_epi16(
-                    high ? _mm256_unpackhi_epi8(corner, zero) : _mm256_unpacklo_epi8(corner, zero), spread);
-            };
-            __m256i low = _mm256_add_epi16(_mm256_add_epi16(product(c0, s0Low, false), product(c1, s1Low, false)),
-                                           _mm256_add_epi16(product(c2, s2Low, false), product(c3, s3Low, false)));
-            __m256i high = _mm256_add_epi16(_mm256_add_epi16(product(c0, s0High, true), product(c1, s1High, true)),
-                                            _mm256_add_epi16(product(c2, s2High, true), product(c3, s3High, true)));
+            __m256i low, high;
+            RotateLanes::ChannelSums(c, sLow, sHigh, low, high);
             // The colour each channel brings, 0..254 (the alpha words are left over).
             if constexpr (Tinted) {
                 low = _mm256_mulhi_epu16(_mm256_and_si256(low, channelMask), channelTint);
@@ -383,9 +343,9 @@ LUMO_AVX2 void RotateRowsWide(const RotateParams& p, const RotateSpan* spans, in
                 const __m256i dLow = _mm256_subs_epu16(_mm256_unpacklo_epi8(d, zero), one16);
                 const __m256i dHigh = _mm256_subs_epu16(_mm256_unpackhi_epi8(d, zero), one16);
                 low = _mm256_add_epi16(
-                    low, _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_shuffle_epi8(iw, spreadLow), dLow), 8));
+                    low, _mm256_srli_epi16(_mm256_mullo_epi16(RotateLanes::SpreadLow(iw), dLow), 8));
                 high = _mm256_add_epi16(
-                    high, _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_shuffle_epi8(iw, spreadHigh), dHigh), 8));
+                    high, _mm256_srli_epi16(_mm256_mullo_epi16(RotateLanes::SpreadHigh(iw), dHigh), 8));
                 result = _mm256_or_si256(_mm256_packus_epi16(low, high), alphaMask);
             } else {
                 const __m256i channels = _mm256_packus_epi16(low, high);

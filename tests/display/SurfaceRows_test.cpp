@@ -5,11 +5,13 @@
 // against a reference written here per pixel, on seeded random images, sizes and
 // places in every surface format.
 #include "display/SurfaceRows.h"
+#include "display/SurfaceTurn.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -91,6 +93,78 @@ TEST(SurfaceRowKernels, EveryLevelGivesTheScalarWords)
             EXPECT_TRUE(same32([&](const K& x, uint32_t* d) { x.add32(d, e.data(), n); })) << "add32";
             EXPECT_TRUE(same32([&](const K& x, uint32_t* d) { x.fill32(d, n, value, inv); })) << "fill32";
         }
+    }
+}
+
+// The turned blit's rows: the eight-lane level against the per-pixel rule, for every
+// form of combine on 16- and 32-bit layouts, on runs of every short length whose
+// samples walk the source rectangle at many angles, over a source with transparent,
+// partly and wholly opaque pixels.
+TEST(SurfaceTurnKernels, EveryLevelGivesThePerPixelWords)
+{
+    struct Layout {
+        int bits;
+        uint32_t masks[3];
+        int channelBits[3], shifts[3];
+        bool rgbOrder;
+    };
+    const Layout layouts[] = {
+        {16, {0xF800, 0x07E0, 0x001F}, {5, 6, 5}, {11, 5, 0}, true},
+        {16, {0x7C00, 0x03E0, 0x001F}, {5, 5, 5}, {10, 5, 0}, true},
+        {16, {0x001F, 0x07E0, 0xF800}, {5, 6, 5}, {0, 5, 11}, false},
+        {32, {0xFF0000, 0xFF00, 0xFF}, {8, 8, 8}, {16, 8, 0}, true},
+        {32, {0xFF, 0xFF00, 0xFF0000}, {8, 8, 8}, {0, 8, 16}, false},
+    };
+    const Color colours[] = {Color::White, Color(255, 255, 255, 254), Color(255, 200, 60, 255),
+                             Color(90, 255, 10, 128), Color(255, 255, 255, 0)};
+    std::mt19937 rng(20261218);
+    constexpr int kW = 23, kH = 17, kStride = 29;
+    std::vector<uint32_t> source(static_cast<size_t>(kStride) * kH);
+    for (size_t i = 0; i < source.size(); ++i) {
+        const uint32_t pick = rng() % 4;  // transparent and opaque runs, some partial alpha
+        source[i] = pick == 0 ? rng() & 0x00FFFFFF : pick == 1 ? rng() | 0xFF000000 : rng();
+    }
+    const SurfaceTurn::RowsFn ref = SurfaceTurn::RowsAt(SurfaceRows::Level::kScalar);
+    for (SurfaceRows::Level level : {SurfaceRows::Level::kSse2, SurfaceRows::Level::kAvx2}) {
+        const SurfaceTurn::RowsFn rows = SurfaceTurn::RowsAt(level);
+        for (const Layout& l : layouts)
+            for (const Color& colour : colours)
+                for (bool additive : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << "level " << static_cast<int>(level) << " bits " << l.bits
+                                                    << " red mask " << l.masks[0] << " additive " << additive
+                                                    << " colour " << colour.red << "," << colour.green << ","
+                                                    << colour.blue << "," << colour.alpha);
+                    SurfaceTurn::Job job;
+                    job.bits = source.data() + kStride + 1;  // a rectangle inside the image
+                    job.stride = kStride;
+                    SurfaceTurn::SetBlend(job, l.bits, l.masks, l.channelBits, l.shifts, l.rgbOrder, colour,
+                                          additive);
+                    for (int trial = 0; trial < 40; ++trial) {
+                        const double angle = (static_cast<int>(rng() % 7200) - 3600) / 1000.0;
+                        job.du = static_cast<int32_t>(std::cos(angle) * 65536);
+                        job.dv = static_cast<int32_t>(std::sin(angle) * 65536);
+                        // A start inside, then as many samples as stay inside (up to 40).
+                        const int32_t u = static_cast<int32_t>(rng() % ((kW - 4) << 16));
+                        const int32_t v = static_cast<int32_t>(rng() % ((kH - 4) << 16));
+                        int count = 0;
+                        while (count < 40) {
+                            const int64_t su = u + int64_t{count} * job.du, sv = v + int64_t{count} * job.dv;
+                            if (su < 0 || sv < 0 || (su >> 16) > kW - 4 || (sv >> 16) > kH - 4)
+                                break;
+                            ++count;
+                        }
+                        std::vector<uint8_t> a(48 * 4), b;
+                        for (uint8_t& byte : a)
+                            byte = static_cast<uint8_t>(rng());
+                        b = a;
+                        const int offset = static_cast<int>(rng() % 4);
+                        SurfaceTurn::Span spanA{a.data() + offset * job.bytes, count, u, v};
+                        SurfaceTurn::Span spanB{b.data() + offset * job.bytes, count, u, v};
+                        ref(job, &spanA, 1);
+                        rows(job, &spanB, 1);
+                        ASSERT_EQ(a, b) << "angle " << angle << " from " << u << "," << v << " count " << count;
+                    }
+                }
     }
 }
 

@@ -213,6 +213,11 @@ extern "C" LUMO_PLATFORM_API void PlatformTestSetD3DTextureFormats(DWORD formats
 // The adapter identity GetDeviceIdentifier reports instead of GL's (null: GL's).
 extern "C" LUMO_PLATFORM_API void PlatformTestSetD3DIdentity(const char* description, const char* driver);
 extern "C" LUMO_PLATFORM_API void PlatformTestResetDirect3D();
+// How often a surface's whole picture went between GL and its memory: read back from
+// GL before the memory was locked or copied, and taken up again by GL as a render
+// target's picture after the memory was written. Null counts are not filled.
+extern "C" LUMO_PLATFORM_API void PlatformTestSurfaceTransfers(IDirectDrawSurface* surface, DWORD* readBacks,
+                                                               DWORD* uploads);
 // Calls that take injected failures (PlatformTestFailCall): "IDirectDraw7::QueryInterface
 // IID_IDirect3D7", "IDirect3D7::CreateDevice", "IDirect3DDevice7::GetCaps",
 // "IDirect3DDevice7::EnumTextureFormats", "IDirect3DDevice7::BeginScene",

@@ -134,15 +134,6 @@ uint32_t Widen(uint32_t v, DWORD mask)
     return out & 0xFF;
 }
 
-uint32_t Narrow(uint32_t c8, DWORD mask)
-{
-    const int bits = Bits(mask);
-    if (bits == 0)
-        return 0;
-    const uint32_t v = bits >= 8 ? c8 << (bits - 8) : c8 >> (8 - bits);
-    return (v << LowBit(mask)) & mask;
-}
-
 uint32_t ReadPixel(const uint8_t* p, int bytes)
 {
     switch (bytes) {
@@ -200,6 +191,32 @@ void MemoryToWords(SurfaceData& s, std::vector<uint32_t>& out)
     }
 }
 
+// The channel byte at bit `from` of a word moved into a mask's field: its top bits
+// when the field is narrower, with low zero bits when it is wider. The shifts are
+// found once for a whole read-back.
+struct Narrower {
+    uint32_t mask = 0;
+    int up = 0, down = 0;
+
+    Narrower(DWORD m, int from) : mask(m)
+    {
+        const int bits = Bits(m);
+        if (bits == 0)
+            return;
+        const int keepFrom = from + (bits >= 8 ? 0 : 8 - bits);
+        const int to = LowBit(m) + (bits >= 8 ? bits - 8 : 0);
+        if (to >= keepFrom)
+            up = to - keepFrom;
+        else
+            down = keepFrom - to;
+        keep = (bits >= 8 ? 0xFFu : (0xFFu >> (8 - bits)) << (8 - bits)) << from;
+    }
+    uint32_t operator()(uint32_t word) const { return mask ? (((word & keep) >> down) << up) & mask : 0; }
+
+private:
+    uint32_t keep = 0;
+};
+
 void WordsToMemory(const std::vector<uint32_t>& words, SurfaceData& s)
 {
     const int bytes = s.BytesPerPixel();
@@ -210,15 +227,23 @@ void WordsToMemory(const std::vector<uint32_t>& words, SurfaceData& s)
                         static_cast<size_t>(s.width) * 4);
         return;
     }
+    const Narrower red(f.dwRBitMask, 16), green(f.dwGBitMask, 8), blue(f.dwBBitMask, 0);
+    const uint32_t other = ~(f.dwRBitMask | f.dwGBitMask | f.dwBBitMask);
     for (int y = 0; y < s.height; ++y) {
         uint8_t* row = s.Row(y);
         const uint32_t* src = words.data() + static_cast<size_t>(y) * static_cast<size_t>(s.width);
+        if (bytes == 2) {
+            auto* out = reinterpret_cast<uint16_t*>(row);
+            for (int x = 0; x < s.width; ++x) {
+                const uint32_t c = src[x];
+                out[x] = static_cast<uint16_t>((out[x] & other) | red(c) | green(c) | blue(c));
+            }
+            continue;
+        }
         for (int x = 0; x < s.width; ++x) {
             const uint32_t c = src[x];
-            const uint32_t keep = ReadPixel(row + x * bytes, bytes) & ~(f.dwRBitMask | f.dwGBitMask | f.dwBBitMask);
-            WritePixel(row + x * bytes, bytes,
-                       keep | Narrow(c >> 16 & 0xFF, f.dwRBitMask) | Narrow(c >> 8 & 0xFF, f.dwGBitMask) |
-                           Narrow(c & 0xFF, f.dwBBitMask));
+            const uint32_t keep = ReadPixel(row + x * bytes, bytes) & other;
+            WritePixel(row + x * bytes, bytes, keep | red(c) | green(c) | blue(c));
         }
     }
 }
@@ -257,6 +282,7 @@ bool BindTarget(const GLFunctions& gl, SurfaceData& s)
         gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, s.width, s.height, 0, kBGRA, kUInt8888Rev, words.data());
         g.memoryNewer = false;
+        ++s.uploads;
     }
     gl.BindFramebuffer(kFramebuffer, g.framebuffer);
     return true;
@@ -759,6 +785,7 @@ void GpuBeforeRead(SurfaceData& s)
     std::lock_guard<std::recursive_mutex> guard(s.lock);
     WordsToMemory(words, s);
     g->drawnNewer = false;
+    ++s.readBacks;
 }
 
 void GpuBeforeWrite(SurfaceData& s)

@@ -689,3 +689,20 @@ std::shared_ptr<SurfaceData> SurfaceDataOf(IDirectDrawSurface7* surface)
 }
 
 }  // namespace LumoPlatform
+
+extern "C" void PlatformTestSurfaceTransfers(IDirectDrawSurface* surface, DWORD* readBacks, DWORD* uploads)
+{
+    std::shared_ptr<LumoPlatform::SurfaceData> data;
+    if (surface)
+        data = static_cast<LumoPlatform::SurfaceImpl*>(surface)->data;
+    DWORD backs = 0, ups = 0;
+    if (data) {
+        std::lock_guard<std::recursive_mutex> guard(data->lock);
+        backs = data->readBacks;
+        ups = data->uploads;
+    }
+    if (readBacks)
+        *readBacks = backs;
+    if (uploads)
+        *uploads = ups;
+}

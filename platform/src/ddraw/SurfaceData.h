@@ -78,6 +78,10 @@ struct SurfaceData {
     // the writes into the memory, by which a texture knows to upload again.
     std::shared_ptr<GpuSurface> gpu;
     uint32_t contentVersion = 0;
+    // Whole-surface transfers between GL and the memory: what GL drew read back, and
+    // the memory taken up again as the render target's picture (tests count them).
+    uint32_t readBacks = 0;
+    uint32_t uploads = 0;
 
     ~SurfaceData();
     void Allocate(int w, int h, const SurfaceFormat& layout);
