@@ -11,6 +11,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace Lumo {
 
@@ -29,6 +31,18 @@ std::string ProgramFile()
     char path[4096] = {};
     const DWORD length = GetModuleFileNameA(nullptr, path, sizeof(path));
     return length > 0 && length < sizeof(path) ? std::string(path, length) : std::string();
+}
+
+// Whether `path` names one of the files already in `seen` (the library's folder may be
+// the working folder).
+bool SameFileAsAny(const std::string& path, const std::vector<std::string>& seen)
+{
+    for (const std::string& other : seen) {
+        std::error_code error;
+        if (std::filesystem::equivalent(path, other, error))
+            return true;
+    }
+    return false;
 }
 
 // A whole file and its checksum file "<path>.crc" (exactly 4 bytes, the RotXorHash).
@@ -262,15 +276,46 @@ bool RankletLibrary::SaveTables()
 {
     if (!scoreTable.HasRecords())
         return false;
+    // A damaged table that could not be kept aside at the start is not written over
+    // before a copy of it is kept.
+    if (!unkeptTables.empty()) {
+        std::vector<uint8_t> damaged;
+        if (ReadWholeFile(unkeptTables, damaged) &&
+            PlatformKeepDamagedCopy(unkeptTables.c_str(), damaged.data(), damaged.size()).empty())
+            return false;
+        unkeptTables.clear();
+    }
     return WriteChecked(kTablesFile, kTablesMagic, scoreTable.SerializeBody());
 }
 
 bool RankletLibrary::LoadTables()
 {
-    std::vector<uint8_t> file;
-    if (!ReadChecked(kTablesFile, kTablesMagic, file))
-        return false;
-    return scoreTable.LoadFile(file.data(), file.size(), Now());
+    unkeptTables.clear();
+    std::vector<std::string> seen;
+    for (const std::string& path : {JoinPath(libraryFolder, kTablesFile), std::string(kTablesFile)}) {
+        std::vector<uint8_t> file;
+        if (!ReadWholeFile(path, file) || SameFileAsAny(path, seen))
+            continue;
+        seen.push_back(path);
+        if (CheckCheckedBytes(file.data(), file.size(), kTablesMagic, config.HScoreVer) &&
+            scoreTable.LoadFile(file.data(), file.size(), Now()))
+            return true;
+        KeepDamagedTables(path, file);
+    }
+    return false;
+}
+
+void RankletLibrary::KeepDamagedTables(const std::string& path, const std::vector<uint8_t>& file)
+{
+    const std::string kept = PlatformKeepDamagedCopy(path.c_str(), file.data(), file.size());
+    std::string text = "The score table \"" + path + "\" could not be read: it is damaged or of another version. ";
+    if (kept.empty()) {
+        unkeptTables = path;
+        text += "No copy of it could be kept, so it is left as it is and the scores of this game are not saved.";
+    } else {
+        text += "It is kept as \"" + kept + "\", and a new table is started.";
+    }
+    ShowErrorBox(text.c_str(), kErrorCaption);
 }
 
 bool RankletLibrary::ReadChecked(const std::string& name, const char* magic, std::vector<uint8_t>& bytes) const

@@ -58,10 +58,15 @@ public:
     void Send();
     void Look();
 
+    // A table file that cannot be read is kept aside (Ranklet.sav.bad, .bad1, ...) and
+    // the player told; the tables then start empty.
     bool SaveTables();
     bool LoadTables();
 
 private:
+    void KeepDamagedTables(const std::string& path, const std::vector<uint8_t>& file);
+    // A damaged table file of which no copy could be kept yet; empty when none.
+    std::string unkeptTables;
     void ResetRunningGame(uint32_t table, const char* gameId, bool fingerprints);
     void StoreScoreLogged(int32_t value);
     void StoreLivesLogged(int32_t value);

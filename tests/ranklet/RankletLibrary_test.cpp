@@ -153,6 +153,73 @@ TEST_F(RankletLibraryTest, DamagedOrForeignTablesFilesAreRefused)
     EXPECT_EQ(library.ValueOf(0, 0), 10);
 }
 
+// The texts of the message boxes shown so far.
+std::vector<std::string> MessageBoxTexts()
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < PlatformTestMessageBoxCount(); ++i) {
+        char text[1024] = {};
+        PlatformTestMessageBoxText(i, text, sizeof text);
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+TEST_F(RankletLibraryTest, ADamagedTableIsKeptAsideToldOnceAndStartedAfresh)
+{
+    library.Init(10, 2, "EMPTY");
+    library.GameNew("g", 1, 0);
+    library.ScoreAdd(10);
+    library.GameEnd();
+    const std::string good = ReadFile(TablesFile());
+    std::string flipped = good;
+    flipped[good.size() / 2] ^= 0x20;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* kept;  // each damaged table under a name of its own
+    };
+    const Case cases[] = {
+        {"truncated", good.substr(0, good.size() / 2), "Ranklet.sav.bad"},
+        {"one byte changed", flipped, "Ranklet.sav.bad1"},
+        {"zeros appended", good + std::string(64, '\0'), "Ranklet.sav.bad2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlatformTestClearMessageBoxes();
+        WriteFile(TablesFile(), c.bytes);
+        library.Init(10, 2, "EMPTY");
+        EXPECT_EQ(library.ValueOf(0, 0), 0);
+        EXPECT_EQ(ReadFile(root / "lib" / c.kept), c.bytes);
+        const std::string copy = std::filesystem::canonical(root / "lib" / c.kept).string();
+        const std::vector<std::string> told = MessageBoxTexts();
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_NE(told[0].find("could not be read"), std::string::npos) << told[0];
+        EXPECT_NE(told[0].find(copy), std::string::npos) << told[0];
+        // The exit writes a fresh table; the next start has nothing more to tell.
+        ASSERT_TRUE(library.Shutdown());
+        library.Init(10, 2, "EMPTY");
+        EXPECT_EQ(PlatformTestMessageBoxCount(), 1);
+    }
+    EXPECT_EQ(ReadFile(root / "lib" / "Ranklet.sav.bad"), cases[0].bytes);
+}
+
+TEST_F(RankletLibraryTest, ADamagedTableThatCannotBeKeptIsNotWrittenOver)
+{
+    WriteFile(TablesFile(), "damaged");
+    PlatformTestFailCall("PlatformFlushFile", 1, 0);
+    library.Init(2, 1, "EMPTY");
+    ASSERT_EQ(PlatformTestMessageBoxCount(), 1);
+    EXPECT_NE(MessageBoxTexts()[0].find("No copy of it could be kept"), std::string::npos);
+    PlatformTestFailCall("PlatformFlushFile", 1, 0);
+    EXPECT_FALSE(library.SetName(0, "Ann", 0));
+    EXPECT_EQ(ReadFile(TablesFile()), "damaged");
+    EXPECT_FALSE(std::filesystem::exists(root / "lib" / "Ranklet.sav.bad"));
+    // Once a copy can be kept, the table is written.
+    EXPECT_TRUE(library.SetName(0, "Ann", 0));
+    EXPECT_EQ(ReadFile(root / "lib" / "Ranklet.sav.bad"), "damaged");
+}
+
 TEST_F(RankletLibraryTest, TablesFileIsReadFromTheWorkingFolderToo)
 {
     library.Init(2, 1, "EMPTY");

@@ -73,3 +73,11 @@ LUMO_PLATFORM_API FILE* PlatformOpenFile(const char* path, const char* mode);
 // FALSE for a null stream or when either step fails; takes part in failure injection
 // (platform/testing.h) under its own name.
 LUMO_PLATFORM_API BOOL PlatformFlushFile(FILE* file);
+
+// Keeps the bytes of a damaged file aside, under the first of "<path>.bad",
+// "<path>.bad1", "<path>.bad2", ... that does not exist yet: the copy is created
+// exclusively (a file or a link already under a name is never replaced or written
+// through) through PlatformOpenFile, and flushed to the disk. Returns the full path of
+// the copy on the host, for telling the player where it is; empty when no copy could be
+// made (a partial copy is then removed).
+LUMO_PLATFORM_API std::string PlatformKeepDamagedCopy(const char* path, const void* bytes, size_t size);
