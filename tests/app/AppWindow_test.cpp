@@ -252,6 +252,9 @@ TEST_F(WindowTest, ASecondInstanceHandsOffAndTheFirstComesToTheFront)
     ASSERT_TRUE(first.Init());
     ShowWindow(first.mainWindow, SW_MINIMIZE);
     EXPECT_TRUE(IsIconic(first.mainWindow));
+    // A child of this process that ends normally (as an earlier death test's may) leaves
+    // this process's notify channel where the next instance finds it.
+    EXPECT_EXIT(std::exit(0), ::testing::ExitedWithCode(0), "");
 
     EXPECT_EXIT(
         {

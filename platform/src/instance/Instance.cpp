@@ -63,13 +63,28 @@ struct NamedMutex : HandleObject {
     }
 };
 
+// A forked child inherits its parent's channel; it is the parent's still. The child
+// neither reads from it nor takes its name away when it exits (the parent would hear no
+// broadcast after that), and opens a channel of its own when it needs one.
 struct Channel {
     std::mutex lock;
     bool tried = false;
     int fd = -1;
     std::string path;
+    pid_t owner = 0;  // the process that opened it
+    bool Inherited() const { return tried && owner != getpid(); }
+    void Forget()
+    {
+        if (fd >= 0)
+            close(fd);
+        fd = -1;
+        path.clear();
+        tried = false;
+    }
     ~Channel()
     {
+        if (Inherited())
+            path.clear();
         if (fd >= 0)
             close(fd);
         if (!path.empty())
@@ -99,9 +114,12 @@ void OpenBroadcastChannel()
 {
     Channel& c = TheChannel();
     std::lock_guard<std::mutex> lock(c.lock);
+    if (c.Inherited())
+        c.Forget();
     if (c.tried)
         return;
     c.tried = true;
+    c.owner = getpid();
     std::string folder = RuntimeFolder();
     if (folder.empty())
         return;
@@ -161,7 +179,7 @@ void CollectBroadcasts()
 {
     Channel& c = TheChannel();
     std::lock_guard<std::mutex> lock(c.lock);
-    if (c.fd < 0)
+    if (c.fd < 0 || c.Inherited())
         return;
     char packet[4 + 16 + 256];
     for (;;) {
