@@ -41,6 +41,17 @@ std::string TextOf(HWND hwnd)
 }
 
 // A button's rectangle in its window's client area.
+// An address on a port nobody listens on: the connection is refused.
+std::string RefusedAddress()
+{
+    int refused = 0;
+    {
+        LumoTest::LoopbackServer gone;
+        refused = gone.port;
+    }
+    return "127.0.0.1:" + std::to_string(refused);
+}
+
 RECT PlaceOf(HWND button)
 {
     RECT outer{};
@@ -134,13 +145,7 @@ TEST_F(CrashCatcherWindows, TheReportWindowOffersSendingOnlyWithAHostAndAnApplic
 
 TEST_F(CrashCatcherWindows, AFailedUploadAsksToRetryAndCancelCloses)
 {
-    // A port nobody listens on: the connection is refused.
-    int refused = 0;
-    {
-        LumoTest::LoopbackServer gone;
-        refused = gone.port;
-    }
-    CrashCatcher::SetReportSetup(Setup("127.0.0.1:" + std::to_string(refused), true));
+    CrashCatcher::SetReportSetup(Setup(RefusedAddress(), true));
     PlatformTestQueueMessageBoxAnswer(IDRETRY);
     PlatformTestQueueMessageBoxAnswer(IDCANCEL);
     int phase = 0;
@@ -219,13 +224,8 @@ TEST_F(CrashCatcherWindows, TheProgressCountsDotsEverySecondUpToNine)
 // Each of the three windows shows the system's error icon.
 TEST_F(CrashCatcherWindows, EveryWindowShowsTheErrorIcon)
 {
-    // A port nobody listens on: the upload fails, and Cancel closes.
-    int refused = 0;
-    {
-        LumoTest::LoopbackServer gone;
-        refused = gone.port;
-    }
-    CrashCatcher::SetReportSetup(Setup("127.0.0.1:" + std::to_string(refused), true));
+    // The upload fails, and Cancel closes.
+    CrashCatcher::SetReportSetup(Setup(RefusedAddress(), true));
     PlatformTestQueueMessageBoxAnswer(IDCANCEL);
     const HICON error = LoadIconA(nullptr, IDI_ERROR);
     ASSERT_NE(error, nullptr);

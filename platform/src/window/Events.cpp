@@ -252,7 +252,7 @@ static void OnEndSignal(int signal)
     }
 }
 
-static void CatchEndSignals()
+void CatchEndSignals()
 {
     static std::atomic<bool> caught{false};
     if (caught.exchange(true))

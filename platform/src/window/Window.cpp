@@ -21,7 +21,8 @@
 
 namespace LumoPlatform {
 
-void PumpHostEvents();  // Events.cpp
+void PumpHostEvents();   // Events.cpp
+void CatchEndSignals();  // Events.cpp
 
 WindowState& Windows()
 {
@@ -196,6 +197,9 @@ HWND CreateWindowExA(DWORD exStyle, const char* className, const char* title, DW
     auto record = std::make_shared<WindowRecord>();
     HWND hwnd;
     bool child = (style & WS_CHILD) != 0;
+    // From the first window on, an end request closes the program's windows.
+    if (!child)
+        CatchEndSignals();
     if (child && !FindWindow(parent)) {
         SetLastError(1400);  // ERROR_INVALID_WINDOW_HANDLE
         return nullptr;
