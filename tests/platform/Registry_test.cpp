@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <unistd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -251,6 +252,28 @@ TEST_F(Registry, ManyChangesAreWrittenTogether)
     EXPECT_EQ(now.st_mtim.tv_nsec, first.st_mtim.tv_nsec);
     EXPECT_EQ(now.st_mtim.tv_sec, first.st_mtim.tv_sec);
     RegCloseKey(key);
+}
+
+// A program that ends at once after a change still has it in the file: what is pending
+// is written at exit.
+TEST_F(Registry, ChangesReachTheFileWhenTheProgramEnds)
+{
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        HKEY key = nullptr;
+        DWORD value = 5;
+        bool ok = RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Game", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                                  nullptr) == ERROR_SUCCESS &&
+                  RegSetValueExA(key, "Lives", 0, REG_DWORD, reinterpret_cast<BYTE*>(&value), 4) == ERROR_SUCCESS;
+        RegCloseKey(key);
+        std::exit(ok ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(SettingsText().find("\"Lives\"=4:05000000"), std::string::npos) << SettingsText();
 }
 
 // The copies that interrupted writes left behind (a kill between making the copy and
