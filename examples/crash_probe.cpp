@@ -4,7 +4,7 @@
 // null-write, divide, stack-overflow, abort, thread-null-write, ctor-null-write (in
 // the application's constructor), or late-null-write (after 70 seconds of its main loop
 // on a manual clock, in the window mode its settings chose: the report's application
-// block is the one of the moment of the fault). A submit host is stored as the application's
+// block is the one of the moment of the fault, and the attachment is asked then). A submit host is stored as the application's
 // "CrashSubmitHost" before its Init reads it, so the report windows offer to send; with a
 // demo file the probe records a demo there, which goes with the report.
 #include <cstdio>
@@ -17,6 +17,7 @@
 #include "app/LumoAppBase.h"
 #include "platform/crash.h"
 #include "platform/testing.h"
+#include "platform/time.h"
 
 namespace {
 
@@ -60,6 +61,15 @@ public:
         singleInstance = false;
     }
     bool OverrideChangeDir(const std::string&) override { return true; }
+    // The file sent with the report is asked at the fault: it says when it was asked.
+    std::string CrashAttachmentPath() override
+    {
+        if (!nameAttachment)
+            return std::string();
+        std::fprintf(stderr, "crash probe: attachment asked after %u s\n", (timeGetTime() - loadTime) / 1000);
+        return "probe-attachment.txt";
+    }
+    bool nameAttachment = false;
     // The arguments are the probe's own.
     void ReadCommandLine() override { commandLineRead = true; }
 };
@@ -84,6 +94,7 @@ int main(int argc, char** argv)
     if (late)
         PlatformTestUseManualClock(1000000);
     ProbeApp app(kind == "ctor-null-write");
+    app.nameAttachment = late;
     // A setting that differs from the default before it is read: full screen.
     if (late)
         app.WriteRegistryInt(1, "ScreenMode");
