@@ -1,8 +1,10 @@
 // A program that faults as told, for the tests of the crash catcher:
 //   lumo-crash-probe <kind> [submit host [demo file]]
 // It makes its application object, stays in the folder it was started in, and faults:
-// null-write, divide, stack-overflow, abort, thread-null-write, or ctor-null-write (in
-// the application's constructor). A submit host is stored as the application's
+// null-write, divide, stack-overflow, abort, thread-null-write, ctor-null-write (in
+// the application's constructor), or late-null-write (after 70 seconds of its main loop
+// on a manual clock, in the window mode its settings chose: the report's application
+// block is the one of the moment of the fault, and the attachment is asked then). A submit host is stored as the application's
 // "CrashSubmitHost" before its Init reads it, so the report windows offer to send; with a
 // demo file the probe records a demo there, which goes with the report.
 #include <cstdio>
@@ -14,6 +16,8 @@
 #include "app/CrashCatcher.h"
 #include "app/LumoAppBase.h"
 #include "platform/crash.h"
+#include "platform/testing.h"
+#include "platform/time.h"
 
 namespace {
 
@@ -57,6 +61,15 @@ public:
         singleInstance = false;
     }
     bool OverrideChangeDir(const std::string&) override { return true; }
+    // The file sent with the report is asked at the fault: it says when it was asked.
+    std::string CrashAttachmentPath() override
+    {
+        if (!nameAttachment)
+            return std::string();
+        std::fprintf(stderr, "crash probe: attachment asked after %u s\n", (timeGetTime() - loadTime) / 1000);
+        return "probe-attachment.txt";
+    }
+    bool nameAttachment = false;
     // The arguments are the probe's own.
     void ReadCommandLine() override { commandLineRead = true; }
 };
@@ -66,18 +79,25 @@ public:
 int main(int argc, char** argv)
 {
     const std::string kind = argc > 1 ? argv[1] : "";
-    static const char* const kKinds[] = {"null-write",        "divide",         "stack-overflow", "abort",
-                                         "thread-null-write", "ctor-null-write"};
+    static const char* const kKinds[] = {"null-write",        "divide",          "stack-overflow", "abort",
+                                         "thread-null-write", "ctor-null-write", "late-null-write"};
     bool known = false;
     for (const char* k : kKinds)
         known = known || kind == k;
     if (!known) {
         std::fprintf(stderr,
                      "usage: lumo-crash-probe null-write|divide|stack-overflow|abort|thread-null-write|"
-                     "ctor-null-write [submit host [demo file]]\n");
+                     "ctor-null-write|late-null-write [submit host [demo file]]\n");
         return 2;
     }
+    const bool late = kind == "late-null-write";
+    if (late)
+        PlatformTestUseManualClock(1000000);
     ProbeApp app(kind == "ctor-null-write");
+    app.nameAttachment = late;
+    // A setting that differs from the default before it is read: full screen.
+    if (late)
+        app.WriteRegistryInt(1, "ScreenMode");
     if (argc > 2)
         app.WriteRegistryString(argv[2], "CrashSubmitHost");
     else
@@ -87,6 +107,15 @@ int main(int argc, char** argv)
         app.ApplyOption("-demofile", argv[3]);
     }
     app.Init();
+    if (late) {
+        // The loop runs on while the clock moves, then the fault.
+        for (int second = 0; second < 70; ++second) {
+            PlatformTestAdvanceClock(1000000);
+            bool updated = false;
+            app.StepOnce(updated);
+        }
+        NullWrite();
+    }
     if (kind == "null-write")
         NullWrite();
     else if (kind == "divide")

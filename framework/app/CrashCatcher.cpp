@@ -70,10 +70,11 @@ constexpr size_t kReporterMaxArguments = 128;
 char gReporterArena[kReporterArenaSize];
 char* gReporterArgv[kReporterMaxArguments + 1];
 char gReporterTitle[64];
-// The demo being recorded at the fault, saved there and sent with the report.
+// The demo being recorded at the fault, saved there and sent with the report, and the
+// file the application names at the fault (which goes instead).
 char gDemoAttachment[4096];
+char gApplicationAttachment[4096];
 size_t gReporterArgumentCount = 0;
-bool gReporterHasAttachment = false;
 std::atomic<bool> gReporterReady{false};
 std::atomic<bool> gApplicationNoted{false};
 // Where the reporter program is: beside the program, found at Install.
@@ -155,16 +156,61 @@ void CrashCatcher::NoteApplication(LumoAppBase* app)
         DWORD size = sizeof host - 1;
         if (app->ReadRegistryValue("CrashSubmitHost", type, size, host) && type == REG_SZ)
             setup.submitHost.assign(host, strnlen(host, size));
+        if (!setup.submitHost.empty() && !IsSubmitHost(setup.submitHost)) {
+            // It goes into the request's header lines: a host that is anything else
+            // could add lines of its own. Reports stay on disk only.
+            OutputDebugStringA("CrashCatcher: the setting CrashSubmitHost is no host name or address with an "
+                               "optional port; crash reports will not be sent\n");
+            setup.submitHost.clear();
+        }
         setup.hasApplication = true;
         setup.productName = app->productName;
         setup.productVersion = app->productVersion;
-        setup.attachmentPath = app->CrashAttachmentPath();
-        setup.attachFile = !setup.attachmentPath.empty();
+        // The attachment is asked at the fault, when the file it names is complete.
+        app->AddCrashUploadFields(setup.extraFields);
     }
     NoteReporter(gReporterPath ? *gReporterPath : std::string(), setup);
 }
 
 void CrashCatcher::Uninstall() { PlatformUninstallCrashHandler(); }
+
+bool CrashCatcher::IsSubmitHost(const std::string& host)
+{
+    // host name or dotted address, then optionally ':' and a port of 1 to 65535.
+    size_t colon = host.find(':');
+    const std::string name = host.substr(0, colon);
+    if (colon != std::string::npos) {
+        const std::string port = host.substr(colon + 1);
+        if (port.empty() || port.size() > 5 || port[0] == '0')
+            return false;
+        for (char c : port)
+            if (c < '0' || c > '9')
+                return false;
+        if (std::stoul(port) > 65535)
+            return false;
+    }
+    if (name.empty() || name.size() > 253)
+        return false;
+    // Labels of letters, digits and '-', 1 to 63 long, not starting or ending in '-'
+    // (a dotted address is such a name too).
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t dot = name.find('.', start);
+        size_t end = dot == std::string::npos ? name.size() : dot;
+        if (end == start || end - start > 63 || name[start] == '-' || name[end - 1] == '-')
+            return false;
+        for (size_t i = start; i < end; ++i) {
+            const char c = name[i];
+            const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+            if (!ok)
+                return false;
+        }
+        if (dot == std::string::npos)
+            break;
+        start = dot + 1;
+    }
+    return true;
+}
 
 const char* CrashCatcher::ExceptionName(uint32_t code)
 {
@@ -327,6 +373,9 @@ bool CrashCatcher::ParseReporterArguments(const std::vector<std::string>& argume
             return false;
         const std::string& value = arguments[++i];
         if (option == "--host") {
+            // Only a host goes into the request (the report stays on disk otherwise).
+            if (!IsSubmitHost(value))
+                return false;
             setup.submitHost = value;
         } else if (option == "--product") {
             setup.productName = value;
@@ -347,8 +396,21 @@ bool CrashCatcher::ParseReporterArguments(const std::vector<std::string>& argume
     return true;
 }
 
+namespace {
+
+CrashCatcher::ReportSetup& NotedSetupStore()
+{
+    static CrashCatcher::ReportSetup* noted = new CrashCatcher::ReportSetup();
+    return *noted;
+}
+
+}  // namespace
+
+CrashCatcher::ReportSetup CrashCatcher::NotedSetup() { return NotedSetupStore(); }
+
 void CrashCatcher::NoteReporter(const std::string& path, const ReportSetup& setup)
 {
+    NotedSetupStore() = setup;
     gReporterReady = false;
     gApplicationNoted = setup.hasApplication;
     if (path.empty() || path[0] != '/')
@@ -385,30 +447,33 @@ void CrashCatcher::NoteReporter(const std::string& path, const ReportSetup& setu
     }
     gReporterArgv[count] = nullptr;
     gReporterArgumentCount = count;
-    gReporterHasAttachment = setup.attachFile;
     gReporterReady = true;
 }
 
-void CrashCatcher::CloseRecordedDemo(LumoAppBase& app)
+const char* CrashCatcher::CloseRecordedDemo(LumoAppBase& app)
 {
+    const char* attachment = nullptr;
     bool recording = app.demo.recording;
     if (recording && app.demo.demoStream) {
         // The end of the recording: the pending updates, then command 31.
         app.DemoWriteTimeDelta();
         app.DemoPutLongHeader(31);
         app.SaveDemoFile();
-        // An attachment the application names goes instead.
         const std::string& path = app.demo.demoFileName;
-        if (!gReporterHasAttachment && gReporterArgumentCount + 2 <= kReporterMaxArguments &&
-            path.size() < sizeof gDemoAttachment) {
+        if (path.size() < sizeof gDemoAttachment) {
             std::memcpy(gDemoAttachment, path.c_str(), path.size() + 1);
-            gReporterArgv[gReporterArgumentCount] = const_cast<char*>("--attach");
-            gReporterArgv[gReporterArgumentCount + 1] = gDemoAttachment;
-            gReporterArgv[gReporterArgumentCount + 2] = nullptr;
+            attachment = gDemoAttachment;
         }
+    }
+    // A file the application names goes instead.
+    const std::string path = app.CrashAttachmentPath();
+    if (!path.empty() && path.size() < sizeof gApplicationAttachment) {
+        std::memcpy(gApplicationAttachment, path.c_str(), path.size() + 1);
+        attachment = gApplicationAttachment;
     }
     app.demo.recording = false;
     app.demo.playing = false;
+    return attachment;
 }
 
 void CrashCatcher::OnFault(const PlatformCrashInfo& info, void*)
@@ -428,8 +493,13 @@ void CrashCatcher::OnFault(const PlatformCrashInfo& info, void*)
     if (gApplicationNoted && gLumoApp != nullptr) {
         PlatformArmCrashWatchdog(5);
         gLumoApp->OnCrash();
-        CloseRecordedDemo(*gLumoApp);
+        const char* attachment = CloseRecordedDemo(*gLumoApp);
         PlatformArmCrashWatchdog(0);
+        if (attachment != nullptr && gReporterArgumentCount + 2 <= kReporterMaxArguments) {
+            gReporterArgv[gReporterArgumentCount] = const_cast<char*>("--attach");
+            gReporterArgv[gReporterArgumentCount + 1] = const_cast<char*>(attachment);
+            gReporterArgv[gReporterArgumentCount + 2] = nullptr;
+        }
     }
     PlatformSpawnAndWait(gReporterArgv[0], gReporterArgv);
 }

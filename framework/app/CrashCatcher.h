@@ -50,8 +50,12 @@ public:
         bool attachFile = false;
     };
     static void SetReportSetup(const ReportSetup& setup);
-    // At the application's Init: its facts and the REG_SZ "CrashSubmitHost" under its
-    // key, noted for the reporter. Null (the application is going): none.
+    // A submit host is a host name or dotted address, optionally ':' and a port (1 to
+    // 65535), and nothing else: it becomes a header line of the upload.
+    static bool IsSubmitHost(const std::string& host);
+    // At the application's Init: its facts, its extra upload fields and the REG_SZ
+    // "CrashSubmitHost" under its key (refused, with a debug line, when it is no host),
+    // noted for the reporter. Null (the application is going): none.
     static void NoteApplication(LumoAppBase* app);
     static const ReportSetup& CurrentReportSetup();
 
@@ -59,6 +63,8 @@ public:
     // for it, then ends by the fault's signal): its absolute path, and the setup it is
     // given on its command line. Empty path: none is started.
     static void NoteReporter(const std::string& path, const ReportSetup& setup);
+    // The setup noted last (by NoteApplication or NoteReporter).
+    static ReportSetup NotedSetup();
     // The reporter's arguments for a report with this title, as NoteReporter lays them
     // out (for the reporter's parser and its tests).
     static std::vector<std::string> ReporterArguments(const ReportSetup& setup, const std::string& title);
@@ -103,8 +109,9 @@ public:
 private:
     static void OnFault(const PlatformCrashInfo& info, void* user);
     // At the fault: a demo being recorded gets its end and is saved, to go with the
-    // report; recording and playing stop.
-    static void CloseRecordedDemo(LumoAppBase& app);
+    // report, unless the application's CrashAttachmentPath names a file, which goes
+    // instead; recording and playing stop. The path of the attachment, or null.
+    static const char* CloseRecordedDemo(LumoAppBase& app);
 };
 
 // Keeps the catcher installed while it lives: a program makes one static instance, so

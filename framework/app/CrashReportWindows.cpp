@@ -70,6 +70,7 @@ void RegisterWindowClass(const char* name, WNDPROC proc)
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = proc;
     windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.hIcon = LoadIconA(nullptr, IDI_ERROR);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_BTNFACE + 1));
     windowClass.lpszClassName = name;
     RegisterClassA(&windowClass);  // a second report in one process finds it registered

@@ -205,7 +205,7 @@ void LumoAppBase::ExitNow(int code) { std::exit(code); }
 int32_t LumoAppBase::Init()
 {
     mainThreadId = GetCurrentThreadId();
-    CrashCatcher::NoteApplicationBlock(CrashReportText());
+    RefreshCrashReportBlock(true);
     if (shuttingDown)
         return 0;
 
@@ -219,6 +219,8 @@ int32_t LumoAppBase::Init()
     OnInitStart();
     LoadSettings();
     CrashCatcher::NoteApplication(this);
+    // The settings may have changed what the block shows (the screen mode).
+    RefreshCrashReportBlock();
 
     // The data folder: the common application-data folder, the company and the product.
     if (IsWindowsAboveVersion5()) {
@@ -415,6 +417,17 @@ std::string LumoAppBase::CrashReportText()
     text += std::string("Fullscreen: ") + (windowed ? "No" : "Yes") + "\r\n";
     text += FormatString("Primary ThreadId: %X\r\n", mainThreadId);
     return text;
+}
+
+void LumoAppBase::RefreshCrashReportBlock(bool force)
+{
+    const uint32_t now = timeGetTime();
+    const uint32_t seconds = (now - loadTime) / 1000;
+    CrashBlockNote& note = crashBlockNote;
+    if (!force && note.noted && seconds == note.seconds && windowed == note.windowed && now - note.at < 1000)
+        return;
+    note = CrashBlockNote{true, now, seconds, windowed};
+    CrashCatcher::NoteApplicationBlock(CrashReportText());
 }
 
 std::string LumoAppBase::ReadProductVersion(const std::string& path)

@@ -153,6 +153,13 @@ public:
     virtual void OnCloseRequested() {}
     void OnDisplayInitHook() override {}
     virtual std::string CrashAttachmentPath() { return std::string(); }
+    // Form fields the crash report's upload sends before "prod", by name; the base adds
+    // none.
+    virtual void AddCrashUploadFields(std::map<std::string, std::string>& fields) {}
+    // Keeps the crash report's application block current: notes `CrashReportText` again
+    // when what it shows changed (the seconds since the load, the screen mode) and at
+    // least once a second. The main loop calls it on every pass; `force` notes it now.
+    void RefreshCrashReportBlock(bool force = false);
     virtual bool QueryHookFalse() { return false; }
     virtual bool DrawFrame();
     virtual void RepaintScreen(const Rect* area);
@@ -404,6 +411,13 @@ public:
     bool fullScreenFailed = false;
     bool initialised = false;
     uint32_t loadTime = 0;
+    // What the crash report's application block showed when last noted.
+    struct CrashBlockNote {
+        bool noted = false;
+        uint32_t at = 0;
+        uint32_t seconds = 0;
+        bool windowed = false;
+    } crashBlockNote;
     HWND mainWindow = nullptr;
     HWND hiddenWindow = nullptr;
     bool screenSaverMode = false;

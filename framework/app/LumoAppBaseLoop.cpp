@@ -58,6 +58,7 @@ bool LumoAppBase::StepOnce(bool& updated)
         PlayDemoEvents();
         if (!HandleQueuedMessage())
             scheduler.schedulerState = 1;
+        RefreshCrashReportBlock();
         --scheduler.stepDepth;
         return true;
     }

@@ -14,6 +14,7 @@
 #include "platform/controls.h"
 #include "platform/msgbox.h"
 #include "platform/testing.h"
+#include "platform/window.h"
 
 using Lumo::CrashCatcher;
 
@@ -40,6 +41,17 @@ std::string TextOf(HWND hwnd)
 }
 
 // A button's rectangle in its window's client area.
+// An address on a port nobody listens on: the connection is refused.
+std::string RefusedAddress()
+{
+    int refused = 0;
+    {
+        LumoTest::LoopbackServer gone;
+        refused = gone.port;
+    }
+    return "127.0.0.1:" + std::to_string(refused);
+}
+
 RECT PlaceOf(HWND button)
 {
     RECT outer{};
@@ -133,13 +145,7 @@ TEST_F(CrashCatcherWindows, TheReportWindowOffersSendingOnlyWithAHostAndAnApplic
 
 TEST_F(CrashCatcherWindows, AFailedUploadAsksToRetryAndCancelCloses)
 {
-    // A port nobody listens on: the connection is refused.
-    int refused = 0;
-    {
-        LumoTest::LoopbackServer gone;
-        refused = gone.port;
-    }
-    CrashCatcher::SetReportSetup(Setup("127.0.0.1:" + std::to_string(refused), true));
+    CrashCatcher::SetReportSetup(Setup(RefusedAddress(), true));
     PlatformTestQueueMessageBoxAnswer(IDRETRY);
     PlatformTestQueueMessageBoxAnswer(IDCANCEL);
     int phase = 0;
@@ -213,6 +219,34 @@ TEST_F(CrashCatcherWindows, TheProgressCountsDotsEverySecondUpToNine)
     // What was typed went with the report.
     EXPECT_NE(silent.Request().find("name=\"usertext\"\r\n\r\nIt fell.\r\n\r\n--"), std::string::npos);
     EXPECT_EQ(PlatformTestMessageBoxCount(), 0);
+}
+
+// Each of the three windows shows the system's error icon.
+TEST_F(CrashCatcherWindows, EveryWindowShowsTheErrorIcon)
+{
+    // The upload fails, and Cancel closes.
+    CrashCatcher::SetReportSetup(Setup(RefusedAddress(), true));
+    PlatformTestQueueMessageBoxAnswer(IDCANCEL);
+    const HICON error = LoadIconA(nullptr, IDI_ERROR);
+    ASSERT_NE(error, nullptr);
+    std::vector<HWND> seen;
+    gStep = [&] {
+        CrashCatcher::ReportWindows windows = CrashCatcher::OpenWindows();
+        if (windows.progress && seen.size() == 2) {
+            seen.push_back(windows.progress);
+            EXPECT_EQ(PlatformTestWindowIcon(windows.progress), error);
+        } else if (windows.details && seen.size() == 1) {
+            seen.push_back(windows.details);
+            EXPECT_EQ(PlatformTestWindowIcon(windows.details), error);
+            Click(windows.details, 100, 280);  // Continue
+        } else if (windows.report && seen.empty()) {
+            seen.push_back(windows.report);
+            EXPECT_EQ(PlatformTestWindowIcon(windows.report), error);
+            Click(windows.report, 100, 280);  // Send Report
+        }
+    };
+    CrashCatcher::OpenReportWindow("the report", "Exception at 0001:00000010");
+    EXPECT_EQ(seen.size(), 3u);
 }
 
 TEST(CrashCatcherReporterArguments, TheSetupGoesThroughTheCommandLineWhole)

@@ -2,7 +2,13 @@
 // address, registers and the file it is saved to.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <map>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 #include "AppTestSupport.h"
 #include "app/CrashCatcher.h"
@@ -120,4 +126,103 @@ TEST(CrashCatcherTest, TheLastDebugLinesEndTheReportInCrLf)
     EXPECT_LT(report.find("\r\nModules:\r\n"), section);
     EXPECT_NE(report.find("crash test: first line\r\nsecond line already CR LF\r\n", section), std::string::npos);
     EXPECT_EQ(report.find("\r\r\n", section), std::string::npos);
+}
+
+// The report file replaces what is under its name whole: a link planted as crash.txt
+// is replaced, not written through, and no temporary is left beside it.
+TEST(CrashCatcherTest, ReportFileReplacesAPlantedLinkInsteadOfFollowingIt)
+{
+    std::string folder = LumoTest::TestFolder() + "/linked-report";
+    mkdir(folder.c_str(), 0700);
+    const std::string victim = folder + "/victim.txt";
+    LumoTest::WriteFileBytes(victim, {'m', 'i', 'n', 'e'});
+    ASSERT_EQ(symlink(victim.c_str(), (folder + "/crash.txt").c_str()), 0);
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(folder.c_str()), 0);
+    const std::string text = "Exception: x";
+    EXPECT_TRUE(CrashCatcher::SaveReportFile(text.data(), text.size()));
+    struct stat st {};
+    EXPECT_EQ(lstat("crash.txt", &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << "crash.txt is still a link";
+    std::vector<uint8_t> bytes = LumoTest::ReadFileBytes("crash.txt");
+    ASSERT_EQ(chdir(previous), 0);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), text + "\r\n");
+    EXPECT_EQ(LumoTest::ReadFileBytes(victim), (std::vector<uint8_t>{'m', 'i', 'n', 'e'}));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"crash.txt", "victim.txt"}));
+}
+
+// The submit host goes into the upload's header lines: only a host name or dotted
+// address with an optional port is one.
+TEST(CrashCatcherTest, ASubmitHostIsAHostAndAnOptionalPortOnly)
+{
+    struct Case {
+        const char* host;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"reports.example.com", true},
+        {"localhost", true},
+        {"127.0.0.1:8080", true},
+        {"a-b.c9:65535", true},
+        {"reports.example.com\r\nX-Extra: 1", false},
+        {"reports.example.com\n", false},
+        {"host name", false},
+        {"http://reports.example.com", false},
+        {"reports.example.com/upload", false},
+        {"user@reports.example.com", false},
+        {"reports.example.com:", false},
+        {"reports.example.com:0", false},
+        {"reports.example.com:65536", false},
+        {"reports.example.com:80x", false},
+        {"reports.example.com:8080:1", false},
+        {"-reports.example.com", false},
+        {"reports..example.com", false},
+        {":8080", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CrashCatcher::IsSubmitHost(c.host), c.taken) << c.host;
+        // The reporter refuses such a host on its command line too.
+        std::string title;
+        CrashCatcher::ReportSetup setup;
+        EXPECT_EQ(CrashCatcher::ParseReporterArguments({"t", "--host", c.host}, title, setup), c.taken) << c.host;
+    }
+}
+
+namespace {
+
+class FieldsApp : public LumoTest::TestApp {
+public:
+    void AddCrashUploadFields(std::map<std::string, std::string>& fields) override
+    {
+        fields["level"] = "12";
+        fields["seed"] = "77";
+    }
+};
+
+}  // namespace
+
+// What the application adds to the upload, and its submit host, reach the reporter; a
+// setting that is no host is refused (reports are kept on disk, not sent).
+TEST(CrashCatcherTest, TheApplicationsFieldsAndOnlyAValidHostAreNoted)
+{
+    LumoTest::TestFolder();
+    FieldsApp app;
+    app.registryKey = "LumoTest\\CrashFields";
+    for (const char* host : {"reports.example.com:8080", "reports.example.com\r\nX-Extra: 1"}) {
+        SCOPED_TRACE(host);
+        ASSERT_TRUE(app.WriteRegistryString(host, "CrashSubmitHost"));
+        CrashCatcher::NoteApplication(&app);
+        CrashCatcher::ReportSetup noted = CrashCatcher::NotedSetup();
+        EXPECT_EQ(noted.extraFields, (std::map<std::string, std::string>{{"level", "12"}, {"seed", "77"}}));
+        EXPECT_TRUE(noted.hasApplication);
+        EXPECT_EQ(noted.submitHost, CrashCatcher::IsSubmitHost(host) ? host : "");
+    }
+    CrashCatcher::NoteApplication(nullptr);
+    EXPECT_TRUE(CrashCatcher::NotedSetup().extraFields.empty());
 }

@@ -22,11 +22,13 @@ for row in \
   "stack-overflow|139|^Exception: Stack Overflow \(code 0xc00000fd\) at address [0-9A-F]{16} in thread " \
   "abort|134|^Unknown exception: \(code 0x6\) at address [0-9A-F]{16} in thread " \
   "thread-null-write|139|^Exception: Access Violation \(code 0xc0000005\) at address " \
-  "ctor-null-write|139|^Exception: Access Violation \(code 0xc0000005\) at address "; do
+  "ctor-null-write|139|^Exception: Access Violation \(code 0xc0000005\) at address " \
+  "late-null-write|139|^Exception: Access Violation \(code 0xc0000005\) at address "; do
   kind=${row%%|*}; rest=${row#*|}; status=${rest%%|*}; line=${rest#*|}
   mkdir -p "$work/$kind"
   (cd "$work/$kind" && env -u DISPLAY LUMO_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-     XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run" "$probe" "$kind" >/dev/null 2>&1)
+     XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run" "$probe" "$kind" \
+     >/dev/null 2>"$work/$kind.err")
   got=$?
   if [ "$got" != "$status" ]; then
     echo "FAIL $kind: ended with $got, not $status"
@@ -56,6 +58,15 @@ for row in \
       if [ -z "$primary" ] || [ "$primary" = "$faulting" ]; then
         echo "FAIL $kind: faulting thread $faulting is the primary $primary"; fail=1
       fi ;;
+    late-null-write)
+      # The application block is that of the moment of the fault: 70 s and more of the
+      # main loop, the screen mode its settings chose.
+      check "$kind" "time loaded at the fault" "^Time Loaded: 00:(0[1-9]):[0-9]{2}"
+      check "$kind" "screen mode from the settings" "^Fullscreen: Yes"
+      if ! grep -Eq "^crash probe: attachment asked after ([7-9][0-9]|[1-5][0-9][0-9]) s" "$work/$kind.err"; then
+        echo "FAIL $kind: the attachment was not asked at the fault"; fail=1
+      fi
+      check "$kind" "main on the stack" " main\+0x[0-9A-F]+" ;;
     stack-overflow)
       # The innermost frames are all the recursion; main is too far out.
       check "$kind" "application block" "^Primary ThreadId: [0-9A-F]+"

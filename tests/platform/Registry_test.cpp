@@ -3,8 +3,13 @@
 
 #include "TempFolder.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -30,6 +35,16 @@ protected:
         std::stringstream text;
         text << in.rdbuf();
         return text.str();
+    }
+
+    // The names in the settings folder, sorted.
+    std::vector<std::string> FolderEntries() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(config_ / "lumo"))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     TempFolder config_;
@@ -146,19 +161,134 @@ TEST_F(Registry, InjectedAndWriteFailuresLeaveTheStoreUnchanged)
     EXPECT_EQ(RegQueryValueExA(key, "SfxVolume", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size),
               static_cast<LSTATUS>(ERROR_FILE_NOT_FOUND));
 
-    // The file cannot be replaced while a folder sits where its new copy is written.
-    const std::string blocker = config_ / ("lumo/registry.tmp" + std::to_string(getpid()));
-    ASSERT_EQ(mkdir(blocker.c_str(), 0700), 0);
-    value = 99;
-    EXPECT_EQ(RegSetValueExA(key, "SfxVolume", 0, REG_DWORD, reinterpret_cast<BYTE*>(&value), 4),
-              static_cast<LSTATUS>(ERROR_CANTWRITE));
-    EXPECT_EQ(RegDeleteValueA(key, "SfxVolume"), static_cast<LSTATUS>(ERROR_CANTWRITE));
-    size = 4;
-    ASSERT_EQ(RegQueryValueExA(key, "SfxVolume", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size),
-              static_cast<LSTATUS>(ERROR_SUCCESS));
-    EXPECT_EQ(value, 50u);
-    rmdir(blocker.c_str());
+    ASSERT_EQ(RegFlushKey(key), static_cast<LSTATUS>(ERROR_SUCCESS));
+
+    // A write that fails at any step is reported by the flush; the file under the name
+    // is the old one, whole, no temporary is left beside it, and the change stays to be
+    // written by the next flush.
+    for (const char* call : {"PlatformOpenFile", "PlatformFlushFile"}) {
+        SCOPED_TRACE(call);
+        const std::string before = SettingsText();
+        ASSERT_NE(before.find("\"SfxVolume\"=4:32000000"), std::string::npos) << before;
+        value = 99;
+        ASSERT_EQ(RegSetValueExA(key, "SfxVolume", 0, REG_DWORD, reinterpret_cast<BYTE*>(&value), 4),
+                  static_cast<LSTATUS>(ERROR_SUCCESS));
+        PlatformTestFailCall(call, -1, 0);
+        EXPECT_EQ(RegFlushKey(key), static_cast<LSTATUS>(ERROR_CANTWRITE));
+        EXPECT_EQ(SettingsText(), before);
+        EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"registry", "registry.lock"}));
+        size = 4;
+        ASSERT_EQ(RegQueryValueExA(key, "SfxVolume", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size),
+                  static_cast<LSTATUS>(ERROR_SUCCESS));
+        EXPECT_EQ(value, 99u) << "the change is kept for the next write";
+        PlatformTestClearFailures();
+        ASSERT_EQ(RegFlushKey(key), static_cast<LSTATUS>(ERROR_SUCCESS));
+        EXPECT_NE(SettingsText().find("\"SfxVolume\"=4:63000000"), std::string::npos);
+        value = 50;
+        ASSERT_EQ(RegSetValueExA(key, "SfxVolume", 0, REG_DWORD, reinterpret_cast<BYTE*>(&value), 4),
+                  static_cast<LSTATUS>(ERROR_SUCCESS));
+        ASSERT_EQ(RegFlushKey(key), static_cast<LSTATUS>(ERROR_SUCCESS));
+    }
     RegCloseKey(key);
+}
+
+// The new copy of the file goes under a name nobody else chose, created exclusively:
+// a link planted where an earlier version wrote its copy ("registry.tmp" and the
+// process number) is not written through.
+TEST_F(Registry, APlantedLinkIsNotWrittenThrough)
+{
+    const std::string victim = config_ / "victim";
+    config_.Write("victim", "not the settings");
+    config_.MakeFolder("lumo");
+    ASSERT_EQ(symlink(victim.c_str(), (config_ / ("lumo/registry.tmp" + std::to_string(getpid()))).c_str()), 0);
+    HKEY key = nullptr;
+    ASSERT_EQ(
+        RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Game", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        static_cast<LSTATUS>(ERROR_SUCCESS));
+    DWORD value = 7;
+    ASSERT_EQ(RegSetValueExA(key, "Level", 0, REG_DWORD, reinterpret_cast<BYTE*>(&value), 4),
+              static_cast<LSTATUS>(ERROR_SUCCESS));
+    ASSERT_EQ(RegFlushKey(key), static_cast<LSTATUS>(ERROR_SUCCESS));
+    RegCloseKey(key);
+    std::ifstream in(victim, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "not the settings");
+    EXPECT_NE(SettingsText().find("\"Level\"=4:07000000"), std::string::npos);
+}
+
+// Many changes in a row write the file once, not once each: the settings file is only
+// written when something changed, together, a moment after the first change (or at a
+// flush, or at exit).
+TEST_F(Registry, ManyChangesAreWrittenTogether)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(
+        RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Game", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        static_cast<LSTATUS>(ERROR_SUCCESS));
+    ASSERT_EQ(RegFlushKey(key), static_cast<LSTATUS>(ERROR_SUCCESS));
+    const std::string before = SettingsText();
+
+    for (DWORD i = 0; i < 20; ++i) {
+        const std::string name = "Value" + std::to_string(i);
+        ASSERT_EQ(RegSetValueExA(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<BYTE*>(&i), 4),
+                  static_cast<LSTATUS>(ERROR_SUCCESS));
+    }
+    EXPECT_EQ(SettingsText(), before) << "the file was written for a single change";
+
+    // Written a moment later without being asked.
+    for (int i = 0; i < 1000 && SettingsText().find("\"Value19\"") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const std::string text = SettingsText();
+    for (int i = 0; i < 20; ++i)
+        EXPECT_NE(text.find("\"Value" + std::to_string(i) + "\"="), std::string::npos) << i;
+
+    // Nothing changed: nothing is written.
+    struct stat first {};
+    ASSERT_EQ(stat((config_ / "lumo/registry").c_str(), &first), 0);
+    ASSERT_EQ(RegFlushKey(key), static_cast<LSTATUS>(ERROR_SUCCESS));
+    struct stat now {};
+    ASSERT_EQ(stat((config_ / "lumo/registry").c_str(), &now), 0);
+    EXPECT_EQ(now.st_mtim.tv_nsec, first.st_mtim.tv_nsec);
+    EXPECT_EQ(now.st_mtim.tv_sec, first.st_mtim.tv_sec);
+    RegCloseKey(key);
+}
+
+// A program that ends at once after a change still has it in the file: what is pending
+// is written at exit.
+TEST_F(Registry, ChangesReachTheFileWhenTheProgramEnds)
+{
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        HKEY key = nullptr;
+        DWORD value = 5;
+        bool ok = RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Game", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                                  nullptr) == ERROR_SUCCESS &&
+                  RegSetValueExA(key, "Lives", 0, REG_DWORD, reinterpret_cast<BYTE*>(&value), 4) == ERROR_SUCCESS;
+        RegCloseKey(key);
+        std::exit(ok ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(SettingsText().find("\"Lives\"=4:05000000"), std::string::npos) << SettingsText();
+}
+
+// The copies that interrupted writes left behind (a kill between making the copy and
+// renaming it) go at the next start; files of other names stay.
+TEST_F(Registry, TemporariesOfInterruptedWritesGoAtTheNextStart)
+{
+    for (const char* name : {"lumo/registry.tmp12345", "lumo/registry.tmpAb3xZ9", "lumo/registry.tmp-mine",
+                             "lumo/registry.tmpAb3xZ9.keep", "lumo/notes.tmp123456", "lumo/registry"})
+        config_.Write(name, "Lumo settings 1\n");
+    PlatformTestReloadRegistry();
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Nobody", 0, KEY_READ, &key),
+              static_cast<LSTATUS>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"notes.tmp123456", "registry", "registry.lock",
+                                                         "registry.tmp-mine", "registry.tmpAb3xZ9.keep"}));
 }
 
 TEST_F(Registry, ConcurrentWritersLoseNoValue)

@@ -28,18 +28,26 @@ LRESULT RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 
 TEST(TerminationRequest, EachHostedWindowHearsACloseRequest)
 {
-    for (int signal : {SIGTERM, SIGINT}) {
-        SCOPED_TRACE(signal);
+    // Under a display and headless alike: headless, the windows that would be shown hear
+    // it as the shown ones do.
+    struct Case {
+        int signal;
+        BOOL headless;
+    };
+    for (Case c : {Case{SIGTERM, TRUE}, Case{SIGINT, TRUE}, Case{SIGTERM, FALSE}, Case{SIGINT, FALSE}}) {
+        const int signal = c.signal;
+        SCOPED_TRACE(testing::Message() << "signal " << signal << (c.headless ? " headless" : " with a host"));
         gClosed.clear();
         // A host window needs the video system (the dummy driver suffices).
-        PlatformTestSetHeadless(FALSE);
+        PlatformTestSetHeadless(c.headless);
         WNDCLASSA windowClass{};
         windowClass.lpfnWndProc = &RecordingProc;
         windowClass.lpszClassName = "TerminationTest";
         RegisterClassA(&windowClass);
         HWND shown = CreateWindowExA(0, "TerminationTest", "shown", WS_CAPTION | WS_VISIBLE, 0, 0, 64, 48, nullptr,
                                      nullptr, nullptr, nullptr);
-        // A window of no size has no host: nobody could have closed it.
+        // A window of no size has no host (headless, would have none): nobody could have
+        // closed it.
         HWND bare = CreateWindowExA(0, "TerminationTest", "bare", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(shown, nullptr);
         ASSERT_NE(bare, nullptr);

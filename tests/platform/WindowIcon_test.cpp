@@ -1,3 +1,4 @@
+#include "platform/cursor.h"
 #include "platform/errors.h"
 #include "platform/messages.h"
 #include "platform/testing.h"
@@ -157,3 +158,33 @@ TEST(WindowIcon, AWindowShowsItsClassIconUntilOneIsSet)
 }
 
 }  // namespace
+
+// The stock error icon: a red disc with a white cross, shared (loading it again gives the
+// same icon, and destroying it leaves it); other names are not known.
+TEST(WindowIcon, TheStockErrorIconIsARedDiscWithAWhiteCross)
+{
+    HICON error = LoadIconA(nullptr, IDI_ERROR);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(LoadIconA(nullptr, IDI_HAND), error);
+    EXPECT_TRUE(DestroyIcon(error));
+    EXPECT_EQ(LoadIconA(nullptr, IDI_ERROR), error);
+
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels(32 * 32);
+    ASSERT_TRUE(PlatformTestIconPixels(error, &width, &height, pixels.data(), static_cast<int>(pixels.size())));
+    ASSERT_EQ(width, 32);
+    ASSERT_EQ(height, 32);
+    auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y * 32 + x)]; };
+    EXPECT_EQ(at(0, 0) >> 24, 0u) << "the corners are transparent";
+    EXPECT_EQ(at(16, 16), 0xFFFFFFFFu) << "the cross's middle is white";
+    const uint32_t disc = at(16, 6);  // between the cross's arms
+    EXPECT_EQ(disc >> 24, 0xFFu);
+    EXPECT_GT((disc >> 16) & 0xFF, 0xC0u);
+    EXPECT_LT((disc >> 8) & 0xFF, 0x40u);
+    EXPECT_LT(disc & 0xFF, 0x40u);
+
+    SetLastError(0);
+    EXPECT_EQ(LoadIconA(nullptr, reinterpret_cast<const char*>(static_cast<uintptr_t>(32512))), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
+}

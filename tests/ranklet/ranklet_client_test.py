@@ -177,6 +177,13 @@ def step_tampered(folder):
     check(lib.RZHScoreFInit(), "a sound file is written again")
 
 
+def step_no_display(folder):
+    # A headless client or server: the video system draws nowhere, nobody can click.
+    lib = load(folder)
+    lib.RZHScoreInit(10, 2, b"EMPTY")
+    print("ranklet client: init returned")
+
+
 def exported_names(path):
     out = subprocess.run(["nm", "-D", "--defined-only", path], capture_output=True, text=True, check=True).stdout
     return sorted(line.split()[-1] for line in out.splitlines() if line.strip())
@@ -184,7 +191,8 @@ def exported_names(path):
 
 def main():
     if len(sys.argv) == 3:
-        {"first": step_first_run, "reload": step_reload, "tampered": step_tampered}[sys.argv[1]](sys.argv[2])
+        {"first": step_first_run, "reload": step_reload, "tampered": step_tampered,
+         "no_display": step_no_display}[sys.argv[1]](sys.argv[2])
         return 0
 
     library = os.path.abspath(sys.argv[1])
@@ -218,6 +226,24 @@ def main():
             f.seek(100)
             f.write(bytes([byte[0] ^ 0x01]))
         run("tampered")
+
+        # Without a configuration file the library says so in a message box; with no
+        # display to show it on, the box is printed and answered at once.
+        bare = os.path.join(work, "bare")
+        os.makedirs(bare)
+        for name in ("libRanklet.so", "libLumoPlatform.so"):
+            shutil.copy(os.path.join(folder, name), bare)
+        bare_env = {k: v for k, v in env.items() if k not in ("LUMO_HEADLESS", "DISPLAY", "WAYLAND_DISPLAY")}
+        bare_env["SDL_VIDEODRIVER"] = "dummy"
+        try:
+            done = subprocess.run([sys.executable, os.path.abspath(__file__), "no_display", bare], cwd=bare,
+                                  env=bare_env, capture_output=True, text=True, timeout=60)
+        except subprocess.TimeoutExpired:
+            check(False, "the score library did not return: its message box waited with no display to show it on")
+        check(done.returncode == 0, "the no-display client ended well: %s" % done.stderr[-2000:])
+        check("init returned" in done.stdout, "init returned")
+        check('message box: ' in done.stderr and 'missed "ranklet.ini" file' in done.stderr,
+              "the message box was printed: %s" % done.stderr[-2000:])
     finally:
         shutil.rmtree(work, ignore_errors=True)
     print("ranklet client: all checks passed")

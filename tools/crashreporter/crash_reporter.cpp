@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/CrashCatcher.h"
+#include "platform/crash.h"
 #include "platform/testing.h"
 
 namespace {
@@ -54,8 +55,9 @@ int main(int argc, char** argv)
     Lumo::CrashCatcher::AnnotateWithMapFile(annotated);
     if (annotated != report) {
         report = annotated;
-        std::ofstream out("crash.txt", std::ios::binary | std::ios::trunc);
-        out << report << "\r\n";
+        // Replaced whole, never written through a link planted under the name.
+        const std::string text = report + "\r\n";
+        PlatformWriteWholeFile("crash.txt", text.data(), text.size());
     }
     if (!HasDisplay())
         return 0;

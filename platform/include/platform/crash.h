@@ -73,7 +73,10 @@ extern "C" LUMO_PLATFORM_API void PlatformListLoadedObjects(void (*visit)(const 
                                                             void* user);
 // One line naming the system: kernel, release and machine.
 extern "C" LUMO_PLATFORM_API void PlatformDescribeSystem(char* text, size_t size);
-// Creates (or empties) the file and writes the bytes; FALSE when any of it failed.
+// Writes the bytes as the whole file: a temporary beside it, created exclusively and
+// never through a link, flushed and renamed over the name (a link under the name is
+// replaced, not followed); FALSE, with no temporary left, when any of it failed.
+// Callable from the crash handler.
 extern "C" LUMO_PLATFORM_API BOOL PlatformWriteWholeFile(const char* path, const void* bytes, size_t size);
 // Ends the process at once by the signal, with its default action.
 extern "C" [[noreturn]] LUMO_PLATFORM_API void PlatformEndBySignal(int signal);

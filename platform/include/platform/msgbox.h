@@ -1,7 +1,9 @@
 #pragma once
 // Message boxes. With a display the box is shown (the owner window is not used: the box
-// is modal for the whole program); headless, or when a test scripted the answer, it
-// returns at once (platform/testing.h). 0 when no box could be shown.
+// is modal for the whole program). When a test scripted the answer it returns at once
+// (platform/testing.h); headless, or where no display can show it (a video driver that
+// draws nowhere, no display to connect to), the box goes to the error output and its
+// default button answers at once. 0 when no box could be shown.
 #include "platform/types.h"
 
 constexpr UINT MB_OK = 0x00000000;

@@ -51,9 +51,14 @@ extern "C" LUMO_PLATFORM_API LSTATUS RegCreateKeyExA(HKEY key, const char* subKe
 // needed. The key needs KEY_QUERY_VALUE access.
 extern "C" LUMO_PLATFORM_API LSTATUS RegQueryValueExA(HKEY key, const char* valueName, DWORD* reserved, DWORD* type,
                                                       BYTE* data, DWORD* size);
+// Changes are made in memory at once and reach the settings file together, a moment
+// after the first of them, at RegFlushKey and at exit: the file is written once for many
+// changes. A write that fails keeps the changes for the next one.
 // Stores `size` bytes of `data` as the value's kind. Needs KEY_SET_VALUE access.
-// ERROR_CANTWRITE when the settings file cannot be written (nothing changes then).
 extern "C" LUMO_PLATFORM_API LSTATUS RegSetValueExA(HKEY key, const char* valueName, DWORD reserved, DWORD type,
                                                     const BYTE* data, DWORD size);
 extern "C" LUMO_PLATFORM_API LSTATUS RegDeleteValueA(HKEY key, const char* valueName);
 extern "C" LUMO_PLATFORM_API LSTATUS RegCloseKey(HKEY key);
+// Writes every change not yet in the settings file now; ERROR_CANTWRITE when the file
+// could not be written (the changes stay, for the next write).
+extern "C" LUMO_PLATFORM_API LSTATUS RegFlushKey(HKEY key);

@@ -135,6 +135,13 @@ extern "C" LUMO_PLATFORM_API HICON CreateIcon(HINSTANCE instance, int width, int
 // Frees an icon; a window that shows it keeps what it shows. An unknown handle fails
 // with ERROR_INVALID_ICON_HANDLE.
 extern "C" LUMO_PLATFORM_API BOOL DestroyIcon(HICON icon);
+// The system's stock icons LoadIconA knows, with an instance of null: IDI_ERROR (the
+// same as IDI_HAND), a white cross on a red disc, 32 x 32. A stock icon is shared: it
+// lives as long as the process, and DestroyIcon leaves it (TRUE). Another name, or an
+// instance that is not null: null with ERROR_RESOURCE_NAME_NOT_FOUND (cursor.h).
+inline const char* const IDI_HAND = reinterpret_cast<const char*>(static_cast<uintptr_t>(32513));
+inline const char* const IDI_ERROR = IDI_HAND;
+extern "C" LUMO_PLATFORM_API HICON LoadIconA(HINSTANCE instance, const char* name);
 // A window shows the icon of its class (WNDCLASSA::hIcon) until WM_SETICON gives it one:
 // wParam ICON_BIG or ICON_SMALL, lParam the icon (null takes it back); the message
 // returns the previous icon of that kind. WM_GETICON returns the icon given for a kind,

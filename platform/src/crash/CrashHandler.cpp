@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <link.h>
@@ -352,25 +353,74 @@ extern "C" void PlatformDescribeSystem(char* text, size_t size)
         std::snprintf(text, size, "System: %s %s %s", names.sysname, names.release, names.machine);
 }
 
-extern "C" BOOL PlatformWriteWholeFile(const char* path, const void* bytes, size_t size)
+namespace {
+
+// Only calls a fault handler may make: no heap, no locks, no stdio.
+bool WriteAllBytes(int fd, const char* at, size_t size)
 {
-    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return FALSE;
-    const char* at = static_cast<const char*>(bytes);
-    bool ok = true;
     while (size > 0) {
         ssize_t n = write(fd, at, size);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
+        if (n <= 0)
+            return false;
         at += n;
         size -= static_cast<size_t>(n);
     }
-    return close(fd) == 0 && ok ? TRUE : FALSE;
+    return true;
+}
+
+// "<path>.tmp" and six letters made from the process, the clock and a counter.
+bool TemporaryNameBeside(const char* path, unsigned attempt, char* out, size_t size)
+{
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    size_t length = 0;
+    while (path[length] != '\0')
+        ++length;
+    if (length + 4 + 6 + 1 > size)
+        return false;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    uint64_t mix = static_cast<uint64_t>(getpid()) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(now.tv_nsec) ^
+                   (static_cast<uint64_t>(now.tv_sec) << 20) ^ (static_cast<uint64_t>(attempt) * 0xBF58476D1CE4E5B9ull);
+    for (size_t i = 0; i < length; ++i)
+        out[i] = path[i];
+    const char mark[] = ".tmp";
+    for (size_t i = 0; i < 4; ++i)
+        out[length + i] = mark[i];
+    for (size_t i = 0; i < 6; ++i) {
+        out[length + 4 + i] = kLetters[mix % (sizeof kLetters - 1)];
+        mix /= sizeof kLetters - 1;
+    }
+    out[length + 10] = '\0';
+    return true;
+}
+
+}  // namespace
+
+extern "C" BOOL PlatformWriteWholeFile(const char* path, const void* bytes, size_t size)
+{
+    // A new file under a name nobody else chose, created exclusively and never through a
+    // link, written, flushed and renamed over the name: a link planted under the name is
+    // replaced, not written through, and the name never holds a part of the text.
+    char temporary[4096];
+    int fd = -1;
+    for (unsigned attempt = 0; attempt < 50 && fd < 0; ++attempt) {
+        if (!TemporaryNameBeside(path, attempt, temporary, sizeof temporary))
+            return FALSE;
+        fd = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST)
+            return FALSE;
+    }
+    if (fd < 0)
+        return FALSE;
+    bool ok = WriteAllBytes(fd, static_cast<const char*>(bytes), size) && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    if (!ok || rename(temporary, path) != 0) {
+        unlink(temporary);
+        return FALSE;
+    }
+    return TRUE;
 }
 
 extern "C" void PlatformEndBySignal(int signal)

@@ -9,6 +9,7 @@
 #include <link.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -88,6 +89,7 @@ bool LoadAll(GLFunctions& f)
 // shared (under a desktop, GL comes through it).
 bool StartVideo()
 {
+    TurnOffDriverDiskCache();
     if (SDL_WasInit(SDL_INIT_VIDEO))
         return true;
     if (PlatformIsHeadless())
@@ -132,6 +134,13 @@ int FindDriObject(struct dl_phdr_info* info, size_t, void* data)
 }
 
 }  // namespace
+
+void TurnOffDriverDiskCache()
+{
+    // The names the drivers read (overriding a setting that would turn the cache on).
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+    setenv("__GL_SHADER_DISK_CACHE", "0", 1);
+}
 
 bool GLAvailable()
 {

@@ -52,6 +52,12 @@ struct GLFunctions {
 const GLFunctions* UseGL();
 // Whether a context exists or can be made (makes it on first ask).
 bool GLAvailable();
+// Turns off the GL driver's disk cache of compiled shaders for this process, before the
+// video system loads the driver: the driver writes that cache from a thread of its own
+// into the user's cache folder, and on a full disk a write through its mapped file ends
+// the whole program (SIGBUS). The shaders here are few and small; compiling them again
+// at each start costs nothing the player sees.
+void TurnOffDriverDiskCache();
 // True on the thread that owns the context.
 bool OnGLThread();
 // The renderer's description and the file of the driver that draws.

@@ -88,8 +88,33 @@ size_t DefaultIndex(UINT type, size_t buttons)
     return index < buttons ? index : 0;
 }
 
-// The answer a box gives without a user: the scripted one, else (headless) its default
-// button; -1 when the box has to be shown.
+// True when no display can show a box: the program runs headless, the video system
+// runs (or is told to run) a driver that draws nowhere, or there is no display to
+// connect to. A box shown there would wait for a click nobody can give.
+bool NoDisplayForBoxes()
+{
+    if (PlatformIsHeadless()) {
+        return true;
+    }
+    auto drawsNowhere = [](const char* driver) {
+        return driver != nullptr && (SDL_strcasecmp(driver, "dummy") == 0 || SDL_strcasecmp(driver, "offscreen") == 0);
+    };
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+        return drawsNowhere(SDL_GetCurrentVideoDriver());
+    }
+    if (drawsNowhere(SDL_getenv("SDL_VIDEODRIVER"))) {
+        return true;
+    }
+    auto set = [](const char* name) {
+        const char* value = SDL_getenv(name);
+        return value != nullptr && value[0] != '\0';
+    };
+    return !set("DISPLAY") && !set("WAYLAND_DISPLAY");
+}
+
+// The answer a box gives without a user: the scripted one, else (where no display can
+// show it) its text on the error output and its default button; -1 when the box has to
+// be shown.
 int UnattendedAnswer(const std::string& text, const std::string& caption, UINT type)
 {
     Context& c = Ctx();
@@ -100,7 +125,7 @@ int UnattendedAnswer(const std::string& text, const std::string& caption, UINT t
         c.scriptedAnswers.erase(c.scriptedAnswers.begin());
         return answer;
     }
-    if (PlatformIsHeadless()) {
+    if (NoDisplayForBoxes()) {
         std::fprintf(stderr, "message box: %s: %s\n", caption.c_str(), text.c_str());
         std::vector<Button> buttons = ButtonsOf(type);
         return buttons[DefaultIndex(type, buttons.size())].id;

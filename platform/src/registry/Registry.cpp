@@ -4,7 +4,14 @@
 #include "platform/testing.h"
 #include "registry/SettingsStore.h"
 
+#include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <dirent.h>
+#include <random>
+#include <thread>
+#include <vector>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,15 +43,31 @@ struct OpenKey {
     REGSAM access = 0;
 };
 
+// A change not yet in the settings file. Changes are written together, a moment after
+// the first of them (or at a flush, or at exit), so a program that sets twenty values
+// writes the file once, not twenty times with a wait for the disk each.
+struct Change {
+    enum Kind { kCreateKey, kSetValue, kDeleteValue } kind = kCreateKey;
+    std::string path;
+    RegistryValue value;  // kSetValue: the value; kDeleteValue: its name
+};
+
 struct Store {
     std::mutex lock;
     bool located = false;
+    bool swept = false;
     std::string folder;
     std::string file;
     FileStamp stamp;
-    RegistryKeys keys;
+    RegistryKeys keys;  // the file as last read or written, with the pending changes
+    std::vector<Change> pending;
     std::map<uintptr_t, OpenKey> openKeys;
     uintptr_t nextHandle = 0x2000;
+    // The writer thread: writes the pending changes once they are a moment old.
+    std::condition_variable wake;
+    std::thread writer;
+    pid_t writerProcess = 0;  // a child made by fork has no writer thread of its own
+    bool stopping = false;
 };
 
 Store& TheStore()
@@ -95,33 +118,58 @@ void Locate(Store& s)
     s.folder = base + "/lumo";
     s.file = s.folder + "/registry";
     s.located = true;
+    s.swept = false;
 }
 
-// Reads the file again when it changed since it was last read or written.
+std::string ValueKey(const char* valueName) { return LowerAscii(valueName != nullptr ? valueName : ""); }
+
+void Apply(RegistryKeys& keys, const Change& change)
+{
+    switch (change.kind) {
+    case Change::kCreateKey: AddKeyWithParents(keys, change.path); break;
+    case Change::kSetValue:
+        AddKeyWithParents(keys, change.path);  // another process may have removed it
+        keys[LowerAscii(change.path)].values[ValueKey(change.value.name.c_str())] = change.value;
+        break;
+    case Change::kDeleteValue: {
+        auto key = keys.find(LowerAscii(change.path));
+        if (key != keys.end()) {
+            key->second.values.erase(ValueKey(change.value.name.c_str()));
+        }
+        break;
+    }
+    }
+}
+
+// Reads the file again when it changed since it was last read or written (another
+// process wrote it); the changes not yet written stay on top of what it holds.
+void SweepTemporaries(Store& s);
+
 void Refresh(Store& s)
 {
     Locate(s);
+    SweepTemporaries(s);
     FileStamp now = StampOf(s.file);
     if (now == s.stamp) {
         return;
     }
     s.keys.clear();
     s.stamp = now;
-    if (!now.exists) {
-        return;
+    if (now.exists) {
+        if (FILE* file = std::fopen(s.file.c_str(), "rb")) {
+            std::string text;
+            char buffer[4096];
+            size_t n = 0;
+            while ((n = std::fread(buffer, 1, sizeof(buffer), file)) > 0) {
+                text.append(buffer, n);
+            }
+            std::fclose(file);
+            s.keys = ParseRegistry(text);
+        }
     }
-    FILE* file = std::fopen(s.file.c_str(), "rb");
-    if (file == nullptr) {
-        return;
+    for (const Change& change : s.pending) {
+        Apply(s.keys, change);
     }
-    std::string text;
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof(buffer), file)) > 0) {
-        text.append(buffer, n);
-    }
-    std::fclose(file);
-    s.keys = ParseRegistry(text);
 }
 
 bool MakeFolders(const std::string& folder)
@@ -137,14 +185,46 @@ bool MakeFolders(const std::string& folder)
     }
 }
 
+// The temporary a new copy of the file is written to: "<file>.tmp" and six letters.
+constexpr const char* kTemporaryMark = ".tmp";
+constexpr size_t kTemporaryLetters = 6;
+
+// A new file beside the settings file under a name nobody else chose, created
+// exclusively: a file or a link planted under that name makes the attempt fail instead
+// of being written through. -1 when none could be made.
+int CreateTemporary(const std::string& file, std::string* temporary)
+{
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    if (ShouldFail("PlatformOpenFile")) {
+        errno = EACCES;
+        return -1;
+    }
+    std::random_device random;
+    std::uniform_int_distribution<size_t> pick(0, sizeof(kLetters) - 2);
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        *temporary = file + kTemporaryMark;
+        for (size_t i = 0; i < kTemporaryLetters; ++i) {
+            *temporary += kLetters[pick(random)];
+        }
+        int fd = open(temporary->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    return -1;
+}
+
+// Writes the keys as the whole new file: a temporary created exclusively, flushed to
+// the disk, then renamed over the file, so the name holds the old file or the whole new
+// one, never a part; a failed write leaves no temporary behind.
 bool WriteFile(Store& s, const RegistryKeys& keys)
 {
     if (!MakeFolders(s.folder)) {
         return false;
     }
     std::string text = SerializeRegistry(keys);
-    std::string temporary = s.file + ".tmp" + std::to_string(getpid());
-    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    std::string temporary;
+    int fd = CreateTemporary(s.file, &temporary);
     if (fd < 0) {
         return false;
     }
@@ -159,7 +239,7 @@ bool WriteFile(Store& s, const RegistryKeys& keys)
         }
         written += static_cast<size_t>(n);
     }
-    bool ok = written == text.size() && fsync(fd) == 0;
+    bool ok = written == text.size() && !ShouldFail("PlatformFlushFile") && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     if (!ok || rename(temporary.c_str(), s.file.c_str()) != 0) {
         unlink(temporary.c_str());
@@ -194,6 +274,120 @@ public:
 private:
     int fd_ = -1;
 };
+
+// Writes the pending changes over what the file holds now (another process may have
+// written it since). True when nothing was pending or the file was written; on a failed
+// write the changes stay pending, for the next try. Caller holds the store lock.
+bool Flush(Store& s)
+{
+    Locate(s);
+    if (s.pending.empty()) {
+        return true;
+    }
+    FileLock fileLock(s);
+    Refresh(s);
+    if (!WriteFile(s, s.keys)) {
+        return false;
+    }
+    s.pending.clear();
+    return true;
+}
+
+// How long a change waits for others to be written with it.
+constexpr auto kCoalesce = std::chrono::milliseconds(500);
+
+void WriteBehind()
+{
+    Store& s = TheStore();
+    std::unique_lock<std::mutex> guard(s.lock);
+    while (!s.stopping) {
+        if (s.pending.empty()) {
+            s.wake.wait(guard);
+            continue;
+        }
+        // Changes that come meanwhile go with the first; a failed write is tried again
+        // after the same wait.
+        s.wake.wait_for(guard, kCoalesce, [&s] { return s.stopping; });
+        Flush(s);
+    }
+}
+
+// At exit: the writer stops and whatever is pending is written.
+void FlushAtExit()
+{
+    Store& s = TheStore();
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        s.stopping = true;
+    }
+    s.wake.notify_all();
+    if (s.writer.joinable() && s.writerProcess == getpid()) {
+        s.writer.join();
+    }
+    std::lock_guard<std::mutex> guard(s.lock);
+    Flush(s);
+}
+
+// Records a change made in memory, to be written a moment later. Caller holds the lock.
+void AddPending(Store& s, Change change)
+{
+    Apply(s.keys, change);
+    s.pending.push_back(std::move(change));
+    if (s.stopping) {
+        // After the exit's flush (a destructor saving its settings): written at once.
+        Flush(s);
+        return;
+    }
+    if (!s.writer.joinable()) {
+        s.writer = std::thread(WriteBehind);
+        s.writerProcess = getpid();
+        std::atexit(FlushAtExit);
+    }
+    s.wake.notify_all();
+}
+
+// A temporary of this writer's own naming ("registry.tmp" and six letters or digits,
+// or the process number an earlier version used).
+bool IsOwnTemporary(const std::string& name, const std::string& fileName)
+{
+    const std::string prefix = fileName + kTemporaryMark;
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) {
+        return false;
+    }
+    const std::string rest = name.substr(prefix.size());
+    bool digits = true;
+    for (char c : rest) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) {
+            return false;
+        }
+        digits = digits && std::isdigit(static_cast<unsigned char>(c));
+    }
+    return rest.size() == kTemporaryLetters || digits;
+}
+
+// Once a process: the temporaries of writes that were cut off (a kill, a power cut)
+// go. Under the file lock no other process is between making its temporary and
+// renaming it, so only leftovers are removed. Caller holds the store lock.
+void SweepTemporaries(Store& s)
+{
+    Locate(s);
+    if (s.swept) {
+        return;
+    }
+    s.swept = true;
+    DIR* folder = opendir(s.folder.c_str());
+    if (folder == nullptr) {
+        return;
+    }
+    FileLock fileLock(s);
+    const std::string fileName = s.file.substr(s.folder.size() + 1);
+    while (dirent* entry = readdir(folder)) {
+        if (IsOwnTemporary(entry->d_name, fileName)) {
+            unlinkat(dirfd(folder), entry->d_name, 0);
+        }
+    }
+    closedir(folder);
+}
 
 // The path of an open key or a root; false for an unknown handle. Caller holds the lock.
 bool KeyPath(Store& s, HKEY key, std::string* path, REGSAM* access)
@@ -255,7 +449,6 @@ bool Injected(const char* call, LSTATUS* status)
     return true;
 }
 
-std::string ValueKey(const char* valueName) { return LowerAscii(valueName != nullptr ? valueName : ""); }
 
 }  // namespace
 
@@ -307,16 +500,13 @@ extern "C" LSTATUS RegCreateKeyExA(HKEY key, const char* subKey, DWORD reserved,
         return ERROR_INVALID_HANDLE;
     }
     std::string path = JoinSubKey(base, subKey);
-    FileLock fileLock(s);
     Refresh(s);
     bool created = false;
     if (s.keys.count(LowerAscii(path)) == 0) {
-        RegistryKeys changed = s.keys;
-        AddKeyWithParents(changed, path);
-        if (!WriteFile(s, changed)) {
-            return static_cast<LSTATUS>(ERROR_CANTWRITE);
-        }
-        s.keys = std::move(changed);
+        Change change;
+        change.kind = Change::kCreateKey;
+        change.path = path;
+        AddPending(s, std::move(change));
         created = true;
     }
     if (disposition != nullptr) {
@@ -396,19 +586,14 @@ extern "C" LSTATUS RegSetValueExA(HKEY key, const char* valueName, DWORD reserve
     if ((access & KEY_SET_VALUE) == 0) {
         return ERROR_ACCESS_DENIED;
     }
-    FileLock fileLock(s);
     Refresh(s);
-    RegistryKeys changed = s.keys;
-    AddKeyWithParents(changed, path);  // another process may have removed it
-    RegistryValue value;
-    value.name = valueName != nullptr ? valueName : "";
-    value.type = type;
-    value.bytes.assign(data, data + size);
-    changed[LowerAscii(path)].values[ValueKey(valueName)] = std::move(value);
-    if (!WriteFile(s, changed)) {
-        return static_cast<LSTATUS>(ERROR_CANTWRITE);
-    }
-    s.keys = std::move(changed);
+    Change change;
+    change.kind = Change::kSetValue;
+    change.path = path;
+    change.value.name = valueName != nullptr ? valueName : "";
+    change.value.type = type;
+    change.value.bytes.assign(data, data + size);
+    AddPending(s, std::move(change));
     return ERROR_SUCCESS;
 }
 
@@ -429,18 +614,16 @@ extern "C" LSTATUS RegDeleteValueA(HKEY key, const char* valueName)
     if ((access & KEY_SET_VALUE) == 0) {
         return ERROR_ACCESS_DENIED;
     }
-    FileLock fileLock(s);
     Refresh(s);
     auto keyIt = s.keys.find(LowerAscii(path));
     if (keyIt == s.keys.end() || keyIt->second.values.count(ValueKey(valueName)) == 0) {
         return ERROR_FILE_NOT_FOUND;
     }
-    RegistryKeys changed = s.keys;
-    changed[LowerAscii(path)].values.erase(ValueKey(valueName));
-    if (!WriteFile(s, changed)) {
-        return static_cast<LSTATUS>(ERROR_CANTWRITE);
-    }
-    s.keys = std::move(changed);
+    Change change;
+    change.kind = Change::kDeleteValue;
+    change.path = path;
+    change.value.name = valueName != nullptr ? valueName : "";
+    AddPending(s, std::move(change));
     return ERROR_SUCCESS;
 }
 
@@ -454,10 +637,30 @@ extern "C" LSTATUS RegCloseKey(HKEY key)
     return s.openKeys.erase(reinterpret_cast<uintptr_t>(key)) != 0 ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 
+extern "C" LSTATUS RegFlushKey(HKEY key)
+{
+    Store& s = TheStore();
+    std::lock_guard<std::mutex> guard(s.lock);
+    Locate(s);
+    std::string path;
+    REGSAM access = 0;
+    if (!KeyPath(s, key, &path, &access)) {
+        return ERROR_INVALID_HANDLE;
+    }
+    return Flush(s) ? ERROR_SUCCESS : static_cast<LSTATUS>(ERROR_CANTWRITE);
+}
+
 extern "C" void PlatformTestReloadRegistry()
 {
     Store& s = TheStore();
     std::lock_guard<std::mutex> guard(s.lock);
+    // What this process changed reaches the file first, as it would at exit (unless its
+    // folder went away with an earlier test's).
+    struct stat folder {};
+    if (s.located && stat(s.folder.substr(0, s.folder.rfind('/')).c_str(), &folder) == 0) {
+        Flush(s);
+    }
+    s.pending.clear();
     s.located = false;
     s.stamp = FileStamp{};
     s.keys.clear();

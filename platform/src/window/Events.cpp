@@ -8,6 +8,8 @@
 
 #include <SDL.h>
 
+#include <atomic>
+#include <csignal>
 #include <vector>
 
 namespace LumoPlatform {
@@ -212,6 +214,63 @@ static void TranslateWindowEvent(const SDL_WindowEvent& e)
     }
 }
 
+// The process was asked to end (SIGTERM or SIGINT): each top-level window that is shown
+// on the screen (headless: that would be) hears a close request, as when its close box
+// is clicked, so the program ends the way it ends for the user.
+static void RequestEnd()
+{
+    WindowState& w = Windows();
+    const bool headless = PlatformIsHeadless();
+    std::vector<HWND> hosted;
+    {
+        std::lock_guard<std::recursive_mutex> lock(w.lock);
+        for (const auto& [id, record] : w.windows) {
+            const bool sized = record->rect.right > record->rect.left && record->rect.bottom > record->rect.top;
+            if (record->host || (headless && !record->parent && (record->style & WS_CHILD) == 0 && sized))
+                hosted.push_back(HandleOf(id));
+        }
+    }
+    for (HWND hwnd : hosted)
+        Post(hwnd, WM_CLOSE, 0, 0, false);
+    // Without such a window (the report windows, a bare message loop) the loop that
+    // stops on WM_QUIT stops.
+    if (hosted.empty())
+        PostQuitMessage(0);
+}
+
+// SIGTERM and SIGINT, caught by the layer itself in every mode (the video system's own
+// catching only works while its events are read, which headless they are not). The
+// request is taken at the next pass of the message loop; a second one before that ends
+// the process at once, for a program that no longer reads its messages.
+static std::atomic<int> gEndSignal{0};
+
+static void OnEndSignal(int signal)
+{
+    if (gEndSignal.exchange(signal) != 0) {
+        ::signal(signal, SIG_DFL);
+        raise(signal);
+    }
+}
+
+void CatchEndSignals()
+{
+    static std::atomic<bool> caught{false};
+    if (caught.exchange(true))
+        return;
+    for (int signal : {SIGTERM, SIGINT}) {
+        struct sigaction current {};
+        sigaction(signal, nullptr, &current);
+        // A program started to ignore them (nohup, a background job) keeps ignoring them.
+        if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction action {};
+        action.sa_handler = OnEndSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(signal, &action, nullptr);
+    }
+}
+
 static void TranslateEvent(const SDL_Event& e)
 {
     WindowState& w = Windows();
@@ -229,25 +288,7 @@ static void TranslateEvent(const SDL_Event& e)
             Post(hwnd, WM_ENDSESSION, 1, 0, false);
         break;
     }
-    case SDL_QUIT: {
-        // The process was asked to end (SIGTERM or SIGINT, which the video system turns
-        // into this event): each window with a host hears a close request, as when its
-        // close box is clicked, so the program ends the way it ends for the user.
-        std::vector<HWND> hosted;
-        {
-            std::lock_guard<std::recursive_mutex> lock(w.lock);
-            for (const auto& [id, record] : w.windows)
-                if (record->host)
-                    hosted.push_back(HandleOf(id));
-        }
-        for (HWND hwnd : hosted)
-            Post(hwnd, WM_CLOSE, 0, 0, false);
-        // Without such a window (the report windows, a bare message loop) the loop
-        // that stops on WM_QUIT stops.
-        if (hosted.empty())
-            PostQuitMessage(0);
-        break;
-    }
+    case SDL_QUIT: RequestEnd(); break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         HWND hwnd = WindowOfHost(e.key.windowID);
@@ -378,6 +419,9 @@ static void EnqueueNext(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 void PumpHostEvents()
 {
+    CatchEndSignals();
+    if (gEndSignal.exchange(0) != 0)
+        RequestEnd();
     WindowState& w = Windows();
     if (!w.hostVideo)
         return;

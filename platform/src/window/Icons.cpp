@@ -2,11 +2,14 @@
 #include "window/WindowState.h"
 
 #include "core/Context.h"
+#include "platform/cursor.h"
 #include "platform/errors.h"
 #include "platform/messages.h"
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace LumoPlatform {
@@ -122,10 +125,59 @@ HICON CreateIcon(HINSTANCE, int width, int height, BYTE planes, BYTE bitsPixel, 
     return IconHandle(id);
 }
 
+HICON LoadIconA(HINSTANCE instance, const char* name)
+{
+    if (instance != nullptr || reinterpret_cast<uintptr_t>(name) != reinterpret_cast<uintptr_t>(IDI_ERROR)) {
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return nullptr;
+    }
+    WindowState& w = Windows();
+    std::lock_guard<std::recursive_mutex> lock(w.lock);
+    if (w.errorIcon != 0)
+        return IconHandle(w.errorIcon);
+    // A white diagonal cross on a red disc with a darker rim, drawn with smooth edges.
+    constexpr int kSize = 32;
+    IconRecord icon;
+    icon.width = kSize;
+    icon.height = kSize;
+    icon.pixels.resize(kSize * kSize);
+    const float centre = (kSize - 1) / 2.0f;
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            const float dx = x - centre;
+            const float dy = y - centre;
+            const float distance = std::sqrt(dx * dx + dy * dy);
+            const float coverage = std::clamp(15.5f - distance, 0.0f, 1.0f);
+            uint32_t red = distance > 13.5f ? 0xB00000 : 0xE02020;
+            // The cross: near either diagonal, inside the disc.
+            const float diagonal = std::min(std::fabs(dx - dy), std::fabs(dx + dy)) / std::sqrt(2.0f);
+            if (distance < 10.5f) {
+                const float stroke = std::clamp(2.6f - diagonal, 0.0f, 1.0f);
+                if (stroke > 0.0f) {
+                    const auto mix = [stroke](uint32_t from, uint32_t shift) {
+                        const float channel = static_cast<float>((from >> shift) & 0xFF);
+                        return static_cast<uint32_t>(channel + (255.0f - channel) * stroke + 0.5f) << shift;
+                    };
+                    red = mix(red, 16) | mix(red, 8) | mix(red, 0);
+                }
+            }
+            const uint32_t alpha = static_cast<uint32_t>(coverage * 255.0f + 0.5f);
+            icon.pixels[static_cast<size_t>(y * kSize + x)] = alpha == 0 ? 0 : alpha << 24 | red;
+        }
+    }
+    uintptr_t id = w.nextIcon++;
+    w.icons.emplace(id, std::move(icon));
+    w.errorIcon = id;
+    return IconHandle(id);
+}
+
 BOOL DestroyIcon(HICON icon)
 {
     WindowState& w = Windows();
     std::lock_guard<std::recursive_mutex> lock(w.lock);
+    // A stock icon is shared by everyone who loaded it.
+    if (w.errorIcon != 0 && reinterpret_cast<uintptr_t>(icon) == w.errorIcon)
+        return TRUE;
     if (w.icons.erase(reinterpret_cast<uintptr_t>(icon)) == 0) {
         SetLastError(ERROR_INVALID_ICON_HANDLE);
         return FALSE;

@@ -4,6 +4,7 @@
 #include "platform/screensaver.h"
 
 #include "controls/Controls.h"
+#include "d3d/GLContext.h"
 #include "core/Context.h"
 #include "platform/controls.h"
 #include "platform/debug.h"
@@ -20,7 +21,8 @@
 
 namespace LumoPlatform {
 
-void PumpHostEvents();  // Events.cpp
+void PumpHostEvents();   // Events.cpp
+void CatchEndSignals();  // Events.cpp
 
 WindowState& Windows()
 {
@@ -109,6 +111,8 @@ static bool UseHost()
         // A click that activates a window is also a click in it, as users of the
         // system expect (SDL would drop a press that comes just after the focus).
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+        // The windows' drawing may load the GL driver: its shader cache stays off.
+        TurnOffDriverDiskCache();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             OutputDebugStringA("platform: the video system did not start; windows have no host window\n");
             return false;
@@ -193,6 +197,9 @@ HWND CreateWindowExA(DWORD exStyle, const char* className, const char* title, DW
     auto record = std::make_shared<WindowRecord>();
     HWND hwnd;
     bool child = (style & WS_CHILD) != 0;
+    // From the first window on, an end request closes the program's windows.
+    if (!child)
+        CatchEndSignals();
     if (child && !FindWindow(parent)) {
         SetLastError(1400);  // ERROR_INVALID_WINDOW_HANDLE
         return nullptr;

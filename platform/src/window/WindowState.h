@@ -72,6 +72,7 @@ struct WindowState {
     bool hostVideo = false;  // SDL video is initialised
     std::map<uintptr_t, IconRecord> icons;
     uintptr_t nextIcon = 0x7000;
+    uintptr_t errorIcon = 0;  // the stock error icon once loaded
 };
 
 WindowState& Windows();
