@@ -14,10 +14,12 @@
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -149,7 +151,8 @@ bool EnterRunFolder(std::filesystem::path& folder)
     return true;
 }
 
-void RealFrame(benchmark::State& state, Screen screen, bool threeD)
+// One case in this process; an empty string, or why it has no figures.
+std::string RunCase(Screen screen, bool threeD, Row& row)
 {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -161,20 +164,15 @@ void RealFrame(benchmark::State& state, Screen screen, bool threeD)
     Lumo::RegisterHelpScreen();
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::path folder;
-    if (!EnterRunFolder(folder)) {
-        state.SkipWithError("the data set is not built beside this program");
-        return;
-    }
+    if (!EnterRunFolder(folder))
+        return "the data set is not built beside this program";
     constexpr int kWarm = 100, kMeasured = 400, kStageTicks = 300;
-    Row row;
-    row.name = std::string("RealFrame/") + screen.name + (threeD ? "/3D" : "/software");
     bool on3D = false, shown = false;
-    for (auto _ : state) {
+    {
         auto* app = new FrameApp();
         if (app->Init() == 0) {
-            state.SkipWithError("the game did not start");
             delete app;
-            break;
+            return "the game did not start";
         }
         int phase = 0, counted = 0, presentsBefore = 0;
         double cpuBefore = 0;
@@ -248,12 +246,61 @@ void RealFrame(benchmark::State& state, Screen screen, bool threeD)
     std::filesystem::current_path(previous);
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
-    if (!shown) {
-        state.SkipWithError("the screen never showed");
-        return;
+    if (!shown)
+        return "the screen never showed";
+    if (on3D != threeD)
+        return threeD ? "the 3D road was not taken (no GL here)" : "the software road was not taken";
+    return {};
+}
+
+// Each case runs in a process of its own, so that its resident memory is its own.
+void RealFrame(benchmark::State& state, Screen screen, bool threeD)
+{
+    Row row;
+    row.name = std::string("RealFrame/") + screen.name + (threeD ? "/3D" : "/software");
+    std::string failure = "the case's process ended without figures";
+    for (auto _ : state) {
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0) {
+            failure = "no pipe";
+            break;
+        }
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        if (child == 0) {
+            close(pipeEnds[0]);
+            Row figures;
+            const std::string why = RunCase(screen, threeD, figures);
+            char message[512] = {};
+            if (why.empty())
+                std::snprintf(message, sizeof message, "ok %.6f %d %.3f %.6f", figures.frameMs, figures.presents,
+                              figures.residentMB, figures.stageMs);
+            else
+                std::snprintf(message, sizeof message, "no %s", why.c_str());
+            const ssize_t written = write(pipeEnds[1], message, std::strlen(message));
+            (void)written;
+            std::fflush(nullptr);
+            _exit(0);
+        }
+        close(pipeEnds[1]);
+        std::string reply;
+        char buffer[512];
+        ssize_t n = 0;
+        while ((n = read(pipeEnds[0], buffer, sizeof buffer)) > 0)
+            reply.append(buffer, static_cast<size_t>(n));
+        close(pipeEnds[0]);
+        int status = 0;
+        if (child > 0)
+            waitpid(child, &status, 0);
+        if (reply.rfind("ok ", 0) == 0 &&
+            std::sscanf(reply.c_str() + 3, "%lf %d %lf %lf", &row.frameMs, &row.presents, &row.residentMB,
+                        &row.stageMs) == 4)
+            failure.clear();
+        else if (reply.rfind("no ", 0) == 0)
+            failure = reply.substr(3);
     }
-    if (on3D != threeD) {
-        state.SkipWithError(threeD ? "the 3D road was not taken (no GL here)" : "the software road was not taken");
+    if (!failure.empty()) {
+        state.SkipWithError(failure.c_str());
         return;
     }
     state.counters["cpu_ms_per_frame"] = row.frameMs;
