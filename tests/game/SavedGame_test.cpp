@@ -444,6 +444,9 @@ TEST_F(SavedGame, AContinueRequestRestoresOnlyTheProfilesSaveOfItsLevel)
         ASSERT_TRUE(StartStage());
         EXPECT_FALSE(Lumo::gContinueSavedGame);
         EXPECT_EQ(stage->chains[0].head->distance == saved, c.restored);
+        // A restored level was opened before: its new bonus is not offered again (the
+        // dialog's throw could replace an item restored in flight); a fresh one is.
+        EXPECT_EQ(stage->introHandled, c.restored ? 1 : 0);
     }
 }
 
