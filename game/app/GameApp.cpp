@@ -338,6 +338,9 @@ void GameApp::SwitchScreen(int to, int from, int param)
         if (!stage) {
             // A level that does not load: the main menu rather than an empty screen.
             DebugPrintf("SwitchScreen: the new game's level did not load\n");
+            // The fade that asked for the new game fades in the menu and hands it the keys.
+            if (fade && fade->to == kScreenNewGame)
+                fade->to = kScreenMainMenu;
             SwitchScreen(kScreenMainMenu, -1, 0);
             return;
         }

@@ -126,10 +126,18 @@ bool ParseBonusLevel(const uint8_t* text, size_t size, BonusLevelDesc& desc, Bon
     readInt(kSection, "to_point", g.toPoint);
 
     // The count drives the loop below, so it must be backed by the sections it names.
+    // A name of blanks matches any section name of its length, so a few such brackets
+    // would back any count: no count may exceed the brackets the file really holds.
     int sprites = 0;
     readInt(kSection, "sprites", sprites);
     if (sprites < 0) {
         Refuse(why, "a negative sprite count");
+        return false;
+    }
+    const size_t sections = IniCountSections(text, size);
+    if (static_cast<size_t>(sprites) > sections) {
+        Refuse(why, "a count of " + std::to_string(sprites) + " sprites in a file of " + std::to_string(sections) +
+                        " sections");
         return false;
     }
     for (int k = 1; k <= sprites; ++k) {

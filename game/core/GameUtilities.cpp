@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <numbers>
 
 namespace Lumo {
@@ -122,6 +124,20 @@ float GameRandomFloatMilli(float a, float b)
         return a;
     const int r = GameRandom(TruncToUnsigned(width));
     return a - static_cast<float>(r / 1000.0);
+}
+
+void* MemAlloc(size_t bytes) { return std::malloc(bytes > 0 ? bytes : 1); }
+
+void MemFree(void* block) { std::free(block); }
+
+int GetDaySeconds()
+{
+    const std::time_t now = std::time(nullptr);
+    // The main thread's only; the library's buffer is not shared with another caller.
+    const std::tm* local = std::localtime(&now);
+    if (!local)
+        return 0;
+    return local->tm_hour * 3600 + local->tm_min * 60 + local->tm_sec;
 }
 
 std::string FormatClock(int seconds, const std::string& separator)

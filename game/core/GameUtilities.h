@@ -4,6 +4,7 @@
 // buffer of typed characters, and the bird colour tables.
 #include "core/Color.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -43,6 +44,14 @@ struct IntPair {
     void Clear() { first = second = 0; }
     bool BothSet() const { return first != 0 && second != 0; }
 };
+
+// A block from the process heap, and its release; MemFree of null does nothing. A
+// request of 0 bytes still gives a block of its own.
+void* MemAlloc(size_t bytes);
+void MemFree(void* block);
+
+// The local time of day in seconds: hours × 3600 + minutes × 60 + seconds.
+int GetDaySeconds();
 
 // Hours, minutes and seconds of a count of seconds, two digits each: 3725 with ":"
 // gives "01:02:05".

@@ -100,6 +100,22 @@ bool IniHasSection(const uint8_t* text, size_t size, const std::string& section)
     return FindSection(text, size, section) != kNotFound;
 }
 
+size_t IniCountSections(const uint8_t* text, size_t size)
+{
+    // The brackets FindSection compares with a name, each counted once.
+    size_t count = 0;
+    bool open = false;
+    for (size_t i = 0; i < size; ++i) {
+        if (text[i] == '[') {
+            open = true;
+        } else if (text[i] == ']' && open) {
+            ++count;
+            open = false;
+        }
+    }
+    return count;
+}
+
 bool IniGetString(const std::string& file, const std::string& section, const std::string& key, std::string& out, int n)
 {
     out.clear();

@@ -29,6 +29,10 @@ bool IniFindValue(const uint8_t* text, size_t size, const std::string& section, 
 
 // True when the text holds the section, matched as IniFindValue matches it.
 bool IniHasSection(const uint8_t* text, size_t size, const std::string& section);
+// The number of bracketed names in the text, each of which may match one section name.
+// Since a blank matches any character, one bracket can stand for many names; a count
+// of sections a file promises is only as good as this.
+size_t IniCountSections(const uint8_t* text, size_t size);
 
 // The value of key in section of the INI file, at most n characters; `out` is empty when
 // the file, section or key is missing or the value is longer.

@@ -14,6 +14,7 @@
 #include "game/core/GameUtilities.h"
 #include "game/core/Profiles.h"
 #include "game/menus/GameDialog.h"
+#include "game/stage/Game.h"
 #include "graphics/Graphics.h"
 #include "graphics/LazyTransform.h"
 #include "graphics/MemoryImage.h"
@@ -294,7 +295,9 @@ void CHelpMenu::UpdateGunDemo()
     }
     if (gun.x < kDriveLeft && !gun.firing && !drivingRight) {
         gun.Swap();
-        if (application)
+        // The swap sounds through the running stage (the page opened from the in-game
+        // menu); without one the page gives the sound itself.
+        if (application && !gCurrentGame)
             application->PlaySoundById(SOUND_SWAP);
         drivingRight = true;
     } else if (gun.x > kDriveRight && gun.x >= kDriveLeft && !gun.firing && drivingRight) {

@@ -296,6 +296,13 @@ void CGame::DisableHelperBadge(int id)
         stageButtons[static_cast<size_t>(id)]->SetDisabled(true);
 }
 
+void CGame::EnableOwnedHelperBadges()
+{
+    for (int id = 1; id <= 3; ++id)
+        if (stageButtons[static_cast<size_t>(id)] && OwnsHelper(id))
+            stageButtons[static_cast<size_t>(id)]->SetDisabled(false);
+}
+
 void CGame::OnDetach(WidgetManager* manager)
 {
     CBaseMenu::OnDetach(manager);

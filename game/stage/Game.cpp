@@ -257,8 +257,10 @@ bool CGame::LoadLevel(bool restart)
         chain.head = chain.tail = nullptr;
     chainCount = comboCount = 0;
 
-    if (restart)
+    if (restart) {
         colourCounts.fill(0);
+        EnableOwnedHelperBadges();
+    }
     for (int p = 0; p < kPlayedPathCount; ++p) {
         BirdChain& chain = chains[static_cast<size_t>(p)];
         if (p >= pathCount) {

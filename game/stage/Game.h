@@ -238,7 +238,6 @@ public:
     // The developer words typed during play, in the order they are tested.
     static const std::array<const char*, kCheatWordCount>& CheatWords();
 
-    // Hooks into the parts of the stage that arrive later; none does anything yet.
     void SpawnRemovedBird(CBird* bird, int kind);
     void SpawnFallingLeader(CBird* bird);
     void SpawnTreasures(CBird* bird, int count);
@@ -454,6 +453,8 @@ public:
     // The helper badges are widgets of the stage's drawing.
     void ShowHelperBadge(int id);
     void DisableHelperBadge(int id);
+    // A restart after a lost life gives back the badges of the helpers the profile owns.
+    void EnableOwnedHelperBadges();
     void DrawFlyingItems(Graphics* g);
     void DrawMissedShotBirds(Graphics* g);
     void DrawEffects(Graphics* g);

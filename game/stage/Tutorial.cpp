@@ -152,8 +152,12 @@ void CGame::StartTutorialOrSavedGame()
         DebugPrintf("stage: no saved game of this level to restore (\"%s\")\n", path.c_str());
         return;
     }
-    if (LoadSavedGame(path))
-        DebugPrintf("stage: the saved game %s is restored\n", path.c_str());
+    if (!LoadSavedGame(path))
+        return;
+    // The level was opened before it was saved: its new bonus is not offered again,
+    // and the dialog's throw would replace an item restored in flight.
+    introHandled = 1;
+    DebugPrintf("stage: the saved game %s is restored\n", path.c_str());
 }
 
 }  // namespace Lumo

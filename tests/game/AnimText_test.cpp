@@ -4,8 +4,11 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "BlitRecorder.h"
 #include "GameTestFolder.h"
+#include "game/app/GameApp.h"
 #include "fonts/ImageFont.h"
 #include "game/stage/AnimText.h"
 #include "graphics/Graphics.h"
@@ -60,15 +63,141 @@ TEST_F(AnimText, LaysTheLineOutAroundItsCentre)
     }
     EXPECT_EQ(text.Letter(1).source.width, 12);
 
-    // An empty text has no letters and draws nothing.
-    EXPECT_EQ(text.SetText("", font.get(), 400, 100, -1, {}, {}), 0);
-    EXPECT_EQ(text.LetterCount(), 0);
-    Lumo::MemoryImage screen;
-    screen.Create(8, 8);
+    // An empty text has no letters and draws nothing, also where a text was shown.
+    LumoTest::BlitRecorder screen;
     Lumo::Graphics g(&screen);
     text.StartAppear();
     text.Update();
     text.Draw(&g);
+    EXPECT_EQ(screen.blits.size(), 3u);
+    screen.blits.clear();
+    EXPECT_EQ(text.SetText("", font.get(), 400, 100, -1, {}, {}), 0);
+    EXPECT_EQ(text.LetterCount(), 0);
+    text.StartAppear();
+    text.Update();
+    text.Draw(&g);
+    EXPECT_TRUE(screen.blits.empty());
+}
+
+// Where each motion has the letter at a time of its phase: "A" lies at (-5, -8) from
+// the centre; the phases last 400 ms, so at 100 ms the squared rest (1 - t/D)^2 is
+// 0.5625 and t/D is 0.25. The vanish plays the appear motion backward (t = D - clock).
+TEST_F(AnimText, EachMotionHasTheLetterWhereItsTimeSays)
+{
+    struct Case {
+        const char* what;
+        uint8_t flags;
+        bool vanish;
+        float x, y;   // the letter's offset from the centre
+        float angle;  // radians
+    };
+    constexpr float kTurn = 2.0f * 3.14159265f;
+    const Case cases[] = {
+        {"no motion: at its place", 0, false, -5.0f, -8.0f, 0.0f},
+        {"spin", Lumo::kAnimSpin, false, -5.0f, -8.0f, 0.5625f * kTurn},
+        {"slide from (40, -20)", Lumo::kAnimSlide, false, 0.5625f * 40.0f - 5.0f, 0.5625f * -20.0f - 8.0f, 0.0f},
+        {"gather from the centre", Lumo::kAnimGather, false, 0.25f * -5.0f, 0.25f * -8.0f, 0.0f},
+        {"slide and gather", Lumo::kAnimSlide | Lumo::kAnimGather, false, 0.5625f * 40.0f + 0.25f * -5.0f,
+         0.5625f * -20.0f + 0.25f * -8.0f, 0.0f},
+        {"vanishing slide, 100 ms in", Lumo::kAnimSlide, true, 0.0625f * 40.0f - 5.0f, 0.0625f * -20.0f - 8.0f, 0.0f},
+        {"vanishing spin, 100 ms in", Lumo::kAnimSpin, true, -5.0f, -8.0f, 0.0625f * kTurn},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AnimPhaseParams phase = Phase(c.flags, 400);
+        phase.slideX = 40.0f;
+        phase.slideY = -20.0f;
+        CAnimText text;
+        text.SetText("A", font.get(), 0, 0, -1, phase, phase);
+        if (c.vanish)
+            text.StartVanish();
+        else
+            text.StartAppear();
+        text.Letter(0).clock = 90;
+        text.Update();
+        ASSERT_EQ(text.Letter(0).phase, c.vanish ? Lumo::kLetterVanishing : Lumo::kLetterAppearing);
+        const Lumo::AffineMatrix& m = text.Letter(0).transform.GetMatrix();
+        Lumo::AffineMatrix turn;
+        turn.RotateRadians(c.angle);
+        EXPECT_NEAR(m.m02, c.x, 1e-4f);
+        EXPECT_NEAR(m.m12, c.y, 1e-4f);
+        EXPECT_NEAR(m.m00, turn.m00, 1e-4f);
+        EXPECT_NEAR(m.m01, turn.m01, 1e-4f);
+        EXPECT_NEAR(m.m10, turn.m10, 1e-4f);
+        EXPECT_NEAR(m.m11, turn.m11, 1e-4f);
+    }
+}
+
+// Shown letters are drawn at the centre plus their place, tinted with their alpha;
+// idle letters are not drawn, and the tint is off again afterwards.
+TEST_F(AnimText, DrawsTheLettersAtTheirPlacesTintedWithTheirAlpha)
+{
+    CAnimText text;
+    text.SetText("AB", font.get(), 400, 100, -1, Phase(Lumo::kAnimFade, 100, 50), {});
+    LumoTest::BlitRecorder screen;
+    Lumo::Graphics g(&screen);
+    text.Draw(&g);
+    EXPECT_TRUE(screen.blits.empty()) << "idle letters";
+
+    text.StartAppear();
+    Updates(text, 10);  // A shown; B 50 ms into its 100 ms fade
+    text.Draw(&g);
+    EXPECT_FALSE(g.GetTintImages());
+    ASSERT_EQ(screen.blits.size(), 2u);
+    struct Expected {
+        float x, y;
+        int width, alpha;
+    };
+    // "AB" is 22 wide and 16 high: A lies at (-11, -8), B at (-1, -8).
+    const Expected expected[2] = {{400.0f - 11.0f + 0.5f, 100.0f - 8.0f + 0.5f, 10, 255},
+                                  {400.0f - 1.0f + 0.5f, 100.0f - 8.0f + 0.5f, 12, 128}};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const LumoTest::BlitRecord& b = screen.blits[i];
+        EXPECT_EQ(b.source, text.Letter(static_cast<int>(i)).glyphImage);
+        EXPECT_FLOAT_EQ(b.x, expected[i].x);
+        EXPECT_FLOAT_EQ(b.y, expected[i].y);
+        EXPECT_EQ(b.sourceRect.width, expected[i].width);
+        EXPECT_EQ(b.colour.alpha, expected[i].alpha);
+    }
+}
+
+// A letter's sound plays once, the update its clock leaves its wait, for the letters
+// whose index is a multiple of "sound every"; sound 0 is none.
+TEST_F(AnimText, LettersSoundAsTheyStartToAppear)
+{
+    struct Recorder : Lumo::GameApp {
+        void PlaySoundById(int id) override { sounds.push_back(id); }
+        std::vector<int> sounds;
+    };
+    struct Case {
+        int sound, every;
+        std::vector<int> heardAt;  // the updates (from 1) a sound is heard at
+    };
+    // Letters wait 10, 60, 110 and 160 ms.
+    const Case cases[] = {{7, 1, {1, 6, 11, 16}}, {7, 2, {1, 11}}, {7, 3, {1, 16}}, {0, 1, {}}};
+    Recorder app;
+    Lumo::gGameApp = &app;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.heardAt));
+        AnimPhaseParams appear = Phase(Lumo::kAnimFade, 100, 50, 10);
+        appear.sound = c.sound;
+        appear.soundEvery = c.every;
+        CAnimText text;
+        text.SetText("ABCA", font.get(), 0, 0, -1, appear, {});
+        text.StartAppear();
+        std::vector<int> heardAt;
+        for (int n = 1; n <= 40; ++n) {
+            app.sounds.clear();
+            text.Update();
+            for (int id : app.sounds) {
+                EXPECT_EQ(id, c.sound);
+                heardAt.push_back(n);
+            }
+        }
+        EXPECT_EQ(heardAt, c.heardAt);
+    }
+    Lumo::gGameApp = nullptr;
 }
 
 // Letter i waits letter delay x i plus the start delay; a fade then rises with its clock.

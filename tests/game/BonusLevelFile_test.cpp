@@ -175,6 +175,12 @@ TEST_F(BonusLevelFile, FilesThatCannotBePlayedAreRefusedUntouched)
         {"a count far beyond", "[bonus_level]\ne00=1\nsprites=2147483647\n[sprites1]\n", false, 0},
         {"no sprites key", "[bonus_level]\ne00=1\n[sprites1]\nx=1\n", true, 0},
         {"an empty section counts", "[bonus_level]\ne00=1\nsprites=1\n[sprites1]\n", true, 1},
+        // A name of blanks matches every section name of its length ([sprites1] to
+        // [sprites9], then [sprites10] to [sprites99]): within the brackets the file
+        // holds that is the reader's rule, beyond them a count the file cannot back.
+        {"blank names back no more than their number", "[bonus_level]\ne00=1\nsprites=20\n[        ]\n[         ]\n",
+         false, 0},
+        {"blank names within the count", "[bonus_level]\ne00=1\nsprites=3\n[        ]\nx=4\n[         ]\n", true, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -13,6 +13,8 @@
 #include "game/core/GameSettings.h"
 #include "game/core/Profiles.h"
 #include "game/effects/Effect.h"
+#include "widgets/ButtonWidget.h"
+#include "widgets/WidgetManager.h"
 
 namespace LumoTest {
 namespace {
@@ -335,6 +337,40 @@ TEST_F(Bonuses, HelperBadges)
         stage->OnHelperButton(id);
     EXPECT_EQ(SoundCount(Lumo::SOUND_FENIX_TR) + SoundCount(Lumo::SOUND_INDIAN_TR), 0);
     EXPECT_FALSE(stage->helper3Mode);
+}
+
+// A badge pressed once is off for the rest of the attempt; a lost life gives back the
+// badges of the helpers the profile owns, and only those, and they work again.
+TEST_F(Bonuses, ALostLifeGivesBackTheBadgesOfOwnedHelpers)
+{
+    StartOffering({});
+    // Owned in this mode: the baboon (slot 2) and the Indian (slot 1), not the brothers.
+    Lumo::ProfileRecord& profile = *Lumo::gProfiles.current;
+    profile.helpers[2 * 2 + 1] = profile.helpers[2 * 1 + 1] = 1;
+    Lumo::WidgetManager manager(nullptr);
+    manager.AddChild(stage.get());
+    auto disabled = [this] {
+        std::string flags;
+        for (size_t id = 1; id <= 3; ++id)
+            flags += stage->stageButtons[id]->disabled ? 'x' : '-';
+        return flags;
+    };
+    EXPECT_EQ(disabled(), "-x-");
+    ShiftChain(0, 500.0f);
+    stage->OnHelperButton(1);
+    stage->OnHelperButton(3);
+    EXPECT_EQ(disabled(), "xxx");
+
+    stage->OnDefeat();
+    EXPECT_EQ(Lumo::ProfileProgress(profile, Lumo::kProgressLives), 2) << "a life lost, the level again";
+    EXPECT_EQ(disabled(), "-x-");
+    SkipStartDelay();
+    ShiftChain(0, 500.0f);
+    sounds.clear();
+    stage->OnHelperButton(1);
+    EXPECT_EQ(SoundCount(Lumo::SOUND_FENIX_TR), 1);
+    EXPECT_EQ(disabled(), "xx-");
+    manager.RemoveChild(stage.get());
 }
 
 // The developer words start their bonuses and helpers.

@@ -167,19 +167,35 @@ TEST_F(GameAppTest, NewGameWhoseLevelDoesNotLoadGoesToTheMainMenu)
     EXPECT_TRUE(app->widgetManager->HasChild(app->screens[kScreenStage]));
 }
 
-TEST_F(GameAppTest, TheStageOfANewGameHasTheKeysOnceFadedIn)
+TEST_F(GameAppTest, TheScreenANewGameEndsOnHasTheKeysOnceFadedIn)
 {
-    // The new game's slot only asks for the stage, which lands in the stage's slot: the
-    // fade must hand the keys to it there (Escape and typed words reach the stage).
-    RegisterNewGameStarter([]() -> Widget* { return new NamedScreen("stage"); });
-    app->SwitchScreen(5, -1, 0);
-    app->FadeToScreen(kScreenNewGame, 5, 0);
-    FadeOutUpdates();
-    for (int n = 0; app->fade->state != CFade::kFinished && n < 1000; ++n)
-        app->fade->Update();
-    ASSERT_EQ(Slot(kScreenStage), "stage");
-    EXPECT_EQ(app->screens[kScreenNewGame], nullptr);
-    EXPECT_EQ(app->widgetManager->focusWidget, app->screens[kScreenStage]);
+    // The new game's slot only asks for the stage, which lands in the stage's slot, or,
+    // refused, for the main menu: the fade must hand the keys to the screen shown
+    // (Escape and typed words reach the stage, the menu's keys work).
+    struct Case {
+        const char* what;
+        NewGameStarter starter;
+        int shown;
+        const char* slot;
+    };
+    const Case cases[] = {
+        {"the level loads", []() -> Widget* { return new NamedScreen("stage"); }, kScreenStage, "stage"},
+        {"the level is refused", []() -> Widget* { return nullptr; }, kScreenMainMenu, "2:0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RegisterNewGameStarter(c.starter);
+        app->SwitchScreen(5, -1, 0);
+        app->FadeToScreen(kScreenNewGame, 5, 0);
+        FadeOutUpdates();
+        for (int n = 0; app->fade->state != CFade::kFinished && n < 1000; ++n)
+            app->fade->Update();
+        ASSERT_EQ(Slot(c.shown), c.slot);
+        EXPECT_EQ(app->screens[kScreenNewGame], nullptr);
+        EXPECT_EQ(app->fade->to, c.shown);
+        EXPECT_EQ(app->widgetManager->focusWidget, app->screens[c.shown]);
+        app->DestroyScreens();
+    }
 }
 
 TEST_F(GameAppTest, FocusPausesTheStageElseTheBonusLevel)

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -68,6 +72,32 @@ TEST(GameUtilities, GameRandomStepsFromItsSeed)
     EXPECT_EQ(GameRandom(10), 5);
 }
 
+// The sequences written out, worked by hand from the step (state × 123455, halved,
+// plus 512344345, all modulo 2^32): a saved replay of any level depends on them.
+TEST(GameUtilities, GameRandomGivesTheSameFirstValuesForEachSeed)
+{
+    struct Case {
+        uint32_t seed;
+        uint32_t states[4];
+        int hundreds[4];  // GameRandom(100) from the same seed
+    };
+    const Case cases[] = {
+        {0u, {512344345u, 2403699884u, 956726339u, 1037114967u}, {45, 84, 39, 67}},
+        {1u, {512406072u, 1918985981u, 1668946490u, 1321243964u}, {72, 81, 90, 64}},
+        {12345u, {1274370332u, 1880986635u, 1116459891u, 1892518079u}, {32, 35, 91, 79}},
+        {0xFFFFFFFFu, {2659766265u, 1814610236u, 1266091003u, 1919814011u}, {65, 36, 3, 11}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seed);
+        SetGameRandomSeed(c.seed);
+        for (uint32_t state : c.states)
+            EXPECT_EQ(GameRandomRaw(0xFFFFFFFFu), state);
+        SetGameRandomSeed(c.seed);
+        for (int value : c.hundreds)
+            EXPECT_EQ(GameRandom(100), value);
+    }
+}
+
 TEST(GameUtilities, GameRandomFamilyFollowsTheSameSequence)
 {
     // Each function draws one step and reduces it its own way; from the same seed
@@ -116,6 +146,43 @@ TEST(GameUtilities, IntPairRunsWhileBothAreSet)
     pair.Clear();
     EXPECT_EQ(pair.first, 0);
     EXPECT_EQ(pair.second, 0);
+}
+
+TEST(GameUtilities, HeapBlocksCanBeWrittenWholeAndFreed)
+{
+    for (size_t bytes : {size_t{0}, size_t{1}, size_t{4096}}) {
+        SCOPED_TRACE(bytes);
+        auto* block = static_cast<unsigned char*>(MemAlloc(bytes));
+        ASSERT_NE(block, nullptr) << "even an empty request gives a block of its own";
+        std::memset(block, 0xA5, bytes);
+        MemFree(block);
+    }
+    MemFree(nullptr);
+}
+
+// In a zone five hours east of UTC with no summer time, the day's seconds are UTC's
+// plus five hours: the local clock, not the machine's UTC.
+TEST(GameUtilities, DaySecondsFollowTheLocalClock)
+{
+    const char* saved = std::getenv("TZ");
+    const std::string previous = saved ? saved : "";
+    setenv("TZ", "<+05>-5", 1);
+    tzset();
+    int expected = 0, got = 0;
+    // Read again when a second turned between the two clocks.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::time_t before = std::time(nullptr);
+        got = GetDaySeconds();
+        expected = static_cast<int>((before + 5 * 3600) % 86400);
+        if (std::time(nullptr) == before)
+            break;
+    }
+    if (saved)
+        setenv("TZ", previous.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+    EXPECT_EQ(got, expected);
 }
 
 TEST(GameUtilities, FormatClockWritesHoursMinutesAndSeconds)

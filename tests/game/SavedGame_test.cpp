@@ -444,6 +444,12 @@ TEST_F(SavedGame, AContinueRequestRestoresOnlyTheProfilesSaveOfItsLevel)
         ASSERT_TRUE(StartStage());
         EXPECT_FALSE(Lumo::gContinueSavedGame);
         EXPECT_EQ(stage->chains[0].head->distance == saved, c.restored);
+        // A restored level was opened before: its new bonus (here the baboon) is not
+        // offered again, so the dialog's throw cannot replace an item restored in
+        // flight; a level started afresh offers it.
+        stage->texts["babuin_lev_2_1"] = stage->texts["babuin_lev_2_2"] = "the baboon";
+        ASSERT_TRUE(Tick());
+        EXPECT_EQ(stage->dialogRequests.size(), c.restored ? 0u : 1u);
     }
 }
 

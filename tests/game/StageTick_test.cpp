@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -313,6 +314,78 @@ TEST_F(StageTick, TypedWords)
         stage->dialogRequests.clear();
         Type(c.typed);
         c.check();
+    }
+}
+
+// Each developer word does its own thing and none of the others': after typing a word,
+// its effect holds and no other word's does.
+TEST_F(StageTick, EveryDeveloperWordHasItsOwnEffect)
+{
+    auto profileValue = [](auto field) { return Lumo::ProfileProgress(*Lumo::gProfiles.current, field); };
+    int livesBefore = 0;
+    auto gunKind = [this](int kind) { return stage->gun.current.kind == kind; };
+    struct Effect {
+        const char* word;
+        std::function<bool()> holds;
+    };
+    const Effect effects[] = {
+        {"replay",
+         [&] {
+             return stage->startDelay.second == stage->startDelay.first &&
+                    profileValue(Lumo::kProgressLives) == livesBefore;
+         }},
+        {"freeze", [this] { return stage->PauseRunning(); }},
+        {"snail", [this] { return stage->SlowRunning(); }},
+        {"retro", [this] { return stage->BackRunning(); }},
+        {"blast", [&] { return gunKind(Lumo::kKindBomb); }},
+        {"missile", [&] { return gunKind(Lumo::kKindRocket); }},
+        {"prism", [&] { return gunKind(Lumo::kKindRainbow); }},
+        {"primate", [this] { return stage->walkers[0].state == Lumo::kBirdOnPath; }},
+        {"hatchet", [this] { return stage->helper3Mode == 1; }},
+        {"losenow", [&] { return profileValue(Lumo::kProgressLives) == livesBefore - 1; }},
+        {"champ", [this] { return stage->victoryState == 1 && stage->progressFull; }},
+        {"chroma", [this] { return stage->colourBombColour >= 0; }},
+        {"brethren", [this] { return stage->brothersRun.second > 0; }},
+        {"cascade", [&] { return gunKind(Lumo::kKindFlush); }},
+        {"daggers", [this] { return stage->DaggersRunning(); }},
+        {"guide", [this] { return stage->GuideRunning(); }},
+        {"openall",
+         [&] {
+             return profileValue(Lumo::kProgressHighestChapter) ==
+                        static_cast<int>(Lumo::gStageTable.levelsPerStage.size()) - 1 &&
+                    profileValue(Lumo::kProgressHighestLevel) == Lumo::gStageTable.levelsPerStage.back() - 1;
+         }},
+        {"fullgauge", [this] { return stage->barShown == 75.0f; }},
+        {"heart", [this] { return SoundCount(Lumo::SOUND_LIVE_ADD) == 1; }},
+        {"trophy",
+         [this] {
+             return stage->dialogRequests.size() == 1 && stage->dialogRequests[0].id == 120 &&
+                    stage->dialogRequests[0].param == 1;
+         }},
+    };
+    static_assert(std::size(effects) == Lumo::CGame::kCheatWordCount);
+    ASSERT_GT(Lumo::gStageTable.levelsPerStage.size(), 1u);
+    auto holding = [&] {
+        std::string names;
+        for (const Effect& e : effects)
+            if (e.holds())
+                names += std::string(" ") + e.word;
+        return names;
+    };
+    for (const Effect& effect : effects) {
+        SCOPED_TRACE(effect.word);
+        Start();
+        Lumo::ProfileProgress(*Lumo::gProfiles.current, Lumo::kProgressHighestChapter) = 0;
+        Lumo::ProfileProgress(*Lumo::gProfiles.current, Lumo::kProgressHighestLevel) = 0;
+        ShiftChain(0, 500.0f);
+        ASSERT_TRUE(Tick(50));
+        Lumo::ClearTypedKeys();
+        sounds.clear();
+        stage->dialogRequests.clear();
+        livesBefore = profileValue(Lumo::kProgressLives);
+        ASSERT_EQ(holding(), "") << "before the word";
+        Type(effect.word);
+        EXPECT_EQ(holding(), std::string(" ") + effect.word);
     }
 }
 

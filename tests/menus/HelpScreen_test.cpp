@@ -18,6 +18,7 @@
 #include "game/core/Profiles.h"
 #include "game/help/HelpScreen.h"
 #include "game/menus/OptionsDialogs.h"
+#include "game/stage/Game.h"
 #include "graphics/Font.h"
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
@@ -325,6 +326,37 @@ TEST_F(HelpScreen, GunDemoDrivesFiresAtTheRightTurnAndSwapsAtTheLeft)
                           EXPECT_EQ(app->SoundCount(Lumo::SOUND_SWAP),
                                     static_cast<int>(std::count(events.begin(), events.end(), 'W')));
                           EXPECT_GE(outs, shots - 1);
+                      }}}));
+}
+
+// Opened from the in-game menu the page runs over a stage, through which the gun's
+// swap sounds; each swap is heard once, with a stage or without.
+TEST_F(HelpScreen, GunDemoSoundsEachSwapOnceWithOrWithoutAStage)
+{
+    ASSERT_TRUE(Run({{Showing(Lumo::kScreenLoading), [&] {
+                          for (bool overStage : {false, true}) {
+                              SCOPED_TRACE(overStage ? "over a stage" : "from the main menu");
+                              std::unique_ptr<Lumo::CGame> game;
+                              if (overStage) {
+                                  game = std::make_unique<Lumo::CGame>("game_st");
+                                  Lumo::gCurrentGame = game.get();
+                              }
+                              auto page = SeededPage(11);
+                              Lumo::CGun& gun = page->drivingGun;
+                              app->sounds.clear();
+                              int swaps = 0;
+                              for (int n = 1; n <= 1200; ++n) {
+                                  const bool wasFiring = gun.firing != 0;
+                                  const int current = gun.current.colour;
+                                  page->Update();
+                                  swaps += gun.current.colour != current && !wasFiring ? 1 : 0;
+                              }
+                              EXPECT_GE(swaps, 2);
+                              EXPECT_EQ(app->SoundCount(Lumo::SOUND_SWAP), swaps);
+                              page.reset();
+                              game.reset();
+                              Lumo::gCurrentGame = nullptr;
+                          }
                       }}}));
 }
 
