@@ -730,4 +730,9 @@ TEST_F(DataSetTest, StoryCaptionsNameOnlyHelpersTheirPictureShows)
                         << id << " names " << name.word << " over a picture without them";
                 }
         }
+    // Captions reworded to match their pictures still fit.
+    ExpectFitsItsBox({{"komics", "1intro_text_1", "FONT_TUTORIAL"},
+                      {"komics", "1intro_text_2", "FONT_TUTORIAL"},
+                      {"komics", "1defeat_text_0", "FONT_TUTORIAL"},
+                      {"komics", "2stage5_text_2", "FONT_TUTORIAL"}});
 }
