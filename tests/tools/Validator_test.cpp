@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -31,11 +32,13 @@
 #include "game/core/GameSettings.h"
 #include "game/core/IniFile.h"
 #include "game/core/LevelFile.h"
+#include "graphics/Graphics.h"
 #include "ranklet/LibraryConfig.h"
 #include "ranklet/RotXorHash.h"
 #include "resources/ImageLib.h"
 #include "resources/PakInterface.h"
 #include "tools/datasetbuilder/Chapters.h"
+#include "tools/datasetbuilder/ComicCast.h"
 #include "tools/datasetbuilder/SettingsTable.h"
 #include "tools/datasetbuilder/TextsTable.h"
 
@@ -148,6 +151,49 @@ protected:
         std::string error;
         EXPECT_TRUE(Lumo::ReadGameSettings(settings, table, error)) << error;
         return table;
+    }
+
+    // The texts of the table by id.
+    static std::map<std::string, std::string> Texts()
+    {
+        std::map<std::string, std::string> texts;
+        for (const Lumo::TextRecord& record : ReadTextTable("data/birds.ddt"))
+            texts.emplace(Field(record.id), Field(record.text));
+        return texts;
+    }
+
+    // Each text, wrapped in its box of the section as the screen draws it with the font
+    // (at the font's own line spacing), ends inside the box.
+    struct WrappedText {
+        const char* section;
+        std::string id;
+        const char* font;
+    };
+    static void ExpectFitsItsBox(const std::vector<WrappedText>& cases)
+    {
+        Lumo::ResourceManager manager(nullptr, std::make_unique<HeadlessServices>(nullptr));
+        ASSERT_TRUE(manager.ReadManifest("data/data.xml")) << manager.ErrorMessage();
+        ASSERT_TRUE(manager.LoadWholeGroup("Loading")) << manager.ErrorMessage();
+        const std::map<std::string, std::string> texts = Texts();
+        for (const WrappedText& c : cases) {
+            SCOPED_TRACE(c.id);
+            const std::vector<Lumo::ImageDescriptor> entries = ReadSection(c.section);
+            auto box = std::find_if(entries.begin(), entries.end(),
+                                    [&](const Lumo::ImageDescriptor& e) { return Field(e.name) == c.id; });
+            ASSERT_NE(box, entries.end()) << c.section << " has no box";
+            ASSERT_EQ(texts.count(c.id), 1u);
+            Lumo::Graphics g(nullptr);
+            g.SetFont(manager.RequireFont(c.font));
+            EXPECT_LE(g.MeasureWrappedText(texts.at(c.id), box->width), box->height)
+                << "\"" << texts.at(c.id) << "\" in " << box->width << " x " << box->height;
+        }
+        manager.FreeGroup("");
+    }
+
+    static std::string Lower(std::string text)
+    {
+        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+        return text;
     }
 
     // How many entries of the manifest's group are of the kind.
@@ -635,4 +681,58 @@ TEST_F(DataSetTest, ManifestGroupsLoadFromThePack)
     for (const auto& [id, record] : manager.Sounds())
         EXPECT_GE(static_cast<Lumo::ResourceManager::SoundRes*>(record)->soundId, 0) << id;
     manager.FreeGroup("");
+}
+
+// A shot takes the place of the bird it hits and knocks that bird out; a new player who
+// is not told fires at birds of the gun's own colour and sees nothing happen. The help
+// page's first text and the story page that shows how to play say so, and still fit.
+TEST_F(DataSetTest, HelpAndStoryTellThatTheShotTakesTheHitBirdsPlace)
+{
+    const std::map<std::string, std::string> texts = Texts();
+    const std::string help = Lower(texts.at("help_string_1"));
+    std::string story;
+    for (int i = 0; i < 3; ++i)
+        story += Lower(texts.at("2intro_text_" + std::to_string(i))) + " ";
+    for (const std::string& words : {help, story}) {
+        SCOPED_TRACE(words);
+        EXPECT_NE(words.find("takes its place"), std::string::npos);
+        EXPECT_NE(words.find("knocks it out"), std::string::npos);
+        EXPECT_NE(words.find("three"), std::string::npos);
+    }
+    ExpectFitsItsBox({{"help", "help_string_1", "FONT_TUTORIAL"},
+                      {"komics", "2intro_text_0", "FONT_TUTORIAL"},
+                      {"komics", "2intro_text_1", "FONT_TUTORIAL"},
+                      {"komics", "2intro_text_2", "FONT_TUTORIAL"}});
+}
+
+// The loading screen draws its text while the bar fills and still once the button is
+// there, so the words must not speak of loading still going on.
+TEST_F(DataSetTest, LoadingScreenTextReadsRightOnceLoadingIsDone)
+{
+    const std::string text = Lower(Texts().at("loading"));
+    EXPECT_EQ(text.find("loading"), std::string::npos) << text;
+    EXPECT_EQ(text.find("..."), std::string::npos) << text;
+    ExpectFitsItsBox({{"game_l", "loading", "FONT_GENERAL"}});
+}
+
+// A story caption that names a helper stands under a picture that shows that helper.
+TEST_F(DataSetTest, StoryCaptionsNameOnlyHelpersTheirPictureShows)
+{
+    const std::map<std::string, std::string> texts = Texts();
+    for (const Builder::ComicPage& page : Builder::kComicPages)
+        for (int i = 0; i < 3; ++i) {
+            const std::string id = std::string(page.name) + "_text_" + std::to_string(i);
+            ASSERT_EQ(texts.count(id), 1u) << id;
+            const int panel = i == 0 ? 0 : 1;
+            for (const Builder::ComicHelperName& name : Builder::kComicHelperNames)
+                if (texts.at(id).find(name.word) != std::string::npos) {
+                    EXPECT_TRUE(Builder::ComicPanelShows(page.name, panel, name.who))
+                        << id << " names " << name.word << " over a picture without them";
+                }
+        }
+    // Captions reworded to match their pictures still fit.
+    ExpectFitsItsBox({{"komics", "1intro_text_1", "FONT_TUTORIAL"},
+                      {"komics", "1intro_text_2", "FONT_TUTORIAL"},
+                      {"komics", "1defeat_text_0", "FONT_TUTORIAL"},
+                      {"komics", "2stage5_text_2", "FONT_TUTORIAL"}});
 }

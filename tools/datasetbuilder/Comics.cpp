@@ -15,6 +15,7 @@
 
 #include "tools/datasetbuilder/BirdsDraw.h"
 #include "tools/datasetbuilder/BirdsKit.h"
+#include "tools/datasetbuilder/ComicCast.h"
 #include "tools/datasetbuilder/Paint.h"
 
 namespace Builder {
@@ -626,6 +627,51 @@ void Baboon(cairo_t* cr, double x, double y, double s)
     cairo_restore(cr);
 }
 
+// The twin sailors, side by side in their bandanas.
+void Twins(cairo_t* cr, double x, double y, double size)
+{
+    for (int k = 0; k < 2; ++k) {
+        BirdPose p;
+        p.colour = k ? 4 : 1;
+        p.x = x + (k ? 25 : -25) * size / 1.35;
+        p.y = y;
+        p.size = size;
+        p.yaw = -0.5;
+        p.angry = true;
+        p.wing = 0.5;
+        p.bandana = k ? 0xE8342A : 0x2F7BEF;
+        DrawBird(cr, p);
+    }
+}
+
+// The helpers the table places in a panel, standing on its ground.
+void Helpers(cairo_t* cr, const std::string& page, int panel, double w)
+{
+    for (const ComicHelperPlace& h : kComicHelpers) {
+        if (page != h.page || h.panel != panel)
+            continue;
+        switch (h.who) {
+        case ComicHelper::Baboon:
+            Baboon(cr, w * h.x, 262, h.scale);
+            break;
+        case ComicHelper::Twins:
+            Twins(cr, w * h.x, 262, h.scale);
+            break;
+        case ComicHelper::Chief:
+            IndianBird(cr, w * h.x, 262, h.scale);
+            break;
+        }
+    }
+}
+
+// A gold coin, as the birds carry them off.
+void Coin(cairo_t* cr, double x, double y, double r)
+{
+    PaintGlow(cr, x, y, r * 2.2, FromHex(0xFFE27A), 0.5);
+    EllipsePath(cr, x, y, r, r * 0.8);
+    PaintBody(cr, MakeRamp(FromHex(0xF2C230)), x, y, r, 1.2);
+}
+
 // Jungle leaves framing a scene: big fronds from the lower corners and vines from the top.
 void Foliage(cairo_t* cr, double w, double h)
 {
@@ -866,8 +912,8 @@ struct ComicPage {
 std::vector<ComicPage> Pages()
 {
     std::vector<ComicPage> pages;
-    // Introduction: the happy harbour, the storm of bombs; the birds marched away, and
-    // the hero in the launcher with friends ready to free them.
+    // Introduction: the happy harbour, the flock making off with the festival chest; the
+    // birds marched away, and the hero in the launcher with friends ready to win it back.
     pages.push_back({"1intro",
                      [](cairo_t* cr, double w, double h) {
                          Landscape(cr, 0, w, h, 150, 230);
@@ -879,11 +925,19 @@ std::vector<ComicPage> Pages()
                          Flyer(cr, 6, 300, 95, 0.8, 0.9, 0.2);
                      },
                      [](cairo_t* cr, double w, double h) {
-                         Landscape(cr, 5, w, h, 150, 235);
-                         SkullCloud(cr, w * 0.5, 70, 1.2, true);
-                         for (int k = 0; k < 3; ++k)
-                             DrawBombWalker(cr, 90 + k * 80, 240 + (k % 2) * 12, k * 1.2, -kPi * 0.6, 22, 1.0);
-                         Bird(cr, 2, 320, 262, 1.1, -0.6, 1.2, false, false, 0.9);
+                         // The flock at the festival chest, making off with its coins.
+                         Landscape(cr, 0, w, h, 150, 230);
+                         Chest(cr, w * 0.74, 258, 1.3);
+                         for (int k = 0; k < 3; ++k) {
+                             const double x = 70 + k * 62, y = 262 - (k % 2) * 8;
+                             Bird(cr, (k * 2 + 1) % 7, x, y, 1.1, -0.6, 1.0, false, true, 0.5);
+                             Coin(cr, x - 20, y - 6, 7);
+                         }
+                         for (int k = 0; k < 2; ++k) {
+                             const double x = 110 + k * 110, y = 75 + k * 30;
+                             Flyer(cr, k ? 4 : 6, x, y, 0.85, -0.9, k ? 0.2 : 1.0);
+                             Coin(cr, x, y + 26, 7);
+                         }
                      }});
     pages.push_back({"2intro",
                      [](cairo_t* cr, double w, double h) {
@@ -909,9 +963,11 @@ std::vector<ComicPage> Pages()
                              Landscape(cr, stage, w, h, 150, 228);
                              if (stage == 3)
                                  Ship(cr, w * 0.42, 165, 0.5, true);
-                             for (int k = 0; k < 3; ++k)
-                                 Bird(cr, (stage + k * 2) % 7, 90 + k * 95, 264, 1.2, 0.6 - k * 0.5, k == 1 ? 0.9 : 0.2,
-                                      k == 1, false, k == 1 ? 0.5 : 0);
+                             // Two birds where a new helper joins the crew, three otherwise.
+                             const bool helper = stage == 1 || stage >= 5;
+                             for (int k = 0; k < (helper ? 2 : 3); ++k)
+                                 Bird(cr, (stage + k * 2) % 7, 90 + k * (helper ? 80 : 95), 264, 1.2, 0.6 - k * 0.5,
+                                      k == 1 ? 0.9 : 0.2, k == 1, false, k == 1 ? 0.5 : 0);
                          }});
         pages.push_back({"2stage" + std::to_string(stage),
                          [stage](cairo_t* cr, double w, double h) {
@@ -925,26 +981,9 @@ std::vector<ComicPage> Pages()
                          [stage](cairo_t* cr, double w, double h) {
                              Landscape(cr, stage, w, h, 150, 228);
                              HeroInCradle(cr, (stage + 3) % 7, w * 0.34, 264, 1.3);
-                             if (stage == 1) {
-                                 Baboon(cr, w * 0.74, 262, 1.3);
-                             } else if (stage == 5) {
-                                 for (int k = 0; k < 2; ++k) {
-                                     BirdPose p;
-                                     p.colour = k ? 4 : 1;
-                                     p.x = w * 0.7 + k * 50;
-                                     p.y = 262;
-                                     p.size = 1.35;
-                                     p.yaw = -0.5;
-                                     p.angry = true;
-                                     p.wing = 0.5;
-                                     p.bandana = k ? 0xE8342A : 0x2F7BEF;
-                                     DrawBird(cr, p);
-                                 }
-                             } else if (stage == 6) {
-                                 IndianBird(cr, w * 0.76, 262, 1.35);
-                             } else {
+                             // The helpers of chapters 2, 6 and 7 come from the table.
+                             if (stage >= 2 && stage <= 4)
                                  Bird(cr, (stage + 5) % 7, w * 0.76, 262, 1.3, -0.5, 1.0, false, true);
-                             }
                          }});
     }
     // The end: the last bomb bursts into fireworks and the birds fly free; then the ship
@@ -975,9 +1014,10 @@ std::vector<ComicPage> Pages()
                          Landscape(cr, 0, w, h, 150, 225);
                          Firework(cr, w * 0.25, 60, 36, 0xFFD04A);
                          Firework(cr, w * 0.75, 50, 30, 0x9A7AFF);
-                         for (int k = 0; k < 7; ++k)
-                             Bird(cr, k, 40 + k * 48, 262 - (k % 2) * 14, 1.0, (k % 3 - 1) * 0.4, 1.1, true, false,
-                                  0.5);
+                         // Two birds dance with the whole crew (the helpers come from the table).
+                         for (int k = 0; k < 2; ++k)
+                             Bird(cr, k ? 5 : 2, w * (k ? 0.66 : 0.29), 262 - 10 * k, 1.0, (k ? -0.4 : 0.4), 1.1, true,
+                                  false, 0.5);
                      }});
     // Defeat: the bombs reach the temple and a blast sends everyone flying; under the rain
     // the hero gets up again.
@@ -1017,7 +1057,17 @@ void BuildComics(DataSet& set)
         pages.size(),
         [&](size_t i) {
             auto picture = std::make_unique<Canvas>(800, 600);
-            DrawPage(picture->cr(), pages[i].left, pages[i].right);
+            const ComicPage& page = pages[i];
+            DrawPage(
+                picture->cr(),
+                [&](cairo_t* cr, double w, double h) {
+                    page.left(cr, w, h);
+                    Helpers(cr, page.name, 0, w);
+                },
+                [&](cairo_t* cr, double w, double h) {
+                    page.right(cr, w, h);
+                    Helpers(cr, page.name, 1, w);
+                });
             return picture;
         },
         [&](size_t i, Canvas& picture) {

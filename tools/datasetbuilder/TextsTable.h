@@ -2,7 +2,7 @@
 // Every text the game looks up, by id, with its words: the captions, labels, buttons,
 // dialogs and help of the screens, the story pages, the trophies, the level names and
 // the notes that introduce each bonus and helper. The story: a cheeky flock has carried
-// the festival treasure of Parrot Bay off toward the old fort, and the harbour's captain
+// the festival treasure of Parrot Bay off to the old volcano temple, and the harbour's captain
 // wins it back with the pier cannon, chapter by chapter, with a baboon, twin sailors and
 // the island's chief joining the crew on the way.
 //
@@ -30,7 +30,7 @@ struct FixedText {
 // Texts of the screens and dialogs, by where they show.
 inline constexpr FixedText kScreenTexts[] = {
     // Loading screen.
-    {"loading", "Loading the harbour..."},
+    {"loading", "Welcome to Parrot Bay!"},
     {"click_here", "Click to set sail!"},
     // Main menu: the greeting ("<welcome>, <name>"), its buttons and its dialogs.
     {"welcome", "Welcome aboard"},
@@ -120,7 +120,7 @@ inline constexpr FixedText kScreenTexts[] = {
     {"sound_by", "Sound effects shaped from waves and noise"},
     {"copyright", "Thank you for playing! Lumo Games"},
     // Help screen: one line beside each little demonstration.
-    {"help_string_1", "Shoot a bird into a line. Three or more of one colour fly home together."},
+    {"help_string_1", "Hit the odd bird between two of your colour: yours takes its place and knocks it out. Three of a colour fly home!"},
     {"help_string_2", "Move the mouse to roll your cannon. Left click shoots, right click swaps your two birds."},
     {"help_string_3", "Catch falling treasures and bonuses with your cannon."},
     {"help_string_4", "Clear every line before its leader reaches the fort gate!"},
@@ -218,11 +218,11 @@ inline constexpr ComicPage kComicPages[] = {
     {"1intro",
      {"Sunrise in Parrot Bay. The whole harbour is getting ready for the Great Festival.",
       "But a cheeky flock of birds has grabbed the festival treasure!",
-      "Marching in long lines, they carry the coins off toward the old fort."}},
+      "Marching in long lines, they carry the coins off across the island."}},
     {"2intro",
-     {"Captain, the harbour needs you! Take your place at the cannon on the pier.",
-      "Shoot birds into the lines. Three or more of one colour fly happily home.",
-      "Clear every line before its leader reaches the fort gate. Good luck!"}},
+     {"Captain, the harbour needs you! Take the cannon on the pier and aim at the odd bird between two of your colour.",
+      "Your bird takes its place and knocks it out. Three or more of a colour fly home!",
+      "Clear every line before it reaches the gate. Good luck!"}},
     {"1stage1",
      {"The birds have fled into the jungle with half of the treasure.",
       "Bobo the baboon swings down from a palm tree. He wants to help!",
@@ -253,7 +253,7 @@ inline constexpr ComicPage kComicPages[] = {
       "Thunder, rain and birds everywhere!"}},
     {"2stage5",
      {"Hold on to your hat!", "In the storm every line is long and fast.",
-      "Stomp, shoot and swap. The fort is close!"}},
+      "Stomp, shoot and swap. The temple is close!"}},
     {"1stage6",
      {"The storm clears. The treasure is in the old volcano temple!", "Chief Kai of the island offers his lucky axes.",
       "This is the last stretch, captain."}},
@@ -267,7 +267,7 @@ inline constexpr ComicPage kComicPages[] = {
      {"The whole bay cheers for its brave captain.", "Bobo, Coco, Nut and Chief Kai dance on the pier.",
       "Thank you for playing! Now go and win every trophy."}},
     {"1defeat",
-     {"Oh no! The birds slipped into the fort with the treasure.", "The harbour is very quiet tonight.",
+     {"Oh no! The birds slipped into the temple with the treasure.", "The harbour is very quiet tonight.",
       "But a true captain never gives up."}},
     {"2defeat",
      {"Rest, mend the cannon and try again.", "The birds will be back, and so will you!",
