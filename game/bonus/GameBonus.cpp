@@ -197,6 +197,8 @@ void CGameBonus::OnAttach(WidgetManager* manager)
         menuButton->SetColor(0, Color(255, 255, 255, 235));
         menuButton->SetColor(1, Color(255, 255, 255));
         menuButton->SetColor(2, Color(245, 245, 245));
+        // Without a picture of its own the label stands on the HUD's plaque.
+        menuButton->frameless = true;
         SetupButton(menuButton, menuRect, "menu", FONT_GENERAL, "menu");
     }
     if (manager)

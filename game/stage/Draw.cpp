@@ -227,6 +227,8 @@ void CGame::CreateStageButtons()
     menu->SetColor(1, Color(255, 255, 255));
     menu->SetColor(2, Color(245, 245, 245));
     menu->SetHandCursor(true);
+    // The label stands on the HUD's own plaque, painted with the scenery.
+    menu->frameless = true;
     stageButtons[0] = menu;
     static constexpr const char* kImages[3] = {"btn_babuin", "btn_brother", "btn_indian"};
     for (int i = 1; i <= 3; ++i) {

@@ -541,6 +541,20 @@ TEST_F(StageDraw, StageButtonsComeWithTheStageAndBadgesNeedTheirHelper)
     EXPECT_FALSE(baboon.disabled);
     EXPECT_TRUE(stage->stageButtons[2]->disabled);
     EXPECT_TRUE(stage->stageButtons[3]->disabled);
+    // The menu's label stands on the HUD's plaque: the button paints no box over it.
+    Lumo::ButtonWidget& menu = *stage->stageButtons[0];
+    menu.Resize(0, 0, 60, 24);
+    std::unique_ptr<Lumo::MemoryImage> plaque = Picture(60, 24);
+    uint32_t* pixels = plaque->GetPixels();
+    std::fill(pixels, pixels + 60 * 24, 0xFF1E6E8Cu);
+    plaque->MarkBitsChanged();
+    {
+        Lumo::Graphics g(plaque.get());
+        menu.Draw(&g);
+    }
+    pixels = plaque->GetPixels();
+    for (int at : {0, 61, 60 * 12, 60 * 12 + 59, 60 * 24 - 1})
+        EXPECT_EQ(pixels[at], 0xFF1E6E8Cu) << "pixel " << at;
     // Taken off the manager with the stage, kept by it.
     manager.RemoveChild(stage.get());
     for (Lumo::ButtonWidget* button : stage->stageButtons)
