@@ -25,6 +25,7 @@
 #include "game/effects/ParticleTypes.h"
 #include "game/app/StageImages.h"
 #include "graphics/MemoryImage.h"
+#include "platform/threads.h"
 #include "platform/time.h"
 #include "platform/window.h"
 #include "ranklet/Exports.h"
@@ -70,12 +71,7 @@ GameApp::~GameApp()
         delete fade;
         fade = nullptr;
     }
-    // The display's actual mode goes into the current profile, when there is one.
-    if (!gProfiles.records.empty() && gProfiles.current && (display != nullptr) &&
-        static_cast<bool>(gOptionFullScreen) == windowedNow) {
-        gOptionFullScreen = windowedNow ? 0 : 1;
-        gProfiles.current->fullScreen = gOptionFullScreen;
-    }
+    TakeDisplayModeIntoProfile();
     delete gParticleSystem;
     gParticleSystem = nullptr;
     FreeParticleTypes();
@@ -89,9 +85,16 @@ GameApp::~GameApp()
     commonBank = onDemandBank = nullptr;
     catalogue = nullptr;
     gStageImageRefs = StageImages{};
+    // Written already when the exit went through StopApp (and told there on failure).
     if (scoreLibraryStarted)
         RZHScoreFInit();
-    SaveAndClearProfiles();
+    if (exitWritesTried) {
+        gProfiles.records.clear();
+        gProfiles.current = nullptr;
+        gProfiles.header.count = 0;
+    } else {
+        SaveAndClearProfiles();
+    }
     IniFreeCache();
     if (resourceManager)
         resourceManager->FreeGroup("");
@@ -104,6 +107,42 @@ GameApp::~GameApp()
     gStageTable = StageTable{};
     if (gGameApp == this)
         gGameApp = nullptr;
+}
+
+void GameApp::TakeDisplayModeIntoProfile()
+{
+    if (!gProfiles.records.empty() && gProfiles.current && (display != nullptr) &&
+        static_cast<bool>(gOptionFullScreen) == windowedNow) {
+        gOptionFullScreen = windowedNow ? 0 : 1;
+        gProfiles.current->fullScreen = gOptionFullScreen;
+    }
+}
+
+void GameApp::StopApp()
+{
+    // Only the running game on its own thread can show a dialog and wait for it; a stop
+    // from elsewhere, a failed start or a second stop ends at once (the files are then
+    // written by the destructor).
+    const bool running = !shuttingDown && !startFailed && !deferredStop && loading.loadingHandled &&
+                         fade != nullptr && (mainThreadId == 0 || GetCurrentThreadId() == mainThreadId);
+    if (exitWritesTried || !running) {
+        LumoAppBase::StopApp();
+        return;
+    }
+    exitWritesTried = true;
+    TakeDisplayModeIntoProfile();
+    const bool profilesWritten = SaveProfiles();
+    // The score library writes its tables as it stops; it is stopped once.
+    const bool scoresWritten = !scoreLibraryStarted || RZHScoreFInit();
+    scoreLibraryStarted = false;
+    if (profilesWritten && scoresWritten) {
+        LumoAppBase::StopApp();
+        return;
+    }
+    DebugPrintf("exit: %s%s could not be written\n", profilesWritten ? "" : "profile.dat ",
+                scoresWritten ? "" : "the score tables ");
+    if (!TellExitWriteFailure(this, !profilesWritten, !scoresWritten))
+        LumoAppBase::StopApp();
 }
 
 void GameApp::SetLoadingProgress(float value) { gLoadingProgress = value; }

@@ -48,6 +48,12 @@ public:
     void LayoutButton(ButtonWidget* button, Rect& rect, const char* name, Font* font, const char* textId,
                       CEngineImageBase* bank);
 
+    // Before the program goes, the player's files (profile.dat, the score tables) are
+    // written; when a write fails the player is told in the game's own dialog, whose
+    // answer ends the program. A second stop, or one without the game running, ends it
+    // at once.
+    void StopApp() override;
+
     // True when the start failed (a message has been shown): the program then exits
     // with a failure status, also after a stop deferred from the loading thread.
     bool StartFailed() const { return startFailed; }
@@ -67,8 +73,12 @@ protected:
     // The icon the data set draws, set as the window's big icon.
     void ApplyProgramIcon();
 
+    // The display's actual mode goes into the current profile, when there is one.
+    void TakeDisplayModeIntoProfile();
+
     std::atomic<bool> startFailed{false};
     bool scoreLibraryStarted = false;
+    bool exitWritesTried = false;
 };
 
 // The one game application, set at the start of GameApp::Init.

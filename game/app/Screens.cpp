@@ -32,6 +32,20 @@ NewGameStarter FindNewGameStarter() { return gNewGameStarter; }
 
 void RegisterComicTargetSetter(ComicTargetSetter setter) { gComicTargetSetter = setter; }
 
+namespace {
+ExitWriteFailureTeller gExitWriteFailureTeller = nullptr;
+}
+
+void RegisterExitWriteFailureTeller(ExitWriteFailureTeller teller) { gExitWriteFailureTeller = teller; }
+
+bool TellExitWriteFailure(GameApp* app, bool profilesFailed, bool scoresFailed)
+{
+    if (!gExitWriteFailureTeller)
+        return false;
+    gExitWriteFailureTeller(app, profilesFailed, scoresFailed);
+    return true;
+}
+
 bool SetComicTarget(const char* name, int nextScreen)
 {
     if (!gComicTargetSetter)

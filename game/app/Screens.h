@@ -44,4 +44,12 @@ using ComicTargetSetter = void (*)(const char* name, int nextScreen);
 void RegisterComicTargetSetter(ComicTargetSetter setter);
 bool SetComicTarget(const char* name, int nextScreen);
 
+// Tells the player that the files written at exit could not all be written (which of
+// them failed) in a dialog whose answer stops the application; registered by the menus.
+// False, and nothing shown, without one.
+class GameApp;
+using ExitWriteFailureTeller = void (*)(GameApp* app, bool profilesFailed, bool scoresFailed);
+void RegisterExitWriteFailureTeller(ExitWriteFailureTeller teller);
+bool TellExitWriteFailure(GameApp* app, bool profilesFailed, bool scoresFailed);
+
 }  // namespace Lumo

@@ -6,6 +6,7 @@
 #include "core/Debug.h"
 #include "game/core/GameFiles.h"
 #include "game/core/GameSettings.h"
+#include "platform/files.h"
 
 namespace Lumo {
 
@@ -69,8 +70,10 @@ ProfileParse ParseProfiles(const uint8_t* data, size_t size, ProfileList& list)
     ProfileHeader header;
     std::memcpy(&header, data, sizeof header);
     header.currentName[kProfileNameSize - 1] = '\0';
+    // Records beyond the count are as much a sign of damage as missing ones: taking the
+    // count would drop them at the next save.
     if (header.recordSize != kProfileRecordSize || header.count < 0 ||
-        (size - sizeof header) / sizeof(ProfileRecord) < static_cast<size_t>(header.count))
+        size - sizeof header != static_cast<size_t>(header.count) * sizeof(ProfileRecord))
         return ProfileParse::Damaged;
     list.header = header;
     if (header.count == 0)
@@ -95,10 +98,28 @@ ProfileParse ParseProfiles(const uint8_t* data, size_t size, ProfileList& list)
     return ProfileParse::Loaded;
 }
 
+namespace {
+
+// A copy of the damaged file beside it; true when one was kept (its place remembered).
+bool KeepDamagedProfiles(const FileBuffer& damaged)
+{
+    const std::string kept =
+        PlatformKeepDamagedCopy(damaged.name.c_str(), damaged.data.data(), damaged.data.size());
+    if (kept.empty())
+        return false;
+    gProfiles.damagedCopy = kept;
+    gProfiles.keepDamagedFile = false;
+    return true;
+}
+
+}  // namespace
+
 bool LoadProfiles(const std::string& path)
 {
     gProfiles.fileName = path;
     gProfiles.keepDamagedFile = false;
+    gProfiles.damagedCopy.clear();
+    gProfiles.damagedUntold = false;
     gProfiles.records.clear();
     gProfiles.current = nullptr;
     gProfiles.header = ProfileHeader{};
@@ -109,8 +130,15 @@ bool LoadProfiles(const std::string& path)
     case ProfileParse::Loaded: return true;
     case ProfileParse::Empty: return false;
     case ProfileParse::Damaged:
-        DebugPrintf("LoadProfiles: %s is damaged; it is kept as %s.bad\n", path.c_str(), path.c_str());
-        gProfiles.keepDamagedFile = true;
+        gProfiles.damagedUntold = true;
+        if (KeepDamagedProfiles(buffer)) {
+            DebugPrintf("LoadProfiles: %s is damaged; a copy is kept as %s\n", path.c_str(),
+                        gProfiles.damagedCopy.c_str());
+        } else {
+            DebugPrintf("LoadProfiles: %s is damaged and no copy of it could be kept; it is not replaced\n",
+                        path.c_str());
+            gProfiles.keepDamagedFile = true;
+        }
         return false;
     }
     return false;
@@ -122,13 +150,10 @@ bool SaveProfiles()
         return false;
     if (gProfiles.keepDamagedFile) {
         FileBuffer old{gProfiles.fileName, {}};
-        if (ReadWholeFile(old, false)) {
-            old.name = gProfiles.fileName + ".bad";
-            if (!WriteWholeFile(old, WholeFileWrite::Replace)) {
-                DebugPrintf("SaveProfiles: could not keep the damaged %s; it is not replaced\n",
-                            gProfiles.fileName.c_str());
-                return false;
-            }
+        if (ReadWholeFile(old, false) && !KeepDamagedProfiles(old)) {
+            DebugPrintf("SaveProfiles: could not keep the damaged %s; it is not replaced\n",
+                        gProfiles.fileName.c_str());
+            return false;
         }
         gProfiles.keepDamagedFile = false;
     }

@@ -64,9 +64,13 @@ struct ProfileList {
     ProfileRecord* current = nullptr;
     ProfileHeader header{};
     std::string fileName;
-    // The file read at load was damaged: it is kept as <file>.bad before the first
-    // save replaces it.
+    // The file read at load was damaged and no copy of it could be kept yet: the next
+    // save keeps one first, and replaces nothing while it cannot.
     bool keepDamagedFile = false;
+    // Where the copy of the damaged file was kept (empty: none was kept).
+    std::string damagedCopy;
+    // The player has yet to be told that the file read at load was damaged.
+    bool damagedUntold = false;
 };
 extern ProfileList gProfiles;
 
@@ -75,9 +79,11 @@ int32_t& ProfileProgress(ProfileRecord& profile, ProgressKind kind);
 int32_t ProfileProgress(const ProfileRecord& profile, ProgressKind kind);
 
 // Reads the list from `path` (remembered for saving). False, with an empty list, when
-// the file is missing, damaged (shorter than its header and records, a negative
-// count, a record size other than 168) or holds no record; a damaged file is left
-// untouched. When the stored current name matches no record, the first is current.
+// the file is missing, damaged (not exactly its header and records long, a negative
+// count, a record size other than 168) or holds no record. A damaged file is left
+// untouched, a copy of it is kept aside (<file>.bad, then .bad1, .bad2, ...) and
+// damagedUntold is set. When the stored current name matches no record, the first is
+// current.
 bool LoadProfiles(const std::string& path);
 // Writes the list through a temporary file renamed over the file; false (and a debug
 // line) when that fails, the old file then being whole.

@@ -1,5 +1,8 @@
 #include "game/menus/Confirmations.h"
 
+#include <string>
+#include <utility>
+
 #include "audio/MusicInterface.h"
 #include "core/Debug.h"
 #include "game/app/GameApp.h"
@@ -29,6 +32,10 @@ constexpr CConfirmDialog::Layout kUniqLayout{
     "CDialogUniqName", kDialogUniqName, "prof_tit_uniq", "prof_uniq", "ok", nullptr, 130, 0, 155, 30};
 constexpr CConfirmDialog::Layout kSaveFailedLayout{
     "CDialogSaveFailed", kDialogConfirm, "save_fail_tit", "save_fail_text", "ok", nullptr, 130, 0, 155, 30};
+constexpr CConfirmDialog::Layout kExitSaveFailedLayout{
+    "CDialogExitSaveFailed", kDialogConfirm, "exit_fail_tit", "exit_fail_text", "ok", nullptr, 130, 0, 155, 30};
+constexpr CConfirmDialog::Layout kProfileDamagedLayout{
+    "CDialogProfileDamaged", kDialogConfirm, "prof_damaged_tit", "prof_damaged_text", "ok", nullptr, 130, 0, 155, 30};
 
 }  // namespace
 
@@ -175,5 +182,56 @@ CDialogUniqName::CDialogUniqName(GameApp* app) : CConfirmDialog(kUniqLayout, app
 // ---- the adventure could not be saved ----
 
 CDialogSaveFailed::CDialogSaveFailed(GameApp* app) : CConfirmDialog(kSaveFailedLayout, app) {}
+
+// ---- the files of the exit could not be written ----
+
+CDialogExitSaveFailed::CDialogExitSaveFailed(GameApp* app, bool profilesFailed, bool scoresFailed)
+    : CConfirmDialog(kExitSaveFailedLayout, app)
+{
+    std::string text;
+    for (const auto& [failed, id] : {std::pair{profilesFailed, "exit_fail_players"},
+                                     std::pair{scoresFailed, "exit_fail_scores"}})
+        if (failed)
+            text += std::string(text.empty() ? "" : " ") + DialogText(app, id);
+    body = text + (text.empty() ? "" : " ") + body;
+}
+
+void CDialogExitSaveFailed::OnFadedOut(int state)
+{
+    GameApp* app = application;
+    RemoveSelf();
+    // Whatever the answer, the program goes on ending.
+    if (app)
+        app->StopApp();
+}
+
+void ShowExitSaveFailure(GameApp* app, bool profilesFailed, bool scoresFailed)
+{
+    if (!app)
+        return;
+    (new CDialogExitSaveFailed(app, profilesFailed, scoresFailed))
+        ->ShowCentred(CGameDialog::kSmallWidth, CGameDialog::kSmallHeight);
+}
+
+// ---- the players' file was damaged ----
+
+CDialogProfileDamaged::CDialogProfileDamaged(GameApp* app) : CConfirmDialog(kProfileDamagedLayout, app)
+{
+    // The place is the player's own path: joined to the text, never used as a format.
+    if (gProfiles.damagedCopy.empty())
+        body = DialogText(app, "prof_damaged_unkept");
+    else
+        body = std::string(DialogText(app, "prof_damaged_text")) + " " + gProfiles.damagedCopy;
+}
+
+void ShowPendingProfileDamage(GameApp* app)
+{
+    if (!gProfiles.damagedUntold || !app)
+        return;
+    gProfiles.damagedUntold = false;
+    DebugPrintf("profiles: the player file was damaged; its copy is %s\n",
+                gProfiles.damagedCopy.empty() ? "not kept" : gProfiles.damagedCopy.c_str());
+    (new CDialogProfileDamaged(app))->ShowCentred(CGameDialog::kSmallWidth, CGameDialog::kSmallHeight);
+}
 
 }  // namespace Lumo

@@ -80,6 +80,27 @@ public:
     explicit CDialogSaveFailed(GameApp* app);
 };
 
+// Tells that the files written at exit (the players, the high scores) could not all be
+// written; its "ok" ends the program.
+class CDialogExitSaveFailed : public CConfirmDialog {
+public:
+    CDialogExitSaveFailed(GameApp* app, bool profilesFailed, bool scoresFailed);
+
+protected:
+    void OnFadedOut(int state) override;
+};
+// Shows CDialogExitSaveFailed (the teller GameApp::StopApp calls).
+void ShowExitSaveFailure(GameApp* app, bool profilesFailed, bool scoresFailed);
+
+// Tells, over the main menu, that the players' file read at the start was damaged, and
+// where its copy was kept (or that none could be kept and the file is left alone).
+class CDialogProfileDamaged : public CConfirmDialog {
+public:
+    explicit CDialogProfileDamaged(GameApp* app);
+};
+// Shows CDialogProfileDamaged once, when the file read at the start was damaged.
+void ShowPendingProfileDamage(GameApp* app);
+
 // Set when quitting could not save the adventure. The main menu tells the player once it
 // is shown: a dialog opened during the screen fade would end up under the new screen.
 extern bool gQuitSaveFailed;

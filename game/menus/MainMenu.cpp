@@ -311,6 +311,8 @@ void CMainMenu::Update()
         firstPlayer = false;
         OpenNameDialog();
     }
+    // Over the name dialog: a damaged file must not pass for a first start.
+    ShowPendingProfileDamage(application);
     ShowPendingSaveFailure(application);
     if (application && application->widgetManager) {
         // The pointer where the widget tree last saw it, on the picture's own scale.

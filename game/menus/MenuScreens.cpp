@@ -2,6 +2,7 @@
 
 #include "game/app/Screens.h"
 #include "game/menus/ComicPages.h"
+#include "game/menus/Confirmations.h"
 #include "game/menus/ContinueScreen.h"
 #include "game/menus/LevelResults.h"
 #include "game/menus/LoadingScreen.h"
@@ -35,6 +36,7 @@ void RegisterMenuScreens()
     RegisterScreenMaker(kScreenComics, MakeComics);
     RegisterScreenMaker(kScreenTrophies, MakeTrophies);
     RegisterScreenMaker(kScreenScores, MakeScores);
+    RegisterExitWriteFailureTeller(ShowExitSaveFailure);
 }
 
 }  // namespace Lumo

@@ -125,6 +125,7 @@ TEST_F(ProfileList, DamagedFilesAreRefusedUntouchedAndKeptAtTheFirstSave)
         {"count beyond the file", withInt(0, 2)},
         {"negative count", withInt(0, -1)},
         {"another record size", withInt(16, 160)},
+        {"bytes beyond its records", goodText + "x"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -146,6 +147,69 @@ TEST_F(ProfileList, DamagedFilesAreRefusedUntouchedAndKeptAtTheFirstSave)
     EXPECT_FALSE(LoadProfiles("profile.dat"));
     EXPECT_TRUE(SaveProfiles());
     EXPECT_FALSE(std::filesystem::exists("profile.dat.bad"));
+}
+
+TEST_F(ProfileList, ACountBelowTheRecordsIsDamageAndLosesNoPlayer)
+{
+    for (const char* name : {"Ann", "Bob", "Cy"})
+        ASSERT_TRUE(CreateProfile(name));
+    std::vector<uint8_t> bytes = EncodeProfiles(gProfiles);
+    const int32_t one = 1;
+    std::memcpy(bytes.data(), &one, 4);
+    const std::string three(bytes.begin(), bytes.end());
+    WriteFile("profile.dat", three);
+
+    EXPECT_FALSE(LoadProfiles("profile.dat"));
+    EXPECT_TRUE(gProfiles.records.empty());
+    EXPECT_TRUE(gProfiles.damagedUntold);
+    // Kept when it is read, before anything could be written over it.
+    EXPECT_EQ(ReadFile("profile.dat.bad"), three);
+    EXPECT_EQ(gProfiles.damagedCopy, std::filesystem::canonical("profile.dat.bad").string());
+    ASSERT_TRUE(CreateProfile("New"));
+    ASSERT_TRUE(SaveProfiles());
+    EXPECT_EQ(ReadFile("profile.dat.bad"), three);
+}
+
+TEST_F(ProfileList, EveryDamagedFileIsKeptUnderANameOfItsOwn)
+{
+    // A link planted under a free name is passed over, never written through.
+    WriteFile("victim", "keep me");
+    std::filesystem::create_symlink("victim", "profile.dat.bad2");
+    const std::vector<std::pair<std::string, std::string>> rounds = {
+        {"first damage", "profile.dat.bad"},
+        {"second damage", "profile.dat.bad1"},
+        {"third damage", "profile.dat.bad3"},
+    };
+    for (const auto& [bytes, kept] : rounds) {
+        SCOPED_TRACE(bytes);
+        WriteFile("profile.dat", bytes);
+        EXPECT_FALSE(LoadProfiles("profile.dat"));
+        EXPECT_EQ(gProfiles.damagedCopy, std::filesystem::canonical(kept).string());
+        ASSERT_TRUE(CreateProfile("New"));
+        ASSERT_TRUE(SaveProfiles());
+    }
+    for (const auto& [bytes, kept] : rounds)
+        EXPECT_EQ(ReadFile(kept), bytes) << kept;
+    EXPECT_EQ(ReadFile("victim"), "keep me");
+}
+
+TEST_F(ProfileList, ADamagedFileThatCannotBeKeptIsNotReplaced)
+{
+    WriteFile("profile.dat", "damaged");
+    // The disk takes no copy, at the load nor at the save: the damaged file stays.
+    PlatformTestFailCall("PlatformFlushFile", -1, 0);
+    EXPECT_FALSE(LoadProfiles("profile.dat"));
+    EXPECT_TRUE(gProfiles.damagedUntold);
+    EXPECT_TRUE(gProfiles.damagedCopy.empty());
+    ASSERT_TRUE(CreateProfile("New"));
+    EXPECT_FALSE(SaveProfiles());
+    PlatformTestClearFailures();
+    EXPECT_EQ(ReadFile("profile.dat"), "damaged");
+    EXPECT_FALSE(std::filesystem::exists("profile.dat.bad"));
+    // Once a copy can be kept, the save goes through.
+    ASSERT_TRUE(SaveProfiles());
+    EXPECT_EQ(ReadFile("profile.dat.bad"), "damaged");
+    EXPECT_EQ(gProfiles.damagedCopy, std::filesystem::canonical("profile.dat.bad").string());
 }
 
 TEST_F(ProfileList, LoadMendsNamesAndAnUnknownCurrentName)

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +18,7 @@
 #include "game/menus/MenuMap.h"
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
+#include "platform/testing.h"
 #include "widgets/ButtonWidget.h"
 
 namespace LumoTest {
@@ -256,6 +259,100 @@ TEST_F(GameDialogs, AFailedSaveOnQuitIsToldOverTheMainMenu)
                       }},
                      {After(51), [&] { EXPECT_EQ(app->FindDialog(Lumo::kDialogConfirm), nullptr); }}},
                     20000));
+}
+
+TEST_F(GameDialogs, ADamagedPlayersFileIsToldOnceWithWhereItsCopyIs)
+{
+    // Three players under a count of one: taking the count would lose two of them.
+    WritePlayers({"Ann", "Bob", "Cy"}, "Ann");
+    std::string bytes;
+    {
+        std::ifstream in("profile.dat", std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    bytes[0] = 1;
+    std::ofstream("profile.dat", std::ios::binary) << bytes;
+    CGameDialog* told = nullptr;
+    ASSERT_TRUE(Run({GoTo(Lumo::kScreenMainMenu),
+                     {[&] {
+                          told = dynamic_cast<Lumo::CDialogProfileDamaged*>(app->FindDialog(Lumo::kDialogConfirm));
+                          return told != nullptr;
+                      },
+                      [&] {
+                          const std::string copy = std::filesystem::canonical("profile.dat.bad").string();
+                          std::ifstream in(copy, std::ios::binary);
+                          EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+                                    bytes);
+                          const std::string text = Lumo::DialogText(app, "prof_damaged_text");
+                          EXPECT_FALSE(text.empty()) << "the text table holds the message";
+                          EXPECT_EQ(told->body, text + " " + copy);
+                          EXPECT_EQ(told->title, Lumo::DialogText(app, "prof_damaged_tit"));
+                          EXPECT_EQ(told->FindControl(1), nullptr) << "one button only";
+                          // Under it the first start still asks for a name.
+                          EXPECT_NE(app->FindDialog(Lumo::kDialogNameEntry), nullptr);
+                      }},
+                     {[&] { return told->dialogAlpha == 255; }, [&] { ClickCentre(Button(told, 0)); }},
+                     {After(51),
+                      [&] {
+                          EXPECT_EQ(app->FindDialog(Lumo::kDialogConfirm), nullptr);
+                          // Told once: back on the main menu, nothing more is said.
+                          app->FadeToScreen(Lumo::kScreenMainMenu, Lumo::kScreenMainMenu, 0);
+                      }},
+                     {After(120), [&] { EXPECT_EQ(app->FindDialog(Lumo::kDialogConfirm), nullptr); }}},
+                    20000));
+}
+
+TEST_F(GameDialogs, AFailedWriteAtExitIsToldAndTheExitStillEnds)
+{
+    struct Case {
+        const char* what;
+        bool scoresFail;  // the players' file fails in every case
+    };
+    for (const Case& c : {Case{"the players", false}, Case{"the players and the scores", true}}) {
+        SCOPED_TRACE(c.what);
+        delete app;
+        app = nullptr;
+        WritePlayers({"Ann"}, "Ann");
+        const std::string before = [] {
+            std::ifstream in("profile.dat", std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }();
+        CGameDialog* told = nullptr;
+        int answeredAt = -1;
+        Run({GoTo(Lumo::kScreenMainMenu),
+             {Showing(Lumo::kScreenMainMenu),
+              [&] {
+                  // profile.dat cannot be replaced where there is no folder; the score
+                  // tables cannot be flushed to the disk.
+                  Lumo::gProfiles.fileName = "no-such-folder/profile.dat";
+                  if (c.scoresFail)
+                      PlatformTestFailCall("PlatformFlushFile", -1, 0);
+                  app->StopApp();
+                  PlatformTestClearFailures();
+                  EXPECT_FALSE(app->shuttingDown) << "the exit waits for the player to read why";
+                  told = dynamic_cast<Lumo::CDialogExitSaveFailed*>(app->FindDialog(Lumo::kDialogConfirm));
+                  ASSERT_NE(told, nullptr);
+                  const std::string players = Lumo::DialogText(app, "exit_fail_players");
+                  const std::string scores = Lumo::DialogText(app, "exit_fail_scores");
+                  EXPECT_FALSE(players.empty() || scores.empty()) << "the text table holds the messages";
+                  EXPECT_EQ(told->body, players + (c.scoresFail ? " " + scores : "") + " " +
+                                            Lumo::DialogText(app, "exit_fail_text"));
+                  EXPECT_EQ(told->FindControl(1), nullptr) << "one button only";
+              }},
+             {[&] { return told && told->dialogAlpha == 255; },
+              [&] {
+                  ClickCentre(Button(told, 0));
+                  answeredAt = app->scheduler.updateCount;
+              }},
+             // Never ready: only the answer ends the program.
+             {[] { return false; }, [] {}}},
+            2000);
+        ASSERT_GE(answeredAt, 0);
+        EXPECT_TRUE(app->shuttingDown);
+        EXPECT_LT(app->scheduler.updateCount, answeredAt + 100) << "the answer ended the program";
+        std::ifstream in("profile.dat", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), before);
+    }
 }
 
 TEST_F(GameDialogs, TheBackdropDarkensTheWholeWindowWhereverTheDialogStands)

@@ -106,6 +106,15 @@ inline constexpr FixedText kScreenTexts[] = {
     {"quit_text", "Go back to the main menu? You can carry on with your voyage later."},
     {"save_fail_tit", "Not saved"},
     {"save_fail_text", "This level could not be saved, so the voyage will start it afresh next time."},
+    {"exit_fail_tit", "Not saved"},
+    {"exit_fail_players", "The captains' file could not be written."},
+    {"exit_fail_scores", "The high scores could not be written."},
+    {"exit_fail_text", "What changed since the game started is lost. The game ends now."},
+    {"prof_damaged_tit", "Captains' file damaged"},
+    {"prof_damaged_text", "The captains' file could not be read. A copy of it is kept at"},
+    {"prof_damaged_unkept",
+     "The captains' file could not be read and no copy of it could be kept, so it is left as it is and no captain is "
+     "saved."},
     // Options and the in-game menu.
     {"disp_mode", "Full screen"},
     {"sound", "Sound"},
