@@ -171,9 +171,8 @@ bool CGame::ShortChainFuse(CBird* x, bool setSpeeds, int& k, CBird*& front, bool
         exploded = true;
         return true;
     }
-    // The fuse waits at its last tick while a gap keeps the chain apart.
-    if (front->fuse > 1)
-        --front->fuse;
+    // While a gap keeps the chain apart the fuse burns out and is lit again next tick.
+    --front->fuse;
     const int tremble = (kFuseTicks - front->fuse) / 10;
     front->offsetX = static_cast<float>(GameRandom(static_cast<uint32_t>(tremble + 1)));
     front->offsetY = static_cast<float>(GameRandom(static_cast<uint32_t>(tremble + 1)));
