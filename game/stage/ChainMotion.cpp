@@ -114,9 +114,7 @@ void CGame::EnterChains(int p)
     if (progressFull) {
         if (chains[0].tail == nullptr && chains[1].tail == nullptr)
             StartVictory();
-        return;
-    }
-    if (chain.tail == nullptr || chain.tail->distance > Path(p).spawnDistance) {
+    } else if (chain.tail == nullptr || chain.tail->distance > Path(p).spawnDistance) {
         if (!tutorialOn) {
             if (BuildChain(p, birdsPerChain[static_cast<size_t>(p)]))
                 PlaySound(SOUND_CICI);
