@@ -1,9 +1,12 @@
 #pragma once
 // The small two-path level the saved-game fuzz target restores into, written with the
-// level-file writer into the working folder, and a stage started on it for a profile in
-// memory; the test that writes the target's seeds starts the same stage.
+// level-file writer into the working folder, with stretches of shade on both paths; and
+// stages started on it for a profile in memory, at chapter 2 level 1 and as the
+// tutorial (chapter 1 level 1). The test that writes the target's seeds starts the same
+// stages.
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "game/core/LevelFile.h"
 #include "game/core/Profiles.h"
@@ -39,22 +42,34 @@ inline Lumo::LevelData SmallLevel()
     h.runChance = 50;
     level.paths[0] = StraightPath(250.0f);
     level.paths[1] = StraightPath(350.0f);
+    // Each path passes into shade and out again.
+    level.toggles[0] = {200.0f, 420.0f};
+    level.toggles[1] = {0.0f, 160.0f, 600.0f};
     return level;
 }
 
-// Chapter 2, level 1 of the adventure (1 and 0 in the profile). Null when the level
-// could not be written or started.
-inline std::unique_ptr<Lumo::CGame> StartStage()
+// The profile's place: chapter and level counted from 0, three lives.
+inline bool UseProfile(int chapter, int levelIndex)
 {
-    std::filesystem::create_directories("data/levels");
-    if (!Lumo::WriteLevelFile("data/levels/level2-1.lev", SmallLevel()))
-        return nullptr;
     Lumo::gGameMode = 1;
     if (!Lumo::gProfiles.current && !Lumo::CreateProfile("Fuzz"))
-        return nullptr;
-    Lumo::ProfileProgress(*Lumo::gProfiles.current, Lumo::kProgressChapter) = 1;
-    Lumo::ProfileProgress(*Lumo::gProfiles.current, Lumo::kProgressLevel) = 0;
+        return false;
+    Lumo::ProfileProgress(*Lumo::gProfiles.current, Lumo::kProgressChapter) = chapter;
+    Lumo::ProfileProgress(*Lumo::gProfiles.current, Lumo::kProgressLevel) = levelIndex;
     Lumo::ProfileProgress(*Lumo::gProfiles.current, Lumo::kProgressLives) = 3;
+    return true;
+}
+
+// A stage on the level at the chapter and level given (counted from 0): chapter 1
+// level 0 plays it as any level, chapter 0 level 0 as the tutorial. Null when the level
+// could not be written or started.
+inline std::unique_ptr<Lumo::CGame> StartStage(int chapter = 1, int levelIndex = 0)
+{
+    std::filesystem::create_directories("data/levels");
+    const std::string file =
+        "data/levels/level" + std::to_string(chapter + 1) + "-" + std::to_string(levelIndex + 1) + ".lev";
+    if (!Lumo::WriteLevelFile(file, SmallLevel()) || !UseProfile(chapter, levelIndex))
+        return nullptr;
     auto stage = std::make_unique<Lumo::CGame>("game_st");
     if (!stage->LoadLevel(false))
         return nullptr;

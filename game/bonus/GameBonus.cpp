@@ -13,6 +13,7 @@
 #include "game/app/MenuScenery.h"
 #include "game/effects/Fireworks.h"
 #include "game/effects/ParticleSystem.h"
+#include "game/stage/EffectPools.h"
 #include "game/stage/Game.h"
 #include "ranklet/Exports.h"
 
@@ -516,6 +517,46 @@ Image* CGameBonus::ElementImage(int kind)
     // Colour 7 has no walking picture of its own: it walks as colour 6.
     const int colour = std::min(kind - kBonusBird, kStageBirdColours - 1);
     return gStageImageRefs.birdW[colour];
+}
+
+namespace {
+
+cEmitter* SparksEmitter(int index)
+{
+    if (!gParticleSystem || index < 0 || index >= static_cast<int>(gParticleSystem->emitters.size()))
+        return nullptr;
+    return &gParticleSystem->emitters[static_cast<size_t>(index)];
+}
+
+}  // namespace
+
+int CGameBonus::AttachSparks(const BonusElement& element)
+{
+    cEmitter* e = StartEmitter(gParticleSystem, -1, 50.0f, 57, RingShape(element.x, element.y, 32.0f),
+                               SpeedRing(0.0f, 0.2f), 300, 200);
+    if (!e)
+        return -1;
+    TintEmitter(e, LightColour(element.kind % 5));
+    return static_cast<int>(e - gParticleSystem->emitters.data());
+}
+
+void CGameBonus::MoveSparks(int emitter, float x, float y)
+{
+    if (cEmitter* e = SparksEmitter(emitter))
+        e->position.Translate(x - e->position.p1, y - e->position.p2);
+}
+
+void CGameBonus::DetachSparks(int emitter)
+{
+    if (cEmitter* e = SparksEmitter(emitter))
+        e->alive = 0;
+}
+
+void CGameBonus::Splash(float x)
+{
+    const cEmitterShape ring = RingShape(x, 600.0f, 32.0f), rise = SpeedRing(0.0f, 1.5f, 0.0f, -6.0f);
+    StartEmitter(gParticleSystem, 200, 40.0f, 59, ring, rise, 900, 500);
+    StartEmitter(gParticleSystem, 200, 50.0f, 60, ring, rise, 900, 500);
 }
 
 void CGameBonus::Draw(Graphics* g)

@@ -80,6 +80,12 @@ public:
     void TreasureLanded(const BonusElement& element) override;
     void HeartLanded(const BonusElement& element) override;
     Image* ElementImage(int kind) override;
+    // The sparks of a flying element are an emitter of the global particle system,
+    // handed out by its index; a sinking element splashes there too.
+    int AttachSparks(const BonusElement& element) override;
+    void MoveSparks(int emitter, float x, float y) override;
+    void DetachSparks(int emitter) override;
+    void Splash(float x) override;
 
     // The application's music and screen switch (a harness records them instead).
     virtual MusicInterface* Music();

@@ -152,9 +152,10 @@ void CBird::StepRecolour()
     if (colour < 0 || pendingColour == -1)
         return;
     if (recolourTicks <= 0) {
-        if (recolourDelay <= 0)
-            recolourTicks = 40;  // the glow; its sparks come with the effects
-        else
+        if (recolourDelay <= 0) {
+            recolourTicks = 40;
+            StartRecolourSparks();
+        } else
             --recolourDelay;
     }
     if (recolourTicks > 0) {

@@ -133,6 +133,7 @@ struct CBird {
 
 private:
     void StepRecolour();
+    void StartRecolourSparks();
     void StepPose(int tick);
     void StepTurning();
     // Clears the alive bit of the attached emitters and stops the kind's looped sound.

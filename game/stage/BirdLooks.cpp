@@ -219,6 +219,22 @@ void CBird::AttachKindEffects()
     }
 }
 
+// The colour change begins with sparks and a puff of dust in the new colour's light.
+void CBird::StartRecolourSparks()
+{
+    CGame* game = gCurrentGame;
+    if (!game)
+        return;
+    float ox = 0.0f, oy = 0.0f;
+    BoardOffset(ox, oy);
+    const cEmitterShape ring = RingShape(x + ox, y + oy, 8.0f);
+    const Color light = LightColour(pendingColour);
+    cParticleSystem* system = game->StageParticles();
+    TintEmitter(StartEmitter(system, 120, 20.0f, pendingColour == 6 ? 22 : 21, ring, PointShape(0.0f, 0.0f), 500, 200),
+                light);
+    TintEmitter(StartEmitter(system, 0, 1.0f, 28, ring, SpeedRing(0.3f, 0.7f), 900, 100), light);
+}
+
 void CBird::StartFlightEffects()
 {
     const int loop = LoopedSoundOfKind(kind);

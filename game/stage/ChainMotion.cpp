@@ -114,9 +114,7 @@ void CGame::EnterChains(int p)
     if (progressFull) {
         if (chains[0].tail == nullptr && chains[1].tail == nullptr)
             StartVictory();
-        return;
-    }
-    if (chain.tail == nullptr || chain.tail->distance > Path(p).spawnDistance) {
+    } else if (chain.tail == nullptr || chain.tail->distance > Path(p).spawnDistance) {
         if (!tutorialOn) {
             if (BuildChain(p, birdsPerChain[static_cast<size_t>(p)]))
                 PlaySound(SOUND_CICI);
@@ -171,9 +169,8 @@ bool CGame::ShortChainFuse(CBird* x, bool setSpeeds, int& k, CBird*& front, bool
         exploded = true;
         return true;
     }
-    // The fuse waits at its last tick while a gap keeps the chain apart.
-    if (front->fuse > 1)
-        --front->fuse;
+    // While a gap keeps the chain apart the fuse burns out and is lit again next tick.
+    --front->fuse;
     const int tremble = (kFuseTicks - front->fuse) / 10;
     front->offsetX = static_cast<float>(GameRandom(static_cast<uint32_t>(tremble + 1)));
     front->offsetY = static_cast<float>(GameRandom(static_cast<uint32_t>(tremble + 1)));

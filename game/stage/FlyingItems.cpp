@@ -328,9 +328,6 @@ void CGame::StepFlyingItem(FlyingItem& item)
                item.y + halfH > gun.y - kCatchHalfHeight && item.y - halfH < gun.y + kCatchHalfHeight;
     };
     if (item.kind == kItemWalking) {
-        // It walks along the ground: no gravity pulls it below.
-        item.y = 500.0f;
-        item.vy = 0.0f;
         item.vx = item.vx >= 0.0f ? 3.0f : -3.0f;
         item.frame = (item.frame + 2) % FrameCount(item.image);
         if (item.x + halfW < 0.0f || item.x - halfW > kScreenWidth) {
@@ -342,9 +339,8 @@ void CGame::StepFlyingItem(FlyingItem& item)
             item.vy = -item.ay * 40.0f;
             item.y = gun.y - kCatchHalfHeight - static_cast<float>(item.frameHeight);
         }
-    } else {
-        item.vy += item.vy < 3.5f ? item.ay : 0.03f;
     }
+    item.vy += item.vy < 3.5f ? item.ay : 0.03f;
     if (item.vx > 0.01f)
         item.vx -= item.ax;
     else if (item.vx < -0.01f)
@@ -377,9 +373,7 @@ void CGame::StepFlyingItem(FlyingItem& item)
             return;
         }
     }
-    // A walking bird walks off the screen: the walls would turn it back into the gun.
-    const bool walls = item.kind != kItemWalking;
-    if (walls && ((item.x - halfW < 0.0f && item.vx < 0.0f) || (item.x + halfW > kScreenWidth && item.vx > 0.0f)))
+    if ((item.x - halfW < 0.0f && item.vx < 0.0f) || (item.x + halfW > kScreenWidth && item.vx > 0.0f))
         item.vx = -item.vx;
     if ((item.y - halfH > kScreenHeight && item.vy > 0.0f) || item.alpha <= 0)
         ReleaseFlyingItem(item);

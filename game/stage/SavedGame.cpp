@@ -352,6 +352,27 @@ const char* StateRefusal(const SavedState& s, int paths)
     return nullptr;
 }
 
+// Why the stage could not go on from the snapshot's end state, or null. A head that
+// reached the end waits for its falling leader, which is not saved; a level already won
+// waits for nothing; no level is won and lost at once; and an end delay must run out
+// within the time this stage gives it (the periods of `stage`, set by the level start).
+const char* EndStateRefusal(const SavedState& s, const CGame& stage)
+{
+    if (s.defeatState == 1)
+        return "a head at the path end waits for a falling leader that is not saved";
+    if (s.victoryState == 3)
+        return "the level is already won";
+    if (s.victoryState != 0 && s.defeatState != 0)
+        return "the level is both won and lost";
+    for (const IntPair& delay : {s.startDelay, s.winDelay, s.defeatDelay})
+        if (delay.first < 0 || delay.second < 0 || delay.second > delay.first)
+            return "a start or end delay cannot run out";
+    if ((s.victoryState != 0 || s.defeatState != 0) &&
+        (s.winDelay.first > stage.winDelay.first || s.defeatDelay.first > stage.defeatDelay.first))
+        return "an end delay is longer than the level gives";
+    return nullptr;
+}
+
 // A record coming back: the looks in progress belong to the writing process.
 void ClearLooks(CBird& b)
 {
@@ -459,6 +480,8 @@ bool CGame::RestoreState(const uint8_t* data, size_t size)
     if (in.Short())
         return refuse("its chains are short");
     if (const char* why = StateRefusal(s, pathCount))
+        return refuse(why);
+    if (const char* why = EndStateRefusal(s, *this))
         return refuse(why);
 
     started = s.started;

@@ -51,6 +51,13 @@ int CGame::RemoveRun(CBird* first, CBird* last, int kind)
     if (first == nullptr || last == nullptr)
         return 0;
     int count = 0;
+    // The bursts of a match gather in one trail that carries the removal's points to the
+    // bonus bar; begun for every match, even one whose birds all burst unseen in shade.
+    const bool trail = kind == kRemoveMatch && bonusBarOn;
+    if (trail) {
+        trailPool.Begin(GetCommonImage("glow_spot"), false);
+        trailOpen = 1;
+    }
     for (CBird* b = first; b;) {
         CBird* next = b->next;
         CBird* prev = b->prev;
@@ -99,6 +106,10 @@ int CGame::RemoveRun(CBird* first, CBird* last, int kind)
         if (wasLast || chainEmptied)
             break;
         b = next;
+    }
+    if (trail) {
+        trailOpen = 0;
+        LaunchTrail();
     }
     return count;
 }

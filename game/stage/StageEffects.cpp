@@ -83,27 +83,13 @@ void CGame::BurstEffect(CBird* bird)
     TintEmitter(StartEmitter(ps, 200, 30.0f, 44, RingShape(x, y, 16.0f), SpeedRing(0.0f, 0.2f), 400, 300),
                 LightColour(c));
     TintEmitter(StartEmitter(ps, 0, 1.0f, 43, PointShape(x, y), PointShape(0.0f, 0.0f), 250, 0), LightColour(c));
-    if (offeredKinds.empty())
+    if (offeredKinds.empty() || !trailOpen || trailPool.current == nullptr)
         return;
-    // The burst's points fly to the bonus bar in one trail per removal, launched when
-    // the removal's points are known (GiveTrailPoints).
-    if (!trailOpen) {
-        trailPool.Begin(GetCommonImage("glow_spot"), false);
-        trailOpen = 1;
-    }
-    if (trailPool.current)
-        for (int i = 0; i < 5; ++i)
-            trailPool.current->AddPoint(x, y, LightColour(c));
+    for (int i = 0; i < 5; ++i)
+        trailPool.current->AddPoint(x, y, LightColour(c));
 }
 
-void CGame::GiveTrailPoints(int points)
-{
-    if (!trailOpen)
-        return;
-    trailOpen = 0;
-    trailPool.SetPoints(points);
-    LaunchTrail();
-}
+void CGame::GiveTrailPoints(int points) { trailPool.SetPoints(points); }
 
 void CGame::LaunchTrail()
 {

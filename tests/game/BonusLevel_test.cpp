@@ -17,6 +17,7 @@
 #include "game/core/Profiles.h"
 #include "game/effects/ParticleSystem.h"
 #include "game/effects/ParticleTypes.h"
+#include "game/stage/EffectPools.h"
 #include "game/stage/Game.h"
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
@@ -422,6 +423,64 @@ TEST_F(BonusLevel, ParticlesFireworksAndCloudsGoToTheSharedLayers)
         EXPECT_FLOAT_EQ(p->f1, 1.0f);
         EXPECT_FLOAT_EQ(p->f2, 0.0f);
         EXPECT_NEAR(p->f3, 128.0f / 255.0f, 1e-6);
+    }
+}
+
+// A flying element trails an endless spark emitter in the light of its kind, which
+// follows it and goes when it sinks; the sinking element splashes at the bottom edge
+// with two short emitters rising from (x, 600).
+TEST_F(BonusLevel, FlyingElementsSparkAndSinkingOnesSplash)
+{
+    CEngineImageBase noImages(nullptr, nullptr);
+    CreateParticleTypes(noImages);
+    cParticleSystem particles(2500, 120);
+    gParticleSystem = &particles;
+    struct Restore {
+        ~Restore()
+        {
+            gParticleSystem = nullptr;
+            FreeParticleTypes();
+        }
+    } restore;
+    auto alive = [&](int slot) {
+        std::vector<const cEmitter*> found;
+        for (const cEmitter& e : particles.emitters)
+            if (e.alive && e.types[0] == gParticleTypes[static_cast<size_t>(slot)])
+                found.push_back(&e);
+        return found;
+    };
+
+    Describe(0, {2}, "brothers", 10);
+    RecordingBonus bonus;
+    ASSERT_TRUE(bonus.LoadLevel(false));
+    bonus.OnMouseMove(650, 300);  // far from where the throw comes down
+    const BonusElement& element = bonus.field.elements[0];
+    Run(bonus, false, [&] { return element.state == kElementFlying; });
+    for (int i = 0; i < 10; ++i)
+        bonus.Update();
+    ASSERT_EQ(element.state, kElementFlying);
+    std::vector<const cEmitter*> sparks = alive(57);
+    ASSERT_EQ(sparks.size(), 1u);
+    EXPECT_LT(sparks[0]->duration, 0) << "endless";
+    EXPECT_EQ(sparks[0]->rate, 50.0f);
+    EXPECT_EQ(sparks[0]->position.p1, element.x);
+    EXPECT_EQ(sparks[0]->position.p2, element.y);
+    const Color light = LightColour(2);
+    EXPECT_FLOAT_EQ(sparks[0]->tintBase[0], static_cast<float>(light.red) / 255.0f);
+    EXPECT_FLOAT_EQ(sparks[0]->tintBase[1], static_cast<float>(light.green) / 255.0f);
+    EXPECT_FLOAT_EQ(sparks[0]->tintBase[2], static_cast<float>(light.blue) / 255.0f);
+
+    Run(bonus, false, [&] { return element.state == kElementOut; });
+    EXPECT_TRUE(alive(57).empty());
+    for (const auto& [slot, rate] : {std::pair{59, 40.0f}, std::pair{60, 50.0f}}) {
+        SCOPED_TRACE(slot);
+        const std::vector<const cEmitter*> splash = alive(slot);
+        ASSERT_EQ(splash.size(), 1u);
+        EXPECT_EQ(splash[0]->duration, 200);
+        EXPECT_EQ(splash[0]->rate, rate);
+        EXPECT_EQ(splash[0]->position.p1, element.x);
+        EXPECT_EQ(splash[0]->position.p2, 600.0f);
+        EXPECT_EQ(splash[0]->velocity.p2, -6.0f);
     }
 }
 

@@ -171,6 +171,30 @@ TEST_F(ChainMotion, AShortChainsLeaderBurnsItsFuseAndExplodes)
     EXPECT_EQ(BirdsOnPath(0), 3);  // the next chain enters
 }
 
+// While a gap keeps the short chain apart the fuse burns on to 0 and is lit again at 60
+// (and burnt that tick); the leader does not blow up until the chain is whole when the
+// fuse comes round to its last tick.
+TEST_F(ChainMotion, AShortChainsFuseBurnsOutAndRelightsWhileAGapHolds)
+{
+    Start(StageFixtures::StraightLevel(300, 3));
+    CBird* head = stage->chains[0].head;
+    CBird* middle = head->prev;
+    ASSERT_NE(middle, nullptr);
+    std::vector<int> seen;
+    for (int i = 0; i < 70; ++i) {
+        middle->attached = 0;  // the gap between the tail and the rest holds
+        ASSERT_TRUE(Tick());
+        seen.push_back(head->fuse);
+    }
+    EXPECT_EQ(SoundCount(Lumo::SOUND_BLACK_KAPUT), 0);
+    EXPECT_EQ(stage->chains[0].head, head);
+    const auto out = std::find(seen.begin(), seen.end(), 0);
+    ASSERT_NE(out, seen.end()) << "the fuse never burnt out";
+    ASSERT_NE(out + 1, seen.end());
+    EXPECT_EQ(*(out - 1), 1);
+    EXPECT_EQ(*(out + 1), 59);
+}
+
 // The leader of a chain that catches up with the one ahead blows up at once: it and
 // one bird behind it, and four birds of the rear of the chain ahead.
 TEST_F(ChainMotion, AChainCatchingUpBlowsItsLeader)

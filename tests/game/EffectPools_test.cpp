@@ -269,8 +269,13 @@ TEST(EffectPools, HomingSpriteFlight)
         EXPECT_EQ(sprite.x, 100.0f) << "waiting";
     }
     int steps = 0;
-    while (sprite.state == 1 && steps++ < 200)
+    while (sprite.state == 1 && steps++ < 200) {
+        const float x = sprite.x, y = sprite.y;
         sprite.Update();
+        if (sprite.state == 1 && steps > 1) {
+            EXPECT_NEAR(std::hypot(sprite.x - x, sprite.y - y), 5.0f, 1e-4f) << "step " << steps;
+        }
+    }
     ASSERT_EQ(sprite.state, 2);
     EXPECT_TRUE(sprite.flash[0].Running() && sprite.flash[1].Running());
     EXPECT_GT(steps, 20);

@@ -341,16 +341,18 @@ TEST_F(FlyingItems, WallsAndTheBottomEdge)
     }
 }
 
-// A thrown bird comes down at y 500 and walks on at 3 the way it was going, off the
-// screen; walking into the gun kicks it up spinning.
+// A thrown bird comes down at y 500 and walks on at 3 the way it was going; it falls as
+// every item does and the side wall turns it back; walking into the gun kicks it up
+// spinning.
 TEST_F(FlyingItems, ThrownBirdLandsWalksAndIsKicked)
 {
     StartOffering({});
+    stage->panelTop = 1000;  // nothing bounces on the panel here
     stage->gun.x = 400.0f;
     stage->gun.y = 520.0f;
     FlyingItem& away = PutItem(Lumo::kItemThrown, 100.0f, 497.0f, -0.5f, 4.0f);
     away.ay = 0.15f;
-    FlyingItem& toward = PutItem(Lumo::kItemThrown, 250.0f, 497.0f, 0.5f, 4.0f);
+    FlyingItem& toward = PutItem(Lumo::kItemThrown, 320.0f, 497.0f, 0.5f, 4.0f);
     toward.ay = 0.15f;
     stage->StepFlyingItems();
     for (FlyingItem* item : {&away, &toward}) {
@@ -361,11 +363,18 @@ TEST_F(FlyingItems, ThrownBirdLandsWalksAndIsKicked)
     EXPECT_EQ(toward.vx, 3.0f);
     EXPECT_EQ(away.transform.scaleX, -1.0f) << "mirrored when walking left";
 
-    bool kicked = false;
-    for (int step = 0; step < 200 && !(kicked && away.state == Lumo::kItemFree); ++step) {
+    // Gravity takes hold from the landing: 0.15 more each tick.
+    stage->StepFlyingItems();
+    EXPECT_FLOAT_EQ(away.y, 500.15f);
+    stage->StepFlyingItems();
+    EXPECT_FLOAT_EQ(away.y, 500.45f);
+
+    bool kicked = false, turned = false;
+    for (int step = 0; step < 200 && !(kicked && turned); ++step) {
         stage->StepFlyingItems();
-        if (away.state == Lumo::kItemFlying) {
-            EXPECT_EQ(away.y, 500.0f);
+        if (!turned && away.state == Lumo::kItemFlying && away.kind == Lumo::kItemWalking && away.vx > 0.0f) {
+            turned = true;
+            EXPECT_LT(away.x - 10.0f, 3.0f) << "at the left wall";
         }
         if (!kicked && toward.kind == Lumo::kItemSpinning) {
             kicked = true;
@@ -374,7 +383,7 @@ TEST_F(FlyingItems, ThrownBirdLandsWalksAndIsKicked)
         }
     }
     EXPECT_TRUE(kicked);
-    EXPECT_EQ(away.state, Lumo::kItemFree) << "walked off the left";
+    EXPECT_TRUE(turned) << "the left wall turns the walker back";
 }
 
 // The falling leader drops straight through the panel; past y 590 it makes the line

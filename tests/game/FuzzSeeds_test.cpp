@@ -75,7 +75,9 @@ TEST(GameFuzzSeeds, DISABLED_WriteEffectFiles)
 }
 
 // The saved-game target's seeds: its level just started, played for a while with shots
-// in flight, and in its victory run. Written in a temporary folder, as the target works.
+// in flight and birds in shade (and that save damaged into end states it cannot go on
+// from), in its victory run and in its defeat; and the tutorial played for a while.
+// Written in a temporary folder, as the target works.
 TEST(GameFuzzSeeds, DISABLED_WriteSavedGames)
 {
     const char* source = std::getenv("LUMO_SOURCE_DIR");
@@ -103,7 +105,16 @@ TEST(GameFuzzSeeds, DISABLED_WriteSavedGames)
         shot.vy = -10.0f;
     }
     stage->Update();
-    Seed(folder, "playing.snap", stage->SerializeState());
+    const std::vector<uint8_t> playing = stage->SerializeState();
+    Seed(folder, "playing.snap", playing);
+    // Damaged end states the stage could not go on from: a head at the path end (its
+    // falling leader is not saved) and a level already won.
+    std::vector<uint8_t> damaged = playing;
+    damaged.at(51) = 1;
+    Seed(folder, "head_at_end.snap", damaged);
+    damaged = playing;
+    damaged.at(50) = 3;
+    Seed(folder, "already_won.snap", damaged);
     stage->progressFull = 1;
     for (Lumo::BirdChain& chain : stage->chains) {
         for (Lumo::CBird* b = chain.tail; b;) {
@@ -119,6 +130,22 @@ TEST(GameFuzzSeeds, DISABLED_WriteSavedGames)
     stage->Update();
     ASSERT_EQ(stage->victoryState, 1);
     Seed(folder, "victory.snap", stage->SerializeState());
+    ASSERT_TRUE(stage->LoadLevel(true));
+    stage->startDelay.second = 0;
+    for (int tick = 0; tick < 100; ++tick)
+        stage->Update();
+    stage->StartDefeat();
+    ASSERT_EQ(stage->defeatState, 2);
+    Seed(folder, "defeat.snap", stage->SerializeState());
+    stage.reset();
+
+    stage = SavedGameFuzz::StartStage(0, 0);
+    ASSERT_NE(stage, nullptr);
+    ASSERT_TRUE(stage->tutorialOn);
+    stage->startDelay.second = 0;
+    for (int tick = 0; tick < 200; ++tick)
+        stage->Update();
+    Seed(folder, "tutorial.snap", stage->SerializeState());
     stage.reset();
     RZHScoreFInit();
     Lumo::gProfiles.records.clear();

@@ -311,6 +311,68 @@ TEST_F(SavedGame, DamagedFileIsRefusedWithTheStageUntouched)
     EXPECT_FALSE(stage->LoadSavedGame("save/missing.sav"));
 }
 
+// A save in an end state is taken only when the stage can go on from it: it then ends
+// or plays again within a bound. A head at the path end (its falling leader is not
+// saved), a level already won, a level won and lost at once and an end delay that
+// cannot run out are refused, and the level starts fresh instead.
+TEST_F(SavedGame, EndStatesTheStageCannotGoOnFromAreRefused)
+{
+    Start(1);
+    ASSERT_TRUE(stage->SaveGame(path));
+    const std::vector<uint8_t> good = ReadFile(path);
+    const int win = stage->winDelay.first, defeat = stage->defeatDelay.first;
+    ASSERT_GT(win, 5);
+    ASSERT_GT(defeat, 5);
+    constexpr size_t kVictory = 4 + 50, kDefeat = 4 + 51, kStart = 4 + 26, kWin = 4 + 34, kLoss = 4 + 42;
+    struct Case {
+        const char* what;
+        int victoryState, defeatState;
+        size_t delay;  // 0 for none changed
+        int period, left;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"head at the end", 0, 1, 0, 0, 0, false},
+        {"already won", 3, 0, 0, 0, 0, false},
+        {"won and lost", 1, 2, 0, 0, 0, false},
+        {"celebration that never runs out", 2, 0, kWin, win, -1, false},
+        {"defeat that never runs out", 0, 2, kLoss, -5, -5, false},
+        {"defeat longer than the level gives", 0, 2, kLoss, 1 << 30, 1 << 30, false},
+        {"start delay beyond its period", 0, 0, kStart, 10, 11, false},
+        {"victory run", 1, 0, 0, 0, 0, true},
+        {"celebration", 2, 0, kWin, win, 5, true},
+        {"defeat", 0, 2, kLoss, defeat, 5, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bytes = good;
+        bytes[kVictory] = static_cast<uint8_t>(c.victoryState);
+        bytes[kDefeat] = static_cast<uint8_t>(c.defeatState);
+        if (c.delay) {
+            PutInt(bytes, c.delay, c.period);
+            PutInt(bytes, c.delay + 4, c.left);
+        }
+        WriteFile(path, bytes);
+        ASSERT_TRUE(stage->LoadLevel(true));
+        const std::vector<uint8_t> fresh = stage->SerializeState();
+        ASSERT_EQ(stage->LoadSavedGame(path), c.taken);
+        if (!c.taken) {
+            EXPECT_EQ(stage->SerializeState(), fresh);
+            continue;
+        }
+        const size_t fadesBefore = stage->fades.size();
+        int ticks = 0;
+        auto over = [&] {
+            return stage->victoryState == 3 || stage->Playing() || stage->fades.size() > fadesBefore;
+        };
+        while (!over() && ticks < 2000) {
+            stage->Update();
+            ++ticks;
+        }
+        EXPECT_TRUE(over()) << "still stuck after " << ticks << " ticks";
+    }
+}
+
 TEST_F(SavedGame, ContinuedLevelPlaysOnWhereItWasSaved)
 {
     Start(2);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ItemFixtures.h"
+#include "game/stage/EffectPools.h"
 #include "game/app/GameBindings.h"
 #include "game/core/GameSettings.h"
 #include "graphics/Graphics.h"
@@ -187,6 +188,89 @@ TEST_F(StageEffects, BurstTrailCarriesPointsToTheBar)
     EXPECT_EQ(stage->trailPool.AliveCount(), 0);
 }
 
+// A bird's colour change begins with sparks and a puff of dust at the bird, in the
+// stage's own particles and in the light of the new colour; the dark colour takes its
+// dark sparks.
+TEST_F(StageEffects, AColourChangeStartsWithSparks)
+{
+    StartOffering({});
+    struct Case {
+        int colour;
+        int sparkSlot;
+    };
+    for (const Case& c : {Case{2, 21}, Case{6, 22}}) {
+        SCOPED_TRACE(c.colour);
+        KillEmitters();
+        Lumo::CBird& bird = SomeBird();
+        bird.pendingColour = c.colour;
+        bird.recolourDelay = 1;
+        bird.recolourTicks = 0;
+        bird.Step(1);  // the delay runs out
+        EXPECT_TRUE(Emitters(c.sparkSlot).empty());
+        bird.Step(2);
+        EXPECT_EQ(bird.recolourTicks, 39);
+        const std::vector<cEmitter*> sparks = Emitters(c.sparkSlot), dust = Emitters(28);
+        ASSERT_EQ(sparks.size(), 1u);
+        ASSERT_EQ(dust.size(), 1u);
+        const Lumo::Color light = Lumo::LightColour(c.colour);
+        for (const cEmitter* e : {sparks[0], dust[0]}) {
+            EXPECT_GE(e, stage->stageParticles.emitters.data());
+            EXPECT_LT(e, stage->stageParticles.emitters.data() + stage->stageParticles.emitters.size());
+            EXPECT_EQ(e->position.kind, Lumo::cEmitterShape::kRing);
+            EXPECT_FLOAT_EQ(e->position.p1, bird.x + static_cast<float>(stage->shakeX));
+            EXPECT_FLOAT_EQ(e->position.p2, bird.y + static_cast<float>(stage->shakeY));
+            EXPECT_FLOAT_EQ(std::max(e->position.p9, e->position.p10), 8.0f);
+            EXPECT_FLOAT_EQ(e->tintBase[0], static_cast<float>(light.red) / 255.0f);
+            EXPECT_FLOAT_EQ(e->tintBase[1], static_cast<float>(light.green) / 255.0f);
+            EXPECT_FLOAT_EQ(e->tintBase[2], static_cast<float>(light.blue) / 255.0f);
+        }
+        EXPECT_EQ(sparks[0]->duration, 120);
+        EXPECT_EQ(sparks[0]->rate, 20.0f);
+        EXPECT_EQ(sparks[0]->lifeBase, 500);
+        EXPECT_EQ(sparks[0]->lifeRandom, 200);
+        EXPECT_EQ(dust[0]->duration, 0);
+        EXPECT_EQ(dust[0]->rate, 1.0f);
+        EXPECT_EQ(dust[0]->lifeBase, 900);
+        EXPECT_EQ(dust[0]->lifeRandom, 100);
+        EXPECT_FLOAT_EQ(std::min(dust[0]->velocity.p9, dust[0]->velocity.p10), 0.3f);
+        EXPECT_FLOAT_EQ(std::max(dust[0]->velocity.p9, dust[0]->velocity.p10), 0.7f);
+        bird.Step(3);
+        EXPECT_EQ(Emitters(28).size(), 1u) << "started once";
+    }
+}
+
+// Every match begins its own trail, even one whose birds all burst unseen in shade: its
+// points go to that trail (which has no sparks to carry, so it never flies) and never to
+// the trail of an earlier burst still on its way.
+TEST_F(StageEffects, AMatchInShadeBeginsItsOwnTrail)
+{
+    StartOffering({3});
+    std::vector<Lumo::CBird*> birds = ChainBirds(0);
+    ASSERT_GE(birds.size(), 6u);
+    for (Lumo::CBird* b : birds) {
+        b->x = 500.0f;
+        b->y = 300.0f;
+        b->inShade = 0;
+    }
+    stage->RemoveRun(birds[1], birds[1], Lumo::kRemoveMatch);
+    stage->GiveTrailPoints(300);
+    Lumo::cTrail* flying = stage->trailPool.current;
+    ASSERT_NE(flying, nullptr);
+    ASSERT_TRUE(flying->Alive());
+
+    for (Lumo::CBird* b : {birds[3], birds[4]})
+        b->inShade = 1;
+    KillEmitters();
+    stage->RemoveRun(birds[3], birds[4], Lumo::kRemoveMatch);
+    stage->GiveTrailPoints(200);
+    EXPECT_TRUE(Emitters(41).empty());  // no burst shows
+    ASSERT_NE(stage->trailPool.current, flying);
+    EXPECT_EQ(stage->trailPool.current->points, 200);
+    EXPECT_FALSE(stage->trailPool.current->Alive());
+    EXPECT_EQ(flying->points, 300);
+    EXPECT_EQ(stage->trailPool.AliveCount(), 1);
+}
+
 // A rainbow shot wears four turning rays, a flush shot and a thrown axe one pulsing
 // glow, while in the gun or flying; they follow the bird and go when it lets go of
 // its effects.
@@ -291,6 +375,138 @@ TEST_F(StageEffects, DrawsLandWhereTheEffectsAre)
                           Spot{"treasure", 400, 300}, Spot{"spinning bird", 600, 300}, Spot{"badge", 700, 500}})
         EXPECT_TRUE(lit(p.x, p.y)) << p.what;
     EXPECT_FALSE(lit(400, 550)) << "nothing else";
+}
+
+// What each effect looks like, by its emitters: where the particles are born (the
+// ring's or fan's radii), which way and how fast they drift (the velocity ring's centre
+// and radius, the fan's speeds), how long they live and in which tint.
+TEST_F(StageEffects, EffectShapesLivesAndTints)
+{
+    StartOffering({});
+    struct Look {
+        int slot;
+        float outer;              // position ring or fan radius, the larger
+        float inner;              // the smaller
+        float driftX, driftY;     // velocity ring centre; for a fan its speeds, slower then faster
+        float driftRadius;        // velocity ring radius, the larger; unused for a fan
+        int lifeBase, lifeRandom;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> start;
+        std::vector<Look> looks;
+    };
+    Lumo::CBird bird;
+    auto rocket = [&bird](bool flying) {
+        return [&bird, flying] {
+            bird = Lumo::CBird();
+            bird.kind = Lumo::kKindRocket;
+            bird.colour = 2;
+            bird.x = 300.0f;
+            bird.y = 500.0f;
+            if (flying)
+                bird.StartFlightEffects();
+            else
+                bird.AttachKindEffects();
+        };
+    };
+    const Case cases[] = {
+        {"explosion",
+         [this] { stage->ExplosionEffect(&SomeBird()); },
+         {{3, 8.0f, 0.0f, 0.0f, -1.5f, 1.0f, 800, 200},
+          {1, 8.0f, 0.0f, 0.0f, -1.5f, 1.0f, 800, 200},
+          {2, 32.0f, 0.0f, 0.0f, -1.5f, 3.0f, 800, 200}}},
+        {"blast",
+         [this] { stage->BlastEffect(300.0f, 200.0f); },
+         {{3, 8.0f, 0.0f, 0.0f, -1.1f, 1.0f, 800, 200}, {2, 32.0f, 0.0f, 0.0f, 0.0f, 3.0f, 800, 200}}},
+        {"vanish",
+         [this] { stage->VanishEffect(&SomeBird()); },
+         {{55, 200.0f, 100.0f, -14.0f, -10.0f, 0.0f, 1000, 500},
+          {56, 200.0f, 100.0f, -14.0f, -10.0f, 0.0f, 1000, 500},
+          {0, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 150, 0}}},
+        {"flush",
+         [this] { stage->FlushEffect(&SomeBird(), 2); },
+         {{23, 16.0f, 0.0f, 8.0f, 12.0f, 0.0f, 500, 0}, {24, 16.0f, 0.0f, 8.0f, 12.0f, 0.0f, 500, 0}}},
+        {"rocket in the gun", rocket(false), {{7, 2.0f, 0.0f, 0.0f, 1.8f, 0.6f, 200, 200}}},
+        {"rocket in flight",
+         rocket(true),
+         {{12, 16.0f, 0.0f, 0.0f, 1.5f, 0.6f, 700, 0},
+          {11, 8.0f, 0.0f, 0.0f, 2.5f, 0.2f, 200, 200},
+          {8, 32.0f, 0.0f, 0.0f, 2.5f, 1.5f, 500, 500}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KillEmitters();
+        c.start();
+        for (const Look& l : c.looks) {
+            SCOPED_TRACE(testing::Message() << "slot " << l.slot);
+            const std::vector<cEmitter*> found = Emitters(l.slot);
+            ASSERT_FALSE(found.empty());
+            const cEmitter& e = *found[0];
+            EXPECT_EQ(e.lifeBase, l.lifeBase);
+            EXPECT_EQ(e.lifeRandom, l.lifeRandom);
+            if (l.outer == 0.0f)
+                continue;  // a point
+            EXPECT_FLOAT_EQ(std::max(e.position.p9, e.position.p10), l.outer);
+            EXPECT_FLOAT_EQ(std::min(e.position.p9, e.position.p10), l.inner);
+            if (e.position.kind == Lumo::cEmitterShape::kFan) {
+                EXPECT_FLOAT_EQ(std::min(e.position.p7, e.position.p8), l.driftX);
+                EXPECT_FLOAT_EQ(std::max(e.position.p7, e.position.p8), l.driftY);
+                continue;
+            }
+            EXPECT_EQ(e.velocity.kind, Lumo::cEmitterShape::kRing);
+            EXPECT_FLOAT_EQ(e.velocity.p1, l.driftX);
+            EXPECT_FLOAT_EQ(e.velocity.p2, l.driftY);
+            EXPECT_FLOAT_EQ(std::max(e.velocity.p9, e.velocity.p10), l.driftRadius);
+        }
+    }
+    // The flush's sparks take the light colour of the colour it spreads.
+    KillEmitters();
+    stage->FlushEffect(&SomeBird(), 2);
+    const Lumo::Color light = Lumo::LightColour(2);
+    for (int slot : {23, 24}) {
+        ASSERT_EQ(Emitters(slot).size(), 1u);
+        EXPECT_FLOAT_EQ(Emitters(slot)[0]->tintBase[0], static_cast<float>(light.red) / 255.0f) << slot;
+        EXPECT_FLOAT_EQ(Emitters(slot)[0]->tintBase[1], static_cast<float>(light.green) / 255.0f) << slot;
+        EXPECT_FLOAT_EQ(Emitters(slot)[0]->tintBase[2], static_cast<float>(light.blue) / 255.0f) << slot;
+    }
+}
+
+// A trail that reaches the bar flashes there: one still particle at (20, 400) for 200 ms
+// and a short rain down the bar, both in the trail's colour.
+TEST_F(StageEffects, TrailArrivalFlashesAtTheBar)
+{
+    StartOffering({});
+    KillEmitters();
+    NoTargets host;
+    Lumo::cTrailPool pool;
+    pool.Create(2);
+    Lumo::cTrail* trail = pool.Begin(nullptr, false);
+    trail->AddPoint(40.0f, 440.0f, Lumo::Color(51, 102, 204));
+    pool.Launch(host);
+    for (int i = 0; i < 500 && trail->Alive(); ++i)
+        pool.Update(host);
+    ASSERT_FALSE(trail->Alive());
+    const std::vector<cEmitter*> flash = Emitters(47), rain = Emitters(46);
+    ASSERT_EQ(flash.size(), 1u);
+    ASSERT_EQ(rain.size(), 1u);
+    EXPECT_EQ(flash[0]->duration, 0);
+    EXPECT_EQ(flash[0]->rate, 1.0f);
+    EXPECT_EQ(flash[0]->position.kind, Lumo::cEmitterShape::kPoint);
+    EXPECT_EQ(std::make_pair(flash[0]->position.p1, flash[0]->position.p2), std::make_pair(20.0f, 400.0f));
+    EXPECT_EQ(flash[0]->lifeBase, 200);
+    EXPECT_EQ(rain[0]->duration, 300);
+    EXPECT_EQ(rain[0]->rate, 100.0f);
+    EXPECT_EQ(rain[0]->position.kind, Lumo::cEmitterShape::kRect);
+    EXPECT_EQ(std::make_pair(rain[0]->position.p1, rain[0]->position.p2), std::make_pair(12.0f, 400.0f));
+    EXPECT_EQ(std::make_pair(rain[0]->position.p3, rain[0]->position.p4), std::make_pair(28.0f, 500.0f));
+    EXPECT_EQ(rain[0]->lifeBase, 700);
+    EXPECT_EQ(rain[0]->lifeRandom, 500);
+    for (const cEmitter* e : {flash[0], rain[0]}) {
+        EXPECT_FLOAT_EQ(e->tintBase[0], 51.0f / 255.0f);
+        EXPECT_FLOAT_EQ(e->tintBase[1], 102.0f / 255.0f);
+        EXPECT_FLOAT_EQ(e->tintBase[2], 204.0f / 255.0f);
+    }
 }
 
 }  // namespace

@@ -67,6 +67,28 @@ TEST_F(Victory, StartsWhenTheBarIsFullAndEveryPathEmpty)
     }
 }
 
+// Once the bar is full no chain enters, but the stop still follows the tail until the
+// last bird is gone: the victory bird walks to where the last tail stood.
+TEST_F(Victory, TheStopFollowsTheTailAfterTheBarFills)
+{
+    Start(Level(1));
+    ASSERT_TRUE(Tick(30));
+    stage->progressFull = 1;
+    const float filledAt = stage->chains[0].tail->distance;
+    ASSERT_TRUE(Tick(99));
+    ASSERT_NE(stage->chains[0].tail, nullptr);
+    // Written as the tick begins, before the chain moves on.
+    const float tail = stage->chains[0].tail->distance;
+    ASSERT_GT(tail, filledAt + 1.0f);
+    ASSERT_TRUE(Tick());
+    EXPECT_EQ(stage->victoryStop[0], tail);
+
+    EmptyPath(0);
+    ASSERT_TRUE(Tick());
+    ASSERT_EQ(stage->victoryState, 1);
+    EXPECT_EQ(stage->victoryStop[0], tail);
+}
+
 TEST_F(Victory, BirdWalksToTheLastTailDroppingTreasuresOnTheVisiblePath)
 {
     Start(Level(1));
