@@ -14,8 +14,12 @@ endif()
 
 # Under libFuzzer every library carries coverage counters, so the fuzzers can steer
 # through the parsers they call rather than only through their own entry files.
+# libFuzzer takes each library's counters once, when it is loaded, and clears them before
+# every input: a library unloaded again (a music module freed by its player) would leave
+# it clearing memory that is gone, so in these builds loaded modules stay loaded.
 if(LUMO_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
+  add_compile_definitions(LUMO_KEEP_MODULES_LOADED=1)
 endif()
 
 # Adds each listed folder that has a CMakeLists.txt (areas arrive one by one).
