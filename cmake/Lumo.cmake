@@ -14,8 +14,12 @@ endif()
 
 # Under libFuzzer every library carries coverage counters, so the fuzzers can steer
 # through the parsers they call rather than only through their own entry files.
+# libFuzzer takes each library's counters once, when it is loaded, and clears them before
+# every input: a library unloaded again (a music module freed by its player) would leave
+# it clearing memory that is gone, so in these builds loaded modules stay loaded.
 if(LUMO_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
+  add_compile_definitions(LUMO_KEEP_MODULES_LOADED=1)
 endif()
 
 # Adds each listed folder that has a CMakeLists.txt (areas arrive one by one).
@@ -48,6 +52,23 @@ function(lumo_area_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
+# Every test process keeps its files in a home of its own under here (cmake/TestMain.cpp
+# for the test binaries, tests/support/TestHome.sh for every other test command).
+set(LUMO_TEST_HOMES ${CMAKE_BINARY_DIR}/homes)
+
+# lumo_add_test(NAME <name> COMMAND <program or target> [arguments...])
+# A CTest test whose command runs in a fresh home of its own (HOME, the XDG folders and
+# TMPDIR), so it writes nothing outside the build tree.
+function(lumo_add_test)
+  cmake_parse_arguments(ARG "" "NAME" "COMMAND" ${ARGN})
+  list(POP_FRONT ARG_COMMAND program)
+  if(TARGET ${program})
+    set(program $<TARGET_FILE:${program}>)
+  endif()
+  add_test(NAME ${ARG_NAME}
+           COMMAND ${PROJECT_SOURCE_DIR}/tests/support/TestHome.sh ${LUMO_TEST_HOMES} ${program} ${ARG_COMMAND})
+endfunction()
+
 # lumo_area_tests(<area> LIBS <libs...>)
 # One GoogleTest binary per area, test_<area>, from every *_test.cpp in the folder;
 # every case is a CTest test labelled with the area.
@@ -58,7 +79,8 @@ function(lumo_area_tests area)
     return()
   endif()
   add_executable(test_${area} ${sources} ${PROJECT_SOURCE_DIR}/cmake/TestMain.cpp)
-  target_compile_definitions(test_${area} PRIVATE LUMO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  target_compile_definitions(test_${area} PRIVATE LUMO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                                                  LUMO_TEST_HOMES="${LUMO_TEST_HOMES}")
   target_link_libraries(test_${area} PRIVATE ${ARG_LIBS} lumo_test_support GTest::gtest GTest::gmock)
   gtest_discover_tests(test_${area}
     PROPERTIES LABELS ${area}

@@ -10,6 +10,7 @@
 #include "display/D3DTester.h"
 #include "display/DDImage.h"
 #include "display/DirectXErrorName.h"
+#include "platform/debug.h"
 #include "platform/modules.h"
 #include "platform/window.h"
 
@@ -371,15 +372,40 @@ DisplayResult DDInterface::InitSteps(HWND theWindow, bool isWindowed)
 
     SetVideoMemoryDraw(videoMemoryDraw);
 
+    if (use3D)
+        road3DFailure.clear();
     if (use3D && !renderer->Init(*this)) {
         // DirectDraw stays usable for the application's retry in 2D.
         errorText = "3D init error: " + D3DErrorText();
+        road3DFailure = errorText;
         return RESULT_3D_FAIL;
     }
 
     ++initCount;
     initialised = true;
+    OutputDebugStringA((RoadLine() + "\n").c_str());
     return RESULT_OK;
+}
+
+std::string DDInterface::RoadLine() const
+{
+    if (use3D)
+        return "display: 3D road";
+    std::string why;
+    if (!road3DFailure.empty()) {
+        why = road3DFailure;
+    } else if (tester && !tester->failureReason.empty()) {
+        why = tester->failureReason;
+        if (!tester->cardDescription.empty())
+            why += " on " + tester->cardDescription;
+    } else if (tester && tester->firstRun && !tester->warning.empty()) {
+        why = "first start with a warning: " + tester->warning;
+    } else if (!tester) {
+        why = "3D not asked for";
+    } else {
+        why = "3D not chosen";
+    }
+    return "display: software road (" + why + ")";
 }
 
 HRESULT DDInterface::MakeDrawSurface()

@@ -70,6 +70,10 @@ public:
     // The 3D renderer's textures of an image.
     void DropTextures(MemoryImage* image);
 
+    // Which road the display took and why, as its debug output says once it is set up:
+    // "display: 3D road" or "display: software road (<why>)".
+    std::string RoadLine() const;
+
     // The display's critical section (the host's image lock when there is a host, so
     // that both guard the same structures).
     std::recursive_mutex& Lock() { return *lock; }
@@ -108,6 +112,8 @@ public:
     bool videoMemoryDraw = false;
     int32_t initCount = 0;
     std::string errorText;
+    // Why the last start of the 3D renderer failed, for the road line of the retry.
+    std::string road3DFailure;
     // Set by every surface creation: the primary's blue mask is below its green mask
     // and that below its red mask.
     bool rgbOrder = false;

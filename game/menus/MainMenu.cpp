@@ -279,6 +279,7 @@ void CMainMenu::OnMouseDrag(int x, int y)
         return;
     if (dragStartX == 0) {
         dragStartX = x;
+        DebugPrintf("main menu: the logo is held at %d %d\n", x, y);
         return;
     }
     if (x == dragStartX)

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -107,8 +108,10 @@ public:
 inline const std::string& TestFolder()
 {
     static std::string folder = [] {
-        char pattern[] = "/tmp/lumo-app-test-XXXXXX";
-        std::string made = mkdtemp(pattern) ? pattern : "/tmp";
+        // Under the temporary folder, which the test main keeps in the build tree.
+        const std::string temporary = std::filesystem::temp_directory_path().string();
+        std::string pattern = temporary + "/lumo-app-test-XXXXXX";
+        std::string made = mkdtemp(pattern.data()) ? pattern : temporary;
         setenv("XDG_CONFIG_HOME", (made + "/config").c_str(), 1);
         setenv("XDG_DATA_HOME", (made + "/data").c_str(), 1);
         setenv("XDG_RUNTIME_DIR", (made + "/run").c_str(), 1);

@@ -2,7 +2,7 @@
 # Runs lumo-crash-probe for each kind of fault in a fresh folder, without a display, and
 # checks that it ends by its signal and leaves crash.txt with the report's parts.
 probe="$1"
-work=$(mktemp -d /tmp/lumo-crash-probe-XXXXXX) || exit 1
+work=$(mktemp -d "${TMPDIR:-/tmp}/lumo-crash-probe-XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
 # A runtime folder of its own: another program of the same name running at the same time
 # (tests run in parallel) would otherwise hold the single-instance mutex, and the probe

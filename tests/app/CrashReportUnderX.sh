@@ -26,7 +26,7 @@ export SDL_AUDIODRIVER=dummy
 # The video system's own libraries keep a few buffers for the whole process.
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 
-work=$(mktemp -d /tmp/lumo-crash-x-XXXXXX) || exit 1
+work=$(mktemp -d "${TMPDIR:-/tmp}/lumo-crash-x-XXXXXX") || exit 1
 server_pid=""
 probe_pid=""
 cleanup() {

@@ -14,6 +14,7 @@
 #include "platform/ddraw.h"
 #include "platform/msgbox.h"
 #include "platform/testing.h"
+#include "support/SoftwareGL.h"
 
 using LumoTest::TestApp;
 
@@ -21,6 +22,7 @@ namespace {
 
 class LumoAppBase3DTest : public ::testing::Test {
 protected:
+    LumoTest::SoftwareGL allowed{"1"};
     void SetUp() override
     {
         LumoTest::TestFolder();

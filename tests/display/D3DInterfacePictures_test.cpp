@@ -60,6 +60,7 @@ int ChannelDifference(uint32_t a, uint32_t b)
 
 class D3DPictureTest : public DisplayFixture {
 protected:
+    SoftwareGL allowed{"1"};
     void SetUp() override
     {
         DisplayFixture::SetUp();

@@ -39,6 +39,7 @@ public:
 
 class D3DInterfaceTest : public ::testing::Test {
 protected:
+    SoftwareGL allowed{"1"};
     void SetUp() override
     {
         PlatformTestClearFailures();

@@ -3,6 +3,7 @@
 // drawing checks need GL and skip without it; the rest runs with GL denied.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "display/D3DTester.h"
 #include "display/DDInterface.h"
 #include "platform/TempFolder.h"
+#include "platform/debug.h"
 #include "platform/registry.h"
 
 using namespace Lumo;
@@ -44,6 +46,9 @@ public:
 
 class D3DTesterTest : public ::testing::Test {
 protected:
+    // The checks draw with the machine's GL, a software one where there is no graphics
+    // processor.
+    SoftwareGL allowed{"1"};
     void SetUp() override
     {
         setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
@@ -360,6 +365,83 @@ TEST_F(D3DTesterTest, TheDisplayDecidesFromTheResultsOnce)
         ASSERT_EQ(display.Init(window, true), RESULT_OK) << display.errorText;
         EXPECT_EQ(display.tester, tester);
         EXPECT_EQ(display.use3D, c.use3D);
+    }
+}
+
+// A GL that draws on the processor is no hardware acceleration: its device is refused as
+// a missing HAL device is, unless LUMO_ALLOW_SOFTWARE_GL=1 asks for it. Refused and
+// allowed are two adapters to the cache, so neither result is taken for the other.
+TEST_F(D3DTesterTest, ASoftwareGLOffersNoHardwareDevice)
+{
+    if (!PlatformTestGLAvailable())
+        GTEST_SKIP() << "no GL in this process";
+    const char* const llvmpipe = "llvmpipe (LLVM 15.0.6, 256 bits)";
+    const char* const swrast = "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so";
+    struct Case {
+        const char* description;
+        const char* driver;
+        const char* allow;  // null: not set
+        bool refused;
+    };
+    const Case cases[] = {
+        {llvmpipe, swrast, "1", false},
+        {llvmpipe, swrast, nullptr, true},
+        {llvmpipe, swrast, "0", true},
+        {llvmpipe, "", "yes", true},
+        {"SOFTPIPE", "", nullptr, true},
+        {"Software Rasterizer", "", nullptr, true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "/usr/lib/x86_64-linux-gnu/dri/iris_dri.so", nullptr, false},
+        {"AMD Radeon RX 580 (polaris10, LLVM 15.0.6, DRM 3.49)", "/usr/lib/dri/radeonsi_dri.so", nullptr, false},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", swrast, nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.description) + " | " + c.driver + " | " + (c.allow ? c.allow : "unset"));
+        SoftwareGL allow(c.allow);
+        PlatformTestSetD3DIdentity(c.description, c.driver);
+        EXPECT_EQ(Run()->failureReason, c.refused ? "DXError - CreateDevice: DDERR_NO3D" : "");
+    }
+}
+
+// Once set up, the display says in its debug output which road it took, and why not the
+// 3D one.
+TEST_F(D3DTesterTest, TheDisplaySaysWhichRoadItTook)
+{
+    if (!PlatformTestGLAvailable())
+        GTEST_SKIP() << "no GL in this process";
+    // Named as the software GL, or the machine's own GL (allowed, whatever it is).
+    struct Case {
+        bool auto3D, chosen, stored;
+        const char* allow;
+        bool namedSoftware;
+        const char* road;
+    };
+    const Case cases[] = {
+        {true, false, false, nullptr, true,
+         "display: software road (DXError - CreateDevice: DDERR_NO3D on llvmpipe (LLVM 15.0.6, 256 bits))"},
+        {true, false, false, "1", false, "display: 3D road"},
+        {false, false, false, "1", false, "display: software road (3D not asked for)"},
+        {false, true, false, "1", false, "display: software road (3D not chosen)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.road);
+        SoftwareGL allow(c.allow);
+        PlatformTestResetDirect3D();
+        if (c.namedSoftware)
+            PlatformTestSetD3DIdentity("llvmpipe (LLVM 15.0.6, 256 bits)", "/usr/lib/dri/swrast_dri.so");
+        std::filesystem::remove_all(config.Path() + "/lumo");
+        PlatformTestReloadRegistry();
+        host.auto3D = c.auto3D;
+        host.use3DChosen = c.chosen;
+        DDInterface display(&host);
+        display.use3D = c.stored;
+        ASSERT_EQ(display.Init(window, true), RESULT_OK) << display.errorText;
+        EXPECT_EQ(display.RoadLine(), c.road);
+        char recent[4096] = {};
+        PlatformRecentDebugOutput(recent, sizeof recent);
+        const std::string output = recent;
+        const std::string line = std::string(c.road) + "\n";
+        EXPECT_TRUE(output.size() >= line.size() && output.compare(output.size() - line.size(), line.size(), line) == 0)
+            << output;
     }
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/SoftwareGL.h"
 #include "display/DDImage.h"
 #include "display/DDInterface.h"
 #include "display/DisplayHost.h"
@@ -21,6 +22,8 @@
 #include "platform/window.h"
 
 namespace DisplayTest {
+
+using LumoTest::SoftwareGL;
 
 struct Format {
     const char* name;

@@ -21,6 +21,8 @@ fi
 unset LUMO_HEADLESS SDL_VIDEODRIVER SDL_AUDIODRIVER
 export SDL_AUDIODRIVER=dummy
 export LUMO_EXIT_AFTER_UPDATES=60000
+# Under Xvfb the GL is a software one, which alone would not count as acceleration.
+export LUMO_ALLOW_SOFTWARE_GL=1
 # The video system's and the GL driver's own libraries keep buffers for the process.
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 work=$(mktemp -d)
@@ -65,6 +67,7 @@ grep -q '^"FailureReason"=1:00$' "$settings" || { echo "no failure reason writte
 grep -q '^"Warning"=1:00$' "$settings" || { echo "the 3D test warned"; cat "$settings"; exit 1; }
 if grep -q '"Is3D"' "$settings"; then echo '"Is3D" was kept after the first run'; exit 1; fi
 if grep -q '"RuntimeError"' "$settings"; then echo "a Direct3D call failed"; cat "$settings"; exit 1; fi
+grep -q '^display: 3D road$' "$work/hard/log" || { echo "the display did not say it took the 3D road"; exit 1; }
 
 # The pictures: channels within 3% count as equal; the moving shape and the turning
 # image are the only places the two runs may differ.

@@ -19,6 +19,13 @@ cp "$profile" "$run/profile.dat"
 walk_start_display
 walk_start_game
 walk_find_window
+# The road a player without a graphics processor gets, unless the software GL is let
+# drive the 3D road.
+if [ "${LUMO_ALLOW_SOFTWARE_GL:-}" = 1 ]; then
+  said '^display: 3D road' || fail "the game did not take the 3D road over the software GL it was allowed"
+else
+  said '^display: software road (' || fail "the game did not say it took the software road"
+fi
 
 # A picture of the screen once it is not black (the brightest pixel well above black)
 # and differs from the last picture.
@@ -79,11 +86,15 @@ read -r gx gy < <(field 'main menu: start at' 'logo grab area')
 at "$b0x" "$b0y"
 shoot main
 mark=$(lines)
+# Each step of the drag waits for the menu to report it: moves sent before the game
+# took the last one are merged into one, and a slow game reads the drag as a click.
 at $((gx + 80)) $((gy + 50)); sleep 0.1
-xdotool mousedown 1; sleep 0.1
-for dx in 79 78 74 70; do at $((gx + dx)) $((gy + 50)); sleep 0.05; done
-xdotool mouseup 1
+xdotool mousedown 1
+at $((gx + 78)) $((gy + 50))
+said 'main menu: the logo is held at' "$mark" || fail "the menu did not take the press on the logo"
+at $((gx + 70)) $((gy + 50))
 said 'main menu: the logo swings' "$mark" || fail "the logo did not swing"
+xdotool mouseup 1
 mark=$(lines)
 at $((sx + sw / 2)) $((sy + sh / 2)); sleep 0.2
 xdotool click 1

@@ -16,7 +16,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <mutex>
@@ -92,6 +94,44 @@ Direct3DControls& Controls()
 {
     static Direct3DControls* controls = new Direct3DControls();
     return *controls;
+}
+
+// The renderer and driver file the device would draw with: the ones a test set, else
+// those of the process's GL. False when there is no GL to ask.
+bool RendererIdentity(std::string& description, std::string& driver)
+{
+    {
+        Direct3DControls& c = Controls();
+        std::lock_guard<std::mutex> guard(c.lock);
+        if (c.identitySet) {
+            description = c.description;
+            driver = c.driver;
+            return true;
+        }
+    }
+    if (!GLAvailable() || !OnGLThread())
+        return false;
+    description = GLRenderer();
+    driver = GLDriverFile();
+    return true;
+}
+
+// A GL that draws on the processor is no hardware acceleration: the 3D road over it
+// costs several times the processor time and memory of the software road, so the HAL
+// device is not offered there unless LUMO_ALLOW_SOFTWARE_GL=1 asks for it (the tests
+// that exercise the 3D road on a machine without a graphics processor).
+bool RefusedAsSoftware(const std::string& description, const std::string& driver)
+{
+    const char* allow = std::getenv("LUMO_ALLOW_SOFTWARE_GL");
+    if (allow != nullptr && std::strcmp(allow, "1") == 0)
+        return false;
+    std::string text = description + '\n' + driver.substr(driver.rfind('/') + 1);
+    for (char& ch : text)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    for (const char* mark : {"llvmpipe", "softpipe", "software rasterizer", "swrast", "gdi generic"})
+        if (text.find(mark) != std::string::npos)
+            return true;
+    return false;
 }
 
 HRESULT Injected(const char* call, HRESULT otherwise = E_FAIL)
@@ -757,6 +797,10 @@ public:
             return DDERR_INVALIDCAPS;
         if (!GLAvailable() || !OnGLThread())
             return DDERR_NO3D;
+        // Refused as a missing HAL device is, so the caller takes the software road.
+        std::string description, driver;
+        if (!RendererIdentity(description, driver) || RefusedAsSoftware(description, driver))
+            return DDERR_NO3D;
         *out = new DeviceImpl(surface, std::move(data));
         return D3D_OK;
     }
@@ -835,25 +879,17 @@ HRESULT QueryDirect3D(const std::shared_ptr<Device>& device, void** object)
 HRESULT DeviceIdentifier(DDDEVICEIDENTIFIER2* id)
 {
     std::string description, driver;
-    {
-        Direct3DControls& c = Controls();
-        std::lock_guard<std::mutex> guard(c.lock);
-        if (c.identitySet) {
-            description = c.description;
-            driver = c.driver;
-        }
-    }
-    if (description.empty() && driver.empty()) {
-        if (!GLAvailable() || !OnGLThread())
-            return DDERR_NO3D;
-        description = GLRenderer();
-        driver = GLDriverFile();
-    }
+    if (!RendererIdentity(description, driver) || (description.empty() && driver.empty()))
+        return DDERR_NO3D;
     *id = DDDEVICEIDENTIFIER2{};
     std::snprintf(id->szDriver, sizeof(id->szDriver), "%s", driver.c_str());
     std::snprintf(id->szDescription, sizeof(id->szDescription), "%s", description.c_str());
-    // Two FNV-1a hashes of the pair: a stable identifier per renderer and driver.
-    const std::string key = description + '\n' + driver;
+    // Two FNV-1a hashes of the pair: a stable identifier per renderer and driver. A
+    // software renderer refused is another adapter than the same one allowed, so a
+    // decision cached for one is not taken for the other.
+    std::string key = description + '\n' + driver;
+    if (RefusedAsSoftware(description, driver))
+        key += "\nrefused as software";
     uint64_t h1 = 1469598103934665603ull, h2 = 1099511628211ull * 31u;
     for (unsigned char ch : key) {
         h1 = (h1 ^ ch) * 1099511628211ull;

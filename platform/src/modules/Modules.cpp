@@ -192,7 +192,12 @@ extern "C" HMODULE LoadLibraryA(const char* name)
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
+#ifdef LUMO_KEEP_MODULES_LOADED
+    // A fuzzing build: the module's coverage counters must outlive its last FreeLibrary.
+    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+#else
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+#endif
     if (library == nullptr) {
         const char* reason = dlerror();
         std::fprintf(stderr, "platform: cannot load %s: %s\n", path.c_str(), reason != nullptr ? reason : "?");
