@@ -75,8 +75,8 @@ TEST_F(LeftoverTemporaries, OnlyTheWritersOwnTemporariesAreRemoved)
     EXPECT_EQ(ReadFile("profile.dat"), "a copy");
 }
 
-// The game's start, with a runtime folder of its own so that whether the instance lock
-// is free depends on the test alone.
+// The game's start, with runtime and data folders of its own: whether the instance lock
+// is free depends on the test alone, and no other test's saves are in reach.
 class LeftoversAtStart : public GameHarness {
 protected:
     void SetUp() override
@@ -84,12 +84,15 @@ protected:
         GameHarness::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        hadRuntime = runtime != nullptr;
-        if (hadRuntime)
-            previousRuntime = runtime;
-        ASSERT_EQ(mkdir((folder / "run").c_str(), 0700), 0);
-        setenv("XDG_RUNTIME_DIR", (folder / "run").c_str(), 1);
+        for (Variable& variable : variables) {
+            const char* value = std::getenv(variable.name);
+            variable.had = value != nullptr;
+            if (variable.had)
+                variable.previous = value;
+            const std::filesystem::path own = folder / variable.name;
+            ASSERT_EQ(mkdir(own.c_str(), 0700), 0);
+            setenv(variable.name, own.c_str(), 1);
+        }
         // A first start shows where the saves go.
         auto* first = new HarnessApp(1);
         ASSERT_NE(first->Init(), 0);
@@ -104,10 +107,12 @@ protected:
         std::error_code ignored;
         for (const char* name : kNames)
             std::filesystem::remove(Place(name), ignored);
-        if (hadRuntime)
-            setenv("XDG_RUNTIME_DIR", previousRuntime.c_str(), 1);
-        else
-            unsetenv("XDG_RUNTIME_DIR");
+        for (const Variable& variable : variables) {
+            if (variable.had)
+                setenv(variable.name, variable.previous.c_str(), 1);
+            else
+                unsetenv(variable.name);
+        }
         GameHarness::TearDown();
     }
     static void WriteLeftover(const std::string& name)
@@ -130,8 +135,12 @@ protected:
                                              "Ranklet.sav.tmpZZZZZZ", "profile.dat.tmp.keep",
                                              "profile.dat.bak", "save/x.sav"};
     std::string dataFolder;
-    bool hadRuntime = false;
-    std::string previousRuntime;
+    struct Variable {
+        const char* name;
+        bool had = false;
+        std::string previous;
+    };
+    Variable variables[2] = {{"XDG_RUNTIME_DIR", false, {}}, {"XDG_DATA_HOME", false, {}}};
 };
 
 TEST_F(LeftoversAtStart, AStartHoldingTheInstanceLockRemovesTheWritersTemporaries)
