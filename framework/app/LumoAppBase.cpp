@@ -258,6 +258,7 @@ int32_t LumoAppBase::Init()
 
     notifyMessage = RegisterWindowMessageA(("Notify" + productName).c_str());
     instanceMutex = CreateMutexA(nullptr, TRUE, (productName + "Mutex").c_str());
+    instanceLockHeld = instanceMutex != nullptr && GetLastError() == ERROR_SUCCESS;
     if (GetLastError() == ERROR_ALREADY_EXISTS)
         HandOffToRunningInstance();
 

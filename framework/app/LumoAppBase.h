@@ -395,6 +395,7 @@ public:
     double savedSoundLevel = 0;
     bool commandLineRead = false;
     HANDLE instanceMutex = nullptr;
+    bool instanceLockHeld = false;  // no other instance of the program runs
     bool singleInstance = true;
     uint32_t notifyMessage = 0;
     uint8_t saturationTable[512] = {};

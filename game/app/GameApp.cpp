@@ -18,6 +18,7 @@
 #include "game/core/GameSettings.h"
 #include "game/core/GameUtilities.h"
 #include "game/core/IniFile.h"
+#include "game/core/LeftoverTemporaries.h"
 #include "game/core/ImageBank.h"
 #include "game/core/Profiles.h"
 #include "game/effects/Effect.h"
@@ -25,6 +26,7 @@
 #include "game/effects/ParticleTypes.h"
 #include "game/app/StageImages.h"
 #include "graphics/MemoryImage.h"
+#include "platform/modules.h"
 #include "platform/threads.h"
 #include "platform/time.h"
 #include "platform/window.h"
@@ -171,6 +173,15 @@ void GameApp::ApplyProgramIcon()
         SetWindowIcon(icon);
 }
 
+std::string GameApp::ScoreFilesFolder() const
+{
+    char file[4096];
+    const DWORD length = PlatformModuleFileOfAddress(reinterpret_cast<const void*>(&RZHScoreInit), file, sizeof file);
+    const std::string path(file, length);
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
 int32_t GameApp::Init()
 {
     // A catalogue that is missing or damaged gives no window to show anything in.
@@ -183,6 +194,9 @@ int32_t GameApp::Init()
         return 0;
     gGameApp = this;
     ApplyProgramIcon();
+
+    if (instanceLockHeld)
+        RemoveLeftoverTemporaries(WriterFolders{"", GetDataFolder() + "save", ScoreFilesFolder()});
 
     gGameMode = 1;
     gOptionAcceleration = 1;

@@ -68,6 +68,8 @@ protected:
     // Every step of the loading progress goes through here (the loading screen reads
     // gLoadingProgress; tests watch the steps).
     virtual void SetLoadingProgress(float value);
+    // Where the score library writes its files: beside its own module.
+    virtual std::string ScoreFilesFolder() const;
     // Called from the loading thread: the stop happens on the main thread.
     void FailLoading();
     // The icon the data set draws, set as the window's big icon.

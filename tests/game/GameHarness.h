@@ -66,6 +66,10 @@ public:
         singleInstance = false;
     }
 
+    // The score library's folder beside the programs is shared by the tests running at
+    // the same time: a start cleans the working folder instead.
+    std::string ScoreFilesFolder() const override { return std::string(); }
+
     // Music is silent and sounds are not played: both are recorded. The working folder
     // stays the test's.
     Lumo::MusicInterface* MakeMusicPlayer(HWND) override

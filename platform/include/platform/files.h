@@ -74,6 +74,11 @@ LUMO_PLATFORM_API FILE* PlatformOpenFile(const char* path, const char* mode);
 // (platform/testing.h) under its own name.
 LUMO_PLATFORM_API BOOL PlatformFlushFile(FILE* file);
 
+// The file a writer's temporary stands in for: the program's writers put a new copy
+// under "<file>.tmp" and six ASCII letters or digits, then rename it over the file.
+// Empty when `name` is no such temporary.
+LUMO_PLATFORM_API std::string PlatformTemporaryTarget(const std::string& name);
+
 // Keeps the bytes of a damaged file aside, under the first of "<path>.bad",
 // "<path>.bad1", "<path>.bad2", ... that does not exist yet: the copy is created
 // exclusively (a file or a link already under a name is never replaced or written

@@ -25,6 +25,11 @@ std::string HostPathOf(FILE* file, const std::string& name)
     return error ? name : absolute.string();
 }
 
+bool IsAsciiLetterOrDigit(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
 }  // namespace
 
 std::string PlatformKeepDamagedCopy(const char* path, const void* bytes, size_t size)
@@ -51,4 +56,20 @@ std::string PlatformKeepDamagedCopy(const char* path, const void* bytes, size_t 
         return {};
     }
     return {};
+}
+
+std::string PlatformTemporaryTarget(const std::string& name)
+{
+    static constexpr const char* kMark = ".tmp";
+    static constexpr size_t kMarkSize = 4;
+    static constexpr size_t kLetters = 6;
+    if (name.size() <= kMarkSize + kLetters)
+        return std::string();
+    const size_t mark = name.size() - kLetters - kMarkSize;
+    if (name.compare(mark, kMarkSize, kMark) != 0)
+        return std::string();
+    for (size_t i = mark + kMarkSize; i < name.size(); ++i)
+        if (!IsAsciiLetterOrDigit(name[i]))
+            return std::string();
+    return name.substr(0, mark);
 }

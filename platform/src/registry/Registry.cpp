@@ -1,6 +1,7 @@
 #include "platform/registry.h"
 
 #include "core/Context.h"
+#include "platform/files.h"
 #include "platform/testing.h"
 #include "registry/SettingsStore.h"
 
@@ -350,19 +351,19 @@ void AddPending(Store& s, Change change)
 // or the process number an earlier version used).
 bool IsOwnTemporary(const std::string& name, const std::string& fileName)
 {
+    if (PlatformTemporaryTarget(name) == fileName) {
+        return true;
+    }
     const std::string prefix = fileName + kTemporaryMark;
     if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) {
         return false;
     }
-    const std::string rest = name.substr(prefix.size());
-    bool digits = true;
-    for (char c : rest) {
-        if (!std::isalnum(static_cast<unsigned char>(c))) {
+    for (size_t i = prefix.size(); i < name.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(name[i]))) {
             return false;
         }
-        digits = digits && std::isdigit(static_cast<unsigned char>(c));
     }
-    return rest.size() == kTemporaryLetters || digits;
+    return true;
 }
 
 // Once a process: the temporaries of writes that were cut off (a kill, a power cut)
