@@ -25,6 +25,8 @@
 #include "game/effects/ParticleTypes.h"
 #include "game/app/StageImages.h"
 #include "graphics/MemoryImage.h"
+#include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/time.h"
 #include "platform/window.h"
 #include "ranklet/Exports.h"
@@ -42,6 +44,23 @@ namespace {
 constexpr const char* kCataloguePath = "data/birds.ddm";
 // The icon group the program shows, drawn by the data set.
 constexpr const char* kIconPath = "data/icon116";
+
+// The program's folder is the program's: the players' files the game writes beside
+// itself by their usual names (profiles, scores, level records) go to the player's
+// data folder, where the saved games are, so that a new build of the data set or a
+// read-only installation loses nothing and refuses nothing.
+void KeepProgramFolder(const std::string& programFolder)
+{
+    const std::string folder = programFolder.empty() ? std::string(".") : programFolder;
+    const std::string user = GetDataFolder();
+    if (user.empty())
+        return;
+    if (PlatformKeepProgramFolder(folder.c_str(), user.c_str()))
+        DebugPrintf("the program's folder is kept; the player's files are in %s\n", user.c_str());
+    else
+        DebugPrintf("the player's folder %s cannot be used (error %lu): files are written beside the program\n",
+                    user.c_str(), static_cast<unsigned long>(GetLastError()));
+}
 
 }  // namespace
 
@@ -143,6 +162,7 @@ int32_t GameApp::Init()
     if (!LumoAppBase::Init())
         return 0;
     gGameApp = this;
+    KeepProgramFolder(programFolder);
     ApplyProgramIcon();
 
     gGameMode = 1;
