@@ -62,6 +62,28 @@ void KeepProgramFolder(const std::string& programFolder)
                     user.c_str(), static_cast<unsigned long>(GetLastError()));
 }
 
+// Music that cannot be read leaves the game without that song; the log says which.
+void AddSongOrSay(MusicInterface& music, int id, const char* file)
+{
+    if (!music.AddSong(id, file))
+        DebugPrintf("music %s cannot be read (missing or damaged): the game goes on without it\n", file);
+}
+
+// The files the start reads whole; empty when all are, else the first that is missing
+// or damaged.
+std::string FirstDamagedStartFile(const CEngineResource& catalogue)
+{
+    std::string file;
+    if (!catalogue.TextTableRead(file))
+        return file;
+    for (const char* section : {"game_l", "game", "game_sec"})
+        if (!catalogue.SectionIsWhole(section, file))
+            return file;
+    if (!MapFileReadable(file))
+        return file;
+    return {};
+}
+
 }  // namespace
 
 GameApp::GameApp()
@@ -159,6 +181,11 @@ int32_t GameApp::Init()
         ShowError(std::string("The game's data could not be read: \"") + kCataloguePath + "\" is missing or damaged.");
         return 0;
     }
+    if (const std::string damaged = FirstDamagedStartFile(*catalogue); !damaged.empty()) {
+        startFailed = true;
+        ShowError("The game's data could not be read: \"" + damaged + "\" is missing or damaged.");
+        return 0;
+    }
     if (!LumoAppBase::Init())
         return 0;
     gGameApp = this;
@@ -211,7 +238,7 @@ int32_t GameApp::Init()
         widgetManager->MoveToFront(fade);
     }
     if (musicInterface) {
-        musicInterface->AddSong(0, "data/sound/menu.ogg");
+        AddSongOrSay(*musicInterface, 0, "data/sound/menu.ogg");
         musicInterface->FadeSongIn(0, 0, 0.02, false);
     }
     return 1;
@@ -258,11 +285,11 @@ void GameApp::RunLoading()
     CreateParticleTypes(*commonBank);
     SetLoadingProgress(0.93f);
     if (musicInterface) {
-        musicInterface->AddSong(7, "data/sound/music.mo3");
+        AddSongOrSay(*musicInterface, 7, "data/sound/music.mo3");
         char name[40];
         for (int i = 1; i <= 6; ++i) {
             std::snprintf(name, sizeof name, "data/sound/music%d.ogg", i);
-            musicInterface->AddSong(i, name);
+            AddSongOrSay(*musicInterface, i, name);
         }
     }
 }
