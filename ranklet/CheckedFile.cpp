@@ -7,10 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <random>
-#include <system_error>
 
 namespace Lumo {
 
@@ -41,7 +38,7 @@ std::FILE* CreateTemporaryBeside(const std::string& path, std::string& temporary
         while (temporary.size() < path.size() + kTemporarySuffixSize)
             temporary += kLetters[pick(random)];
         errno = 0;
-        if (std::FILE* file = std::fopen(temporary.c_str(), "wbx"))
+        if (std::FILE* file = PlatformOpenFile(temporary.c_str(), "wbx"))
             return file;
         if (errno != EEXIST)
             return nullptr;
@@ -74,19 +71,8 @@ bool CheckCheckedBytes(const uint8_t* file, size_t size, const char* magic, int3
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
     // The library's own files are small; anything of gigabytes is not one of them.
-    if (size < 0 || size > (std::streamoff(1) << 30))
-        return false;
-    in.seekg(0, std::ios::beg);
-    bytes.resize(static_cast<size_t>(size));
-    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size))
-        return false;
-    return true;
+    return PlatformReadFileBytes(path.c_str(), bytes, size_t(1) << 30);
 }
 
 bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes)
@@ -100,13 +86,9 @@ bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes)
     // whole new one, never an empty one.
     written = PlatformFlushFile(file) && written;
     written = std::fclose(file) == 0 && written;
-    std::error_code error;
-    if (written) {
-        std::filesystem::rename(temporary, path, error);
-        if (!error)
-            return true;
-    }
-    std::filesystem::remove(temporary, error);
+    if (written && PlatformRenameFile(temporary.c_str(), path.c_str()))
+        return true;
+    DeleteFileA(temporary.c_str());
     return false;
 }
 

@@ -26,6 +26,8 @@
 #include "game/effects/ParticleTypes.h"
 #include "game/app/StageImages.h"
 #include "graphics/MemoryImage.h"
+#include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/modules.h"
 #include "platform/threads.h"
 #include "platform/time.h"
@@ -45,6 +47,45 @@ namespace {
 constexpr const char* kCataloguePath = "data/birds.ddm";
 // The icon group the program shows, drawn by the data set.
 constexpr const char* kIconPath = "data/icon116";
+
+// The program's folder is the program's: the players' files the game writes beside
+// itself by their usual names (profiles, scores, level records) go to the player's
+// data folder, where the saved games are, so that a new build of the data set or a
+// read-only installation loses nothing and refuses nothing.
+void KeepProgramFolder(const std::string& programFolder)
+{
+    const std::string folder = programFolder.empty() ? std::string(".") : programFolder;
+    const std::string user = GetDataFolder();
+    if (user.empty())
+        return;
+    if (PlatformKeepProgramFolder(folder.c_str(), user.c_str()))
+        DebugPrintf("the program's folder is kept; the player's files are in %s\n", user.c_str());
+    else
+        DebugPrintf("the player's folder %s cannot be used (error %lu): files are written beside the program\n",
+                    user.c_str(), static_cast<unsigned long>(GetLastError()));
+}
+
+// Music that cannot be read leaves the game without that song; the log says which.
+void AddSongOrSay(MusicInterface& music, int id, const char* file)
+{
+    if (!music.AddSong(id, file))
+        DebugPrintf("music %s cannot be read (missing or damaged): the game goes on without it\n", file);
+}
+
+// The files the start reads whole; empty when all are, else the first that is missing
+// or damaged.
+std::string FirstDamagedStartFile(const CEngineResource& catalogue)
+{
+    std::string file;
+    if (!catalogue.TextTableRead(file))
+        return file;
+    for (const char* section : {"game_l", "game", "game_sec"})
+        if (!catalogue.SectionIsWhole(section, file))
+            return file;
+    if (!MapFileReadable(file))
+        return file;
+    return {};
+}
 
 }  // namespace
 
@@ -190,13 +231,24 @@ int32_t GameApp::Init()
         ShowError(std::string("The game's data could not be read: \"") + kCataloguePath + "\" is missing or damaged.");
         return 0;
     }
+    if (const std::string damaged = FirstDamagedStartFile(*catalogue); !damaged.empty()) {
+        startFailed = true;
+        ShowError("The game's data could not be read: \"" + damaged + "\" is missing or damaged.");
+        return 0;
+    }
     if (!LumoAppBase::Init())
         return 0;
     gGameApp = this;
+    KeepProgramFolder(programFolder);
     ApplyProgramIcon();
 
-    if (instanceLockHeld)
-        RemoveLeftoverTemporaries(WriterFolders{"", GetDataFolder() + "save", ScoreFilesFolder()});
+    if (instanceLockHeld) {
+        // Where the writers put their files now (the player's folder, when the program's
+        // folder is kept) and where earlier runs may have left theirs beside the program.
+        const std::string user = GetDataFolder();
+        RemoveLeftoverTemporaries(WriterFolders{user, user + "save", user});
+        RemoveLeftoverTemporaries(WriterFolders{"", user + "save", ScoreFilesFolder()});
+    }
 
     gGameMode = 1;
     gOptionAcceleration = 1;
@@ -244,7 +296,7 @@ int32_t GameApp::Init()
         widgetManager->MoveToFront(fade);
     }
     if (musicInterface) {
-        musicInterface->AddSong(0, "data/sound/menu.ogg");
+        AddSongOrSay(*musicInterface, 0, "data/sound/menu.ogg");
         musicInterface->FadeSongIn(0, 0, 0.02, false);
     }
     return 1;
@@ -291,11 +343,11 @@ void GameApp::RunLoading()
     CreateParticleTypes(*commonBank);
     SetLoadingProgress(0.93f);
     if (musicInterface) {
-        musicInterface->AddSong(7, "data/sound/music.mo3");
+        AddSongOrSay(*musicInterface, 7, "data/sound/music.mo3");
         char name[40];
         for (int i = 1; i <= 6; ++i) {
             std::snprintf(name, sizeof name, "data/sound/music%d.ogg", i);
-            musicInterface->AddSong(i, name);
+            AddSongOrSay(*musicInterface, i, name);
         }
     }
 }

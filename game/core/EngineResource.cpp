@@ -59,7 +59,23 @@ CEngineResource::CEngineResource(const std::string& path)
     TerminateFields(header_);
     FreeFileBuffer(cache_);
     loaded_ = true;
-    ReadTextTable();
+    textsRead_ = ReadTextTable();
+}
+
+bool CEngineResource::TextTableRead(std::string& file) const
+{
+    file = folder_ + header_.textTable + ".ddt";
+    return textsRead_;
+}
+
+bool CEngineResource::SectionIsWhole(const std::string& section, std::string& file) const
+{
+    file = folder_ + section + ".ddi";
+    FileBuffer bytes{file, {}};
+    if (!ReadWholeFile(bytes, true))
+        return false;
+    const size_t records = bytes.data.size() - sizeof kContainerMagic;
+    return records > 0 && records % sizeof(ImageDescriptor) == 0;
 }
 
 bool CEngineResource::ReadTextTable()

@@ -45,6 +45,12 @@ public:
     // read the file again.
     const ImageDescriptor* ReadSection(const std::string& section, int& count);
 
+    // The start needs these whole: the text table as read at construction, and a
+    // section's file holding its magic and whole records, at least one. False names
+    // the file that is missing or damaged in `file`.
+    bool TextTableRead(std::string& file) const;
+    bool SectionIsWhole(const std::string& section, std::string& file) const;
+
 private:
     bool ReadTextTable();
 
@@ -55,6 +61,7 @@ private:
     FileBuffer cache_;
     std::vector<ImageDescriptor> section_;  // the records of the section in the cache
     bool loaded_ = false;
+    bool textsRead_ = false;
 };
 
 // Forces every text field of the record to end inside its field.

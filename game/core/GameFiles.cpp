@@ -15,34 +15,6 @@ namespace {
 // Anything bigger is not one of the game's files; the callers count sizes in int.
 constexpr size_t kMaxWholeFileSize = size_t(1) << 30;
 
-bool ReadFileBytes(const std::string& name, std::vector<uint8_t>& bytes)
-{
-    bytes.clear();
-    FILE* file = PlatformOpenFile(name.c_str(), "rb");
-    if (file == nullptr)
-        return false;
-    // Read to the end rather than trusting a length taken beforehand: whatever the
-    // file holds is what the buffer holds.
-    uint8_t chunk[4096];
-    bool ok = true;
-    for (;;) {
-        const size_t got = std::fread(chunk, 1, sizeof chunk, file);
-        if (bytes.size() + got > kMaxWholeFileSize) {
-            ok = false;
-            break;
-        }
-        bytes.insert(bytes.end(), chunk, chunk + got);
-        if (got < sizeof chunk) {
-            ok = std::ferror(file) == 0;
-            break;
-        }
-    }
-    std::fclose(file);
-    if (!ok)
-        bytes.clear();
-    return ok;
-}
-
 // A new file under a name nobody else chose, beside `path`: created exclusively, so a
 // file or a link planted under that name makes the attempt fail instead of being
 // written through.
@@ -74,7 +46,7 @@ bool WriteAll(FILE* file, const uint8_t* data, size_t size)
 
 bool ReadWholeFile(FileBuffer& buffer, bool check)
 {
-    if (!ReadFileBytes(buffer.name, buffer.data) || buffer.data.empty())
+    if (!PlatformReadFileBytes(buffer.name.c_str(), buffer.data, kMaxWholeFileSize) || buffer.data.empty())
         return false;
     if (check && (buffer.data.size() < sizeof kContainerMagic ||
                   std::memcmp(buffer.data.data(), kContainerMagic, sizeof kContainerMagic) != 0)) {
@@ -92,7 +64,7 @@ bool WriteWholeFile(const FileBuffer& buffer, WholeFileWrite mode)
     // needed first; a file that does not exist cannot be updated in place.
     std::vector<uint8_t> tail;
     if (mode == WholeFileWrite::InPlace) {
-        if (!ReadFileBytes(buffer.name, tail))
+        if (!PlatformReadFileBytes(buffer.name.c_str(), tail, kMaxWholeFileSize))
             return false;
         tail.erase(tail.begin(), tail.begin() + std::min(tail.size(), buffer.data.size()));
     }
@@ -110,10 +82,9 @@ bool WriteWholeFile(const FileBuffer& buffer, WholeFileWrite mode)
     // whole new one, never a part of it.
     written = PlatformFlushFile(file) && written;
     written = std::fclose(file) == 0 && written;
-    const std::string resolvedTemporary = PlatformResolvePath(temporary.c_str());
-    if (written && std::rename(resolvedTemporary.c_str(), PlatformResolvePath(buffer.name.c_str()).c_str()) == 0)
+    if (written && PlatformRenameFile(temporary.c_str(), buffer.name.c_str()))
         return true;
-    std::remove(resolvedTemporary.c_str());
+    DeleteFileA(temporary.c_str());
     return false;
 }
 

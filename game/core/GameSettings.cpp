@@ -3,6 +3,10 @@
 #include "game/core/IniFile.h"
 
 #include <climits>
+#include <iterator>
+
+#include "core/Debug.h"
+#include "game/core/LevelFile.h"
 
 namespace Lumo {
 
@@ -78,15 +82,17 @@ constexpr Setting kTuneIniSettings[] = {
     {"bonus_treasure_min", &GameSettings::bonus_treasure_min, nullptr},
 };
 
+// Returns how many of the keys were not found (they keep their values).
 template <size_t N>
-void ReadSettings(const char* file, const char* section, const Setting (&settings)[N], GameSettings& out)
+int ReadSettings(const char* file, const char* section, const Setting (&settings)[N], GameSettings& out)
 {
+    int missing = 0;
     for (const Setting& setting : settings) {
-        if (setting.intField != nullptr)
-            IniGetInt(file, section, setting.key, out.*setting.intField);
-        else
-            IniGetFloat(file, section, setting.key, out.*setting.floatField);
+        const bool found = setting.intField != nullptr ? IniGetInt(file, section, setting.key, out.*setting.intField)
+                                                       : IniGetFloat(file, section, setting.key, out.*setting.floatField);
+        missing += found ? 0 : 1;
     }
+    return missing;
 }
 
 }  // namespace
@@ -96,6 +102,15 @@ MapPoint StageTable::MapPointOf(int index) const
     if (index < 0 || static_cast<size_t>(index) >= mapPoints.size())
         return MapPoint{};
     return mapPoints[static_cast<size_t>(index)];
+}
+
+bool MapFileReadable(std::string& file)
+{
+    file = kMapFile;
+    // Read whole as a level is, so that a cut anywhere is seen, not only in the points.
+    LevelData level;
+    std::vector<MapPoint> points;
+    return LoadLevelFile(kMapFile, level) && ReadLevelPoints(kMapFile, points, INT_MAX) > 0;
 }
 
 bool ReadGameSettings(GameSettings& settings, StageTable& table, std::string& error)
@@ -128,7 +143,11 @@ bool ReadGameSettings(GameSettings& settings, StageTable& table, std::string& er
     }
     table.totalLevels = static_cast<int>(total);
 
-    ReadSettings(kTuneIni, kTuneSection, kTuneIniSettings, settings);
+    // Without its tuning the game still plays, on the defaults; the log says so.
+    if (const int missing = ReadSettings(kTuneIni, kTuneSection, kTuneIniSettings, settings); missing > 0)
+        DebugPrintf("%s: %d of its %d settings cannot be read (the file is missing or damaged); they keep their "
+                    "defaults\n",
+                    kTuneIni, missing, static_cast<int>(std::size(kTuneIniSettings)));
     ReadLevelPoints(kMapFile, table.mapPoints, table.totalLevels);
     return true;
 }

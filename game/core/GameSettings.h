@@ -90,4 +90,8 @@ extern StageTable gStageTable;
 // false with a message naming it in `error`.
 bool ReadGameSettings(GameSettings& settings, StageTable& table, std::string& error);
 
+// The map of stages ("data/map.lev", named in `file`) holds its points; false when it
+// is missing or damaged. The start needs it.
+bool MapFileReadable(std::string& file);
+
 }  // namespace Lumo

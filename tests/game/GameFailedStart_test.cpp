@@ -50,6 +50,12 @@ protected:
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
+    // The first half of a file of the set, as an interrupted copy leaves it.
+    static std::string Half(const char* file)
+    {
+        const std::string bytes = Read(DataSetFolder() / file);
+        return bytes.substr(0, bytes.size() / 2);
+    }
     // Runs the program headless; its exit status and what it wrote to stderr.
     int Run(std::string& errors)
     {
@@ -109,6 +115,13 @@ TEST_F(GameFailedStart, EachEndsNonZeroWithItsMessage)
         {"a font id missing", "data/data.xml", noStageName, "Font resource not found: FONT_STAGE_NAME"},
         {"an image of the common bank missing", "data/game.ddi", brokenSection, "- resource"},
         {"a stage key missing", "game.ini", noStage3, "stage3"},
+        {"the text table cut to half", "data/birds.ddt", Half("data/birds.ddt"), "\"data/birds.ddt\" is missing or damaged"},
+        {"the common bank cut to half", "data/game.ddi", Half("data/game.ddi"), "\"data/game.ddi\" is missing or damaged"},
+        {"the loading bank cut to half", "data/game_l.ddi", Half("data/game_l.ddi"),
+         "\"data/game_l.ddi\" is missing or damaged"},
+        {"the on-demand bank cut to half", "data/game_sec.ddi", Half("data/game_sec.ddi"),
+         "\"data/game_sec.ddi\" is missing or damaged"},
+        {"the map cut to half", "data/map.lev", Half("data/map.lev"), "\"data/map.lev\" is missing or damaged"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -35,6 +35,7 @@
 #include "game/bonus/GameBonus.h"
 #include "ranklet/Exports.h"
 #include "platform/cmdline.h"
+#include "platform/files.h"
 
 namespace LumoTest {
 
@@ -85,6 +86,9 @@ public:
     int32_t Init() override
     {
         const int32_t result = GameApp::Init();
+        // The harness runs from the test program's folder, whose player's folder is the
+        // tester's own: what the game writes stays beside the test, in the build tree.
+        PlatformKeepProgramFolder(nullptr, nullptr);
         Lumo::SetGameRandomSeed(12345);
         Lumo::RandomSeed(6789);
         return result;

@@ -108,7 +108,7 @@ shoot main
 walk_exit_yes
 
 # profile.dat: Bob then Cy, Bob current, each with the levels of the start (0.5, 0.7).
-dat="$run/profile.dat"
+dat="$(walk_player_folder)/profile.dat"
 [ -f "$dat" ] || fail "no profile.dat written"
 text() { dd if="$dat" bs=1 skip="$1" count=12 2>/dev/null | tr -d '\0'; }
 count=$(od -A n -t d4 -j 0 -N 4 "$dat" | tr -d ' ')

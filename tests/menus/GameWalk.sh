@@ -8,6 +8,8 @@
 # walk_copy_program <bin folder>     the program folder into $run (no profile.dat)
 # walk_start_display                 Xvfb 1024x768, DISPLAY set
 # walk_start_game                    ./birds in $run, output to $log, $pid
+# walk_player_folder                 prints the folder the game keeps the player's files
+#                                    in (profile.dat, score tables, level records)
 # walk_find_window                   $window, $ww, $wh once loading has finished
 # walk_new_run <name>                a further run folder $work/<name> ($run, $log),
 #                                    kept as <name>/ instead of run/
@@ -251,6 +253,15 @@ walk_expect_exit() {
   local status=$?
   pid=""
   [ "$status" -eq 0 ] || fail "the game ended with $status"
+}
+
+# The game writes nothing beside itself: what it would write there goes to its data
+# folder under the run's XDG data folder, named after the catalogue's title.
+walk_player_folder() {
+  local title
+  title=$(python3 -c 'import sys; print(open(sys.argv[1], "rb").read()[12:33].split(b"\0")[0].decode("latin-1"))' \
+    "$run/data/birds.ddm") || fail "the catalogue's title could not be read"
+  echo "$run/xdg/data/$title"
 }
 
 walk_new_run() {

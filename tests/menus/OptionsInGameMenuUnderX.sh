@@ -119,7 +119,7 @@ walk_exit_yes
 
 # profile.dat: Ann with music 0, sound 0.7, the full-screen and cursor bytes 0, and the
 # save the quit wrote.
-dat="$run/profile.dat"
+dat="$(walk_player_folder)/profile.dat"
 [ -f "$dat" ] || fail "no profile.dat written"
 text() { dd if="$dat" bs=1 skip="$1" count="$2" 2>/dev/null | tr -d '\0'; }
 [ "$(text 20 12)" = Ann ] || fail "the player is '$(text 20 12)'"

@@ -158,18 +158,20 @@ shoot map
 kill -KILL "$pid"
 wait "$pid" 2>/dev/null
 pid=""
-dat="$run/profile.dat"
+player=$(walk_player_folder)
+dat="$player/profile.dat"
 [ "$(progress "$dat" 0) $(progress "$dat" 2)" = "1 0" ] || fail "profile.dat holds chapter $(progress "$dat" 0) level $(progress "$dat" 2)"
 [ "$(progress "$dat" 1) $(progress "$dat" 3)" = "1 0" ] || fail "profile.dat holds highest chapter $(progress "$dat" 1) level $(progress "$dat" 3)"
-# One comparison of the folders: a file added or taken away counts as well.
+# The program's data are as the build wrote them; the record is in the player's copy.
 changed=$(diff -rq "$bin/data" "$run/data" 2>&1)
-[ "$changed" = "Files $bin/data/levels/level1-9.lev and $run/data/levels/level1-9.lev differ" ] ||
-  fail "the data files changed: ${changed:-none}"
+[ -z "$changed" ] || fail "the program's data files changed: $changed"
+kept=$(cd "$player" && find . -type f -path './data/*' | sort | tr '\n' ' ')
+[ "$kept" = "./data/levels/level1-9.lev " ] || fail "the player's folder holds data files: ${kept:-none}"
 before=$(od -A n -t d4 -j 140 -N 4 "$bin/data/levels/level1-9.lev" | tr -d ' ')
-after=$(od -A n -t d4 -j 140 -N 4 "$run/data/levels/level1-9.lev" | tr -d ' ')
+after=$(od -A n -t d4 -j 140 -N 4 "$player/data/levels/level1-9.lev" | tr -d ' ')
 [ "$after" -gt "$before" ] || fail "the level's best score went from $before to $after"
-cmp -s <(head -c 140 "$bin/data/levels/level1-9.lev") <(head -c 140 "$run/data/levels/level1-9.lev") &&
-  cmp -s <(tail -c +145 "$bin/data/levels/level1-9.lev") <(tail -c +145 "$run/data/levels/level1-9.lev") ||
+cmp -s <(head -c 140 "$bin/data/levels/level1-9.lev") <(head -c 140 "$player/data/levels/level1-9.lev") &&
+  cmp -s <(tail -c +145 "$bin/data/levels/level1-9.lev") <(tail -c +145 "$player/data/levels/level1-9.lev") ||
   fail "the level file changed beyond its best score"
 
 # Lost.

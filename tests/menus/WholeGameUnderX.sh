@@ -260,8 +260,9 @@ shoot main
 walk_exit_yes
 
 # What the game left, read back with its own code: the players, level 1-1's best score
-# and the adventure table, through the copy of the score library beside the game.
-(cd "$run" && LD_LIBRARY_PATH="$run" LUMO_WALK_LEVELS="data/levels/level1-1.lev" ASAN_OPTIONS=detect_leaks=0 \
+# and the adventure table, through the copy of the score library beside the game. The
+# game kept them in the player's folder; read there, they are found under their names.
+(cd "$(walk_player_folder)" && LD_LIBRARY_PATH="$run" LUMO_WALK_LEVELS="data/levels/level1-1.lev" ASAN_OPTIONS=detect_leaks=0 \
   "$bin/test_menus" --gtest_also_run_disabled_tests --gtest_filter='WalkReader.DISABLED_Print') \
   >"$work/readback.log" 2>&1 || { tail -n 30 "$work/readback.log"; fail "the run's files could not be read back"; }
 cp "$work/readback.log" "$run/readback.log"

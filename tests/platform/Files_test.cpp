@@ -6,6 +6,10 @@
 
 #include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
@@ -213,3 +217,135 @@ TEST(Files, LinkedFoldersAreMarkedAndRemovedAsLinks)
 }
 
 }  // namespace
+
+namespace {
+
+// Every file under `folder` with its bytes, for telling whether a folder was touched.
+std::map<std::string, std::string> Contents(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        std::string bytes = "(folder)";
+        if (entry.is_regular_file()) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        files[entry.path().string().substr(folder.size())] = bytes;
+    }
+    return files;
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::string bytes;
+    if (FILE* file = PlatformOpenFile(path.c_str(), "rb")) {
+        for (int c; (c = std::fgetc(file)) != EOF;) {
+            bytes += static_cast<char>(c);
+        }
+        std::fclose(file);
+    }
+    return bytes;
+}
+
+bool WriteAll(const std::string& path, const char* mode, const std::string& bytes)
+{
+    FILE* file = PlatformOpenFile(path.c_str(), mode);
+    if (file == nullptr) {
+        return false;
+    }
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && ok;
+}
+
+// The working folder for one test, given back afterwards.
+struct WorkingFolder {
+    explicit WorkingFolder(const std::string& folder)
+    {
+        char buffer[4096];
+        EXPECT_NE(getcwd(buffer, sizeof buffer), nullptr);
+        previous = buffer;
+        EXPECT_EQ(chdir(folder.c_str()), 0);
+    }
+    ~WorkingFolder()
+    {
+        EXPECT_EQ(chdir(previous.c_str()), 0);
+        PlatformKeepProgramFolder(nullptr, nullptr);
+    }
+    std::string previous;
+};
+
+}  // namespace
+
+TEST(Files, KeptProgramFolderIsReadThroughThePlayersCopyAndNeverWritten)
+{
+    TempFolder root;
+    root.Write("program/game.ini", "program's");
+    root.Write("program/Data/Levels/level1-1.lev", "level");
+    root.Write("program/Data/map.lev", "map");
+    const std::string program = root / "program";
+    const std::string user = root / "user/Birds";
+    const auto before = Contents(program);
+    WorkingFolder working(program);
+    ASSERT_TRUE(PlatformKeepProgramFolder(program.c_str(), (user + "\\").c_str()));
+
+    // Reads find the program's files until the player has a copy.
+    EXPECT_EQ(ReadAll("game.ini"), "program's");
+    ASSERT_TRUE(WriteAll("game.ini", "wb", "player's"));
+    EXPECT_EQ(ReadAll("game.ini"), "player's");
+    EXPECT_EQ(ReadAll(program + "/GAME.INI"), "player's");
+
+    struct Write {
+        std::string name;  // as the program gives it
+        std::string kept;  // where it lands, under the player's folder
+    } writes[] = {
+        {"data\\levels\\LEVEL1-1.lev", "/Data/Levels/level1-1.lev"},
+        {program + "/profile.dat", "/profile.dat"},
+        {program + "/./Data/../Ranklet.sav", "/Ranklet.sav"},
+    };
+    for (const Write& w : writes) {
+        ASSERT_TRUE(WriteAll(w.name, "wb", "new " + w.name)) << w.name;
+        EXPECT_EQ(ReadAll(user + w.kept), "new " + w.name) << w.name;
+        EXPECT_EQ(ReadAll(w.name), "new " + w.name) << w.name;
+    }
+    // A folder the program's folder does not have is not made.
+    EXPECT_FALSE(WriteAll("nowhere/file.txt", "wb", "x"));
+
+    // A change to a file the program brought along starts from its bytes.
+    ASSERT_TRUE(WriteAll("data/map.lev", "ab", "+"));
+    EXPECT_EQ(ReadAll(user + "/Data/map.lev"), "map+");
+
+    // Listing shows both, the player's copy in place of the program's.
+    std::set<std::string> listed;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA("*", &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    do {
+        listed.insert(found.cFileName);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    EXPECT_EQ(listed, (std::set<std::string>{".", "..", "Data", "Ranklet.sav", "game.ini", "profile.dat"}));
+    EXPECT_NE(GetFileAttributesA("profile.dat"), INVALID_FILE_ATTRIBUTES);
+
+    // Renames and removals act on the player's files; the program's own stay.
+    EXPECT_TRUE(PlatformRenameFile("profile.dat", "data\\profile.old"));
+    EXPECT_EQ(ReadAll(user + "/Data/profile.old"), "new " + program + "/profile.dat");
+    EXPECT_TRUE(DeleteFileA("data/map.lev"));
+    EXPECT_EQ(ReadAll("data/map.lev"), "map");
+    EXPECT_FALSE(DeleteFileA("data/map.lev"));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(PlatformRenameFile("data/map.lev", "map2.lev"));
+    EXPECT_FALSE(CreateDirectoryA("data", nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    EXPECT_TRUE(CreateDirectoryA("save", nullptr));
+    EXPECT_EQ(GetFileAttributesA((user + "/save").c_str()) & FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_DIRECTORY);
+
+    // Names outside the program's folder are where they say.
+    ASSERT_TRUE(WriteAll(root / "elsewhere.txt", "wb", "x"));
+    EXPECT_EQ(ReadAll(root / "elsewhere.txt"), "x");
+
+    EXPECT_EQ(Contents(program), before);
+
+    // A player's folder inside the program's (or around it) would write in circles.
+    EXPECT_FALSE(PlatformKeepProgramFolder(program.c_str(), (program + "/inner").c_str()));
+    EXPECT_FALSE(PlatformKeepProgramFolder(program.c_str(), root.Path().c_str()));
+}

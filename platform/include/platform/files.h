@@ -2,11 +2,23 @@
 // Files and folders by Windows-style names. Every name passes through the layer's path
 // resolution first: '\' separates components like '/', and a component missing under
 // its exact spelling is matched case-insensitively against the disk.
+//
+// The program's folder can be kept as a protected folder (PlatformKeepProgramFolder):
+// then every call here treats a name under it, relative or full, as two layers. What is
+// written, made, renamed or removed there goes to the same place under the player's
+// folder (its folders made as the program's folder has them); what is read, listed or
+// asked about is the player's copy when there is one, else the program's own file. A
+// file the program brought along cannot be removed or renamed (ERROR_ACCESS_DENIED /
+// EACCES), and opening it for a change (append, update) first copies it to the player's
+// folder. So code keeps the names it always used and the program's folder is never
+// written.
 #include "platform/errors.h"
 #include "platform/types.h"
 
 #include <cstdio>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 constexpr DWORD MAX_PATH = 260;
 
@@ -61,12 +73,29 @@ extern "C" LUMO_PLATFORM_API FILETIME PlatformFileTimeFromUnix(int64_t seconds, 
 // The name as the host sees it: '\' becomes '/', and each component that does not
 // exist under its exact spelling takes the spelling of an entry of its folder that
 // equals it without regard to ASCII case. Components that match nothing (a file about
-// to be created) are kept as given. A trailing separator is kept.
+// to be created) are kept as given. A trailing separator is kept. Under a kept program
+// folder it is the file as read: the player's copy when there is one.
 LUMO_PLATFORM_API std::string PlatformResolvePath(const char* path);
 
 // fopen on the resolved name, for code above the layer that reads and writes files
-// with the C library.
+// with the C library: a mode that only reads opens the file as read, any other the
+// player's copy under a kept program folder.
 LUMO_PLATFORM_API FILE* PlatformOpenFile(const char* path, const char* mode);
+
+// The whole file, read to its end (whatever it holds then is what `bytes` holds). False,
+// and `bytes` empty, when it cannot be opened or read or holds more than `maxSize` bytes.
+LUMO_PLATFORM_API bool PlatformReadFileBytes(const char* path, std::vector<uint8_t>& bytes, size_t maxSize);
+
+// Replaces `to` with the file `from` (both by the layer's names, `to`'s folder made as
+// above). FALSE with errno set on failure; takes part in failure injection under its
+// own name.
+LUMO_PLATFORM_API BOOL PlatformRenameFile(const char* from, const char* to);
+
+// Keeps `programFolder` as a protected folder whose writes go to `userFolder` (made when
+// missing), as described at the top. Null or empty names end it. FALSE when the program's
+// folder does not exist, the player's folder is not a full name or cannot be made
+// (ERROR_PATH_NOT_FOUND), or one lies inside the other (ERROR_INVALID_PARAMETER).
+LUMO_PLATFORM_API BOOL PlatformKeepProgramFolder(const char* programFolder, const char* userFolder);
 
 // Writes a stream's buffer out and waits until the disk holds its bytes, so that a file
 // renamed into place afterwards is never found empty or half written after a crash.

@@ -44,6 +44,10 @@ struct Context {
     // Folders.
     std::mutex folderLock;
     std::string programFolderOverride;
+    // The program's folder kept as a protected one, and where its writes go instead
+    // (both canonical, without a trailing '/'); empty when nothing is kept.
+    std::string keptProgramFolder;
+    std::string keptUserFolder;
 
     // Sockets: start-ups not yet matched by a clean-up.
     std::atomic<int> socketStartups{0};

@@ -3,6 +3,7 @@
 #include "core/Context.h"
 #include "core/Handles.h"
 #include "files/PathResolve.h"
+#include "files/ProgramFolderStore.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -148,6 +149,35 @@ bool FillFindData(const std::string& path, const char* name, WIN32_FIND_DATAA* d
     return true;
 }
 
+// The bytes of `from` as a new file `to`, made exclusively; false (and no file) when a
+// step fails.
+bool CopyFileBytes(const std::string& from, const std::string& to)
+{
+    FILE* in = std::fopen(from.c_str(), "rb");
+    if (in == nullptr) {
+        return false;
+    }
+    FILE* out = std::fopen(to.c_str(), "wbx");
+    bool ok = out != nullptr;
+    char chunk[8192];
+    while (ok) {
+        size_t got = std::fread(chunk, 1, sizeof chunk, in);
+        ok = std::fwrite(chunk, 1, got, out) == got;
+        if (got < sizeof chunk) {
+            ok = ok && std::ferror(in) == 0;
+            break;
+        }
+    }
+    std::fclose(in);
+    if (out != nullptr) {
+        ok = std::fclose(out) == 0 && ok;
+        if (!ok) {
+            std::remove(to.c_str());
+        }
+    }
+    return ok;
+}
+
 }  // namespace
 
 extern "C" FILETIME PlatformFileTimeFromUnix(int64_t seconds, uint32_t nanoseconds)
@@ -182,29 +212,46 @@ extern "C" HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data)
     if (namePattern == "*.*") {
         namePattern = "*";
     }
-    std::string resolvedFolder = folder.empty() ? std::string() : ResolvePath(folder.c_str());
-    if (!resolvedFolder.empty() && resolvedFolder.back() != '/') {
-        resolvedFolder += '/';
+    // Under the kept program folder the player's copy of the folder is listed first; a
+    // name it holds hides the program's own file of that name.
+    std::vector<std::string> folders;
+    for (FileUse use : {FileUse::Write, FileUse::Read}) {
+        std::string host = HostPath(folder.empty() ? "./" : folder.c_str(), use);
+        if (host.empty() || host.back() != '/') {
+            host += '/';
+        }
+        if (std::find(folders.begin(), folders.end(), host) == folders.end()) {
+            folders.push_back(host);
+        }
     }
-    DIR* dir = opendir(resolvedFolder.empty() ? "." : resolvedFolder.c_str());
-    if (dir == nullptr) {
+    bool anyFolder = false;
+    auto search = std::make_shared<FindSearch>();
+    for (const std::string& resolvedFolder : folders) {
+        DIR* dir = opendir(resolvedFolder.c_str());
+        if (dir == nullptr) {
+            continue;
+        }
+        anyFolder = true;
+        bool isRoot = resolvedFolder == "/";
+        while (dirent* entry = readdir(dir)) {
+            const char* name = entry->d_name;
+            bool dotEntry = std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
+            if ((dotEntry && isRoot) || !Matches(namePattern.c_str(), name)) {
+                continue;
+            }
+            bool listed = std::any_of(search->entries.begin(), search->entries.end(),
+                                      [name](const WIN32_FIND_DATAA& e) { return std::strcmp(e.cFileName, name) == 0; });
+            WIN32_FIND_DATAA found;
+            if (!listed && FillFindData(resolvedFolder + name, name, &found)) {
+                search->entries.push_back(found);
+            }
+        }
+        closedir(dir);
+    }
+    if (!anyFolder) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
-    bool isRoot = resolvedFolder == "/";
-    auto search = std::make_shared<FindSearch>();
-    while (dirent* entry = readdir(dir)) {
-        const char* name = entry->d_name;
-        bool dotEntry = std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
-        if ((dotEntry && isRoot) || !Matches(namePattern.c_str(), name)) {
-            continue;
-        }
-        WIN32_FIND_DATAA found;
-        if (FillFindData(resolvedFolder + name, name, &found)) {
-            search->entries.push_back(found);
-        }
-    }
-    closedir(dir);
     if (search->entries.empty()) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
@@ -252,7 +299,7 @@ extern "C" DWORD GetFileAttributesA(const char* path)
     if (Injected("GetFileAttributesA")) {
         return INVALID_FILE_ATTRIBUTES;
     }
-    std::string resolved = ResolvePath(path);
+    std::string resolved = HostPath(path, FileUse::Read);
     struct stat st {};
     if (stat(resolved.c_str(), &st) != 0) {
         SetLastError(errno == ENOENT ? MissingError(resolved) : ErrorFromErrno(errno));
@@ -276,7 +323,12 @@ extern "C" BOOL CreateDirectoryA(const char* path, void* securityAttributes)
     if (Injected("CreateDirectoryA")) {
         return FALSE;
     }
-    std::string resolved = ResolvePath(path);
+    struct stat seen {};
+    if (lstat(HostPath(path, FileUse::Read).c_str(), &seen) == 0) {
+        SetLastError(ERROR_ALREADY_EXISTS);
+        return FALSE;
+    }
+    std::string resolved = HostPath(path, FileUse::Create);
     if (mkdir(resolved.c_str(), 0777) != 0) {
         SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));
         return FALSE;
@@ -293,7 +345,11 @@ extern "C" BOOL RemoveDirectoryA(const char* path)
     if (Injected("RemoveDirectoryA")) {
         return FALSE;
     }
-    std::string resolved = ResolvePath(path);
+    if (OnlyInProgramFolder(path)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    std::string resolved = HostPath(path, FileUse::Write);
     while (resolved.size() > 1 && resolved.back() == '/') {
         resolved.pop_back();
     }
@@ -324,7 +380,11 @@ extern "C" BOOL DeleteFileA(const char* path)
     if (Injected("DeleteFileA")) {
         return FALSE;
     }
-    std::string resolved = ResolvePath(path);
+    if (OnlyInProgramFolder(path)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    std::string resolved = HostPath(path, FileUse::Write);
     struct stat st {};
     if (lstat(resolved.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
         SetLastError(ERROR_ACCESS_DENIED);
@@ -355,7 +415,64 @@ FILE* PlatformOpenFile(const char* path, const char* mode)
             hostMode += *m;
         }
     }
-    return std::fopen(ResolvePath(path).c_str(), hostMode.c_str());
+    const bool reading = hostMode.find_first_of("wax+") == std::string::npos;
+    if (reading) {
+        return std::fopen(HostPath(path, FileUse::Read).c_str(), hostMode.c_str());
+    }
+    const std::string target = HostPath(path, FileUse::Create);
+    // A change to a file the program brought along starts from a copy of it.
+    const bool keepsBytes = hostMode.find('a') != std::string::npos || hostMode.find("r+") != std::string::npos;
+    if (keepsBytes && OnlyInProgramFolder(path) && !CopyFileBytes(HostPath(path, FileUse::Read), target)) {
+        return nullptr;
+    }
+    return std::fopen(target.c_str(), hostMode.c_str());
+}
+
+bool PlatformReadFileBytes(const char* path, std::vector<uint8_t>& bytes, size_t maxSize)
+{
+    bytes.clear();
+    FILE* file = PlatformOpenFile(path, "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    uint8_t chunk[4096];
+    bool ok = true;
+    for (;;) {
+        const size_t got = std::fread(chunk, 1, sizeof chunk, file);
+        if (bytes.size() + got > maxSize) {
+            ok = false;
+            break;
+        }
+        bytes.insert(bytes.end(), chunk, chunk + got);
+        if (got < sizeof chunk) {
+            ok = std::ferror(file) == 0;
+            break;
+        }
+    }
+    std::fclose(file);
+    if (!ok) {
+        bytes.clear();
+    }
+    return ok;
+}
+
+BOOL PlatformRenameFile(const char* from, const char* to)
+{
+    if (from == nullptr || to == nullptr) {
+        errno = EINVAL;
+        return FALSE;
+    }
+    DWORD error = 0;
+    if (ShouldFail("PlatformRenameFile", &error)) {
+        errno = EACCES;
+        return FALSE;
+    }
+    if (OnlyInProgramFolder(from)) {
+        errno = EACCES;
+        return FALSE;
+    }
+    return std::rename(HostPath(from, FileUse::Write).c_str(), HostPath(to, FileUse::Create).c_str()) == 0 ? TRUE
+                                                                                                           : FALSE;
 }
 
 BOOL PlatformFlushFile(FILE* file)

@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include "files/PathResolve.h"
+#include "files/ProgramFolderStore.h"
 
 #include <algorithm>
 #include <dirent.h>
@@ -102,4 +103,7 @@ std::string ResolvePath(const char* path)
 
 }  // namespace LumoPlatform
 
-std::string PlatformResolvePath(const char* path) { return LumoPlatform::ResolvePath(path); }
+std::string PlatformResolvePath(const char* path)
+{
+    return LumoPlatform::HostPath(path, LumoPlatform::FileUse::Read);
+}
