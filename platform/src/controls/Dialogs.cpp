@@ -379,6 +379,12 @@ INT_PTR DialogBoxIndirectParamA(HINSTANCE, const DLGTEMPLATE* dialogTemplate, HW
         script(dialog, context);
 
     bool closedUnattended = false;
+    // A window is mapped some time after it is shown, and a focus asked before that is
+    // lost: keys would go on to the disabled owner. The dialog asks again until it has
+    // held the keyboard once, for a short while only, so it never keeps taking the keyboard
+    // from a program the player turned to.
+    bool hadKeyboard = false;
+    const Uint32 keyboardAskEnd = SDL_GetTicks() + 3000;
     while (!record->ended && IsWindow(dialog)) {
         MSG msg;
         if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -404,6 +410,12 @@ INT_PTR DialogBoxIndirectParamA(HINSTANCE, const DLGTEMPLATE* dialogTemplate, HW
                 record->ended = true;
             }
             continue;
+        }
+        if (!hadKeyboard && windowRecord && windowRecord->host) {
+            if (SDL_GetKeyboardFocus() == windowRecord->host)
+                hadKeyboard = true;
+            else if (!SDL_TICKS_PASSED(SDL_GetTicks(), keyboardAskEnd))
+                TakeKeyboard(dialog);
         }
         SDL_WaitEventTimeout(nullptr, 10);
     }
