@@ -2,10 +2,8 @@
 
 #include "platform/files.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <filesystem>
+#include <system_error>
 
 namespace Lumo {
 
@@ -39,25 +37,27 @@ bool IsScoreFile(const std::string& name)
 
 int RemoveIn(const std::string& folder, bool (*isWritersFile)(const std::string&))
 {
+    namespace fs = std::filesystem;
     const std::string host = PlatformResolvePath(folder.empty() ? "." : folder.c_str());
-    DIR* listing = opendir(host.c_str());
-    if (listing == nullptr)
+    std::error_code error;
+    fs::directory_iterator listing(host, error);
+    if (error)
         return 0;
     int removed = 0;
-    while (const dirent* entry = readdir(listing)) {
-        const std::string name = entry->d_name;
+    for (const fs::directory_entry& entry : listing) {
+        const std::string name = entry.path().filename().string();
         const std::string target = PlatformTemporaryTarget(name);
         if (target.empty() || !isWritersFile(target))
             continue;
         // A writer makes a plain file; a folder or a link under such a name is someone
         // else's.
-        struct stat info {};
-        if (fstatat(dirfd(listing), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
+        std::error_code kind;
+        if (!fs::is_regular_file(entry.symlink_status(kind)) || kind)
             continue;
-        if (unlinkat(dirfd(listing), name.c_str(), 0) == 0)
+        std::error_code gone;
+        if (fs::remove(entry.path(), gone) && !gone)
             ++removed;
     }
-    closedir(listing);
     return removed;
 }
 

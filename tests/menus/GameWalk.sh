@@ -1,6 +1,6 @@
 # Shared steps of the walks through the real game on a virtual X display, sourced by
 # the *UnderX.sh scripts of this folder. A walk runs a fresh copy of the program folder
-# (game, libraries, data) that also holds its XDG folders, on an Xvfb of its own found
+# (game, libraries, data) with its XDG folders beside it, on an Xvfb of its own found
 # through -displayfd, and waits for the lines the game prints, never on sleeps alone.
 #
 # walk_begin <test name> <tool>...   checks the tools (exit 77 without one), makes
@@ -30,7 +30,10 @@ walk_begin() {
   run="$work/run"
   shots="$work/shots"
   log="$run/log"
-  mkdir -p "$run/xdg/data" "$run/xdg/config" "$run/xdg/cache" "$shots"
+  # The run's home lies beside its program folder, never inside it: the game keeps the
+  # player's files out of its own folder and refuses a player's folder within it.
+  xdg="$work/run-home"
+  mkdir -p "$run" "$xdg/data" "$xdg/config" "$xdg/cache" "$shots"
   pid=""
   xpid=""
   trap walk_finish EXIT
@@ -57,9 +60,13 @@ walk_finish() {
     rm -rf "$out" && mkdir -p "$out"
     cp "$shots"/*.png "$out/" 2>/dev/null
     if [ -n "${walk_runs:-}" ]; then
-      for r in $walk_runs; do cp -r "$work/$r" "$out/$r"; done
+      for r in $walk_runs; do
+        cp -r "$work/$r" "$out/$r"
+        [ -d "$work/$r-home" ] && cp -r "$work/$r-home" "$out/$r-home"
+      done
     else
       cp -r "$run" "$out/run"
+      cp -r "$work/run-home" "$out/run-home"
     fi
   fi
   rm -rf "$work"
@@ -92,12 +99,12 @@ walk_start_display() {
 walk_start_game() {
   unset LUMO_HEADLESS SDL_VIDEODRIVER SDL_AUDIODRIVER
   export SDL_AUDIODRIVER=dummy
-  export XDG_DATA_HOME="$run/xdg/data" XDG_CONFIG_HOME="$run/xdg/config" XDG_CACHE_HOME="$run/xdg/cache"
-  export HOME="$run/xdg"
+  export XDG_DATA_HOME="$xdg/data" XDG_CONFIG_HOME="$xdg/config" XDG_CACHE_HOME="$xdg/cache"
+  export HOME="$xdg"
   # The program runs once per user: its lock lives in the runtime folder, which is our
   # own, so a game started elsewhere on the machine does not send this one away.
-  mkdir -m 700 -p "$run/xdg/runtime"
-  export XDG_RUNTIME_DIR="$run/xdg/runtime"
+  mkdir -m 700 -p "$xdg/runtime"
+  export XDG_RUNTIME_DIR="$xdg/runtime"
   export LUMO_EXIT_AFTER_UPDATES=${LUMO_EXIT_AFTER_UPDATES:-60000}
   export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
   (cd "$run" && exec ./birds) >"$log" 2>&1 &
@@ -261,13 +268,14 @@ walk_player_folder() {
   local title
   title=$(python3 -c 'import sys; print(open(sys.argv[1], "rb").read()[12:33].split(b"\0")[0].decode("latin-1"))' \
     "$run/data/birds.ddm") || fail "the catalogue's title could not be read"
-  echo "$run/xdg/data/$title"
+  echo "$xdg/data/$title"
 }
 
 walk_new_run() {
   run="$work/$1"
   log="$run/log"
-  mkdir -p "$run/xdg/data" "$run/xdg/config" "$run/xdg/cache"
+  xdg="$work/$1-home"
+  mkdir -p "$run" "$xdg/data" "$xdg/config" "$xdg/cache"
   walk_runs="${walk_runs:-} $1"
 }
 

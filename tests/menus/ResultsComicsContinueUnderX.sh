@@ -33,8 +33,8 @@ for i in "${!bonus_of[@]}"; do [ "${bonus_of[$i]}" = "$bomb_bonus" ] && bomb_wor
 
 # The players, and the continued player's save in that run's data folder, written while
 # the first runs go on: a run starts once its player is announced.
-mkdir -p "$work/continued/xdg/data"
-LUMO_WALK_FIXTURES="$work/fixtures" XDG_DATA_HOME="$work/continued/xdg/data" HOME="$work/continued/xdg" \
+mkdir -p "$work/continued-home/data"
+LUMO_WALK_FIXTURES="$work/fixtures" XDG_DATA_HOME="$work/continued-home/data" HOME="$work/continued-home" \
   ASAN_OPTIONS=detect_leaks=0 "$bin/test_menus" --gtest_also_run_disabled_tests \
   --gtest_filter='WalkFixtures.DISABLED_Write' >"$work/fixtures.log" 2>&1 &
 writer=$!
