@@ -131,7 +131,7 @@ awk -v m="$music" -v s="$sound" 'BEGIN { exit !(m == 0 && (s - 0.7) ^ 2 < 1e-8) 
 save=$(text 113 64)
 [ -n "$save" ] || fail "no save path"
 # The game's own folders ("save/...") live in the user's data folder, else beside it.
-file=$(find "$run" -path "*/$save" -type f | head -n 1)
+file=$(find "$(walk_player_folder)" "$run" -path "*/$save" -type f | head -n 1)
 [ -n "$file" ] || fail "the save path '$save' names no file"
 [ "$(head -c 4 "$file")" = BIRD ] || fail "the save '$save' does not begin with BIRD"
 echo "options, credits, new bonus and in-game menu walked through; the profile holds the changes and the save"
