@@ -1,8 +1,8 @@
 // The 3D road in steady play: the whole game over the data set, headless on the
 // off-screen GL, shows the main menu, the map and a level for 200 updates each. After
-// the first frame of each, no software drawing touches the screen: its memory never
-// goes up to GL again, and GL's picture comes back only for the present itself (the
-// window shows the primary's memory), at most once a presented frame.
+// the first frame of each, no software drawing touches the screen and the present
+// hands GL's frame on inside GL: neither the screen nor the primary it is shown on is
+// read back from GL, and the screen's memory never goes up to GL again.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -21,6 +21,7 @@ using ScreenReadBack = MenuHarness;
 
 struct Transfers {
     DWORD readBacks = 0, uploads = 0;
+    DWORD primaryReadBacks = 0, primaryUploads = 0;
     int presents = 0;
 };
 
@@ -37,6 +38,8 @@ TEST_F(ScreenReadBack, TheThreeDRoadReadsNothingBackInSteadyPlay)
         Transfers t;
         Lumo::DDImage* screen = app->display ? app->display->GetScreenTarget() : nullptr;
         PlatformTestSurfaceTransfers(screen ? screen->GetSurface() : nullptr, &t.readBacks, &t.uploads);
+        PlatformTestSurfaceTransfers(app->display ? app->display->primary : nullptr, &t.primaryReadBacks,
+                                     &t.primaryUploads);
         t.presents = app->scheduler.drawCount.load();
         return t;
     };
@@ -48,8 +51,9 @@ TEST_F(ScreenReadBack, TheThreeDRoadReadsNothingBackInSteadyPlay)
                         const Transfers after = now();
                         const int presents = after.presents - first.presents;
                         EXPECT_GT(presents, 0) << screen << ": nothing presented";
-                        EXPECT_LE(static_cast<int>(after.readBacks - first.readBacks), presents)
-                            << screen << ": read back from GL more often than presented";
+                        EXPECT_EQ(after.readBacks, first.readBacks) << screen << ": the screen read back from GL";
+                        EXPECT_EQ(after.primaryReadBacks, first.primaryReadBacks)
+                            << screen << ": the frame shown read back from GL";
                         EXPECT_EQ(after.uploads, first.uploads) << screen << ": taken up again by GL";
                     }};
     };

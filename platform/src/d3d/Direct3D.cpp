@@ -37,6 +37,15 @@ struct GpuSurface {
     bool uploaded = false;
     uint32_t uploadedVersion = 0;
     PALETTEENTRY uploadedPalette[256] = {};
+    // The primary showing a frame GL drew: `picture` (read through `pictureFramebuffer`)
+    // holds what `pictureRect` of the surface shows, except in `memoryRects`, where the
+    // memory is as new (taken from GL since, or written).
+    GLuint pictureFramebuffer = 0;
+    GLuint picture = 0;
+    int pictureWidth = 0, pictureHeight = 0;
+    bool showsPicture = false;
+    RECT pictureRect{};
+    std::vector<RECT> memoryRects;
 
     ~GpuSurface()
     {
@@ -44,12 +53,12 @@ struct GpuSurface {
         const GLFunctions* gl = UseGL();
         if (!gl)
             return;
-        if (framebuffer)
-            gl->DeleteFramebuffers(1, &framebuffer);
-        if (colour)
-            gl->DeleteTextures(1, &colour);
-        if (texture)
-            gl->DeleteTextures(1, &texture);
+        for (GLuint f : {framebuffer, pictureFramebuffer})
+            if (f)
+                gl->DeleteFramebuffers(1, &f);
+        for (GLuint t : {colour, texture, picture})
+            if (t)
+                gl->DeleteTextures(1, &t);
     }
 };
 
@@ -257,35 +266,42 @@ private:
     uint32_t keep = 0;
 };
 
-void WordsToMemory(const std::vector<uint32_t>& words, SurfaceData& s)
+// Words of a w x h rectangle read from GL into the surface's memory at (x0, y0).
+void WordsToRect(const uint32_t* words, int w, int h, SurfaceData& s, int x0, int y0)
 {
     const int bytes = s.BytesPerPixel();
     const DDPIXELFORMAT& f = s.format;
+    const size_t offset = static_cast<size_t>(x0) * static_cast<size_t>(bytes);
     if (IsX8R8G8B8(f)) {
-        for (int y = 0; y < s.height; ++y)
-            std::memcpy(s.Row(y), words.data() + static_cast<size_t>(y) * static_cast<size_t>(s.width),
-                        static_cast<size_t>(s.width) * 4);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(s.Row(y0 + y) + offset, words + static_cast<size_t>(y) * static_cast<size_t>(w),
+                        static_cast<size_t>(w) * 4);
         return;
     }
     const Narrower red(f.dwRBitMask, 16), green(f.dwGBitMask, 8), blue(f.dwBBitMask, 0);
     const uint32_t other = ~(f.dwRBitMask | f.dwGBitMask | f.dwBBitMask);
-    for (int y = 0; y < s.height; ++y) {
-        uint8_t* row = s.Row(y);
-        const uint32_t* src = words.data() + static_cast<size_t>(y) * static_cast<size_t>(s.width);
+    for (int y = 0; y < h; ++y) {
+        uint8_t* row = s.Row(y0 + y) + offset;
+        const uint32_t* src = words + static_cast<size_t>(y) * static_cast<size_t>(w);
         if (bytes == 2) {
             auto* out = reinterpret_cast<uint16_t*>(row);
-            for (int x = 0; x < s.width; ++x) {
+            for (int x = 0; x < w; ++x) {
                 const uint32_t c = src[x];
                 out[x] = static_cast<uint16_t>((out[x] & other) | red(c) | green(c) | blue(c));
             }
             continue;
         }
-        for (int x = 0; x < s.width; ++x) {
+        for (int x = 0; x < w; ++x) {
             const uint32_t c = src[x];
             const uint32_t keep = ReadPixel(row + x * bytes, bytes) & other;
             WritePixel(row + x * bytes, bytes, keep | red(c) | green(c) | blue(c));
         }
     }
+}
+
+void WordsToMemory(const std::vector<uint32_t>& words, SurfaceData& s)
+{
+    WordsToRect(words.data(), s.width, s.height, s, 0, 0);
 }
 
 GpuSurface& GpuOf(SurfaceData& s)
@@ -810,12 +826,96 @@ public:
 
 }  // namespace
 
-void GpuBeforeRead(SurfaceData& s)
+namespace {
+
+RECT Intersection(const RECT& a, const RECT& b)
+{
+    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+    if (r.left >= r.right || r.top >= r.bottom)
+        return RECT{};
+    return r;
+}
+
+bool Empty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
+
+bool Contains(const RECT& outer, const RECT& inner)
+{
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+// Brings the part `wanted` of a primary showing GL's picture into its memory (the
+// caller holds the surface's lock): the parts the memory already holds stay, the rest
+// comes from the picture. Once the whole picture came back the memory is the surface
+// again. Off the GL thread nothing can come back: a write there is still noted, so
+// that the memory it wrote is what shows.
+void TakePicture(SurfaceData& s, GpuSurface& g, const RECT& wanted, bool writing)
+{
+    const RECT r = Intersection(wanted, g.pictureRect);
+    if (!g.showsPicture || Empty(r))
+        return;
+    for (const RECT& m : g.memoryRects)
+        if (Contains(m, r))
+            return;
+    const GLFunctions* gl = UseGL();
+    if (gl) {
+        const int w = r.right - r.left, h = r.bottom - r.top;
+        // What the memory holds already is kept aside and put back over the picture.
+        std::vector<std::pair<RECT, std::vector<uint8_t>>> kept;
+        const size_t bytes = static_cast<size_t>(s.BytesPerPixel());
+        for (const RECT& m : g.memoryRects) {
+            const RECT k = Intersection(m, r);
+            if (Empty(k))
+                continue;
+            const size_t rowBytes = static_cast<size_t>(k.right - k.left) * bytes;
+            std::vector<uint8_t> copy(rowBytes * static_cast<size_t>(k.bottom - k.top));
+            for (LONG y = k.top; y < k.bottom; ++y)
+                std::memcpy(copy.data() + static_cast<size_t>(y - k.top) * rowBytes,
+                            s.Row(y) + static_cast<size_t>(k.left) * bytes, rowBytes);
+            kept.emplace_back(k, std::move(copy));
+        }
+        std::vector<uint32_t> words(static_cast<size_t>(w) * static_cast<size_t>(h));
+        gl->BindFramebuffer(kFramebuffer, g.pictureFramebuffer);
+        gl->PixelStorei(GL_PACK_ALIGNMENT, 4);
+        gl->ReadPixels(r.left - g.pictureRect.left, r.top - g.pictureRect.top, w, h, kBGRA, kUInt8888Rev,
+                       words.data());
+        WordsToRect(words.data(), w, h, s, r.left, r.top);
+        for (const auto& [k, copy] : kept) {
+            const size_t rowBytes = static_cast<size_t>(k.right - k.left) * bytes;
+            for (LONG y = k.top; y < k.bottom; ++y)
+                std::memcpy(s.Row(y) + static_cast<size_t>(k.left) * bytes,
+                            copy.data() + static_cast<size_t>(y - k.top) * rowBytes, rowBytes);
+        }
+    } else if (!writing) {
+        return;  // another thread reads what the memory last took
+    }
+    if (Contains(r, g.pictureRect)) {
+        g.showsPicture = false;
+        g.memoryRects.clear();
+        if (gl)
+            ++s.readBacks;
+        return;
+    }
+    g.memoryRects.push_back(r);
+    // Many small parts (a cursor moved often between two frames): the whole comes back.
+    if (g.memoryRects.size() > 32 && gl)
+        TakePicture(s, g, g.pictureRect, writing);
+}
+
+}  // namespace
+
+void GpuBeforeRead(SurfaceData& s, const RECT* rect)
 {
     std::shared_ptr<GpuSurface> g;
     {
         std::lock_guard<std::recursive_mutex> guard(s.lock);
-        if (!s.gpu || !s.gpu->drawnNewer)
+        if (!s.gpu)
+            return;
+        if (s.gpu->showsPicture) {
+            TakePicture(s, *s.gpu, rect ? *rect : RECT{0, 0, s.width, s.height}, false);
+            return;
+        }
+        if (!s.gpu->drawnNewer)
             return;
         g = s.gpu;
     }
@@ -832,13 +932,110 @@ void GpuBeforeRead(SurfaceData& s)
     ++s.readBacks;
 }
 
-void GpuBeforeWrite(SurfaceData& s)
+void GpuBeforeWrite(SurfaceData& s, const RECT* rect)
 {
-    GpuBeforeRead(s);
     std::lock_guard<std::recursive_mutex> guard(s.lock);
+    if (s.gpu && s.gpu->showsPicture)
+        TakePicture(s, *s.gpu, rect ? *rect : RECT{0, 0, s.width, s.height}, true);
+    else
+        GpuBeforeRead(s, rect);
     ++s.contentVersion;
     if (s.gpu)
         s.gpu->memoryNewer = true;
+}
+
+bool GpuShowsPicture(SurfaceData& s)
+{
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    return s.gpu && s.gpu->showsPicture;
+}
+
+bool GpuPresent(SurfaceData& d, const RECT* destRect, SurfaceData& source, const RECT* sourceRect, DWORD flags,
+                const DDBLTFX* fx)
+{
+    if (!(d.primary || (d.caps & DDSCAPS_BACKBUFFER)) || &d == &source || (flags & ~DDBLT_WAIT) || (fx && fx->dwDDFX))
+        return false;
+    const GLFunctions* gl = UseGL();
+    if (!gl)
+        return false;
+    std::scoped_lock guard(d.lock, source.lock);
+    const std::shared_ptr<GpuSurface> from = source.gpu;
+    if (!from || !from->framebuffer || !from->drawnNewer || from->memoryNewer || d.locks || source.locks)
+        return false;
+    RECT r = destRect ? *destRect : RECT{0, 0, d.width, d.height};
+    RECT sr = sourceRect ? *sourceRect : RECT{0, 0, source.width, source.height};
+    if (Empty(r) || Empty(sr) || r.right - r.left != sr.right - sr.left || r.bottom - r.top != sr.bottom - sr.top ||
+        !Contains(RECT{0, 0, source.width, source.height}, sr))
+        return false;
+    // A windowed primary (with a clipper) shows the part on the screen; otherwise a
+    // rectangle off the surface is the blit's own error to report.
+    const RECT clipped = Intersection(r, RECT{0, 0, d.width, d.height});
+    if (Empty(clipped) || (!d.clipper && !Contains(clipped, r)))
+        return false;
+    sr.left += clipped.left - r.left;
+    sr.top += clipped.top - r.top;
+    r = clipped;
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    GpuSurface& g = GpuOf(d);
+    if (g.framebuffer)
+        return false;  // the primary is a render target itself
+    // What an earlier picture showed outside this one comes back first.
+    if (g.showsPicture && !Contains(r, g.pictureRect))
+        TakePicture(d, g, g.pictureRect, false);
+    if (!g.picture || g.pictureWidth != w || g.pictureHeight != h) {
+        if (!g.picture)
+            gl->GenTextures(1, &g.picture);
+        gl->BindTexture(GL_TEXTURE_2D, g.picture);
+        gl->TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl->TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        gl->TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, kBGRA, kUInt8888Rev, nullptr);
+        if (!g.pictureFramebuffer)
+            gl->GenFramebuffers(1, &g.pictureFramebuffer);
+        gl->BindFramebuffer(kFramebuffer, g.pictureFramebuffer);
+        gl->FramebufferTexture2D(kFramebuffer, kColourAttachment0, GL_TEXTURE_2D, g.picture, 0);
+        if (gl->CheckFramebufferStatus(kFramebuffer) != kFramebufferComplete) {
+            g.pictureWidth = g.pictureHeight = 0;
+            return false;
+        }
+        g.pictureWidth = w;
+        g.pictureHeight = h;
+    }
+    // The frame is copied between textures: the target goes on to the next frame while
+    // the primary keeps this one.
+    gl->BindFramebuffer(kFramebuffer, from->framebuffer);
+    gl->BindTexture(GL_TEXTURE_2D, g.picture);
+    gl->CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, sr.left, sr.top, w, h);
+    g.showsPicture = true;
+    g.pictureRect = r;
+    g.memoryRects.clear();
+    ++d.contentVersion;
+    return true;
+}
+
+void GpuFlip(SurfaceData& front, SurfaceData& back)
+{
+    std::scoped_lock guard(front.lock, back.lock);
+    GpuSurface* f = front.gpu.get();
+    GpuSurface* b = back.gpu.get();
+    if ((!f || !f->showsPicture) && (!b || !b->showsPicture))
+        return;
+    if ((f && f->framebuffer) || (b && b->framebuffer)) {
+        // A render target in the chain keeps its own GL side: the pictures come back.
+        if (f && f->showsPicture)
+            TakePicture(front, *f, f->pictureRect, false);
+        if (b && b->showsPicture)
+            TakePicture(back, *b, b->pictureRect, false);
+        return;
+    }
+    GpuSurface& x = GpuOf(front);
+    GpuSurface& y = GpuOf(back);
+    std::swap(x.picture, y.picture);
+    std::swap(x.pictureFramebuffer, y.pictureFramebuffer);
+    std::swap(x.pictureWidth, y.pictureWidth);
+    std::swap(x.pictureHeight, y.pictureHeight);
+    std::swap(x.showsPicture, y.showsPicture);
+    std::swap(x.pictureRect, y.pictureRect);
+    std::swap(x.memoryRects, y.memoryRects);
 }
 
 HRESULT CreateTextureSurface(const std::shared_ptr<Device>& device, const DDSURFACEDESC2& desc,

@@ -80,6 +80,7 @@ bool LoadAll(GLFunctions& f)
     ok &= Load(f.ClientActiveTexture, "glClientActiveTexture");
     ok &= Load(f.DrawArrays, "glDrawArrays");
     ok &= Load(f.ReadPixels, "glReadPixels");
+    ok &= Load(f.CopyTexSubImage2D, "glCopyTexSubImage2D");
     ok &= Load(f.Flush, "glFlush");
     return ok;
 }

@@ -44,6 +44,7 @@ struct GLFunctions {
     void (*ClientActiveTexture)(GLenum) = nullptr;
     void (*DrawArrays)(GLenum, GLint, GLsizei) = nullptr;
     void (*ReadPixels)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*) = nullptr;
+    void (*CopyTexSubImage2D)(GLenum, GLint, GLint, GLint, GLint, GLint, GLsizei, GLsizei) = nullptr;
     void (*Flush)() = nullptr;
 };
 

@@ -39,9 +39,9 @@ HRESULT LockSurface(SurfaceData& data, const RECT* rect, DWORD flags, const char
     if (HRESULT hr = Injected(call); FAILED(hr))
         return hr;
     if (flags & DDLOCK_READONLY)
-        GpuBeforeRead(data);
+        GpuBeforeRead(data, rect);
     else
-        GpuBeforeWrite(data);
+        GpuBeforeWrite(data, rect);
     std::lock_guard<std::recursive_mutex> guard(data.lock);
     const RECT whole{0, 0, data.width, data.height};
     const RECT r = rect ? *rect : whole;
@@ -156,9 +156,14 @@ public:
         std::shared_ptr<SurfaceData> src;
         if (source)
             src = static_cast<SurfaceImpl*>(source)->data;
+        if (src && GpuPresent(*data, destRect, *src, sourceRect, flags, fx)) {
+            if (data->primary)
+                ShowPrimary(data);
+            return DD_OK;
+        }
         if (src)
-            GpuBeforeRead(*src);
-        GpuBeforeWrite(*data);
+            GpuBeforeRead(*src, sourceRect);
+        GpuBeforeWrite(*data, destRect);
         const HRESULT hr = BlitSurfaces(*data, destRect, src.get(), sourceRect, flags, fx);
         if (SUCCEEDED(hr) && data->primary)
             ShowPrimary(data);
@@ -176,6 +181,7 @@ public:
             std::scoped_lock guard(data->lock, back->lock);
             if (data->locks || back->locks)
                 return DDERR_SURFACEBUSY;
+            GpuFlip(*data, *back);
             std::swap(data->pixels, back->pixels);
         }
         ShowPrimary(data);

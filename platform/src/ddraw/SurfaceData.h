@@ -101,8 +101,20 @@ void ShowPrimary(const std::shared_ptr<SurfaceData>& primary);
 void ShowPendingPrimary();
 // The 3D step (d3d/): before the memory is read, what Direct3D drew comes back into
 // it; before it is written, the same, and the next draw starts from the memory.
-void GpuBeforeRead(SurfaceData& surface);
-void GpuBeforeWrite(SurfaceData& surface);
+// A rectangle limits what a primary showing GL's picture takes back into its memory.
+void GpuBeforeRead(SurfaceData& surface, const RECT* rect = nullptr);
+void GpuBeforeWrite(SurfaceData& surface, const RECT* rect = nullptr);
+// The present of a frame GL drew: a 1:1 copy from a render target whose newest pixels
+// are GL's onto the primary stays on the GL side (a copy between textures), and the
+// primary's memory there comes back only where it is read. False when the blit is not
+// of that kind: the caller copies through the memory.
+bool GpuPresent(SurfaceData& primary, const RECT* destRect, SurfaceData& source, const RECT* sourceRect,
+                DWORD flags, const DDBLTFX* fx);
+// A flip of a chain whose surfaces show GL's pictures: the pictures change places with
+// the memories (the caller checked neither is locked).
+void GpuFlip(SurfaceData& front, SurfaceData& back);
+// Whether part of the surface's picture is on the GL side only.
+bool GpuShowsPicture(SurfaceData& surface);
 // A texture surface (DDSCAPS_TEXTURE) in the description's pixel format.
 HRESULT CreateTextureSurface(const std::shared_ptr<Device>& device, const DDSURFACEDESC2& desc,
                              std::shared_ptr<SurfaceData>& out);

@@ -37,6 +37,9 @@ struct DirectDrawControls {
     std::vector<uint32_t> frame;     // 0x00RRGGBB
     SDL_Surface* picture = nullptr;  // over `frame`, for the host's blits
     HWND frameWindow = nullptr;      // the window whose surface took the last frame instead
+    // Headless, a frame GL drew stays on the GL side until the last frame is asked for.
+    std::weak_ptr<SurfaceData> pendingPrimary;
+    RECT pendingArea{};
 };
 
 DirectDrawControls& Controls()
@@ -621,6 +624,24 @@ HRESULT BlitSurfaces(SurfaceData& dest, RECT* destRect, SurfaceData* source, REC
     return DD_OK;
 }
 
+// The area of the primary as 0x00RRGGBB rows `pitch` bytes apart (the caller holds the
+// surface's lock).
+static void AreaToRGB(SurfaceData& primary, const RECT& area, uint8_t* out, size_t pitch)
+{
+    const ConversionTables& tables = Tables(primary.format, nullptr);
+    const int bytes = PixelBytes(primary.format);
+    const int w = area.right - area.left;
+    for (int y = 0; y < area.bottom - area.top; ++y) {
+        const uint8_t* src = primary.Row(area.top + y) + static_cast<size_t>(area.left) * static_cast<size_t>(bytes);
+        auto* row = reinterpret_cast<uint32_t*>(out + static_cast<size_t>(y) * pitch);
+        switch (bytes) {
+        case 2: RowToRGB<2>(tables, src, row, w); break;
+        case 3: RowToRGB<3>(tables, src, row, w); break;
+        default: RowToRGB<4>(tables, src, row, w); break;
+        }
+    }
+}
+
 void ShowPrimary(const std::shared_ptr<SurfaceData>& primary)
 {
     std::shared_ptr<Device> device = primary->device;
@@ -658,6 +679,20 @@ void ShowPrimary(const std::shared_ptr<SurfaceData>& primary)
     }
     const int w = std::max<int>(0, area.right - area.left), h = std::max<int>(0, area.bottom - area.top);
     DirectDrawControls& c = Controls();
+    if (!record->host && GpuShowsPicture(*primary)) {
+        // Headless, no one sees the window: GL's frame is not taken into the memory.
+        std::lock_guard<std::recursive_mutex> surfaceGuard(primary->lock);
+        std::lock_guard<std::mutex> frameGuard(c.frameLock);
+        primary->dirty = false;
+        c.pendingPrimary = primary;
+        c.pendingArea = w > 0 && h > 0 ? area : RECT{};
+        c.frameWindow = nullptr;
+        ++c.presents;
+        c.frameWidth = w;
+        c.frameHeight = h;
+        return;
+    }
+    GpuBeforeRead(*primary, &area);
     SDL_Surface* target = nullptr;
     if (record->host && w > 0 && h > 0) {
         // The window's pixels go straight to the video system (shared memory under X)
@@ -680,24 +715,12 @@ void ShowPrimary(const std::shared_ptr<SurfaceData>& primary)
     std::vector<uint32_t>& frame = c.frame;
     if (!intoWindow)
         frame.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
-    {
-        const ConversionTables& tables = Tables(primary->format, nullptr);
-        const int bytes = PixelBytes(primary->format);
-        for (int y = 0; y < h; ++y) {
-            const uint8_t* src =
-                primary->Row(area.top + y) + static_cast<size_t>(area.left) * static_cast<size_t>(bytes);
-            uint32_t* out =
-                intoWindow ? reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
-                                                         static_cast<size_t>(y) * static_cast<size_t>(target->pitch))
-                           : frame.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
-            switch (bytes) {
-            case 2: RowToRGB<2>(tables, src, out, w); break;
-            case 3: RowToRGB<3>(tables, src, out, w); break;
-            default: RowToRGB<4>(tables, src, out, w); break;
-            }
-        }
-        primary->dirty = false;
-    }
+    if (intoWindow)
+        AreaToRGB(*primary, area, static_cast<uint8_t*>(target->pixels), static_cast<size_t>(target->pitch));
+    else
+        AreaToRGB(*primary, area, reinterpret_cast<uint8_t*>(frame.data()), static_cast<size_t>(w) * 4);
+    primary->dirty = false;
+    c.pendingPrimary.reset();
     surfaceGuard.unlock();
     if (intoWindow) {
         if (SDL_MUSTLOCK(target))
@@ -825,6 +848,25 @@ extern "C" int PlatformTestPresentCount()
 extern "C" BOOL PlatformTestLastFrame(int* width, int* height, uint32_t* pixels, int capacity)
 {
     DirectDrawControls& c = Controls();
+    // A frame GL drew and no window showed comes back from GL now.
+    std::shared_ptr<SurfaceData> pending;
+    RECT area{};
+    {
+        std::lock_guard<std::mutex> guard(c.frameLock);
+        pending = c.pendingPrimary.lock();
+        area = c.pendingArea;
+    }
+    if (pending) {
+        GpuBeforeRead(*pending, &area);
+        std::lock_guard<std::recursive_mutex> surfaceGuard(pending->lock);
+        std::lock_guard<std::mutex> guard(c.frameLock);
+        if (c.pendingPrimary.lock() == pending) {
+            c.frame.resize(static_cast<size_t>(area.right - area.left) * static_cast<size_t>(area.bottom - area.top));
+            AreaToRGB(*pending, area, reinterpret_cast<uint8_t*>(c.frame.data()),
+                      static_cast<size_t>(area.right - area.left) * 4);
+            c.pendingPrimary.reset();
+        }
+    }
     std::lock_guard<std::mutex> guard(c.frameLock);
     if (c.presents == 0)
         return FALSE;
@@ -868,4 +910,5 @@ extern "C" void PlatformTestResetDirectDraw()
     c.frameWidth = c.frameHeight = 0;
     c.frame.clear();
     c.frameWindow = nullptr;
+    c.pendingPrimary.reset();
 }
