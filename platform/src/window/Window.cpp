@@ -240,7 +240,11 @@ HWND CreateWindowExA(DWORD exStyle, const char* className, const char* title, DW
             flags |= SDL_WINDOW_BORDERLESS;
         if (exStyle & WS_EX_TOPMOST)
             flags |= SDL_WINDOW_ALWAYS_ON_TOP;
-        SDL_Window* host = SDL_CreateWindow(record->title.c_str(), x, y, width, height, flags);
+        // Made for GL where the display can, so that the 3D road shows its frames
+        // through GL; the software road draws into the same window's surface.
+        SDL_Window* host = SDL_CreateWindow(record->title.c_str(), x, y, width, height, flags | SDL_WINDOW_OPENGL);
+        if (!host)
+            host = SDL_CreateWindow(record->title.c_str(), x, y, width, height, flags);
         if (!host) {
             std::string text = std::string("platform: CreateWindowExA: ") + SDL_GetError() + "\r\n";
             OutputDebugStringA(text.c_str());
