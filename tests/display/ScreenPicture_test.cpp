@@ -2,10 +2,13 @@
 // and in full screen (a blit onto the back buffer, then a flip): neither the render
 // target nor the surface shown is read back, and yet the frame shown, a small part read
 // from the screen and a part written onto it (what a software cursor does) are exact.
+// Headless, and (with a desktop: LUMO_DISPLAY_TESTS=1) in a window of the host's video
+// system, which GL draws itself.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -99,6 +102,10 @@ DWORD ReadBacks(IDirectDrawSurface* s)
 TEST(ScreenPicture, AFrameGLDrewIsShownWithoutReadingItBack)
 {
     DisplayTest::SoftwareGL allowed{"1"};
+    // With a desktop the whole test runs there (GL is made once, on one video system).
+    const char* desktop = std::getenv("LUMO_DISPLAY_TESTS");
+    const bool host = desktop && std::string(desktop) == "1";
+    PlatformTestSetHeadless(host ? FALSE : TRUE);
     if (!PlatformTestGLAvailable())
         GTEST_SKIP() << "no GL in this process";
     const Format kFormats[] = {{"565", 16, 0xF800, 0x07E0, 0x001F}, {"X8R8G8B8", 32, 0xFF0000, 0xFF00, 0xFF}};
@@ -110,7 +117,11 @@ TEST(ScreenPicture, AFrameGLDrewIsShownWithoutReadingItBack)
     ASSERT_NE(create, nullptr);
     for (const bool fullScreen : {false, true})
         for (const Format& f : kFormats) {
-            SCOPED_TRACE(std::string(f.name) + (fullScreen ? " full screen" : " in a window"));
+            // A host window in full screen covers the desktop: its picture is scaled.
+            if (host && fullScreen)
+                continue;
+            SCOPED_TRACE(std::string(f.name) + (fullScreen ? " full screen" : " in a window") +
+                         (host ? " with a host" : ""));
             PlatformTestResetDirectDraw();
             PlatformTestSetDesktopSize(kWidth, kHeight);
             PlatformTestSetDesktopFormat(f.bits, f.red, f.green, f.blue);
@@ -170,7 +181,8 @@ TEST(ScreenPicture, AFrameGLDrewIsShownWithoutReadingItBack)
                 ASSERT_EQ(back->Blt(nullptr, target, nullptr, DDBLT_WAIT, nullptr), DD_OK);
                 ASSERT_EQ(primary->Flip(nullptr, DDFLIP_WAIT), DD_OK);
             } else {
-                ASSERT_EQ(primary->Blt(nullptr, target, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+                RECT place{0, 0, kWidth, kHeight};
+                ASSERT_EQ(primary->Blt(&place, target, nullptr, DDBLT_WAIT, nullptr), DD_OK);
             }
             auto frameAt = [&](int x) { return Shown(x < kWidth / 2 ? kLeft : kRight, f); };
 
@@ -206,7 +218,18 @@ TEST(ScreenPicture, AFrameGLDrewIsShownWithoutReadingItBack)
             EXPECT_EQ(frame, expected);
             // Asked for, the frame came back from GL once; locked, the memory shows it.
             EXPECT_EQ(ReadBacks(primary), 1u);
-            EXPECT_EQ(Pixels(primary, f), expected);
+            std::vector<uint32_t> memory = Pixels(primary, f);
+            if (host) {  // the desktop's primary: the window's part of it
+                DDSURFACEDESC desc{};
+                desc.dwSize = kDDSurfaceDescSize;
+                ASSERT_EQ(primary->GetSurfaceDesc(&desc), DD_OK);
+                std::vector<uint32_t> part;
+                for (int y = 0; y < kHeight; ++y)
+                    for (int x = 0; x < kWidth; ++x)
+                        part.push_back(memory[static_cast<size_t>(y) * desc.dwWidth + static_cast<size_t>(x)]);
+                memory = part;
+            }
+            EXPECT_EQ(memory, expected);
 
             device->Release();
             d3d->Release();
@@ -220,6 +243,7 @@ TEST(ScreenPicture, AFrameGLDrewIsShownWithoutReadingItBack)
         }
     PlatformTestResetDirectDraw();
     PlatformTestSetDesktopSize(1024, 768);
+    PlatformTestSetHeadless(TRUE);
 }
 
 }  // namespace

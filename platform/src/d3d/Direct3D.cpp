@@ -216,29 +216,30 @@ bool IsX8R8G8B8(const DDPIXELFORMAT& f)
 }
 
 // The surface's memory as 0xAARRGGBB words (opaque), row 0 first.
-void MemoryToWords(SurfaceData& s, std::vector<uint32_t>& out)
+// A rectangle of the surface's memory as 0xAARRGGBB words (opaque), its row 0 first.
+void RectToWords(SurfaceData& s, const RECT& r, std::vector<uint32_t>& out)
 {
-    out.resize(static_cast<size_t>(s.width) * static_cast<size_t>(s.height));
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    out.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
     const int bytes = s.BytesPerPixel();
     const DDPIXELFORMAT& f = s.format;
-    if (IsX8R8G8B8(f)) {
-        for (int y = 0; y < s.height; ++y) {
-            uint32_t* dst = out.data() + static_cast<size_t>(y) * static_cast<size_t>(s.width);
-            std::memcpy(dst, s.Row(y), static_cast<size_t>(s.width) * 4);
-            for (int x = 0; x < s.width; ++x)
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = s.Row(r.top + y) + static_cast<size_t>(r.left) * static_cast<size_t>(bytes);
+        uint32_t* dst = out.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+        if (IsX8R8G8B8(f)) {
+            std::memcpy(dst, row, static_cast<size_t>(w) * 4);
+            for (int x = 0; x < w; ++x)
                 dst[x] |= 0xFF000000u;
+            continue;
         }
-        return;
-    }
-    for (int y = 0; y < s.height; ++y) {
-        const uint8_t* row = s.Row(y);
-        uint32_t* dst = out.data() + static_cast<size_t>(y) * static_cast<size_t>(s.width);
-        for (int x = 0; x < s.width; ++x) {
+        for (int x = 0; x < w; ++x) {
             const uint32_t v = ReadPixel(row + x * bytes, bytes);
             dst[x] = 0xFF000000u | Widen(v, f.dwRBitMask) << 16 | Widen(v, f.dwGBitMask) << 8 | Widen(v, f.dwBBitMask);
         }
     }
 }
+
+void MemoryToWords(SurfaceData& s, std::vector<uint32_t>& out) { RectToWords(s, RECT{0, 0, s.width, s.height}, out); }
 
 // The channel byte at bit `from` of a word moved into a mask's field: its top bits
 // when the field is narrower, with low zero bits when it is wider. The shifts are
@@ -942,6 +943,77 @@ void GpuBeforeWrite(SurfaceData& s, const RECT* rect)
     ++s.contentVersion;
     if (s.gpu)
         s.gpu->memoryNewer = true;
+}
+
+bool GpuShowInWindow(SurfaceData& s, SDL_Window* window, const RECT& area)
+{
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    GpuSurface* g = s.gpu.get();
+    if (!g || !g->showsPicture || area.left != g->pictureRect.left || area.top != g->pictureRect.top ||
+        area.right != g->pictureRect.right || area.bottom != g->pictureRect.bottom)
+        return false;
+    const int w = area.right - area.left, h = area.bottom - area.top;
+    bool shown = false;
+    const bool drawn = DrawOnWindow(window, [&](const GLFunctions& gl, int width, int height) {
+        if (width != w || height != h)
+            return;  // a scaled picture goes the memory's way
+        gl.BindFramebuffer(kFramebuffer, 0);
+        gl.Viewport(0, 0, w, h);
+        gl.Disable(GL_SCISSOR_TEST);
+        gl.Disable(GL_BLEND);
+        gl.Disable(GL_DITHER);
+        // Row 0 of the picture at the window's top; pixel centres on texel centres.
+        gl.MatrixMode(GL_PROJECTION);
+        gl.LoadIdentity();
+        gl.Ortho(0, w, h, 0, -1, 1);
+        gl.MatrixMode(GL_MODELVIEW);
+        gl.LoadIdentity();
+        gl.ActiveTexture(kTexture0);
+        gl.ClientActiveTexture(kTexture0);
+        gl.Enable(GL_TEXTURE_2D);
+        gl.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+        gl.DisableClientState(GL_COLOR_ARRAY);
+        gl.EnableClientState(GL_VERTEX_ARRAY);
+        gl.EnableClientState(GL_TEXTURE_COORD_ARRAY);
+        auto quad = [&gl](GLuint texture, const RECT& r) {
+            const auto l = static_cast<float>(r.left), t = static_cast<float>(r.top);
+            const auto rr = static_cast<float>(r.right), b = static_cast<float>(r.bottom);
+            const float vertices[8] = {l, t, rr, t, rr, b, l, b};
+            const float texels[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+            gl.BindTexture(GL_TEXTURE_2D, texture);
+            gl.VertexPointer(2, GL_FLOAT, 0, vertices);
+            gl.TexCoordPointer(2, GL_FLOAT, 0, texels);
+            gl.DrawArrays(GL_TRIANGLE_FAN, 0, 4);
+        };
+        quad(g->picture, RECT{0, 0, w, h});
+        // What the memory holds newer than the picture (a software cursor) goes over it.
+        if (!g->memoryRects.empty()) {
+            GLuint scratch = 0;
+            gl.GenTextures(1, &scratch);
+            gl.BindTexture(GL_TEXTURE_2D, scratch);
+            gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+            gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+            std::vector<uint32_t> words;
+            for (const RECT& m : g->memoryRects) {
+                const RECT k = Intersection(m, area);
+                if (Empty(k))
+                    continue;
+                RectToWords(s, k, words);
+                gl.BindTexture(GL_TEXTURE_2D, scratch);
+                gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, k.right - k.left, k.bottom - k.top, 0, kBGRA, kUInt8888Rev,
+                              words.data());
+                quad(scratch, RECT{k.left - area.left, k.top - area.top, k.right - area.left, k.bottom - area.top});
+            }
+            gl.DeleteTextures(1, &scratch);
+        }
+        gl.DisableClientState(GL_TEXTURE_COORD_ARRAY);
+        gl.DisableClientState(GL_VERTEX_ARRAY);
+        gl.Disable(GL_TEXTURE_2D);
+        shown = true;
+    });
+    return drawn && shown;
 }
 
 bool GpuShowsPicture(SurfaceData& s)

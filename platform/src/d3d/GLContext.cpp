@@ -156,6 +156,25 @@ bool GLAvailable()
     return s.ok;
 }
 
+bool DrawOnWindow(SDL_Window* window, const std::function<void(const GLFunctions&, int, int)>& draw)
+{
+    GLState& s = State();
+    if (!window || !OnGLThread() || !(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL))
+        return false;
+    if (SDL_GL_MakeCurrent(window, s.context) != 0) {
+        SDL_GL_MakeCurrent(s.window, s.context);
+        return false;
+    }
+    // The game paces its frames itself: a swap does not wait for the screen.
+    SDL_GL_SetSwapInterval(0);
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(window, &width, &height);
+    draw(s.gl, width, height);
+    SDL_GL_SwapWindow(window);
+    SDL_GL_MakeCurrent(s.window, s.context);
+    return true;
+}
+
 bool OnGLThread()
 {
     GLState& s = State();

@@ -4,7 +4,10 @@
 // GL runs on the thread that made the context; the others never call it.
 #include <SDL_opengl.h>
 
+#include <functional>
 #include <string>
+
+struct SDL_Window;
 
 namespace LumoPlatform {
 
@@ -59,6 +62,11 @@ bool GLAvailable();
 // the whole program (SIGBUS). The shaders here are few and small; compiling them again
 // at each start costs nothing the player sees.
 void TurnOffDriverDiskCache();
+// Draws into the default framebuffer of a window of the host's video system made for
+// GL (`draw` gets the window's size) and shows it, without waiting for the screen's
+// refresh; the context goes back to its own window after. False when the window
+// cannot take the context (the caller shows the window another way).
+bool DrawOnWindow(SDL_Window* window, const std::function<void(const GLFunctions&, int, int)>& draw);
 // True on the thread that owns the context.
 bool OnGLThread();
 // The renderer's description and the file of the driver that draws.

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+struct SDL_Window;
+
 namespace LumoPlatform {
 
 struct GpuSurface;
@@ -113,6 +115,10 @@ bool GpuPresent(SurfaceData& primary, const RECT* destRect, SurfaceData& source,
 // A flip of a chain whose surfaces show GL's pictures: the pictures change places with
 // the memories (the caller checked neither is locked).
 void GpuFlip(SurfaceData& front, SurfaceData& back);
+// Shows the primary's area in a host window made for GL when the area is GL's picture
+// (with what the memory holds newer over it) at the window's size: no read-back. False
+// when it is not: the caller shows the memory.
+bool GpuShowInWindow(SurfaceData& primary, SDL_Window* window, const RECT& area);
 // Whether part of the surface's picture is on the GL side only.
 bool GpuShowsPicture(SurfaceData& surface);
 // A texture surface (DDSCAPS_TEXTURE) in the description's pixel format.

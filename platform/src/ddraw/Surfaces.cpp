@@ -679,8 +679,9 @@ void ShowPrimary(const std::shared_ptr<SurfaceData>& primary)
     }
     const int w = std::max<int>(0, area.right - area.left), h = std::max<int>(0, area.bottom - area.top);
     DirectDrawControls& c = Controls();
-    if (!record->host && GpuShowsPicture(*primary)) {
-        // Headless, no one sees the window: GL's frame is not taken into the memory.
+    if (GpuShowsPicture(*primary) && (!record->host || GpuShowInWindow(*primary, record->host, area))) {
+        // GL showed its frame in the window itself (or, headless, no one sees the
+        // window): the frame is not taken into the memory.
         std::lock_guard<std::recursive_mutex> surfaceGuard(primary->lock);
         std::lock_guard<std::mutex> frameGuard(c.frameLock);
         primary->dirty = false;
