@@ -953,10 +953,8 @@ bool GpuShowInWindow(SurfaceData& s, SDL_Window* window, const RECT& area)
         area.right != g->pictureRect.right || area.bottom != g->pictureRect.bottom)
         return false;
     const int w = area.right - area.left, h = area.bottom - area.top;
-    bool shown = false;
-    const bool drawn = DrawOnWindow(window, [&](const GLFunctions& gl, int width, int height) {
-        if (width != w || height != h)
-            return;  // a scaled picture goes the memory's way
+    // A picture scaled to the window goes the memory's way.
+    return DrawOnWindow(window, w, h, [&](const GLFunctions& gl) {
         gl.BindFramebuffer(kFramebuffer, 0);
         gl.Viewport(0, 0, w, h);
         gl.Disable(GL_SCISSOR_TEST);
@@ -1011,9 +1009,7 @@ bool GpuShowInWindow(SurfaceData& s, SDL_Window* window, const RECT& area)
         gl.DisableClientState(GL_TEXTURE_COORD_ARRAY);
         gl.DisableClientState(GL_VERTEX_ARRAY);
         gl.Disable(GL_TEXTURE_2D);
-        shown = true;
     });
-    return drawn && shown;
 }
 
 bool GpuShowsPicture(SurfaceData& s)

@@ -156,10 +156,14 @@ bool GLAvailable()
     return s.ok;
 }
 
-bool DrawOnWindow(SDL_Window* window, const std::function<void(const GLFunctions&, int, int)>& draw)
+bool DrawOnWindow(SDL_Window* window, int width, int height, const std::function<void(const GLFunctions&)>& draw)
 {
     GLState& s = State();
     if (!window || !OnGLThread() || !(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL))
+        return false;
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window, &w, &h);
+    if (w != width || h != height)
         return false;
     if (SDL_GL_MakeCurrent(window, s.context) != 0) {
         SDL_GL_MakeCurrent(s.window, s.context);
@@ -167,9 +171,7 @@ bool DrawOnWindow(SDL_Window* window, const std::function<void(const GLFunctions
     }
     // The game paces its frames itself: a swap does not wait for the screen.
     SDL_GL_SetSwapInterval(0);
-    int width = 0, height = 0;
-    SDL_GL_GetDrawableSize(window, &width, &height);
-    draw(s.gl, width, height);
+    draw(s.gl);
     SDL_GL_SwapWindow(window);
     SDL_GL_MakeCurrent(s.window, s.context);
     return true;

@@ -63,10 +63,10 @@ bool GLAvailable();
 // at each start costs nothing the player sees.
 void TurnOffDriverDiskCache();
 // Draws into the default framebuffer of a window of the host's video system made for
-// GL (`draw` gets the window's size) and shows it, without waiting for the screen's
-// refresh; the context goes back to its own window after. False when the window
-// cannot take the context (the caller shows the window another way).
-bool DrawOnWindow(SDL_Window* window, const std::function<void(const GLFunctions&, int, int)>& draw);
+// GL, `width` x `height` pixels, and shows it without waiting for the screen's refresh;
+// the context goes back to its own window after. False when the window cannot take
+// the context or is of another size (the caller shows the window another way).
+bool DrawOnWindow(SDL_Window* window, int width, int height, const std::function<void(const GLFunctions&)>& draw);
 // True on the thread that owns the context.
 bool OnGLThread();
 // The renderer's description and the file of the driver that draws.
