@@ -3,7 +3,9 @@
 // rectangle, and the blend or add of the alpha-weighted sample in the surface format.
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "display/D3DInterface.h"
 #include "display/DDImage.h"
@@ -52,6 +54,87 @@ bool ClipAxis(int32_t start, int32_t delta, int32_t size, bool isU, int32_t& s, 
     }
     return true;
 }
+
+// Floor and ceiling of a / d for d > 0.
+int64_t FloorDiv(int64_t a, int64_t d) { return a >= 0 ? a / d : -((-a + d - 1) / d); }
+int64_t CeilDiv(int64_t a, int64_t d) { return -FloorDiv(-a, d); }
+
+// Where a row's samples read a source whose rows have their visible (alpha above 0)
+// pixels between known columns: a sample reads its pixel and its right and lower
+// neighbours, so one left of both rows' first visible column less one, or right of
+// both rows' last, reads only transparent pixels.
+class VisibleSamples {
+public:
+    // extents: the source image's (first, last) visible column of each row; the
+    // rectangle's corner in it.
+    VisibleSamples(const int32_t* extents, int left, int top) : extents(extents), left(left), top(top) {}
+
+    // Narrows [s, e] of the samples u + i du, v + i dv to the first and the last that
+    // read a visible pixel; false when none does.
+    bool Narrow(int64_t u, int64_t v, int64_t du, int64_t dv, int64_t& s, int64_t& e) const
+    {
+        int64_t first = -1;
+        for (int64_t i = s; i <= e && first < 0;) {
+            const int64_t line = (v + i * dv) >> 16;
+            const int64_t end = std::min(e, dv > 0   ? FloorDiv(((line + 1) << 16) - 1 - v, dv)
+                                            : dv < 0 ? FloorDiv(v - (line << 16), -dv)
+                                                     : e);
+            int64_t a = i, b = end;
+            if (Within(line, u, du, a, b))
+                first = a;
+            i = end + 1;
+        }
+        if (first < 0)
+            return false;
+        int64_t last = first;
+        for (int64_t i = e; i >= first;) {
+            const int64_t line = (v + i * dv) >> 16;
+            const int64_t begin = std::max(first, dv > 0   ? CeilDiv((line << 16) - v, dv)
+                                                  : dv < 0 ? CeilDiv(v - ((line + 1) << 16) + 1, -dv)
+                                                           : first);
+            int64_t a = begin, b = i;
+            if (Within(line, u, du, a, b)) {
+                last = b;
+                break;
+            }
+            i = begin - 1;
+        }
+        s = first;
+        e = last;
+        return true;
+    }
+
+private:
+    // Narrows [a, b], whose samples all lie on source row `line` (and read `line` + 1
+    // too), to those whose columns may read a visible pixel.
+    bool Within(int64_t line, int64_t u, int64_t du, int64_t& a, int64_t& b) const
+    {
+        int64_t lo = INT64_MAX, hi = INT64_MIN;
+        for (const int64_t r : {line, line + 1}) {
+            const size_t row = static_cast<size_t>(top + r);
+            if (extents[2 * row] <= extents[2 * row + 1]) {
+                lo = std::min<int64_t>(lo, extents[2 * row] - 1 - left);
+                hi = std::max<int64_t>(hi, extents[2 * row + 1] - left);
+            }
+        }
+        if (lo > hi)
+            return false;
+        const int64_t low = lo * 0x10000, high = (hi + 1) * 0x10000 - 1;
+        if (du > 0) {
+            a = std::max(a, CeilDiv(low - u, du));
+            b = std::min(b, FloorDiv(high - u, du));
+        } else if (du < 0) {
+            a = std::max(a, CeilDiv(u - high, -du));
+            b = std::min(b, FloorDiv(u - low, -du));
+        } else if (u < low || u > high) {
+            return false;
+        }
+        return a <= b;
+    }
+
+    const int32_t* extents;
+    int left, top;
+};
 
 }  // namespace
 
@@ -122,11 +205,24 @@ void DDImage::RotateLocked(MemoryImage* source, float x, float y, const Rect& sr
     SurfaceTurn::SetBlend(job, t.bits, t.m, channelBits, shifts, display->rgbOrder, color, mode != kDrawModeNormal);
 
     // Rows go to the kernel in batches; each is clipped to the source rectangle and to
-    // the surface's columns once.
+    // the surface's columns once. Its samples before the first and after the last that
+    // read a visible pixel need no source: they are left out where such a sample keeps
+    // the surface's word, and made without reading the source elsewhere.
     const SurfaceTurn::RowsFn rows = SurfaceTurn::Best();
+    const VisibleSamples visible(source->GetAlphaExtents(), sr.x, sr.y);
     constexpr int kBatch = 64;
     SurfaceTurn::Span spans[kBatch];
     int count = 0;
+    auto add = [&](int Y, int32_t s, int32_t e, int32_t uRow, int32_t vRow, bool empty) {
+        if (s > e || (empty && job.emptyKeeps))
+            return;
+        spans[count++] = {t.Row(Y) + static_cast<std::ptrdiff_t>(X0 + s) * job.bytes, e - s + 1, uRow + s * du,
+                          vRow + s * dv, empty};
+        if (count == kBatch) {
+            rows(job, spans, count);
+            count = 0;
+        }
+    };
     for (int row = 0; row < box.height; ++row) {
         const int Y = Y0 + row;
         // The clip lies inside the surface; a wider one is still kept off its edges.
@@ -144,12 +240,14 @@ void DDImage::RotateLocked(MemoryImage* source, float x, float y, const Rect& sr
         e = std::min(e, width - 1 - X0);
         if (s > e)
             continue;
-        spans[count++] = {t.Row(Y) + static_cast<std::ptrdiff_t>(X0 + s) * job.bytes, e - s + 1, uRow + s * du,
-                          vRow + s * dv};
-        if (count == kBatch) {
-            rows(job, spans, count);
-            count = 0;
+        int64_t first = s, last = e;
+        if (!visible.Narrow(uRow, vRow, du, dv, first, last)) {
+            add(Y, s, e, uRow, vRow, true);
+            continue;
         }
+        add(Y, s, static_cast<int32_t>(first) - 1, uRow, vRow, true);
+        add(Y, static_cast<int32_t>(first), static_cast<int32_t>(last), uRow, vRow, false);
+        add(Y, static_cast<int32_t>(last) + 1, e, uRow, vRow, true);
     }
     if (count > 0)
         rows(job, spans, count);

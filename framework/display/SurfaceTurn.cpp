@@ -85,6 +85,12 @@ void RowsScalar(const Job& j, const Span* spans, int count)
     for (const Span* span = spans; span != spans + count; ++span) {
         int32_t u = span->u, v = span->v;
         uint8_t* at = span->out;
+        if (span->empty) {
+            const uint32_t none[3] = {0, 0, 0};
+            for (int i = 0; i < span->count; ++i, at += j.bytes)
+                Store(at, j.bytes, Combine(j, none, 0, Load(at, j.bytes)));
+            continue;
+        }
         for (int i = 0; i < span->count; ++i, u += j.du, v += j.dv, at += j.bytes) {
             const int col = u >> 16, line = v >> 16;
             const uint32_t c00 = word(col, line), c10 = word(col + 1, line), c01 = word(col, line + 1),
@@ -212,14 +218,16 @@ LUMO_AVX2 void RowsAvx2(const Job& j, const Span* spans, int count)
             const bool last = rest < 8;
             const __m256i live = last ? _mm256_cmpgt_epi32(Splat(static_cast<uint32_t>(rest)), lane) : all;
             // Lanes past the row's end read the rectangle's first pixels and write nothing.
-            const __m256i index = _mm256_and_si256(
-                _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(V, 16), rowStride), _mm256_srli_epi32(U, 16)),
-                live);
-            __m256i c[4];
-            RotateLanes::GatherPairs(top, index, c[0], c[1]);
-            RotateLanes::GatherPairs(bottom, index, c[2], c[3]);
             // Four transparent corners give no weight and no sums.
             __m256i W = zero, S0 = zero, S1 = zero, S2 = zero;
+            __m256i c[4] = {zero, zero, zero, zero};
+            if (!span->empty) {
+                const __m256i index = _mm256_and_si256(
+                    _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(V, 16), rowStride), _mm256_srli_epi32(U, 16)),
+                    live);
+                RotateLanes::GatherPairs(top, index, c[0], c[1]);
+                RotateLanes::GatherPairs(bottom, index, c[2], c[3]);
+            }
             const __m256i anyAlpha =
                 _mm256_and_si256(_mm256_or_si256(_mm256_or_si256(c[0], c[1]), _mm256_or_si256(c[2], c[3])), alphaMask);
             if (!_mm256_testz_si256(anyAlpha, anyAlpha)) {
@@ -291,6 +299,12 @@ void SetBlend(Job& job, int surfaceBits, const uint32_t masks[3], const int chan
         job.shift[c] = static_cast<uint32_t>(std::clamp(shifts[c], 0, 31));
         job.top[c] = (1u << std::clamp(channelBits[c], 0, 16)) - 1;
     }
+    // With no weight every form keeps each channel's bits and drops the rest; on a 16-bit
+    // surface whose three channels fill the word side by side, that is the word itself.
+    job.emptyKeeps = surfaceBits == 16 && (masks[0] | masks[1] | masks[2]) == 0xFFFF && (masks[0] & masks[1]) == 0 &&
+                     (masks[0] & masks[2]) == 0 && (masks[1] & masks[2]) == 0;
+    for (int c = 0; c < 3; ++c)
+        job.emptyKeeps = job.emptyKeeps && (job.top[c] << job.shift[c]) == masks[c];
     auto down = [&](int from, int c) { return static_cast<uint32_t>(std::clamp(from - channelBits[c], 0, 31)); };
     job.down[0] = down(32, 0);
     job.down[1] = down(24, 1);
