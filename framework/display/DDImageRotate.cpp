@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "display/D3DInterface.h"
 #include "display/DDImage.h"
@@ -181,16 +182,31 @@ void DDImage::RotateLocked(MemoryImage* source, float x, float y, const Rect& sr
     if (!t.Drawable() || !ch.Ready())
         return;
     SurfaceTurn::Job job;
+    const SurfaceTurn::RowsFn rows = SurfaceTurn::Best();
     const size_t first = static_cast<size_t>(sr.y) * static_cast<size_t>(source->width) + static_cast<size_t>(sr.x);
+    job.stride = source->width;
     if (source->InPaletteForm()) {
-        job.table = source->colorTable;
-        job.indices = source->colorIndices + first;
+        if (rows == SurfaceTurn::RowsAt(SurfaceRows::Level::kScalar)) {
+            job.table = source->colorTable;
+            job.indices = source->colorIndices + first;
+        } else {
+            // The wide rows read words: the rectangle's, looked up once for the blit.
+            thread_local std::vector<uint32_t> words;
+            words.resize(static_cast<size_t>(sr.width) * static_cast<size_t>(sr.height));
+            for (int row = 0; row < sr.height; ++row) {
+                const uint8_t* from = source->colorIndices + first + static_cast<size_t>(row) * job.stride;
+                uint32_t* to = words.data() + static_cast<size_t>(row) * static_cast<size_t>(sr.width);
+                for (int col = 0; col < sr.width; ++col)
+                    to[col] = source->colorTable[from[col]];
+            }
+            job.bits = words.data();
+            job.stride = sr.width;
+        }
     } else if (const uint32_t* bits = source->GetPixels()) {
         job.bits = bits + first;
     }
     if (!job.table && !job.bits)
         return;
-    job.stride = source->width;
 
     const double cosA = std::cos(angle), sinA = std::sin(angle);
     const int32_t du = static_cast<int32_t>(cosA * 65536), dv = static_cast<int32_t>(sinA * 65536);
@@ -208,7 +224,6 @@ void DDImage::RotateLocked(MemoryImage* source, float x, float y, const Rect& sr
     // the surface's columns once. Its samples before the first and after the last that
     // read a visible pixel need no source: they are left out where such a sample keeps
     // the surface's word, and made without reading the source elsewhere.
-    const SurfaceTurn::RowsFn rows = SurfaceTurn::Best();
     const VisibleSamples visible(source->GetAlphaExtents(), sr.x, sr.y);
     constexpr int kBatch = 64;
     SurfaceTurn::Span spans[kBatch];
