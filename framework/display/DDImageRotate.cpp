@@ -6,7 +6,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <vector>
 
 #include "display/D3DInterface.h"
 #include "display/DDImage.h"
@@ -189,18 +188,9 @@ void DDImage::RotateLocked(MemoryImage* source, float x, float y, const Rect& sr
         if (rows == SurfaceTurn::RowsAt(SurfaceRows::Level::kScalar)) {
             job.table = source->colorTable;
             job.indices = source->colorIndices + first;
-        } else {
-            // The wide rows read words: the rectangle's, looked up once for the blit.
-            thread_local std::vector<uint32_t> words;
-            words.resize(static_cast<size_t>(sr.width) * static_cast<size_t>(sr.height));
-            for (int row = 0; row < sr.height; ++row) {
-                const uint8_t* from = source->colorIndices + first + static_cast<size_t>(row) * job.stride;
-                uint32_t* to = words.data() + static_cast<size_t>(row) * static_cast<size_t>(sr.width);
-                for (int col = 0; col < sr.width; ++col)
-                    to[col] = source->colorTable[from[col]];
-            }
-            job.bits = words.data();
-            job.stride = sr.width;
+        } else if (const uint32_t* words = source->GetPaletteWords()) {
+            // The wide rows read words: the palette's, looked up once for the image.
+            job.bits = words + first;
         }
     } else if (const uint32_t* bits = source->GetPixels()) {
         job.bits = bits + first;

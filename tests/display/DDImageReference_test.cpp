@@ -511,6 +511,32 @@ TEST_P(SurfaceReferenceTest, RotationOverTransparentMarginsFollowsTheRule)
     }
 }
 
+// A palette image turned, given new pixels and turned again shows the new pixels.
+TEST_P(SurfaceReferenceTest, ATurnedPaletteImageShowsItsNewPixels)
+{
+    Start(GetParam());
+    const Layout l = LayoutOf(GetParam());
+    Numbers n(7u);
+    const Argb before{4, 4, std::vector<uint32_t>(16, 0xFFFF0000u)};
+    Argb after{4, 4, std::vector<uint32_t>(16, 0xFF00FF00u)};
+    after.px[5] = 0x8000FFFFu;
+    auto source = Image(4, 4, before.px);
+    ASSERT_TRUE(source->ConvertToPalette());
+    const RotateCase c{12, 12, 4.0f, 4.0f, Rect(0, 0, 4, 4), Rect(0, 0, 12, 12), Color(255, 255, 255, 200),
+                       kDrawModeNormal, 0.5, 2.0f, 2.0f};
+    Raw expected{12, 12, std::vector<uint32_t>(144)};
+    for (uint32_t& p : expected.px)
+        p = RandomSurfaceValue(n, l);
+    auto dest = SurfaceOf(expected);
+    dest->BlitWithRotation(source.get(), c.x, c.y, c.source, c.clip, c.color, c.mode, c.angle, c.cx, c.cy);
+    source->SetPixels(after.px.data(), 4, 4, true);
+    ASSERT_TRUE(source->ConvertToPalette());
+    dest->BlitWithRotation(source.get(), c.x, c.y, c.source, c.clip, c.color, c.mode, c.angle, c.cx, c.cy);
+    ReferenceRotate(l, expected, before, c.x, c.y, c.source, c.clip, c.color, c.mode, c.angle, c.cx, c.cy);
+    ReferenceRotate(l, expected, after, c.x, c.y, c.source, c.clip, c.color, c.mode, c.angle, c.cx, c.cy);
+    ExpectSurfaceIs(*dest, expected, Describe(c));
+}
+
 struct StretchCase {
     Rect source;
     Rect dest;
