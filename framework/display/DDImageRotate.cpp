@@ -59,20 +59,52 @@ bool ClipAxis(int32_t start, int32_t delta, int32_t size, bool isU, int32_t& s, 
 int64_t FloorDiv(int64_t a, int64_t d) { return a >= 0 ? a / d : -((-a + d - 1) / d); }
 int64_t CeilDiv(int64_t a, int64_t d) { return -FloorDiv(-a, d); }
 
+// Narrows [a, b] to the i with lo <= start + i * delta <= hi; false when none is left.
+bool KeepWithin(int64_t start, int64_t delta, int64_t lo, int64_t hi, int64_t& a, int64_t& b)
+{
+    if (delta > 0) {
+        a = std::max(a, CeilDiv(lo - start, delta));
+        b = std::min(b, FloorDiv(hi - start, delta));
+    } else if (delta < 0) {
+        a = std::max(a, CeilDiv(start - hi, -delta));
+        b = std::min(b, FloorDiv(start - lo, -delta));
+    } else if (start < lo || start > hi) {
+        return false;
+    }
+    return a <= b;
+}
+
 // Where a row's samples read a source whose rows have their visible (alpha above 0)
 // pixels between known columns: a sample reads its pixel and its right and lower
 // neighbours, so one left of both rows' first visible column less one, or right of
 // both rows' last, reads only transparent pixels.
 class VisibleSamples {
 public:
-    // extents: the source image's (first, last) visible column of each row; the
-    // rectangle's corner in it.
-    VisibleSamples(const int32_t* extents, int left, int top) : extents(extents), left(left), top(top) {}
+    // extents: the source image's (first, last) visible column of each row; r: the
+    // rectangle drawn from it.
+    VisibleSamples(const int32_t* extents, const Rect& r) : extents(extents), left(r.x), top(r.y)
+    {
+        // The box of the visible pixels, relative to the rectangle.
+        for (int row = 0; row < r.height; ++row) {
+            const size_t y = static_cast<size_t>(r.y + row);
+            const int first = std::max(extents[2 * y], r.x), last = std::min(extents[2 * y + 1], r.x + r.width - 1);
+            if (first > last)
+                continue;
+            x0 = std::min<int64_t>(x0, first - r.x);
+            x1 = std::max<int64_t>(x1, last - r.x);
+            y0 = std::min<int64_t>(y0, row);
+            y1 = row;
+        }
+    }
 
     // Narrows [s, e] of the samples u + i du, v + i dv to the first and the last that
     // read a visible pixel; false when none does.
     bool Narrow(int64_t u, int64_t v, int64_t du, int64_t dv, int64_t& s, int64_t& e) const
     {
+        // First the samples that read the box at all, then row by row of the source.
+        if (x0 > x1 || !KeepWithin(u, du, (x0 - 1) * 0x10000, (x1 + 1) * 0x10000 - 1, s, e) ||
+            !KeepWithin(v, dv, (y0 - 1) * 0x10000, (y1 + 1) * 0x10000 - 1, s, e))
+            return false;
         int64_t first = -1;
         for (int64_t i = s; i <= e && first < 0;) {
             const int64_t line = (v + i * dv) >> 16;
@@ -117,23 +149,12 @@ private:
                 hi = std::max<int64_t>(hi, extents[2 * row + 1] - left);
             }
         }
-        if (lo > hi)
-            return false;
-        const int64_t low = lo * 0x10000, high = (hi + 1) * 0x10000 - 1;
-        if (du > 0) {
-            a = std::max(a, CeilDiv(low - u, du));
-            b = std::min(b, FloorDiv(high - u, du));
-        } else if (du < 0) {
-            a = std::max(a, CeilDiv(u - high, -du));
-            b = std::min(b, FloorDiv(u - low, -du));
-        } else if (u < low || u > high) {
-            return false;
-        }
-        return a <= b;
+        return lo <= hi && KeepWithin(u, du, lo * 0x10000, (hi + 1) * 0x10000 - 1, a, b);
     }
 
     const int32_t* extents;
     int left, top;
+    int64_t x0 = INT64_MAX, x1 = INT64_MIN, y0 = INT64_MAX, y1 = INT64_MIN;
 };
 
 }  // namespace
@@ -214,7 +235,7 @@ void DDImage::RotateLocked(MemoryImage* source, float x, float y, const Rect& sr
     // the surface's columns once. Its samples before the first and after the last that
     // read a visible pixel need no source: they are left out where such a sample keeps
     // the surface's word, and made without reading the source elsewhere.
-    const VisibleSamples visible(source->GetAlphaExtents(), sr.x, sr.y);
+    const VisibleSamples visible(source->GetAlphaExtents(), sr);
     constexpr int kBatch = 64;
     SurfaceTurn::Span spans[kBatch];
     int count = 0;
