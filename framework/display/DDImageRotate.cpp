@@ -12,6 +12,7 @@
 #include "display/DDImagePixels.h"
 #include "display/DDInterface.h"
 #include "display/SurfaceTurn.h"
+#include "graphics/StepRange.h"
 #include "platform/debug.h"
 
 namespace Lumo {
@@ -55,24 +56,9 @@ bool ClipAxis(int32_t start, int32_t delta, int32_t size, bool isU, int32_t& s, 
     return true;
 }
 
-// Floor and ceiling of a / d for d > 0.
-int64_t FloorDiv(int64_t a, int64_t d) { return a >= 0 ? a / d : -((-a + d - 1) / d); }
-int64_t CeilDiv(int64_t a, int64_t d) { return -FloorDiv(-a, d); }
-
-// Narrows [a, b] to the i with lo <= start + i * delta <= hi; false when none is left.
-bool KeepWithin(int64_t start, int64_t delta, int64_t lo, int64_t hi, int64_t& a, int64_t& b)
-{
-    if (delta > 0) {
-        a = std::max(a, CeilDiv(lo - start, delta));
-        b = std::min(b, FloorDiv(hi - start, delta));
-    } else if (delta < 0) {
-        a = std::max(a, CeilDiv(start - hi, -delta));
-        b = std::min(b, FloorDiv(start - lo, -delta));
-    } else if (start < lo || start > hi) {
-        return false;
-    }
-    return a <= b;
-}
+using StepRange::CeilDiv;
+using StepRange::FloorDiv;
+using StepRange::KeepWithin;
 
 // Where a row's samples read a source whose rows have their visible (alpha above 0)
 // pixels between known columns: a sample reads its pixel and its right and lower
