@@ -345,6 +345,27 @@ Color RandomTint(Numbers& n)
 
 uint32_t RandomSurfaceValue(Numbers& n, const Layout& l) { return n.Word() & (l.m[0] | l.m[1] | l.m[2]); }
 
+struct RotateCase {
+    int destWidth, destHeight;
+    float x, y;
+    Rect source;
+    Rect clip;
+    Color color;
+    DrawMode mode;
+    double angle;
+    float cx, cy;
+};
+
+std::string Describe(const RotateCase& c)
+{
+    std::ostringstream o;
+    o << (c.mode == kDrawModeNormal ? "tinted" : "additive") << " rotation " << c.angle << " at " << c.x << "," << c.y
+      << " of (" << c.source.x << "," << c.source.y << "," << c.source.width << "," << c.source.height << ") about "
+      << c.cx << "," << c.cy << " clip (" << c.clip.x << "," << c.clip.y << "," << c.clip.width << "," << c.clip.height
+      << ") colour " << c.color.red << "," << c.color.green << "," << c.color.blue << "," << c.color.alpha;
+    return o.str();
+}
+
 class SurfaceReferenceTest : public DisplayFixture, public ::testing::WithParamInterface<Format> {
 protected:
     // A surface image holding the raw values of `raw`.
@@ -372,28 +393,18 @@ protected:
             }
         EXPECT_EQ(wrong, 0) << what;
     }
-};
 
-struct RotateCase {
-    int destWidth, destHeight;
-    float x, y;
-    Rect source;
-    Rect clip;
-    Color color;
-    DrawMode mode;
-    double angle;
-    float cx, cy;
+    // Case c drawn from `source` (whose pixels are `sprite`) onto a surface holding
+    // `expected`, checked word for word against the rule.
+    void ExpectRotation(const Layout& l, const Argb& sprite, DDImage& source, const RotateCase& c, Raw expected,
+                        const std::string& what)
+    {
+        auto dest = SurfaceOf(expected);
+        dest->BlitWithRotation(&source, c.x, c.y, c.source, c.clip, c.color, c.mode, c.angle, c.cx, c.cy);
+        ReferenceRotate(l, expected, sprite, c.x, c.y, c.source, c.clip, c.color, c.mode, c.angle, c.cx, c.cy);
+        ExpectSurfaceIs(*dest, expected, what);
+    }
 };
-
-std::string Describe(const RotateCase& c)
-{
-    std::ostringstream o;
-    o << (c.mode == kDrawModeNormal ? "tinted" : "additive") << " rotation " << c.angle << " at " << c.x << "," << c.y
-      << " of (" << c.source.x << "," << c.source.y << "," << c.source.width << "," << c.source.height << ") about "
-      << c.cx << "," << c.cy << " clip (" << c.clip.x << "," << c.clip.y << "," << c.clip.width << "," << c.clip.height
-      << ") colour " << c.color.red << "," << c.color.green << "," << c.color.blue << "," << c.color.alpha;
-    return o.str();
-}
 
 TEST_P(SurfaceReferenceTest, TintedAndAdditiveRotationFollowTheRule)
 {
@@ -449,10 +460,7 @@ TEST_P(SurfaceReferenceTest, TintedAndAdditiveRotationFollowTheRule)
         Raw expected{c.destWidth, c.destHeight, std::vector<uint32_t>(static_cast<size_t>(c.destWidth * c.destHeight))};
         for (uint32_t& p : expected.px)
             p = RandomSurfaceValue(n, l);
-        auto dest = SurfaceOf(expected);
-        dest->BlitWithRotation(source.get(), c.x, c.y, c.source, c.clip, c.color, c.mode, c.angle, c.cx, c.cy);
-        ReferenceRotate(l, expected, sprite, c.x, c.y, c.source, c.clip, c.color, c.mode, c.angle, c.cx, c.cy);
-        ExpectSurfaceIs(*dest, expected, what);
+        ExpectRotation(l, sprite, *source, c, expected, what);
     }
 }
 
@@ -503,10 +511,7 @@ TEST_P(SurfaceReferenceTest, RotationOverTransparentMarginsFollowsTheRule)
                          std::vector<uint32_t>(static_cast<size_t>(c.destWidth * c.destHeight))};
             for (uint32_t& p : expected.px)
                 p = l.bits == 16 ? n.Word() & 0xFFFF : n.Word();
-            auto dest = SurfaceOf(expected);
-            dest->BlitWithRotation(source.get(), c.x, c.y, c.source, c.clip, c.color, c.mode, c.angle, c.cx, c.cy);
-            ReferenceRotate(l, expected, sprite, c.x, c.y, c.source, c.clip, c.color, c.mode, c.angle, c.cx, c.cy);
-            ExpectSurfaceIs(*dest, expected, what);
+            ExpectRotation(l, sprite, *source, c, expected, what);
         }
     }
 }
