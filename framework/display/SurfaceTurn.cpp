@@ -85,6 +85,12 @@ void RowsScalar(const Job& j, const Span* spans, int count)
     for (const Span* span = spans; span != spans + count; ++span) {
         int32_t u = span->u, v = span->v;
         uint8_t* at = span->out;
+        if (span->empty) {
+            const uint32_t none[3] = {0, 0, 0};
+            for (int i = 0; i < span->count; ++i, at += j.bytes)
+                Store(at, j.bytes, Combine(j, none, 0, Load(at, j.bytes)));
+            continue;
+        }
         for (int i = 0; i < span->count; ++i, u += j.du, v += j.dv, at += j.bytes) {
             const int col = u >> 16, line = v >> 16;
             const uint32_t c00 = word(col, line), c10 = word(col + 1, line), c01 = word(col, line + 1),
@@ -183,6 +189,26 @@ LUMO_AVX2 inline __m256i CombineLanes(const Job& j, __m256i S0, __m256i S1, __m2
         ShiftLeft(_mm256_min_epu32(iB, Splat(j.top[2])), j.shift[2]));
 }
 
+// The four corners of eight samples on one source row (and the row below), whose
+// columns lie `offset` (0 to 7) after the word at `at`: the `need` words from `at` on
+// each row are read, and no other.
+LUMO_AVX2 inline void RowLoads(const uint32_t* at, int stride, int need, __m256i offset, __m256i c[4])
+{
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i firstPart = _mm256_cmpgt_epi32(Splat(static_cast<uint32_t>(need)), lane);
+    const __m256i ninth = _mm256_cmpgt_epi32(Splat(static_cast<uint32_t>(need - 8)), lane);
+    const __m256i next = _mm256_add_epi32(offset, Splat(1));
+    const __m256i fromNinth = _mm256_cmpeq_epi32(next, Splat(8));
+    for (int r = 0; r < 2; ++r) {
+        const int* row = reinterpret_cast<const int*>(at + static_cast<ptrdiff_t>(r) * stride);
+        const __m256i words = _mm256_maskload_epi32(row, firstPart);
+        const __m256i more = _mm256_maskload_epi32(row + 8, ninth);
+        c[2 * r] = _mm256_permutevar8x32_epi32(words, offset);
+        c[2 * r + 1] = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(words, next),
+                                          _mm256_permutevar8x32_epi32(more, _mm256_setzero_si256()), fromNinth);
+    }
+}
+
 LUMO_AVX2 void RowsAvx2(const Job& j, const Span* spans, int count)
 {
     if (!j.bits) {
@@ -202,6 +228,7 @@ LUMO_AVX2 void RowsAvx2(const Job& j, const Span* spans, int count)
     const __m256i alphaMask = Splat(0xFF000000u);
     const __m256i tintAlpha = Splat(j.alpha);
     const int bytes = j.bytes;
+    const uint32_t du = static_cast<uint32_t>(j.du), dv = static_cast<uint32_t>(j.dv);
 
     for (const Span* span = spans; span != spans + count; ++span) {
         __m256i U = _mm256_add_epi32(Splat(static_cast<uint32_t>(span->u)), laneU);
@@ -212,14 +239,34 @@ LUMO_AVX2 void RowsAvx2(const Job& j, const Span* spans, int count)
             const bool last = rest < 8;
             const __m256i live = last ? _mm256_cmpgt_epi32(Splat(static_cast<uint32_t>(rest)), lane) : all;
             // Lanes past the row's end read the rectangle's first pixels and write nothing.
-            const __m256i index = _mm256_and_si256(
-                _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(V, 16), rowStride), _mm256_srli_epi32(U, 16)),
-                live);
-            __m256i c[4];
-            RotateLanes::GatherPairs(top, index, c[0], c[1]);
-            RotateLanes::GatherPairs(bottom, index, c[2], c[3]);
             // Four transparent corners give no weight and no sums.
             __m256i W = zero, S0 = zero, S1 = zero, S2 = zero;
+            __m256i c[4] = {zero, zero, zero, zero};
+            if (!span->empty) {
+                // The first and the last live sample: when both read the same source rows
+                // and at most eight columns apart, the corners come from loads of those
+                // rows' columns instead of gathers.
+                const int n = last ? rest : 8;
+                const uint32_t uFirst = static_cast<uint32_t>(span->u) + static_cast<uint32_t>(done) * du;
+                const uint32_t vFirst = static_cast<uint32_t>(span->v) + static_cast<uint32_t>(done) * dv;
+                const uint32_t uLast = uFirst + static_cast<uint32_t>(n - 1) * du;
+                const uint32_t vLast = vFirst + static_cast<uint32_t>(n - 1) * dv;
+                const int line = static_cast<int32_t>(vFirst) >> 16;
+                const int colFirst = static_cast<int32_t>(uFirst) >> 16, colLast = static_cast<int32_t>(uLast) >> 16;
+                const int from = std::min(colFirst, colLast);
+                const int to = std::max(colFirst, colLast);
+                if (line == static_cast<int32_t>(vLast) >> 16 && to - from <= 7) {
+                    const __m256i offset = _mm256_sub_epi32(_mm256_srli_epi32(U, 16), Splat(static_cast<uint32_t>(from)));
+                    RowLoads(j.bits + static_cast<ptrdiff_t>(line) * j.stride + from, j.stride, to + 2 - from, offset, c);
+                } else {
+                    const __m256i index =
+                        _mm256_and_si256(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(V, 16), rowStride),
+                                                          _mm256_srli_epi32(U, 16)),
+                                         live);
+                    RotateLanes::GatherPairs(top, index, c[0], c[1]);
+                    RotateLanes::GatherPairs(bottom, index, c[2], c[3]);
+                }
+            }
             const __m256i anyAlpha =
                 _mm256_and_si256(_mm256_or_si256(_mm256_or_si256(c[0], c[1]), _mm256_or_si256(c[2], c[3])), alphaMask);
             if (!_mm256_testz_si256(anyAlpha, anyAlpha)) {
@@ -291,6 +338,12 @@ void SetBlend(Job& job, int surfaceBits, const uint32_t masks[3], const int chan
         job.shift[c] = static_cast<uint32_t>(std::clamp(shifts[c], 0, 31));
         job.top[c] = (1u << std::clamp(channelBits[c], 0, 16)) - 1;
     }
+    // With no weight every form keeps each channel's bits and drops the rest; on a 16-bit
+    // surface whose three channels fill the word side by side, that is the word itself.
+    job.emptyKeeps = surfaceBits == 16 && (masks[0] | masks[1] | masks[2]) == 0xFFFF && (masks[0] & masks[1]) == 0 &&
+                     (masks[0] & masks[2]) == 0 && (masks[1] & masks[2]) == 0;
+    for (int c = 0; c < 3; ++c)
+        job.emptyKeeps = job.emptyKeeps && (job.top[c] << job.shift[c]) == masks[c];
     auto down = [&](int from, int c) { return static_cast<uint32_t>(std::clamp(from - channelBits[c], 0, 31)); };
     job.down[0] = down(32, 0);
     job.down[1] = down(24, 1);

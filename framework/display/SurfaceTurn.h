@@ -13,11 +13,14 @@
 
 namespace Lumo::SurfaceTurn {
 
-// One row's run: its first surface pixel, its length and its first sample.
+// One row's run: its first surface pixel, its length and its first sample. An empty
+// run's samples all lie among transparent pixels: its words are made as a sample of no
+// weight makes them, without reading the source.
 struct Span {
     uint8_t* out;
     int count;
     int32_t u, v;
+    bool empty = false;
 };
 
 // How the destination words are made from the weighted sums.
@@ -39,6 +42,7 @@ struct Job {
     Form form = Form::kGeneral;
     bool scaleWeights = false;  // the normal blend through a tint: weights times its alpha
     bool white = true;
+    bool emptyKeeps = false;       // a sample of no weight leaves every surface word as it was
     uint32_t alpha = 255;          // the tint's alpha
     uint32_t spread = 0;           // the spread mask of kSpread16
     uint32_t mask[3] = {0, 0, 0};  // red, green, blue masks of the surface

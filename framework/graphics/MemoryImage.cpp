@@ -125,6 +125,7 @@ MemoryImage::~MemoryImage()
     FreeArray(alphaRunTable);
     FreeArray(additiveRunTable);
     FreeArray(alphaExtents);
+    FreeArray(paletteWords);
     FreePaletteForm();
 }
 
@@ -154,6 +155,7 @@ void MemoryImage::FreePaletteForm()
     SettleBands();
     FreeArray(colorIndices);
     FreeArray(colorTable);
+    FreeArray(paletteWords);
 }
 
 void MemoryImage::FreeCaches()
@@ -163,6 +165,7 @@ void MemoryImage::FreeCaches()
     FreeArray(alphaRunTable);
     FreeArray(additiveRunTable);
     FreeArray(alphaExtents);
+    FreeArray(paletteWords);
 }
 
 Rect MemoryImage::ClampToImage(const Rect& r) const { return Rect::Intersection(r, Rect(0, 0, width, height)); }
@@ -247,6 +250,18 @@ const int32_t* MemoryImage::GetAlphaExtents()
     }
     alphaExtents = table;
     return alphaExtents;
+}
+
+const uint32_t* MemoryImage::GetPaletteWords()
+{
+    if (paletteWords || !InPaletteForm())
+        return paletteWords;
+    const size_t n = PixelCount();
+    uint32_t* words = new uint32_t[std::max<size_t>(n, 1)];
+    for (size_t i = 0; i < n; ++i)
+        words[i] = colorTable[colorIndices[i]];
+    paletteWords = words;
+    return paletteWords;
 }
 
 uint8_t* MemoryImage::GetAdditiveRunTable(const NativeDisplay& display)
@@ -490,6 +505,7 @@ bool MemoryImage::ConvertToPalette()
     }
     colorIndices = indices;
     colorTable = table;
+    FreeArray(paletteWords);
     FreeBits();
     FreeArray(displayCopy);
     keepPalettized = true;

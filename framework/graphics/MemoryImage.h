@@ -55,6 +55,9 @@ public:
     virtual uint8_t* GetAdditiveRunTable(const NativeDisplay& display);
     // For every row, its first and last column of alpha above 0 (first > last: none).
     const int32_t* GetAlphaExtents();
+    // In palette form, the pixels' words looked up from the palette (kept apart from the
+    // bits, so that the image stays in palette form); null otherwise.
+    const uint32_t* GetPaletteWords();
     virtual void DiscardBits();
     virtual void FreeSoftwareTables();
     virtual void FreeHardwareCopy();
@@ -119,6 +122,7 @@ public:
     uint8_t* alphaRunTable = nullptr;
     uint8_t* additiveRunTable = nullptr;
     int32_t* alphaExtents = nullptr;  // 2 x height, see GetAlphaExtents
+    uint32_t* paletteWords = nullptr;  // width x height, see GetPaletteWords
     bool alphaDirty = false;
     ImageRegistry* registry = nullptr;
     // How many of the bits are transparent and how many partly so, as last counted: right

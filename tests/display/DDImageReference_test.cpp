@@ -345,6 +345,27 @@ Color RandomTint(Numbers& n)
 
 uint32_t RandomSurfaceValue(Numbers& n, const Layout& l) { return n.Word() & (l.m[0] | l.m[1] | l.m[2]); }
 
+struct RotateCase {
+    int destWidth, destHeight;
+    float x, y;
+    Rect source;
+    Rect clip;
+    Color color;
+    DrawMode mode;
+    double angle;
+    float cx, cy;
+};
+
+std::string Describe(const RotateCase& c)
+{
+    std::ostringstream o;
+    o << (c.mode == kDrawModeNormal ? "tinted" : "additive") << " rotation " << c.angle << " at " << c.x << "," << c.y
+      << " of (" << c.source.x << "," << c.source.y << "," << c.source.width << "," << c.source.height << ") about "
+      << c.cx << "," << c.cy << " clip (" << c.clip.x << "," << c.clip.y << "," << c.clip.width << "," << c.clip.height
+      << ") colour " << c.color.red << "," << c.color.green << "," << c.color.blue << "," << c.color.alpha;
+    return o.str();
+}
+
 class SurfaceReferenceTest : public DisplayFixture, public ::testing::WithParamInterface<Format> {
 protected:
     // A surface image holding the raw values of `raw`.
@@ -372,28 +393,18 @@ protected:
             }
         EXPECT_EQ(wrong, 0) << what;
     }
-};
 
-struct RotateCase {
-    int destWidth, destHeight;
-    float x, y;
-    Rect source;
-    Rect clip;
-    Color color;
-    DrawMode mode;
-    double angle;
-    float cx, cy;
+    // Case c drawn from `source` (whose pixels are `sprite`) onto a surface holding
+    // `expected`, checked word for word against the rule.
+    void ExpectRotation(const Layout& l, const Argb& sprite, DDImage& source, const RotateCase& c, Raw expected,
+                        const std::string& what)
+    {
+        auto dest = SurfaceOf(expected);
+        dest->BlitWithRotation(&source, c.x, c.y, c.source, c.clip, c.color, c.mode, c.angle, c.cx, c.cy);
+        ReferenceRotate(l, expected, sprite, c.x, c.y, c.source, c.clip, c.color, c.mode, c.angle, c.cx, c.cy);
+        ExpectSurfaceIs(*dest, expected, what);
+    }
 };
-
-std::string Describe(const RotateCase& c)
-{
-    std::ostringstream o;
-    o << (c.mode == kDrawModeNormal ? "tinted" : "additive") << " rotation " << c.angle << " at " << c.x << "," << c.y
-      << " of (" << c.source.x << "," << c.source.y << "," << c.source.width << "," << c.source.height << ") about "
-      << c.cx << "," << c.cy << " clip (" << c.clip.x << "," << c.clip.y << "," << c.clip.width << "," << c.clip.height
-      << ") colour " << c.color.red << "," << c.color.green << "," << c.color.blue << "," << c.color.alpha;
-    return o.str();
-}
 
 TEST_P(SurfaceReferenceTest, TintedAndAdditiveRotationFollowTheRule)
 {
@@ -449,11 +460,86 @@ TEST_P(SurfaceReferenceTest, TintedAndAdditiveRotationFollowTheRule)
         Raw expected{c.destWidth, c.destHeight, std::vector<uint32_t>(static_cast<size_t>(c.destWidth * c.destHeight))};
         for (uint32_t& p : expected.px)
             p = RandomSurfaceValue(n, l);
-        auto dest = SurfaceOf(expected);
-        dest->BlitWithRotation(source.get(), c.x, c.y, c.source, c.clip, c.color, c.mode, c.angle, c.cx, c.cy);
-        ReferenceRotate(l, expected, sprite, c.x, c.y, c.source, c.clip, c.color, c.mode, c.angle, c.cx, c.cy);
-        ExpectSurfaceIs(*dest, expected, what);
+        ExpectRotation(l, sprite, *source, c, expected, what);
     }
+}
+
+// A sprite as the game's turning art has it: wide transparent margins, a hole, and
+// lone visible pixels that stretch a row's visible part; the surface words carry bits
+// outside the channels too. Drawn from its pixels and from its palette form.
+TEST_P(SurfaceReferenceTest, RotationOverTransparentMarginsFollowsTheRule)
+{
+    Start(GetParam());
+    const Layout l = LayoutOf(GetParam());
+    Numbers n(20261218u);
+    constexpr int kW = 24, kH = 20;
+    const uint32_t colours[] = {0xFF3080C0u, 0x80E02010u, 0xFF10F040u, 0x40FFFFFFu, 0xFFFFFFFFu};
+    Argb sprite{kW, kH, std::vector<uint32_t>(kW * kH, 0x00123456u)};
+    for (int y = 5; y < 15; ++y)
+        for (int x = 6; x < 18; ++x)
+            sprite.px[static_cast<size_t>(y * kW + x)] = colours[n.Int(0, 4)];
+    for (int y = 8; y < 11; ++y)
+        for (int x = 10; x < 14; ++x)
+            sprite.px[static_cast<size_t>(y * kW + x)] = 0x00FFFFFFu;
+    sprite.px[2 * kW + 1] = colours[0];
+    sprite.px[17 * kW + 21] = colours[1];
+    sprite.px[11 * kW + 22] = colours[2];
+
+    std::vector<RotateCase> cases;
+    const double angles[] = {0.0, 0.03, -0.2, 0.7, std::numbers::pi / 2, 1.9, -2.8, std::numbers::pi, 4.0};
+    for (const double angle : angles)
+        for (const DrawMode mode : {kDrawModeNormal, kDrawModeAdditive}) {
+            RotateCase c{48, 44, n.Sixteenths(4, 14), n.Sixteenths(4, 14), Rect(0, 0, kW, kH), Rect(0, 0, 48, 44),
+                         RandomTint(n), mode, angle, n.Sixteenths(0, kW), n.Sixteenths(0, kH)};
+            if (mode == kDrawModeNormal && c.color.IsWhite())
+                c.color.alpha = 254;
+            cases.push_back(c);
+        }
+    // A part of the sprite, cut by the clip.
+    cases.push_back({48, 44, 10.5f, 3.25f, Rect(3, 4, 17, 13), Rect(6, 2, 30, 36), Color(200, 255, 90, 180),
+                     kDrawModeAdditive, 0.45, 8.0f, 6.0f});
+
+    for (const bool palette : {false, true}) {
+        auto source = Image(sprite.width, sprite.height, sprite.px);
+        if (palette) {
+            ASSERT_TRUE(source->ConvertToPalette());
+        }
+        for (const RotateCase& c : cases) {
+            const std::string what = Describe(c) + (palette ? " from the palette form" : "");
+            SCOPED_TRACE(what);
+            Raw expected{c.destWidth, c.destHeight,
+                         std::vector<uint32_t>(static_cast<size_t>(c.destWidth * c.destHeight))};
+            for (uint32_t& p : expected.px)
+                p = l.bits == 16 ? n.Word() & 0xFFFF : n.Word();
+            ExpectRotation(l, sprite, *source, c, expected, what);
+        }
+    }
+}
+
+// A palette image turned, given new pixels and turned again shows the new pixels.
+TEST_P(SurfaceReferenceTest, ATurnedPaletteImageShowsItsNewPixels)
+{
+    Start(GetParam());
+    const Layout l = LayoutOf(GetParam());
+    Numbers n(7u);
+    const Argb before{4, 4, std::vector<uint32_t>(16, 0xFFFF0000u)};
+    Argb after{4, 4, std::vector<uint32_t>(16, 0xFF00FF00u)};
+    after.px[5] = 0x8000FFFFu;
+    auto source = Image(4, 4, before.px);
+    ASSERT_TRUE(source->ConvertToPalette());
+    const RotateCase c{12, 12, 4.0f, 4.0f, Rect(0, 0, 4, 4), Rect(0, 0, 12, 12), Color(255, 255, 255, 200),
+                       kDrawModeNormal, 0.5, 2.0f, 2.0f};
+    Raw expected{12, 12, std::vector<uint32_t>(144)};
+    for (uint32_t& p : expected.px)
+        p = RandomSurfaceValue(n, l);
+    auto dest = SurfaceOf(expected);
+    dest->BlitWithRotation(source.get(), c.x, c.y, c.source, c.clip, c.color, c.mode, c.angle, c.cx, c.cy);
+    source->SetPixels(after.px.data(), 4, 4, true);
+    ASSERT_TRUE(source->ConvertToPalette());
+    dest->BlitWithRotation(source.get(), c.x, c.y, c.source, c.clip, c.color, c.mode, c.angle, c.cx, c.cy);
+    ReferenceRotate(l, expected, before, c.x, c.y, c.source, c.clip, c.color, c.mode, c.angle, c.cx, c.cy);
+    ReferenceRotate(l, expected, after, c.x, c.y, c.source, c.clip, c.color, c.mode, c.angle, c.cx, c.cy);
+    ExpectSurfaceIs(*dest, expected, Describe(c));
 }
 
 struct StretchCase {

@@ -158,11 +158,14 @@ TEST(SurfaceTurnKernels, EveryLevelGivesThePerPixelWords)
                             byte = static_cast<uint8_t>(rng());
                         b = a;
                         const int offset = static_cast<int>(rng() % 4);
-                        SurfaceTurn::Span spanA{a.data() + offset * job.bytes, count, u, v};
-                        SurfaceTurn::Span spanB{b.data() + offset * job.bytes, count, u, v};
+                        // Now and then a run made without the source, as over transparent margins.
+                        const bool empty = trial % 5 == 0;
+                        SurfaceTurn::Span spanA{a.data() + offset * job.bytes, count, u, v, empty};
+                        SurfaceTurn::Span spanB{b.data() + offset * job.bytes, count, u, v, empty};
                         ref(job, &spanA, 1);
                         rows(job, &spanB, 1);
-                        ASSERT_EQ(a, b) << "angle " << angle << " from " << u << "," << v << " count " << count;
+                        ASSERT_EQ(a, b) << "angle " << angle << " from " << u << "," << v << " count " << count
+                                        << (empty ? " empty" : "");
                     }
                 }
     }

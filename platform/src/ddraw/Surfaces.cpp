@@ -347,7 +347,26 @@ void RowToRGB(const ConversionTables& tables, const uint8_t* src, uint32_t* out,
             return;
         }
     }
-    for (int x = 0; x < n; ++x)
+    int x = 0;
+    if constexpr (B == 2) {
+        // Each channel widened on its own, four pixels at a time: the same words as the
+        // byte tables, whose steps act on each bit apart.
+        using Words = uint16_t __attribute__((vector_size(8)));
+        const PixelCodec codec(tables.from);
+        auto channel = [](const ChannelCodec& c, Lanes v) {
+            Lanes wide = ((v & c.mask) >> c.shift) << c.widen;
+            wide |= (wide >> c.repeat) & c.repeatOn;
+            return wide & 0xFF;
+        };
+        for (; x + 4 <= n; x += 4) {
+            Words v;
+            std::memcpy(&v, src + static_cast<size_t>(x) * 2, sizeof v);
+            const Lanes w = __builtin_convertvector(v, Lanes);
+            const Lanes rgb = (channel(codec.red, w) << 16) | (channel(codec.green, w) << 8) | channel(codec.blue, w);
+            std::memcpy(out + x, &rgb, sizeof rgb);
+        }
+    }
+    for (; x < n; ++x)
         out[x] = tables.Convert<B>(Load<B>(src + static_cast<size_t>(x) * B));
 }
 
