@@ -306,6 +306,13 @@ void MemoryImage::FreeDerivedData()
     FreeHardwareCopy();
 }
 
+void MemoryImage::DropDrawingCaches()
+{
+    SettleBands();
+    if (bits || InPaletteForm())
+        FreeCaches();
+}
+
 void MemoryImage::ApplyStorageFlags()
 {
     if (keepPalettized)
