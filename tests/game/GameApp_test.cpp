@@ -169,14 +169,8 @@ TEST_F(GameAppTest, NewGameWhoseLevelDoesNotLoadGoesToTheMainMenu)
 
 TEST_F(GameAppTest, LeavingALevelDropsTheDrawingCachesOfThePicturesThatStay)
 {
-    NativeDisplay display;
-    display.rgbBits = 32;
-    display.redMask = 0xFF0000;
-    display.greenMask = 0xFF00;
-    display.blueMask = 0xFF;
-    display.redBits = display.greenBits = display.blueBits = 8;
-    display.redShift = 16;
-    display.greenShift = 8;
+    // Which format the copy is packed in does not matter here.
+    const NativeDisplay display{};
     // A picture of the common bank, drawn by the menus and the levels alike.
     MemoryImage bird(app.get());
     const uint32_t pixels[4] = {0xFF112233, 0x80445566, 0x00000000, 0xFF000000};
