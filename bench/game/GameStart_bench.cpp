@@ -8,47 +8,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 
-#include "audio/MusicInterface.h"
-#include "game/app/GameApp.h"
+#include "HeadlessGame.h"
 
 namespace {
 
-std::filesystem::path ProgramFolder()
-{
-    std::error_code error;
-    return std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
-}
-
-// Resident memory of the process in megabytes.
-double ResidentMegabytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
-class BenchApp : public Lumo::GameApp {
-public:
-    // The benchmark's arguments are not the game's; a game running elsewhere on the
-    // machine is no reason to hand over to it.
-    BenchApp()
-    {
-        commandLineRead = true;
-        singleInstance = false;
-    }
-    Lumo::MusicInterface* MakeMusicPlayer(HWND) override { return new Lumo::MusicInterface(); }
-    bool OverrideChangeDir(const std::string&) override { return true; }
-    void OnLoadingFinished() override
-    {
-        GameApp::OnLoadingFinished();
-        StopApp();
-    }
-};
+using Lumo::Bench::ProgramFolder;
+using Lumo::Bench::ResidentMegabytes;
 
 void StartToLoaded(benchmark::State& state)
 {
@@ -64,7 +31,7 @@ void StartToLoaded(benchmark::State& state)
     }
     double resident = 0;
     for (auto _ : state) {
-        auto* app = new BenchApp();
+        auto* app = new Lumo::Bench::HeadlessGame(true);
         if (app->Init() == 0) {
             state.SkipWithError("the game did not start");
             delete app;

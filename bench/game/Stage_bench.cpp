@@ -16,7 +16,6 @@
 #include <string>
 #include <unistd.h>
 
-#include "audio/MusicInterface.h"
 #include "core/MersenneTwister.h"
 #include "game/app/GameApp.h"
 #include "game/core/GameUtilities.h"
@@ -30,6 +29,8 @@
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
 #include "ranklet/Exports.h"
+
+#include "HeadlessGame.h"
 
 namespace {
 
@@ -56,29 +57,7 @@ Lumo::LevelPath WindingPath(int points, float top)
     return path;
 }
 
-std::filesystem::path ProgramFolder()
-{
-    std::error_code error;
-    return std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
-}
-
-// The game loaded headless and silent, stopped once loading is done, so the stage
-// finds its pictures and fonts.
-class DrawingApp : public Lumo::GameApp {
-public:
-    DrawingApp()
-    {
-        commandLineRead = true;
-        singleInstance = false;
-    }
-    Lumo::MusicInterface* MakeMusicPlayer(HWND) override { return new Lumo::MusicInterface(); }
-    bool OverrideChangeDir(const std::string&) override { return true; }
-    void OnLoadingFinished() override
-    {
-        GameApp::OnLoadingFinished();
-        StopApp();
-    }
-};
+using Lumo::Bench::ProgramFolder;
 
 // Links the set's files into the working folder, all but its levels.
 bool LinkDataSet(const std::filesystem::path& set)
@@ -150,9 +129,9 @@ void StageUpdate(benchmark::State& state)
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("LUMO_HEADLESS", "1", 0);
-    DrawingApp* app = nullptr;
+    Lumo::Bench::HeadlessGame* app = nullptr;
     if (LinkDataSet(ProgramFolder())) {
-        app = new DrawingApp();
+        app = new Lumo::Bench::HeadlessGame(true);
         if (app->Init() == 0) {
             delete app;
             app = nullptr;

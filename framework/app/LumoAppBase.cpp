@@ -758,6 +758,13 @@ void LumoAppBase::FreeDerivedDataOfAllImages()
         image->FreeDerivedData();
 }
 
+void LumoAppBase::DropDrawingCachesOfAllImages()
+{
+    std::lock_guard<std::recursive_mutex> lock(imageLock);
+    for (MemoryImage* image : liveImages)
+        image->DropDrawingCaches();
+}
+
 MemoryImage* LumoAppBase::MakeDisplayImage()
 {
     if (display)

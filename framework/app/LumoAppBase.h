@@ -84,6 +84,10 @@ public:
     virtual void ApplyStorageFlagsToAllImages();
     virtual void FreeDisplayCopiesOfAllImages();
     virtual void FreeDerivedDataOfAllImages();
+    // Every live image's drawing caches that can be rebuilt exactly
+    // (`MemoryImage::DropDrawingCaches`): for a screen change after which many images are
+    // no longer drawn.
+    void DropDrawingCachesOfAllImages();
     virtual void OnLoadingFinished() {}
     virtual MusicInterface* MakeMusicPlayer(HWND window);
     virtual int32_t OnInitDone() { return 1; }

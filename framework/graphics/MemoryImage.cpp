@@ -321,6 +321,13 @@ void MemoryImage::FreeDerivedData()
     FreeHardwareCopy();
 }
 
+void MemoryImage::DropDrawingCaches()
+{
+    SettleBands();
+    if (bits || InPaletteForm())
+        FreeCaches();
+}
+
 void MemoryImage::ApplyStorageFlags()
 {
     if (keepPalettized)

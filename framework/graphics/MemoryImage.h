@@ -73,6 +73,10 @@ public:
     virtual void SetTransparencyFlags(bool hasTransparent, bool hasPartialAlpha);
     virtual void SetBlitHint(uint8_t hint);
     virtual bool ConvertToPalette();
+    // Drops the display copy and the run tables when a form they are rebuilt from
+    // exactly remains (the bits or the palette form); the next draw of the image builds
+    // them again. An image whose only form is its display copy keeps it.
+    void DropDrawingCaches();
 
     bool InPaletteForm() const { return colorTable != nullptr && colorIndices != nullptr; }
     // The format code the triangle rasterizer gets for this image as destination.

@@ -28,6 +28,7 @@
 #include "graphics/MemoryImage.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 #include "platform/modules.h"
 #include "platform/threads.h"
 #include "platform/time.h"
@@ -412,11 +413,27 @@ void GameApp::FadeToScreen(int to, int from, int param)
 
 void GameApp::SwitchScreen(int to, int from, int param)
 {
+    const bool levelLeft = (from == kScreenStage || from == kScreenBonus) && screens[from];
     if (from >= 0 && from < kScreenSlots && screens[from]) {
         widgetManager->RemoveChild(screens[from]);
         delete screens[from];
         screens[from] = nullptr;
     }
+    // The level's pictures went with it; what it drew of the pictures that stay (the
+    // birds, the guns, the effects) keeps caches no menu reads, built again when a
+    // level draws them.
+    if (levelLeft)
+        DropDrawingCachesOfAllImages();
+    SwitchToScreen(to, param);
+    // Leaving a level, or entering one (the screen it was started from is gone, and the
+    // level's loading has freed its file buffers and decoded pictures), leaves much of
+    // the heap free: it goes back to the system rather than staying with the process.
+    if (levelLeft || ((to == kScreenStage || to == kScreenBonus || to == kScreenNewGame) && from >= 0))
+        HeapCompact(GetProcessHeap(), 0);
+}
+
+void GameApp::SwitchToScreen(int to, int param)
+{
     if (to < 0)
         return;
     if (to == 0 || to >= kScreenSlots) {
@@ -446,7 +463,7 @@ void GameApp::SwitchScreen(int to, int from, int param)
             // The fade that asked for the new game fades in the menu and hands it the keys.
             if (fade && fade->to == kScreenNewGame)
                 fade->to = kScreenMainMenu;
-            SwitchScreen(kScreenMainMenu, -1, 0);
+            SwitchToScreen(kScreenMainMenu, 0);
             return;
         }
         delete screens[kScreenStage];

@@ -77,6 +77,8 @@ protected:
 
     // The display's actual mode goes into the current profile, when there is one.
     void TakeDisplayModeIntoProfile();
+    // The switch's second half: makes screen `to` (when it is not there) and shows it.
+    void SwitchToScreen(int to, int param);
 
     std::atomic<bool> startFailed{false};
     bool scoreLibraryStarted = false;

@@ -96,8 +96,17 @@ CGame::~CGame()
     UnloadOnDemandImages();
     outlinePoints.clear();
     outlineDirections.clear();
-    if (gCurrentGame == this)
+    if (gCurrentGame == this) {
+        // The track layers hold this level's paths (unless a stage started since holds
+        // its own there): they go back to the empty form they were made in, a few
+        // hundred kilobytes instead of two full-colour screens.
+        for (MemoryImage* image : gStageImages)
+            if (image) {
+                image->Clear();
+                image->ConvertToPalette();
+            }
         gCurrentGame = nullptr;
+    }
 }
 
 void CGame::PlaySound(int id)

@@ -167,6 +167,38 @@ TEST_F(GameAppTest, NewGameWhoseLevelDoesNotLoadGoesToTheMainMenu)
     EXPECT_TRUE(app->widgetManager->HasChild(app->screens[kScreenStage]));
 }
 
+TEST_F(GameAppTest, LeavingALevelDropsTheDrawingCachesOfThePicturesThatStay)
+{
+    // Which format the copy is packed in does not matter here.
+    const NativeDisplay display{};
+    // A picture of the common bank, drawn by the menus and the levels alike.
+    MemoryImage bird(app.get());
+    const uint32_t pixels[4] = {0xFF112233, 0x80445566, 0x00000000, 0xFF000000};
+    bird.SetPixels(pixels, 2, 2, true);
+    auto draw = [&] {
+        bird.GetPremultipliedCopy(display);
+        bird.GetAlphaRunTable();
+    };
+    draw();
+    // From menu to menu the caches stay: the next one may draw the same pictures.
+    app->SwitchScreen(2, -1, 0);
+    app->SwitchScreen(4, 2, 0);
+    EXPECT_NE(bird.displayCopy, nullptr);
+    EXPECT_NE(bird.alphaRunTable, nullptr);
+    for (int level : {kScreenStage, kScreenBonus}) {
+        SCOPED_TRACE(level);
+        app->screens[level] = new NamedScreen("level");
+        app->widgetManager->AddChild(app->screens[level]);
+        draw();
+        app->SwitchScreen(kScreenResults, level, 0);
+        EXPECT_EQ(app->screens[level], nullptr);
+        EXPECT_EQ(bird.displayCopy, nullptr);
+        EXPECT_EQ(bird.alphaRunTable, nullptr);
+        ASSERT_NE(bird.bits, nullptr);
+        EXPECT_EQ(bird.bits[1], pixels[1]);
+    }
+}
+
 TEST_F(GameAppTest, TheScreenANewGameEndsOnHasTheKeysOnceFadedIn)
 {
     // The new game's slot only asks for the stage, which lands in the stage's slot, or,

@@ -4,12 +4,14 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include "GameHarness.h"
 #include "StageFixtures.h"
 #include "game/app/GameBindings.h"
 #include "game/core/GameSettings.h"
+#include "graphics/MemoryImage.h"
 #include "ranklet/Exports.h"
 
 namespace LumoTest {
@@ -211,6 +213,47 @@ TEST_F(StageStart, SceneryLayersAndTheTrackOutline)
         EXPECT_FLOAT_EQ(points[i].first - points[i - 1].first, 6.0f) << i;
         EXPECT_EQ(directions[i], (std::pair<float, float>{1.0f, 0.0f})) << i;
     }
+}
+
+// The track layers outlive the stages; what a level stamped there goes with its stage,
+// unless a stage started since holds its own level there.
+TEST_F(StageStart, TheTrackLayersGoBackToTheirEmptyFormWithTheirLevel)
+{
+    UseProfile(kChapter, kLevel);
+    Lumo::LevelData level = StageFixtures::TwoPathLevel(40, 3);
+    level.scenery = {{"TRACK1", 0, 0, 0, 0, 0, 0}};
+    level.tracks[0] = {{0.0f, "track1"}};
+    WriteLevel(kChapter + 1, kLevel + 1, level);
+    // A level's start draws its paths into the layer's full-colour pixels.
+    auto holdsALevel = [](const Lumo::MemoryImage* layer) { return layer->bits != nullptr && !layer->InPaletteForm(); };
+    // The layer as the loading makes it: an empty screen in palette form.
+    ASSERT_EQ(Lumo::gStageImages[0], nullptr);
+    auto owned = std::make_unique<Lumo::MemoryImage>(nullptr);
+    Lumo::MemoryImage* layer = owned.get();
+    layer->Create(800, 600);
+    ASSERT_TRUE(layer->ConvertToPalette());
+    Lumo::gStageImages[0] = layer;
+    struct Unset {
+        ~Unset() { Lumo::gStageImages[0] = nullptr; }
+    } unset;
+
+    ASSERT_TRUE(StartStage());
+    auto next = std::make_unique<HarnessStage>(sounds, music);
+    ASSERT_TRUE(next->LoadLevel(false));
+    stage.reset();
+    EXPECT_TRUE(holdsALevel(layer));
+
+    next.reset();
+    EXPECT_EQ(layer->bits, nullptr);
+    ASSERT_TRUE(layer->InPaletteForm());
+    EXPECT_EQ(layer->GetWidth(), 800);
+    EXPECT_EQ(layer->GetHeight(), 600);
+    EXPECT_EQ(layer->colorTable[layer->colorIndices[0]], 0u);
+
+    // The next level stamps its paths again.
+    ASSERT_TRUE(StartStage());
+    EXPECT_TRUE(holdsALevel(layer));
+    stage.reset();
 }
 
 // The stage divides by these settings: a file that sets them below 1 counts as 1.

@@ -301,6 +301,43 @@ TEST(MemoryImage, FreeDisplayCopiesKeepsTheAlphaRunTable)
     EXPECT_NE(img.bits, nullptr);
 }
 
+TEST(MemoryImage, DropDrawingCachesKeepsWhatCannotBeRebuiltExactly)
+{
+    const std::vector<uint32_t> pixels = {0xFF112233, 0x80445566, 0x00000000, 0xFF000000};
+    struct Case {
+        const char* form;
+        bool palette;
+        bool displayCopyOnly;
+    };
+    for (const Case& c : {Case{"bits", false, false}, Case{"palette", true, false}, Case{"display copy", false, true}}) {
+        SCOPED_TRACE(c.form);
+        Img img(2, 2, pixels);
+        if (c.palette) {
+            ASSERT_TRUE(img.ConvertToPalette());
+        }
+        const std::vector<uint32_t> drawn = Words(img.GetPremultipliedCopy(Display32()), c.palette ? 256 : 4);
+        img.GetAlphaRunTable();
+        img.GetAdditiveRunTable(Display32());
+        if (c.displayCopyOnly) {
+            delete[] img.bits;
+            img.bits = nullptr;
+        }
+        img.DropDrawingCaches();
+        if (c.displayCopyOnly) {
+            // Its one form: dropping it would lose the picture (the copy is lossy).
+            ASSERT_NE(img.displayCopy, nullptr);
+            EXPECT_EQ(Words(img.displayCopy, 4), drawn);
+            continue;
+        }
+        EXPECT_EQ(img.displayCopy, nullptr);
+        EXPECT_EQ(img.alphaRunTable, nullptr);
+        EXPECT_EQ(img.additiveRunTable, nullptr);
+        EXPECT_EQ(img.InPaletteForm(), c.palette);
+        // The next draw builds the same copy again.
+        EXPECT_EQ(Words(img.GetPremultipliedCopy(Display32()), c.palette ? 256 : 4), drawn);
+    }
+}
+
 TEST(MemoryImage, ClearZeroesEveryPixel)
 {
     Img img(2, 2, {1, 2, 3, 4});
