@@ -1,7 +1,8 @@
 #pragma once
 // The crash catcher: a fatal fault anywhere in the process becomes "crash.txt" in the
-// current folder, written by the faulting thread from its signal handler without the
-// heap or any lock (the fault may have happened inside either). A program installs it
+// current folder (in the player's folder when the file layer keeps the program's folder),
+// written by the faulting thread from its signal handler without the heap or any lock
+// (the fault may have happened inside either). A program installs it
 // from a static initialiser, so even a fault in the application's constructor is caught.
 #include <atomic>
 #include <cstddef>
