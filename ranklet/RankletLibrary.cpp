@@ -45,14 +45,25 @@ bool SameFileAsAny(const std::string& path, const std::vector<std::string>& seen
     return false;
 }
 
+bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
 // A whole file and its checksum file "<path>.crc" (exactly 4 bytes, the RotXorHash).
-bool ReadFileWithCrc(const std::string& path, std::vector<uint8_t>& bytes)
+// Empty when both were read and agree; otherwise what stands in the way, for the
+// player's message.
+std::string ReadFileWithCrc(const std::string& path, std::vector<uint8_t>& bytes)
 {
+    const std::string checksumFile = path + ".crc";
     std::vector<uint8_t> crc;
-    if (!ReadWholeFile(path, bytes) || !ReadWholeFile(path + ".crc", crc) || crc.size() != 4)
-        return false;
+    if (!ReadWholeFile(path, bytes))
+        return "\"" + path + (FileExists(path) ? "\" cannot be read" : "\" is missing");
+    if (!ReadWholeFile(checksumFile, crc))
+        return "\"" + checksumFile + (FileExists(checksumFile) ? "\" cannot be read" : "\" is missing");
+    if (crc.size() != 4)
+        return "\"" + checksumFile + "\" is damaged";
     const uint32_t stored = uint32_t(crc[0]) | uint32_t(crc[1]) << 8 | uint32_t(crc[2]) << 16 | uint32_t(crc[3]) << 24;
-    return stored == RotXorHash(bytes.data(), bytes.size());
+    if (stored != RotXorHash(bytes.data(), bytes.size()))
+        return "\"" + path + "\" does not match its checksum";
+    return std::string();
 }
 
 }  // namespace
@@ -97,12 +108,25 @@ bool RankletLibrary::ReadConfig()
     config.GameVer.clear();
     configFile.clear();
     std::vector<uint8_t> text;
-    if (ReadFileWithCrc(kConfigFile, text)) {
-        configFile = kConfigFile;
-    } else if (!libraryFolder.empty() && ReadFileWithCrc(JoinPath(libraryFolder, kConfigFile), text)) {
-        configFile = JoinPath(libraryFolder, kConfigFile);
-    } else {
-        ShowErrorBox("Can't open config - missed \"ranklet.ini\" file", kErrorCaption);
+    // A copy that is there but damaged is what the player is told about: the missing one
+    // beside it says nothing of it.
+    std::string damaged;
+    std::vector<std::string> places{kConfigFile};
+    if (!libraryFolder.empty())
+        places.push_back(JoinPath(libraryFolder, kConfigFile));
+    for (const std::string& path : places) {
+        const std::string why = ReadFileWithCrc(path, text);
+        if (why.empty()) {
+            configFile = path;
+            break;
+        }
+        if (damaged.empty() && FileExists(path))
+            damaged = why;
+    }
+    if (configFile.empty()) {
+        const std::string message =
+            damaged.empty() ? "Can't open config - missed \"ranklet.ini\" file" : "Can't open config - " + damaged;
+        ShowErrorBox(message.c_str(), kErrorCaption);
         return false;
     }
     if (!config.Parse(text.data(), text.size()))

@@ -136,6 +136,9 @@ void AppendObject(const char* path, uint64_t loadAddress, void* user)
 void CrashCatcher::Install()
 {
     PlatformInstallCrashHandler(&CrashCatcher::OnFault, nullptr);
+    // Where the file layer writes it, worked out ahead: the player's folder when the
+    // program's folder is kept, like every other file the program writes.
+    PlatformSetFaultReportName(kReportFile);
     char program[4096] = {};
     DWORD length = GetModuleFileNameA(nullptr, program, sizeof program);
     std::string path(program, length < sizeof program ? length : 0);
@@ -159,8 +162,9 @@ void CrashCatcher::NoteApplication(LumoAppBase* app)
         if (!setup.submitHost.empty() && !IsSubmitHost(setup.submitHost)) {
             // It goes into the request's header lines: a host that is anything else
             // could add lines of its own. Reports stay on disk only.
-            OutputDebugStringA("CrashCatcher: the setting CrashSubmitHost is no host name or address with an "
-                               "optional port; crash reports will not be sent\n");
+            OutputDebugStringA(
+                "CrashCatcher: the setting CrashSubmitHost is no host name or address with an "
+                "optional port; crash reports will not be sent\n");
             setup.submitHost.clear();
         }
         setup.hasApplication = true;
@@ -338,7 +342,13 @@ bool CrashCatcher::SaveReportFile(const char* text, size_t length)
     }
     gReport[length] = '\r';
     gReport[length + 1] = '\n';
-    return PlatformWriteWholeFile("crash.txt", gReport, length + 2);
+    return PlatformWriteWholeFile(ReportPath(), gReport, length + 2);
+}
+
+const char* CrashCatcher::ReportPath()
+{
+    const char* path = PlatformFaultReportPath();
+    return path[0] != '\0' ? path : kReportFile;
 }
 
 std::vector<std::string> CrashCatcher::ReporterArguments(const ReportSetup& setup, const std::string& title)
@@ -381,6 +391,8 @@ bool CrashCatcher::ParseReporterArguments(const std::vector<std::string>& argume
             setup.productName = value;
         } else if (option == "--version") {
             setup.productVersion = value;
+        } else if (option == "--report") {
+            setup.reportPath = value;
         } else if (option == "--attach") {
             setup.attachFile = true;
             setup.attachmentPath = value;
@@ -487,6 +499,15 @@ void CrashCatcher::OnFault(const PlatformCrashInfo& info, void*)
     char path[8];
     PlatformLocateCodeAddress(info.address, path, sizeof path, &segment, &offset);
     std::snprintf(gReporterTitle, sizeof gReporterTitle, "Exception at %04X:%08X", segment, offset);
+    size_t count = gReporterArgumentCount;
+    auto append = [&count](const char* option, const char* value) {
+        if (count + 2 > kReporterMaxArguments)
+            return;
+        gReporterArgv[count] = const_cast<char*>(option);
+        gReporterArgv[count + 1] = const_cast<char*>(value);
+        gReporterArgv[count + 2] = nullptr;
+        count += 2;
+    };
     // The application gets out of the way (music off, its window hidden) and closes the
     // demo it records only once the report is safe on disk: a second fault in there ends
     // the process at once, and work that never returns ends it within seconds.
@@ -495,12 +516,11 @@ void CrashCatcher::OnFault(const PlatformCrashInfo& info, void*)
         gLumoApp->OnCrash();
         const char* attachment = CloseRecordedDemo(*gLumoApp);
         PlatformArmCrashWatchdog(0);
-        if (attachment != nullptr && gReporterArgumentCount + 2 <= kReporterMaxArguments) {
-            gReporterArgv[gReporterArgumentCount] = const_cast<char*>("--attach");
-            gReporterArgv[gReporterArgumentCount + 1] = const_cast<char*>(attachment);
-            gReporterArgv[gReporterArgumentCount + 2] = nullptr;
-        }
+        if (attachment != nullptr)
+            append("--attach", attachment);
     }
+    // The reporter reads the report where it was written.
+    append("--report", ReportPath());
     PlatformSpawnAndWait(gReporterArgv[0], gReporterArgv);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The crash catcher: a fatal fault anywhere in the process becomes "crash.txt" in the
-// current folder, written by the faulting thread from its signal handler without the
-// heap or any lock (the fault may have happened inside either). A program installs it
+// current folder (in the player's folder when the file layer keeps the program's folder),
+// written by the faulting thread from its signal handler without the heap or any lock
+// (the fault may have happened inside either). A program installs it
 // from a static initialiser, so even a fault in the application's constructor is caught.
 #include <atomic>
 #include <cstddef>
@@ -33,8 +34,12 @@ public:
 
     // The report of a fault, into `out` (cut to fit, terminated); returns its length.
     static size_t BuildReport(const PlatformCrashInfo& info, char* out, size_t size);
-    // "crash.txt" in the current folder: the report and one CR LF.
+    // "crash.txt" in the current folder, or in the player's folder when the file layer
+    // keeps the program's folder (ReportPath): the report and one CR LF.
     static bool SaveReportFile(const char* text, size_t length);
+    static constexpr const char* kReportFile = "crash.txt";
+    // Where SaveReportFile writes, worked out ahead of any fault.
+    static const char* ReportPath();
 
     // What the report windows and the upload need besides the report. Noted at Init by
     // the application, so the fault handler only hands it on to the reporter program.
@@ -48,6 +53,8 @@ public:
         std::map<std::string, std::string> extraFields;
         std::string attachmentPath;
         bool attachFile = false;
+        // The report file the reporter reads ("--report", given at the fault).
+        std::string reportPath = kReportFile;
     };
     static void SetReportSetup(const ReportSetup& setup);
     // A submit host is a host name or dotted address, optionally ':' and a port (1 to

@@ -11,6 +11,7 @@
 #include "audio/SoundManager.h"
 #include "display/DDImage.h"
 #include "graphics/Font.h"
+#include "fonts/FontData.h"
 #include "fonts/ImageFont.h"
 #include "graphics/MemoryImage.h"
 #include "fonts/SysFont.h"
@@ -534,8 +535,13 @@ bool ResourceManager::LoadSoundRecord(SoundRes* record)
     int32_t id = manager->FirstFreeSlot();
     if (id < 0)
         return RecordError("Out of free sound ids");
-    if (!manager->LoadSoundSlot(id, record->path))
+    if (!manager->LoadSoundSlot(id, record->path)) {
+        // The name has no extension: the file that is there but did not load is named.
+        const std::string found = manager->FindSoundFile(record->path);
+        if (!found.empty())
+            return RecordError(FormatString("Failed to load sound: \"%s\" is damaged", found.c_str()));
         return RecordError(FormatString("Failed to load sound: %s", record->path.c_str()));
+    }
     if (record->volume >= 0)
         manager->SetSlotVolume(id, record->volume);
     if (record->pan != 0)
@@ -579,10 +585,14 @@ bool ResourceManager::LoadFontRecord(FontRes* record)
 
     if (auto* imageFont = dynamic_cast<ImageFont*>(font)) {
         if (!imageFont->GetFontData() || !imageFont->IsLoaded()) {
+            // A glyph image that failed is named: the descriptor alone points nowhere.
+            std::string message = FormatString("Failed to load font: %s", record->path.c_str());
+            if (imageFont->GetFontData() && !imageFont->GetFontData()->imageFailure.empty())
+                message += ": " + imageFont->GetFontData()->imageFailure;
             delete font;
             delete record->image;
             record->image = nullptr;
-            return RecordError(FormatString("Failed to load font: %s", record->path.c_str()));
+            return RecordError(message);
         }
         if (!record->tags.empty()) {
             size_t start = 0;

@@ -11,6 +11,7 @@
 #include "audio/DSoundInstance.h"
 #include "audio/FmodInstance.h"
 #include "audio/SoundCache.h"
+#include "resources/PakFile.h"
 #include "platform/dsound.h"
 #include "platform/modules.h"
 #include "platform/time.h"
@@ -125,6 +126,13 @@ bool DSoundManager::CreateSoundBuffer(int32_t id, uint16_t channelCount, uint32_
     return true;
 }
 
+// The decoded formats after ".wav", in the order they are tried.
+const DSoundManager::Decoder DSoundManager::decoders[3] = {
+    {&DSoundManager::LoadWithFmod, ".mp3", [](const DSoundManager& m) { return m.useFmod; }},
+    {&DSoundManager::LoadOgg, ".ogg", [](const DSoundManager&) { return true; }},
+    {&DSoundManager::LoadAu, ".au", [](const DSoundManager&) { return true; }},
+};
+
 std::string DSoundManager::CachePathFor(const std::string& name) const { return SoundCachePath(cacheFolder, name); }
 
 bool DSoundManager::LoadSoundSlot(int32_t id, const std::string& name)
@@ -143,15 +151,8 @@ bool DSoundManager::LoadSoundSlot(int32_t id, const std::string& name)
     }
     if (ReadWaveFile(id, name + ".wav"))
         return true;
-    const struct {
-        bool (DSoundManager::*load)(int32_t, const std::string&);
-        const char* extension;
-        bool wanted;
-    } decoders[] = {{&DSoundManager::LoadWithFmod, ".mp3", useFmod},
-                    {&DSoundManager::LoadOgg, ".ogg", true},
-                    {&DSoundManager::LoadAu, ".au", true}};
     for (const auto& decoder : decoders) {
-        if (!decoder.wanted)
+        if (!decoder.wanted(*this))
             continue;
         const std::string source = name + decoder.extension;
         if ((this->*decoder.load)(id, source)) {
@@ -160,6 +161,16 @@ bool DSoundManager::LoadSoundSlot(int32_t id, const std::string& name)
         }
     }
     return false;
+}
+
+std::string DSoundManager::FindSoundFile(const std::string& name)
+{
+    if (PakFileOpens((name + ".wav").c_str()))
+        return name + ".wav";
+    for (const auto& decoder : decoders)
+        if (decoder.wanted(*this) && PakFileOpens((name + decoder.extension).c_str()))
+            return name + decoder.extension;
+    return std::string();
 }
 
 int32_t DSoundManager::FindOrLoadSound(const std::string& name)

@@ -27,6 +27,7 @@ public:
     bool HasDevice() override { return device != nullptr; }
     int32_t FindOrLoadSound(const std::string& fileName) override;
     bool LoadSoundSlot(int32_t id, const std::string& fileNameWithoutExtension) override;
+    std::string FindSoundFile(const std::string& fileNameWithoutExtension) override;
     void UnloadSound(int32_t id) override;
     void SetGlobalVolume(double volume) override;
     bool SetSlotVolume(int32_t id, double volume) override;
@@ -78,6 +79,14 @@ private:
         double volume = 1.0;
         int32_t pan = 0;
     };
+
+    // A decoded format LoadSoundSlot tries after ".wav", when this manager wants it.
+    struct Decoder {
+        bool (DSoundManager::*load)(int32_t, const std::string&);
+        const char* extension;
+        bool (*wanted)(const DSoundManager&);
+    };
+    static const Decoder decoders[3];
 
     // Creates the id's buffer for PCM data of this shape (the id must be free).
     bool CreateSoundBuffer(int32_t id, uint16_t channels, uint32_t rate, uint16_t bits, uint32_t dataSize);

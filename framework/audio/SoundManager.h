@@ -15,6 +15,9 @@ public:
     virtual bool HasDevice() = 0;
     virtual int32_t FindOrLoadSound(const std::string& fileName) = 0;
     virtual bool LoadSoundSlot(int32_t id, const std::string& fileNameWithoutExtension) = 0;
+    // The file LoadSoundSlot reads the name from, when one is there (whatever it
+    // holds); empty when none is, or when the manager does not tell.
+    virtual std::string FindSoundFile(const std::string&) { return std::string(); }
     virtual void UnloadSound(int32_t id) = 0;
     virtual void SetGlobalVolume(double volume) = 0;
     virtual bool SetSlotVolume(int32_t id, double volume) = 0;

@@ -352,7 +352,10 @@ bool FontData::ExecuteCommand(ListDataElement& command)
         bool created = false;
         if (!imageLoader || !imageLoader(host, full, acquired, created) || !acquired.GetImage()) {
             acquired.Release();
-            return Error("Failed to Load Image");
+            // The image's own name, and whether it is missing or there but damaged.
+            const std::string found = ImageLib::FindImageFile(full);
+            imageFailure = found.empty() ? "\"" + full + "\" is missing" : "\"" + found + "\" is damaged";
+            return Error("Failed to Load Image: " + imageFailure);
         }
         if (created)
             if (MemoryImage* memory = acquired.AsMemoryImage())

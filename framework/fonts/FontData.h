@@ -102,6 +102,9 @@ public:
     std::map<std::string, GlyphLayer*> layerIndex;
     std::string path;
     std::string errorPrefix;
+    // What kept a layer's image from loading (its file, missing or damaged); empty
+    // when none failed.
+    std::string imageFailure;
 
 private:
     GlyphLayer* AddLayer(const std::string& name, const GlyphLayer* source);

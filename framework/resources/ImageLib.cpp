@@ -99,7 +99,10 @@ size_t LastSeparator(const std::string& path)
     return std::max(back, slash);
 }
 
-Image* DecodeColour(const std::string& path)
+// Calls `tryFormat` with each format `path` may be read as, and its file name, until it
+// returns true; false when none did.
+template <typename TryFormat>
+bool ForEachCandidate(const std::string& path, TryFormat tryFormat)
 {
     size_t separator = LastSeparator(path);
     size_t dot = path.rfind('.');
@@ -110,14 +113,37 @@ Image* DecodeColour(const std::string& path)
         if (hasExtension && !SameNoCase(extension, format.extension)) {
             continue;
         }
-        if (Image* image = format.load(base + format.extension)) {
-            return image;
+        if (tryFormat(format, base + format.extension)) {
+            return true;
         }
     }
-    return nullptr;
+    return false;
+}
+
+Image* DecodeColour(const std::string& path)
+{
+    Image* image = nullptr;
+    ForEachCandidate(path, [&](const Format& format, const std::string& file) {
+        image = format.load(file);
+        return image != nullptr;
+    });
+    return image;
 }
 
 }  // namespace
+
+std::string FindImageFile(const std::string& path)
+{
+    std::string found;
+    ForEachCandidate(path, [&](const Format&, const std::string& file) {
+        if (!PakFileOpens(file.c_str())) {
+            return false;
+        }
+        found = file;
+        return true;
+    });
+    return found;
+}
 
 Image* DecodeImageFile(const uint8_t* data, size_t size, const std::string& extension)
 {

@@ -45,6 +45,11 @@ constexpr uint32_t kDefaultAlphaImageColor = 0xFFFFFF;
 // image found only as its alpha file takes `alphaImageColor` (RGB) as its colour. The
 // colour travels with the call: the loading thread and the main thread decode at once.
 Image* DecodeImageFile(const std::string& path, bool lookForAlpha, uint32_t alphaImageColor = kDefaultAlphaImageColor);
+// The file DecodeImageFile(path, ...) takes its colour from, when one is there: `path`
+// itself when it names a format's extension, else the first of its names with the
+// formats' extensions that opens; empty when none does. Tells a damaged image from a
+// missing one.
+std::string FindImageFile(const std::string& path);
 // Decodes the `size` bytes at `data` of a file whose name ends in `extension` (".png",
 // any letter case), which chooses the format; an empty one tries the formats in order.
 // There is no name to find an alpha image by.

@@ -26,6 +26,16 @@ PakHandle* PakOpen(const char* name, const char* mode)
     return WrapStream(PakOpenDiskStream(name, mode));
 }
 
+bool PakFileOpens(const char* name)
+{
+    PakHandle* handle = PakOpen(name, "rb");
+    if (handle == nullptr) {
+        return false;
+    }
+    PakClose(handle);
+    return true;
+}
+
 PakHandle* PakOpenProgramFile(const char* path, const char* mode)
 {
     if (path == nullptr || mode == nullptr) {

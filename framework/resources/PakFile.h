@@ -8,6 +8,8 @@
 #include <cstddef>
 
 PakHandle* PakOpen(const char* name, const char* mode);
+// Whether the data file opens for reading by PakOpen: it is there, whatever it holds.
+bool PakFileOpens(const char* name);
 // Opens a file whose path the program made itself (its cache, a folder of the user's)
 // straight from the disk: no pack is searched and absolute paths are allowed, which the
 // data road refuses. The handle works with every function here.

@@ -167,8 +167,8 @@ void GameApp::StopApp()
     // Only the running game on its own thread can show a dialog and wait for it; a stop
     // from elsewhere, a failed start or a second stop ends at once (the files are then
     // written by the destructor).
-    const bool running = !shuttingDown && !startFailed && !deferredStop && loading.loadingHandled &&
-                         fade != nullptr && (mainThreadId == 0 || GetCurrentThreadId() == mainThreadId);
+    const bool running = !shuttingDown && !startFailed && !deferredStop && loading.loadingHandled && fade != nullptr &&
+                         (mainThreadId == 0 || GetCurrentThreadId() == mainThreadId);
     if (exitWritesTried || !running) {
         LumoAppBase::StopApp();
         return;
@@ -413,6 +413,12 @@ void GameApp::FadeToScreen(int to, int from, int param)
 
 void GameApp::SwitchScreen(int to, int from, int param)
 {
+    if (to == kScreenQuit) {
+        // The exit's writes come first, with the screen the player left still there: a
+        // failure is told over it as the fade brings it back, not over a black window.
+        StopApp();
+        return;
+    }
     const bool levelLeft = (from == kScreenStage || from == kScreenBonus) && screens[from];
     if (from >= 0 && from < kScreenSlots && screens[from]) {
         widgetManager->RemoveChild(screens[from]);
@@ -451,7 +457,6 @@ void GameApp::SwitchToScreen(int to, int param)
             return;
         }
         break;
-    case kScreenQuit: StopApp(); return;
     case kScreenNewGame: {
         if (musicInterface)
             musicInterface->FadeSongOut(0, true, 0.1);

@@ -8,6 +8,7 @@
 #include "game/core/EngineResource.h"
 #include "graphics/MemoryImage.h"
 #include "platform/msgbox.h"
+#include "resources/ImageLib.h"
 
 namespace Lumo {
 
@@ -114,10 +115,17 @@ bool CEngineImageBase::LoadEntryImage(int index)
         return false;
     const int owner = FindByFile(d.file, index);
     if (owner < 0) {
-        MemoryImage* image = application_ ? application_->LoadImageFile(ImageName(d.file), true) : nullptr;
+        const std::string name = ImageName(d.file);
+        MemoryImage* image = application_ ? application_->LoadImageFile(name, true) : nullptr;
         if (image == nullptr) {
+            // An image that is there but does not decode is named by its own file.
+            const std::string found = ImageLib::FindImageFile(name);
             char text[256];
-            std::snprintf(text, sizeof text, "%s - resource\n%d ID - %s - not found", d.name, index, d.file);
+            if (found.empty())
+                std::snprintf(text, sizeof text, "%s - resource\n%d ID - %s - not found", d.name, index, d.file);
+            else
+                std::snprintf(text, sizeof text, "%s - resource\n%d ID - %s - is damaged", d.name, index,
+                              found.c_str());
             if (application_)
                 application_->ShowMessageBox(text, "Error", MB_OK);
             return false;

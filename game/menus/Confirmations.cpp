@@ -36,6 +36,8 @@ constexpr CConfirmDialog::Layout kExitSaveFailedLayout{
     "CDialogExitSaveFailed", kDialogConfirm, "exit_fail_tit", "exit_fail_text", "ok", nullptr, 130, 0, 155, 30};
 constexpr CConfirmDialog::Layout kProfileDamagedLayout{
     "CDialogProfileDamaged", kDialogConfirm, "prof_damaged_tit", "prof_damaged_text", "ok", nullptr, 130, 0, 155, 30};
+constexpr CConfirmDialog::Layout kLevelUnreadableLayout{
+    "CDialogLevelUnreadable", kDialogConfirm, "level_fail_tit", "level_fail_text", "ok", nullptr, 130, 0, 155, 30};
 
 }  // namespace
 
@@ -189,8 +191,8 @@ CDialogExitSaveFailed::CDialogExitSaveFailed(GameApp* app, bool profilesFailed, 
     : CConfirmDialog(kExitSaveFailedLayout, app)
 {
     std::string text;
-    for (const auto& [failed, id] : {std::pair{profilesFailed, "exit_fail_players"},
-                                     std::pair{scoresFailed, "exit_fail_scores"}})
+    for (const auto& [failed, id] :
+         {std::pair{profilesFailed, "exit_fail_players"}, std::pair{scoresFailed, "exit_fail_scores"}})
         if (failed)
             text += std::string(text.empty() ? "" : " ") + DialogText(app, id);
     body = text + (text.empty() ? "" : " ") + body;
@@ -212,6 +214,10 @@ void ShowExitSaveFailure(GameApp* app, bool profilesFailed, bool scoresFailed)
     (new CDialogExitSaveFailed(app, profilesFailed, scoresFailed))
         ->ShowCentred(CGameDialog::kSmallWidth, CGameDialog::kSmallHeight);
 }
+
+// ---- the level chosen on the map could not be read ----
+
+CDialogLevelUnreadable::CDialogLevelUnreadable(GameApp* app) : CConfirmDialog(kLevelUnreadableLayout, app) {}
 
 // ---- the players' file was damaged ----
 

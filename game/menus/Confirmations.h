@@ -101,6 +101,13 @@ public:
 // Shows CDialogProfileDamaged once, when the file read at the start was damaged.
 void ShowPendingProfileDamage(GameApp* app);
 
+// Tells, over the map, that the level chosen there could not be read (its file missing
+// or damaged); "ok" closes it and the map stays.
+class CDialogLevelUnreadable : public CConfirmDialog {
+public:
+    explicit CDialogLevelUnreadable(GameApp* app);
+};
+
 // Set when quitting could not save the adventure. The main menu tells the player once it
 // is shown: a dialog opened during the screen fade would end up under the new screen.
 extern bool gQuitSaveFailed;

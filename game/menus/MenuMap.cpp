@@ -378,6 +378,14 @@ void CMenuMap::StartFailed(const char* why)
     }
     ShowButtons(true);
     Invalidate();
+    TellLevelUnreadable();
+}
+
+void CMenuMap::TellLevelUnreadable()
+{
+    // A level that does not start must not look like a dead button.
+    if (application)
+        (new CDialogLevelUnreadable(application))->ShowCentred(CGameDialog::kSmallWidth, CGameDialog::kSmallHeight);
 }
 
 void CMenuMap::StartLevel()
@@ -391,9 +399,13 @@ void CMenuMap::StartLevel()
     const int level = ProfileProgress(*profile, kProgressLevel);
     const int kind = FindLevelFile(stage + 1, level + 1);
     if (kind != 1 && kind != 2) {
+        // The map stays as it is, browsing, and says why nothing starts.
         DebugPrintf("map: no level file for stage %d level %d\n", stage + 1, level + 1);
-        application->FadeToScreen(kScreenMainMenu, kScreenMap, 0);
-        ShowButtons(false);
+        if (autoStart != 0) {
+            StartFailed("the level has no file");
+            return;
+        }
+        TellLevelUnreadable();
         return;
     }
     const int slot = kind == 2 ? kScreenBonus : kScreenStage;

@@ -124,6 +124,8 @@ private:
     void SparkAtLevel(int index);
     // A start that did not load: the map browses again with its buttons.
     void StartFailed(const char* why);
+    // Shows the player that the chosen level could not be read.
+    void TellLevelUnreadable();
 };
 
 }  // namespace Lumo

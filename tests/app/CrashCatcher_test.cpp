@@ -6,13 +6,18 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <csignal>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include "AppTestSupport.h"
 #include "app/CrashCatcher.h"
 #include "platform/debug.h"
+#include "platform/files.h"
+#include "platform/folders.h"
 
 using Lumo::CrashCatcher;
 
@@ -154,6 +159,40 @@ TEST(CrashCatcherTest, ReportFileReplacesAPlantedLinkInsteadOfFollowingIt)
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"crash.txt", "victim.txt"}));
+}
+
+// Under a kept program folder the report goes where the file layer sends the program's
+// writes, the player's folder, and the working folder (the program's) gets nothing. A
+// forked child faults for real.
+TEST(CrashCatcherTest, AFaultUnderAKeptProgramFolderReportsInThePlayersFolder)
+{
+    const std::string base = LumoTest::TestFolder() + "/kept-report";
+    const std::string program = base + "/program";
+    const std::string user = base + "/user";
+    std::filesystem::remove_all(base);
+    std::filesystem::create_directories(program);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (!SetCurrentDirectoryA(program.c_str()) || !PlatformKeepProgramFolder(program.c_str(), user.c_str()))
+            _exit(3);
+        CrashCatcher::Install();
+        // A page nobody may touch: a write faults without a sanitizer stepping in first.
+        void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (page == MAP_FAILED)
+            _exit(5);
+        *static_cast<volatile int*>(page) = 1;
+        _exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended with " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    const std::vector<uint8_t> bytes = LumoTest::ReadFileBytes(user + "/crash.txt");
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()).rfind("Exception: Access Violation", 0), 0u)
+        << "no report in the player's folder";
+    EXPECT_FALSE(std::filesystem::exists(program + "/crash.txt")) << "a report in the program's folder";
+    std::filesystem::remove_all(base);
 }
 
 // The submit host goes into the upload's header lines: only a host name or dotted

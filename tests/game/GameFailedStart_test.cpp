@@ -40,6 +40,22 @@ protected:
         for (const auto& entry : fs::directory_iterator(DataSetFolder() / "data"))
             fs::create_symlink(entry.path(), folder / "data" / entry.path().filename());
     }
+    // The folders on the way to `file` (relative to the run's folder) become real folders
+    // of links, so that the file itself can be replaced.
+    void OwnFoldersTo(const fs::path& file)
+    {
+        fs::path relative;
+        for (auto part = file.begin(); std::next(part) != file.end(); ++part) {
+            relative /= *part;
+            const fs::path here = folder / relative;
+            if (!fs::is_symlink(here))
+                continue;
+            fs::remove(here);
+            fs::create_directory(here);
+            for (const auto& entry : fs::directory_iterator(DataSetFolder() / relative))
+                fs::create_symlink(entry.path(), here / entry.path().filename());
+        }
+    }
     static void Replace(const fs::path& path, const std::string& bytes)
     {
         fs::remove(path);
@@ -85,16 +101,20 @@ TEST_F(GameFailedStart, EachEndsNonZeroWithItsMessage)
     const std::string gameIni = Read(DataSetFolder() / "game.ini");
     const std::string section = Read(DataSetFolder() / "data/game.ddi");
 
-    // The first image entry of "game" made to name a file that is not there.
+    // The first image entry of "game" made to name a file that is not there; the file it
+    // names is the image damaged below.
     std::string brokenSection = section;
+    std::string bankImage;
     for (size_t at = 4; at + Lumo::kImageDescriptorSize <= brokenSection.size(); at += Lumo::kImageDescriptorSize) {
         char* file = brokenSection.data() + at + 48;
         if (file[0] != '\0') {
+            bankImage.assign(file, strnlen(file, Lumo::kImageFileSize));
             std::memset(file, 0, Lumo::kImageFileSize);
             std::strcpy(file, "data/nowhere/none.png");
             break;
         }
     }
+    ASSERT_EQ(fs::path(bankImage).extension(), ".png") << bankImage;
     std::string noStageName = manifest;
     const size_t font = noStageName.find("FONT_STAGE_NAME");
     ASSERT_NE(font, std::string::npos);
@@ -108,23 +128,33 @@ TEST_F(GameFailedStart, EachEndsNonZeroWithItsMessage)
         const char* what;
         const char* file;
         std::string bytes;  // empty: the file is removed
-        const char* message;
+        std::string message;
     } cases[] = {
         {"no catalogue", "data/birds.ddm", "", "data/birds.ddm"},
         {"damaged catalogue", "data/birds.ddm", "JUNK" + catalogue.substr(4), "data/birds.ddm"},
         {"a font id missing", "data/data.xml", noStageName, "Font resource not found: FONT_STAGE_NAME"},
         {"an image of the common bank missing", "data/game.ddi", brokenSection, "- resource"},
         {"a stage key missing", "game.ini", noStage3, "stage3"},
-        {"the text table cut to half", "data/birds.ddt", Half("data/birds.ddt"), "\"data/birds.ddt\" is missing or damaged"},
-        {"the common bank cut to half", "data/game.ddi", Half("data/game.ddi"), "\"data/game.ddi\" is missing or damaged"},
+        {"the text table cut to half", "data/birds.ddt", Half("data/birds.ddt"),
+         "\"data/birds.ddt\" is missing or damaged"},
+        {"the common bank cut to half", "data/game.ddi", Half("data/game.ddi"),
+         "\"data/game.ddi\" is missing or damaged"},
         {"the loading bank cut to half", "data/game_l.ddi", Half("data/game_l.ddi"),
          "\"data/game_l.ddi\" is missing or damaged"},
         {"the on-demand bank cut to half", "data/game_sec.ddi", Half("data/game_sec.ddi"),
          "\"data/game_sec.ddi\" is missing or damaged"},
         {"the map cut to half", "data/map.lev", Half("data/map.lev"), "\"data/map.lev\" is missing or damaged"},
+        // A file that is there but damaged is named whole and called damaged, not missing.
+        {"an image of the common bank cut to half", bankImage.c_str(), Half(bankImage.c_str()),
+         "- " + bankImage + " - is damaged"},
+        {"a font's glyph image cut to half", "data/fonts/general.png", Half("data/fonts/general.png"),
+         "Failed to load font: data/fonts/general.txt: \"data/fonts/general.png\" is damaged"},
+        {"a sound cut to half", "data/sound/bomb.wav", Half("data/sound/bomb.wav"),
+         "Failed to load sound: \"data/sound/bomb.wav\" is damaged"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        OwnFoldersTo(c.file);
         const fs::path target = folder / c.file;
         if (c.bytes.empty())
             fs::remove(target);

@@ -355,6 +355,38 @@ TEST_F(GameDialogs, AFailedWriteAtExitIsToldAndTheExitStillEnds)
     }
 }
 
+// Leaving by "exit" fades out to end the program; a failed write is then told over the
+// screen the player left, faded in again, not over an empty black window.
+TEST_F(GameDialogs, AFailedWriteOnTheExitRoadIsToldOverTheMainMenu)
+{
+    WritePlayers({"Ann"}, "Ann");
+    CGameDialog* told = nullptr;
+    Run({GoTo(Lumo::kScreenMainMenu),
+         {Showing(Lumo::kScreenMainMenu),
+          [&] {
+              Lumo::gProfiles.fileName = "no-such-folder/profile.dat";
+              // As the exit dialog's "yes" does.
+              app->FadeToScreen(Lumo::kScreenQuit, Lumo::kScreenMainMenu, 0);
+          }},
+         {[&] {
+              told = dynamic_cast<Lumo::CDialogExitSaveFailed*>(app->FindDialog(Lumo::kDialogConfirm));
+              return told != nullptr;
+          },
+          [&] {
+              Lumo::Widget* menu = app->screens[Lumo::kScreenMainMenu];
+              ASSERT_NE(menu, nullptr) << "the main menu went before the failure was told";
+              EXPECT_TRUE(app->widgetManager->HasChild(menu));
+          }},
+         {[&] { return app->fade->state == Lumo::CFade::kFinished && told->dialogAlpha == 255; },
+          [&] {
+              EXPECT_NE(app->screens[Lumo::kScreenMainMenu], nullptr);
+              ClickCentre(Button(told, 0));
+          }},
+         {[] { return false; }, [] {}}},
+        2000);
+    EXPECT_TRUE(app->shuttingDown) << "the answer ends the program";
+}
+
 TEST_F(GameDialogs, TheBackdropDarkensTheWholeWindowWhereverTheDialogStands)
 {
     ASSERT_TRUE(Run({{Showing(Lumo::kScreenLoading), [&] {

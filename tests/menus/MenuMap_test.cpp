@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
+#include <fstream>
 #include <string>
 
 #include "MenuHarness.h"
+#include "game/bonus/GameBonus.h"
 #include "game/core/GameSettings.h"
 #include "game/core/LevelFile.h"
 #include "game/effects/ParticleSystem.h"
 #include "game/menus/ComicTarget.h"
+#include "game/menus/Confirmations.h"
 #include "game/menus/MenuMap.h"
 #include "game/stage/Game.h"
 #include "widgets/ButtonWidget.h"
@@ -142,7 +146,7 @@ TEST_F(MenuMap, ContinueTakesEveryRoad)
         {"the level fails to load", second, -1, false, kFails, Lumo::kScreenMap, -1},
         {"no stage yet", second, -1, false, kNone, Lumo::kScreenMap, -1},
         {"a bonus level", {.highestChapter = 6}, -1, true, kLoads, Lumo::kScreenBonus, Lumo::kScreenBonus},
-        {"no level file: the main menu", {.highestChapter = 6}, -2, false, kLoads, Lumo::kScreenMainMenu, -1},
+        {"no level file: the map stays", {.highestChapter = 6}, -2, false, kLoads, Lumo::kScreenMap, -1},
         {"score running, current level", running, -1, false, kLoads, Lumo::kScreenStage, Lumo::kScreenStage},
         {"score running, another level: confirmation", running, 1, false, kLoads, Lumo::kScreenMap, -1},
     };
@@ -209,6 +213,81 @@ TEST_F(MenuMap, ContinueTakesEveryRoad)
                                   EXPECT_STREQ(Lumo::gComicName, "1intro");
                               }
                           }}}));
+        delete app;
+        app = nullptr;
+    }
+}
+
+// A level whose file is missing or damaged, chosen with Enter or the continue button, is
+// refused with a word to the player, and the map stays to choose again.
+TEST_F(MenuMap, ALevelThatCannotBeReadIsToldAndTheMapStays)
+{
+    Lumo::RegisterNewGameStarter(Lumo::StartNewGame);
+    Lumo::RegisterBonusLevelStarter(Lumo::StartBonusLevel);
+    struct Case {
+        const char* what;
+        bool bonus;
+        bool damaged;  // false: the file is gone
+        bool click;    // false: Enter
+    };
+    const Case cases[] = {
+        {"a damaged level, Enter", false, true, false},
+        {"a missing level, the button", false, false, true},
+        {"a damaged bonus level, the button", true, true, true},
+        {"a missing bonus level, Enter", true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteProfileFile("Player", {.chapter = 0, .level = 1, .highestChapter = 6});
+        Lumo::CGameDialog* told = nullptr;
+        ASSERT_TRUE(Run({GoTo(Lumo::kScreenMap),
+                         {Showing(Lumo::kScreenMap),
+                          [&] {
+                              CMenuMap* map = Map(app);
+                              int chapter = 0;
+                              int level = 1;
+                              if (c.bonus)
+                                  FindBonusLevel(chapter, level);
+                              map->selected = CMenuMap::StageLevelToIndex(chapter, level);
+                              const std::string file = "data/levels/level" + std::to_string(chapter + 1) + "-" +
+                                                       std::to_string(level + 1) + (c.bonus ? "b" : "") + ".lev";
+                              const std::string bytes = [&] {
+                                  std::ifstream in(file, std::ios::binary);
+                                  return std::string(std::istreambuf_iterator<char>(in), {});
+                              }();
+                              ASSERT_FALSE(bytes.empty()) << file;
+                              std::filesystem::remove(file);
+                              if (c.damaged)
+                                  std::ofstream(file, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+                              if (c.click) {
+                                  EnsureClickable(map->buttons[0]);
+                                  ClickCentre(map->buttons[0]);
+                              } else {
+                                  map->OnChar('\r');
+                              }
+                              told = dynamic_cast<Lumo::CDialogLevelUnreadable*>(app->FindDialog(Lumo::kDialogConfirm));
+                              ASSERT_NE(told, nullptr) << "nothing told";
+                              EXPECT_EQ(told->title, Lumo::DialogText(app, "level_fail_tit"));
+                              EXPECT_EQ(told->body, Lumo::DialogText(app, "level_fail_text"));
+                              EXPECT_FALSE(std::string(told->body).empty()) << "the text table holds the message";
+                              EXPECT_EQ(told->FindControl(1), nullptr) << "one button only";
+                              // Still on the map, browsing, with nothing left in the level slots.
+                              EXPECT_EQ(app->fade->to, Lumo::kScreenMap);
+                              EXPECT_FALSE(map->starting);
+                              for (Lumo::ButtonWidget* button : map->buttons) {
+                                  ASSERT_NE(button, nullptr);
+                                  EXPECT_TRUE(button->visible);
+                              }
+                              EXPECT_EQ(app->screens[Lumo::kScreenStage], nullptr);
+                              EXPECT_EQ(app->screens[Lumo::kScreenBonus], nullptr);
+                          }},
+                         {[&] { return told && told->dialogAlpha == 255; },
+                          [&] {
+                              EnsureClickable(told->FindControl(0));
+                              ClickCentre(told->FindControl(0));
+                          }},
+                         {[&] { return app->FindDialog(Lumo::kDialogConfirm) == nullptr; },
+                          [&] { EXPECT_EQ(app->fade->to, Lumo::kScreenMap); }}}));
         delete app;
         app = nullptr;
     }

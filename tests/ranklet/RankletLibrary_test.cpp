@@ -8,6 +8,7 @@
 #include "platform/input.h"
 #include "platform/threads.h"
 
+#include <functional>
 #include <thread>
 
 namespace Lumo {
@@ -465,6 +466,60 @@ TEST_F(RankletLibraryTest, ConfigurationNeedsItsChecksum)
     WriteConfig("HScoreUrl=t\n", root / "work");
     EXPECT_FALSE(library.ReadConfig());
     EXPECT_EQ(PlatformTestMessageBoxCount(), 2);  // disabled silently
+}
+
+// A configuration that is there but cannot be taken is named with what is wrong with it,
+// not reported missing.
+TEST_F(RankletLibraryTest, AConfigurationNotTakenSaysWhatHappenedToWhichFile)
+{
+    const std::string text = "HScoreUrl=t\nHScorePostUrl=p\n";
+    const std::string inLibrary = (root / "lib" / "Ranklet.ini").string();
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"none anywhere", [] {}, "Can't open config - missed \"ranklet.ini\" file"},
+        {"no checksum file",
+         [&] {
+             WriteConfig(text);
+             std::filesystem::remove(root / "lib" / "Ranklet.ini.crc");
+         },
+         "Can't open config - \"" + inLibrary + ".crc\" is missing"},
+        {"a checksum file cut short",
+         [&] {
+             WriteConfig(text);
+             WriteFile(root / "lib" / "Ranklet.ini.crc", "abc");
+         },
+         "Can't open config - \"" + inLibrary + ".crc\" is damaged"},
+        {"a changed configuration",
+         [&] {
+             WriteConfig(text);
+             WriteFile(root / "lib" / "Ranklet.ini", text + "GName=Other\n");
+         },
+         "Can't open config - \"" + inLibrary + "\" does not match its checksum"},
+        {"the working folder's damaged, none in the library's folder",
+         [&] {
+             WriteConfig(text, root / "work");
+             WriteFile(root / "work" / "Ranklet.ini", "junk");
+         },
+         "Can't open config - \"Ranklet.ini\" does not match its checksum"},
+    };
+    int shown = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& folder : {root / "lib", root / "work"}) {
+            std::filesystem::remove(folder / "Ranklet.ini");
+            std::filesystem::remove(folder / "Ranklet.ini.crc");
+        }
+        c.make();
+        EXPECT_FALSE(library.ReadConfig());
+        ASSERT_EQ(PlatformTestMessageBoxCount(), ++shown);
+        char message[512];
+        PlatformTestMessageBoxText(shown - 1, message, sizeof(message));
+        EXPECT_EQ(std::string(message), c.message);
+    }
 }
 
 TEST_F(RankletLibraryTest, TheConfigurationFingerprintIsOfTheFileThatWasRead)

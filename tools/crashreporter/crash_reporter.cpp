@@ -1,8 +1,9 @@
 // lumo-crash-reporter <title> [--host H] [--app] [--product P] [--version V]
-//                     [--attach PATH] [--field NAME=VALUE]...
+//                     [--attach PATH] [--field NAME=VALUE]... [--report PATH]
 //
 // Started by the crash handler of a program of the framework, in the crashed program's
-// current folder, after it wrote "crash.txt"; the crashed program waits for it. It
+// current folder, after it wrote the report (PATH, by default "crash.txt" there); the
+// crashed program waits for it. It
 // spells the stack's names as the source does and annotates the report from a map file
 // there (and saves it so), and with a display
 // puts it on the clipboard and shows the report windows, from which the user may send
@@ -37,12 +38,12 @@ int main(int argc, char** argv)
     if (!Lumo::CrashCatcher::ParseReporterArguments(arguments, title, setup)) {
         std::fprintf(stderr,
                      "usage: lumo-crash-reporter <title> [--host H] [--app] [--product P] [--version V] "
-                     "[--attach PATH] [--field NAME=VALUE]...\n");
+                     "[--attach PATH] [--field NAME=VALUE]... [--report PATH]\n");
         return 2;
     }
-    std::ifstream file("crash.txt", std::ios::binary);
+    std::ifstream file(setup.reportPath, std::ios::binary);
     if (!file) {
-        std::fprintf(stderr, "lumo-crash-reporter: no crash.txt in this folder\n");
+        std::fprintf(stderr, "lumo-crash-reporter: no report at %s\n", setup.reportPath.c_str());
         return 1;
     }
     std::string report((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -57,7 +58,7 @@ int main(int argc, char** argv)
         report = annotated;
         // Replaced whole, never written through a link planted under the name.
         const std::string text = report + "\r\n";
-        PlatformWriteWholeFile("crash.txt", text.data(), text.size());
+        PlatformWriteWholeFile(setup.reportPath.c_str(), text.data(), text.size());
     }
     if (!HasDisplay())
         return 0;

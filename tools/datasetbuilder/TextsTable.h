@@ -115,6 +115,8 @@ inline constexpr FixedText kScreenTexts[] = {
     {"prof_damaged_unkept",
      "The captains' file could not be read and no copy of it could be kept, so it is left as it is and no captain is "
      "saved."},
+    {"level_fail_tit", "Level not read"},
+    {"level_fail_text", "This level could not be read: its file is missing or damaged, so it cannot be played."},
     // Options and the in-game menu.
     {"disp_mode", "Full screen"},
     {"sound", "Sound"},

@@ -78,6 +78,14 @@ extern "C" LUMO_PLATFORM_API void PlatformDescribeSystem(char* text, size_t size
 // replaced, not followed); FALSE, with no temporary left, when any of it failed.
 // Callable from the crash handler.
 extern "C" LUMO_PLATFORM_API BOOL PlatformWriteWholeFile(const char* path, const void* bytes, size_t size);
+// The file a fault handler writes its report to: `name` (relative to the current folder)
+// where the file layer writes it, so under a kept program folder the player's folder.
+// Worked out now and again whenever the current folder (SetCurrentDirectoryA) or the
+// kept program folder changes, and kept where PlatformFaultReportPath reads it without
+// the heap or a lock. A null or empty name, or one too long, gives FALSE.
+extern "C" LUMO_PLATFORM_API BOOL PlatformSetFaultReportName(const char* name);
+// Callable from the crash handler: that path ("" before any name was set).
+extern "C" LUMO_PLATFORM_API const char* PlatformFaultReportPath();
 // Ends the process at once by the signal, with its default action.
 extern "C" [[noreturn]] LUMO_PLATFORM_API void PlatformEndBySignal(int signal);
 // From inside the crash handler: the code addresses of the faulting thread's frames,

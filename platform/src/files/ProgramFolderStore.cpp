@@ -2,12 +2,15 @@
 
 #include "core/Context.h"
 #include "files/PathResolve.h"
+#include "platform/crash.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -162,17 +165,60 @@ bool OnlyInProgramFolder(const char* path)
     return seen != HostPath(path, FileUse::Write) && Exists(seen);
 }
 
+namespace {
+
+// The fault report's name and its path in two slots: a new path is written into the slot
+// not in use and then made current, so a fault handler on another thread never reads a
+// half-written one.
+constexpr size_t kFaultPathSize = 4096;
+std::mutex gFaultPathLock;
+char gFaultReportName[256];
+char gFaultReportPaths[2][kFaultPathSize];
+std::atomic<int> gFaultReportSlot{0};
+
+}  // namespace
+
+void RefreshFaultReportPath()
+{
+    std::lock_guard<std::mutex> lock(gFaultPathLock);
+    if (gFaultReportName[0] == '\0')
+        return;
+    const std::string path = HostPath(gFaultReportName, FileUse::Write);
+    if (path.empty() || path.size() >= kFaultPathSize)
+        return;
+    const int next = 1 - gFaultReportSlot.load();
+    std::memcpy(gFaultReportPaths[next], path.c_str(), path.size() + 1);
+    gFaultReportSlot.store(next);
+}
+
 }  // namespace LumoPlatform
 
 using namespace LumoPlatform;
+
+BOOL PlatformSetFaultReportName(const char* name)
+{
+    if (name == nullptr || name[0] == '\0' || std::strlen(name) >= sizeof gFaultReportName)
+        return FALSE;
+    {
+        std::lock_guard<std::mutex> lock(gFaultPathLock);
+        std::memcpy(gFaultReportName, name, std::strlen(name) + 1);
+    }
+    RefreshFaultReportPath();
+    return TRUE;
+}
+
+const char* PlatformFaultReportPath() { return gFaultReportPaths[gFaultReportSlot.load()]; }
 
 BOOL PlatformKeepProgramFolder(const char* programFolder, const char* userFolder)
 {
     Context& c = Ctx();
     if (programFolder == nullptr || programFolder[0] == '\0' || userFolder == nullptr || userFolder[0] == '\0') {
-        std::lock_guard<std::mutex> lock(c.folderLock);
-        c.keptProgramFolder.clear();
-        c.keptUserFolder.clear();
+        {
+            std::lock_guard<std::mutex> lock(c.folderLock);
+            c.keptProgramFolder.clear();
+            c.keptUserFolder.clear();
+        }
+        RefreshFaultReportPath();
         return TRUE;
     }
     const std::string program = Canonical(ResolvePath(programFolder));
@@ -199,8 +245,11 @@ BOOL PlatformKeepProgramFolder(const char* programFolder, const char* userFolder
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    std::lock_guard<std::mutex> lock(c.folderLock);
-    c.keptProgramFolder = program;
-    c.keptUserFolder = user;
+    {
+        std::lock_guard<std::mutex> lock(c.folderLock);
+        c.keptProgramFolder = program;
+        c.keptUserFolder = user;
+    }
+    RefreshFaultReportPath();
     return TRUE;
 }

@@ -23,4 +23,8 @@ std::string HostPath(const char* path, FileUse use);
 // player's copy does not exist, so it cannot be changed or removed.
 bool OnlyInProgramFolder(const char* path);
 
+// Works the fault report's path out again (see PlatformSetFaultReportName), after the
+// current folder or the kept program folder changed.
+void RefreshFaultReportPath();
+
 }  // namespace LumoPlatform

@@ -2,6 +2,7 @@
 
 #include "core/Context.h"
 #include "files/PathResolve.h"
+#include "files/ProgramFolderStore.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/modules.h"
@@ -100,6 +101,7 @@ extern "C" BOOL SetCurrentDirectoryA(const char* path)
                                      : (errno == ENOTDIR ? ERROR_DIRECTORY : ERROR_FILE_NOT_FOUND));
         return FALSE;
     }
+    RefreshFaultReportPath();
     return TRUE;
 }
 
