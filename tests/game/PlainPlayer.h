@@ -28,6 +28,11 @@ public:
         Lumo::CGun& gun = game.gun;
         if (!gun.active || gun.firing || game.startDelay.second > 0 || !game.Playing() || game.paused)
             return false;
+        // Having found nothing to do, it looks again a little later, as a player would.
+        if (resting > 0) {
+            --resting;
+            return false;
+        }
         const std::map<const Lumo::CBird*, int> reach = Reachable();
         const Choice current = Best(gun.current, reach);
         const Choice next = Best(gun.next, reach);
@@ -40,8 +45,10 @@ public:
         if (current.rank < 0) {
             // Nothing worth hitting: a shot past every bird brings the next colour.
             x = ClearShot(reach);
-            if (x < 0)
+            if (x < 0) {
+                resting = 5;
                 return false;
+            }
         }
         game.OnMouseMove(x, 500);
         game.OnMouseDown(x, 500, 1);
@@ -63,7 +70,7 @@ private:
         }
     };
 
-    static constexpr int kLeftmost = 50, kRightmost = 750, kStep = 4;
+    static constexpr int kLeftmost = 50, kRightmost = 750, kStep = 6;
     static constexpr float kHitReach = 1024.0f;
 
     // Where a bird in the chain will be `ticks` from now at its present speed.
@@ -92,14 +99,22 @@ private:
     {
         const Lumo::CGun& gun = game.gun;
         const float launch = 1.0f + static_cast<float>(Lumo::CGun::kShotFrame * std::max(1, gun.firePeriod));
+        // Birds that a shot may meet, with their places by flight tick, computed once
+        // for all gun positions.
+        constexpr int kMostFlight = 160;
         std::vector<const Lumo::CBird*> birds;
+        std::vector<float> places;  // x, y of bird i at flight tick t: [(i * kMostFlight + t) * 2]
         for (int p = 0; p < game.PathCount(); ++p)
             for (const Lumo::CBird* b = game.chains[static_cast<size_t>(p)].tail; b; b = b->next)
-                if (Hittable(*b))
+                if (Hittable(*b) && b->y > -100.0f && b->y < 700.0f) {
                     birds.push_back(b);
-        // Predicted places by flight tick, computed once for all gun positions.
-        constexpr int kMostFlight = 160;
-        std::vector<std::vector<std::pair<float, float>>> places(birds.size());
+                    for (int t = 0; t < kMostFlight; ++t) {
+                        float px = -1000.0f, py = -1000.0f;
+                        Predict(*b, launch + static_cast<float>(t), px, py);
+                        places.push_back(px);
+                        places.push_back(py);
+                    }
+                }
         std::map<const Lumo::CBird*, int> reach;
         std::map<const Lumo::CBird*, float> centred;
         for (int x = kLeftmost; x <= kRightmost; x += kStep) {
@@ -114,14 +129,11 @@ private:
             float miss = 0.0f;
             for (int t = 0; t < kMostFlight && sy > -42.0f && !hit; ++t, sx += vx, sy += vy)
                 for (size_t i = 0; i < birds.size(); ++i) {
-                    std::vector<std::pair<float, float>>& track = places[i];
-                    while (static_cast<int>(track.size()) <= t) {
-                        float px = -1000.0f, py = -1000.0f;
-                        Predict(*birds[i], launch + static_cast<float>(track.size()), px, py);
-                        track.push_back({px, py});
-                    }
-                    const float dx = std::trunc(sx - track[static_cast<size_t>(t)].first);
-                    const float dy = std::trunc(sy - track[static_cast<size_t>(t)].second);
+                    const float* place = &places[(i * kMostFlight + static_cast<size_t>(t)) * 2];
+                    const float dx = std::trunc(sx - place[0]);
+                    if (dx > 32.0f || dx < -32.0f)
+                        continue;
+                    const float dy = std::trunc(sy - place[1]);
                     if (dx * dx + dy * dy <= kHitReach) {
                         hit = birds[i];
                         miss = std::fabs(dx);
@@ -201,6 +213,7 @@ private:
     }
 
     Lumo::CGame& game;
+    int resting = 0;
 };
 
 }  // namespace LumoTest
