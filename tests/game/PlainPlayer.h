@@ -2,9 +2,10 @@
 // A plain player of the stage, through its mouse input only: no developer words, no
 // help from inside the stage beyond what the screen shows. Each time the gun is ready
 // it looks for the birds where the gun's colour makes a run of three (the tutorial
-// hint's search, walked over every chain), keeps those that a shot fired straight from
-// some gun position would meet first, and fires at the best: one that bursts at once
-// before one that waits for a gap to close, the one nearest the door before the rest.
+// hint's search, walked over every chain) or stands in the middle of a run of three
+// already there, keeps those that a shot fired straight from some gun position would
+// meet first, and fires at the best: one that bursts at once before one that waits for
+// a gap to close, the one nearest the door before the rest.
 // It swaps first when the other gun bird has a better target. With no such target it
 // makes a pair of the gun's colour, else fires past every bird to change colours.
 #include <algorithm>
@@ -192,6 +193,13 @@ private:
                  t = Lumo::FindRunTarget(t->prev, colour))
                 if (Hittable(*t))
                     consider(*t, RunThrough(*t, colour) >= 3 ? 3 : 2);
+        // A run of three or more that is already there bursts when a shot of its colour
+        // takes the place of its middle bird (at an end the shot would go to the
+        // neighbour of the other colour).
+        for (const auto& [bird, x] : reach)
+            if (bird && bird->colour == colour && bird->attached && bird->prev && bird->prev->colour == colour &&
+                bird->next && bird->next->attached && bird->next->colour == colour)
+                consider(*bird, 3);
         if (best.rank >= 0)
             return best;
         for (const auto& [bird, x] : reach)
