@@ -348,19 +348,10 @@ int ChooseGunColour()
     return game->PickGunColour(kLeaderColour);
 }
 
-CBird* FindHintTarget()
+CBird* FindRunTarget(CBird* from, int colour)
 {
-    CGame* game = gCurrentGame;
-    if (!game || !gProfiles.current)
-        return nullptr;
-    if (ProfileProgress(*gProfiles.current, kProgressChapter) != 0 ||
-        ProfileProgress(*gProfiles.current, kProgressLevel) != 0)
-        return nullptr;
-    const BirdChain& chain = game->chains[0];
-    if (chain.head == chain.tail)
-        return nullptr;
-    const int a = game->gun.current.colour;
-    for (CBird* b = chain.head; b;) {
+    const int a = colour;
+    for (CBird* b = from; b;) {
         CBird* n = b->prev;
         CBird* m = n ? n->prev : nullptr;
         if (b->colour == a) {
@@ -376,6 +367,20 @@ CBird* FindHintTarget()
         b = n;
     }
     return nullptr;
+}
+
+CBird* FindHintTarget()
+{
+    CGame* game = gCurrentGame;
+    if (!game || !gProfiles.current)
+        return nullptr;
+    if (ProfileProgress(*gProfiles.current, kProgressChapter) != 0 ||
+        ProfileProgress(*gProfiles.current, kProgressLevel) != 0)
+        return nullptr;
+    const BirdChain& chain = game->chains[0];
+    if (chain.head == chain.tail)
+        return nullptr;
+    return FindRunTarget(chain.head, game->gun.current.colour);
 }
 
 void CGame::OnMouseMove(int x, int y)

@@ -83,6 +83,11 @@ private:
 // The colour for a new gun bird: near a path end one of the first colours behind the
 // leader, else a colour on the board, else one the level uses.
 int ChooseGunColour();
+// The first bird, walking from `from` toward the tail, at which a shot of the colour
+// makes a run of three: the odd bird between two of the colour, the bird behind a pair
+// or the one in front of it. Null when the walk ends. Walking on from the found bird's
+// previous one finds the next such bird, so every target of a chain can be listed.
+CBird* FindRunTarget(CBird* from, int colour);
 // The bird the first level's tutorial points at, or null.
 CBird* FindHintTarget();
 

@@ -578,13 +578,17 @@ protected:
             const Lumo::CBird* begin = chain.store.data();
             const Lumo::CBird* end = begin + chain.store.size();
             auto inStore = [&](const Lumo::CBird* b) { return b >= begin && b < end; };
-            std::set<const Lumo::CBird*> inChain;
+            // Per record of the store: 1 in the chain, 2 free.
+            std::vector<uint8_t> seen(chain.store.size(), 0);
+            size_t inChain = 0, free = 0;
             const Lumo::CBird* last = nullptr;
             for (const Lumo::CBird* b = chain.tail; b; b = b->next) {
-                if (!inStore(b) || !inChain.insert(b).second) {
+                if (!inStore(b) || seen[static_cast<size_t>(b - begin)] != 0) {
                     out << "path " << p << ": a chain record is outside the store or seen twice; ";
                     break;
                 }
+                seen[static_cast<size_t>(b - begin)] = 1;
+                ++inChain;
                 if (b->prev != last)
                     out << "path " << p << ": links are not symmetric at distance " << b->distance << "; ";
                 if (b->state != Lumo::kBirdOnPath)
@@ -595,16 +599,20 @@ protected:
             }
             if (last != chain.head)
                 out << "path " << p << ": the walk from the tail does not end at the head; ";
-            std::set<const Lumo::CBird*> free;
             for (const Lumo::CBird* b : chain.freeList) {
-                if (!inStore(b) || !free.insert(b).second)
+                const uint8_t mark = inStore(b) ? seen[static_cast<size_t>(b - begin)] : 0;
+                if (!inStore(b) || mark == 2)
                     out << "path " << p << ": a free-list entry is outside the store or listed twice; ";
-                else if (inChain.count(b))
+                else if (mark == 1)
                     out << "path " << p << ": a record is both in the chain and free; ";
                 else if (b->state != Lumo::kBirdFree)
                     out << "path " << p << ": a free record is in state " << b->state << "; ";
+                else {
+                    seen[static_cast<size_t>(b - begin)] = 2;
+                    ++free;
+                }
             }
-            if (inChain.size() + free.size() != chain.store.size())
+            if (inChain + free != chain.store.size())
                 out << "path " << p << ": some records are neither in the chain nor free; ";
         }
         if (!game.TutorialOn())

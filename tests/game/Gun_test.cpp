@@ -307,6 +307,35 @@ TEST_F(Gun, HintTargetOnTheFirstLevel)
     EXPECT_EQ(Lumo::FindHintTarget(), nullptr);
 }
 
+// Walking on from each target's previous bird lists every bird of a chain where a shot
+// of the colour makes a run of three, from the head back, on any level.
+TEST_F(Gun, RunTargetsListedFromTheHead)
+{
+    UseProfile(1, 0);
+    WriteLevel(2, 1, StageFixtures::StraightLevel());
+    ASSERT_TRUE(StartStage());
+    EmptyPath(0);
+    ASSERT_TRUE(stage->BuildChain(0, 12));
+    const int a = 2, b = 3, c = 4;
+    struct Case {
+        std::vector<int> fromTail;     // eleven birds behind the leader
+        std::vector<size_t> expected;  // indices from the tail, in the order found
+    };
+    const Case cases[] = {
+        {{b, a, a, c, a, b, b, a, b, a, c}, {8, 3, 0}},
+        {{a, a, b, b, a, a, c, a, a, b, a}, {9, 6, 3, 2}},
+        {{a, b, c, a, b, c, a, b, c, a, b}, {}},
+    };
+    for (const Case& k : cases) {
+        PaintChain(0, k.fromTail);
+        const std::vector<CBird*> birds = ChainBirds(0);
+        std::vector<size_t> found;
+        for (CBird* t = Lumo::FindRunTarget(stage->chains[0].head, a); t; t = Lumo::FindRunTarget(t->prev, a))
+            found.push_back(static_cast<size_t>(std::find(birds.begin(), birds.end(), t) - birds.begin()));
+        EXPECT_EQ(found, k.expected);
+    }
+}
+
 TEST_F(Gun, AxesFlyDiagonallyIntoFreeSlots)
 {
     for (int busy : {0, 6}) {

@@ -15,8 +15,8 @@
 #                                    kept as <name>/ instead of run/
 # walk_helpers                       more processes of the walk (pids) that the exit
 #                                    stops with the game
-# said, lines, field, at, click_on, fail, shown, closed, screen, press,
-# press_return_until, bomb_until_scored, music_to_left_end, full_screen_off,
+# said, lines, field, at, click_on, click_named, cheat, fail, shown, closed, screen,
+# press, press_return_until, bomb_until_scored, music_to_left_end, full_screen_off,
 # shoot_drawn, walk_exit_yes: see below.
 
 walk_begin() {
@@ -156,6 +156,26 @@ screen() { said "screen $1 shown" "$2" || fail "screen $1 did not fade in"; }
 # Clicks control $2 of dialog $1 as the last opening of that dialog placed it.
 press() { click_on "dialog $1 control $2 at"; }
 
+# Clicks the middle of the rectangle that follows "$2 X Y size W H" on the last line
+# matching "$1".
+click_named() {
+  local x y w h
+  read -r x y < <(field "$1" "$2")
+  read -r w h < <(grep -- "$1" "$log" | tail -n 1 | sed -n "s/.*$2 [-0-9]* [-0-9]* size \([0-9]*\) \([0-9]*\).*/\1 \2/p")
+  [ -n "$x" ] && [ -n "$w" ] || fail "nothing placed for: $1 / $2"
+  at $((x + w / 2)) $((y + h / 2)); sleep 0.1
+  xdotool click 1
+}
+# Types a word into the stage until it says it took it (keys during a fade are lost).
+cheat() {
+  local m
+  for _ in $(seq 1 5); do
+    m=$(lines)
+    xdotool type --delay 60 "$1"
+    said "stage: cheat word $1\$" "$m" && return 0
+  done
+  fail "the stage did not take the word $1"
+}
 # Presses Return until line $1 follows (a key before the screen takes input is lost).
 press_return_until() {
   local m

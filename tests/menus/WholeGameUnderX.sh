@@ -48,26 +48,6 @@ walk_find_window
 # A picture of the screen once the game has drawn it (the mean brightness well above
 # black) and it differs from the last one.
 shoot() { shoot_drawn "$1" mean 0.1 "no picture of $1"; }
-# Clicks the middle of the rectangle that follows "$2 X Y size W H" on the last line
-# matching "$1".
-click_named() {
-  local x y w h
-  read -r x y < <(field "$1" "$2")
-  read -r w h < <(grep -- "$1" "$log" | tail -n 1 | sed -n "s/.*$2 [-0-9]* [-0-9]* size \([0-9]*\) \([0-9]*\).*/\1 \2/p")
-  [ -n "$x" ] && [ -n "$w" ] || fail "nothing placed for: $1 / $2"
-  at $((x + w / 2)) $((y + h / 2)); sleep 0.1
-  xdotool click 1
-}
-# Types a word into the stage until it says it took it (keys during a fade are lost).
-cheat() {
-  local m
-  for _ in $(seq 1 5); do
-    m=$(lines)
-    xdotool type --delay 60 "$1"
-    said "stage: cheat word $1\$" "$m" && return 0
-  done
-  fail "the stage did not take the word $1"
-}
 # Clicks the ok of screen $1 (its name in the output) and waits for the main menu.
 ok_to_main_menu() {
   local m
