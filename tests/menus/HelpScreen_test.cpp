@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "MenuHarness.h"
+#include "support/Golden.h"
 #include "game/app/GameApp.h"
 #include "game/app/GameBindings.h"
 #include "game/app/StageImages.h"
@@ -466,4 +467,57 @@ TEST_F(HelpScreen, DrawsTheDemosAtTheirPlacesAndNoTitle)
 }
 
 }  // namespace
+// The row demonstration as a new player sees it: the shot of colour 2 rises into the
+// one bird of colour 4 that stands between birds of colour 2, knocks it out and takes
+// its place; then the three birds of colour 2 round it and the shot burst. Two frames
+// of the row's pane, drawn with the set's pictures, compared with their goldens
+// (LUMO_REGENERATE_GOLDEN=1 rewrites them, after they have been looked at).
+TEST_F(HelpScreen, RowDemoPicturesShowTheShotTakingTheOddBirdsPlace)
+{
+    ASSERT_TRUE(Run({{Showing(Lumo::kScreenLoading), [&] {
+                          if (!Lumo::gStageImageRefs.birdW[2] || !Lumo::gStageImageRefs.back)
+                              GTEST_SKIP() << "the set lacks the birds' pictures";
+                          auto page = SeededPage(11);
+                          CHelpMenu& p = *page;
+                          // The pane of the row: x 400 to 774, y 28 to 204.
+                          constexpr int kX = 400, kY = 28, kW = 374, kH = 176;
+                          auto check = [&](const std::string& name) {
+                              Lumo::MemoryImage window;
+                              window.Create(800, 600);
+                              std::fill(window.GetPixels(), window.GetPixels() + 800 * 600, 0xFF000000u);
+                              window.MarkBitsChanged();
+                              Lumo::Graphics g(&window);
+                              p.Draw(&g);
+                              std::vector<uint32_t> pane(static_cast<size_t>(kW * kH));
+                              for (int y = 0; y < kH; ++y)
+                                  for (int x = 0; x < kW; ++x)
+                                      pane[static_cast<size_t>(y * kW + x)] = window.GetPixels()[(kY + y) * 800 + kX + x];
+                              EXPECT_TRUE(MatchesGolden("menus/" + name, pane.data(), kW, kH)) << name;
+                          };
+                          int n = 0;
+                          // The shot has knocked the odd bird out and slides into its place.
+                          while (p.row[0].state != CHelpMenu::kToTarget && n++ < 2000)
+                              p.Update();
+                          ASSERT_EQ(p.row[4].state, CHelpMenu::kFalling);
+                          for (int i = 0; i < 3; ++i)
+                              p.Update();
+                          EXPECT_EQ(p.row[0].colour, 2);
+                          EXPECT_EQ(p.row[4].colour, 4);
+                          for (int i : {3, 5, 6})
+                              EXPECT_EQ(p.row[i].colour, 2) << i;
+                          check("help_row_hit");
+                          // In its place, the shot and the three beside it burst (fading out).
+                          while (p.row[0].state != CHelpMenu::kGone && n++ < 2000)
+                              p.Update();
+                          EXPECT_FLOAT_EQ(p.row[0].x, 608.0f);
+                          for (int i = 0; i < 12; ++i)
+                              p.Update();
+                          for (int i : {0, 3, 5, 6}) {
+                              EXPECT_EQ(p.row[i].state, CHelpMenu::kGone) << i;
+                              EXPECT_GT(p.row[i].alpha, 0) << i;
+                          }
+                          check("help_row_burst");
+                      }}}));
+}
+
 }  // namespace LumoTest

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <ostream>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -32,15 +35,21 @@
 #include "game/core/GameSettings.h"
 #include "game/core/IniFile.h"
 #include "game/core/LevelFile.h"
+#include "graphics/Font.h"
 #include "graphics/Graphics.h"
+#include "graphics/MemoryImage.h"
 #include "ranklet/LibraryConfig.h"
 #include "ranklet/RotXorHash.h"
 #include "resources/ImageLib.h"
 #include "resources/PakInterface.h"
 #include "tools/datasetbuilder/Chapters.h"
 #include "tools/datasetbuilder/ComicCast.h"
+#include "tools/datasetbuilder/FontsTable.h"
+#include "tools/datasetbuilder/HelpPage.h"
+#include "tools/datasetbuilder/NameBoard.h"
 #include "tools/datasetbuilder/SettingsTable.h"
 #include "tools/datasetbuilder/TextsTable.h"
+#include "tools/datasetbuilder/TrophyShelf.h"
 
 namespace fs = std::filesystem;
 
@@ -735,4 +744,449 @@ TEST_F(DataSetTest, StoryCaptionsNameOnlyHelpersTheirPictureShows)
                       {"komics", "1intro_text_2", "FONT_TUTORIAL"},
                       {"komics", "1defeat_text_0", "FONT_TUTORIAL"},
                       {"komics", "2stage5_text_2", "FONT_TUTORIAL"}});
+}
+
+namespace {
+
+// ---- where texts and pictures stand against what they are drawn on ----
+
+// Relative luminance of an sRGB colour (0..255 channels), and the contrast of two.
+double Luminance(double r, double g, double b)
+{
+    auto lin = [](double c) {
+        c /= 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
+}
+double Contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+
+struct Box {
+    int x0 = 800, y0 = 600, x1 = 0, y1 = 0;  // x1, y1 past the last pixel
+    bool Empty() const { return x1 <= x0 || y1 <= y0; }
+    bool Inside(const Lumo::Rect& r) const
+    {
+        return x0 >= r.x && y0 >= r.y && x1 <= r.x + r.width && y1 <= r.y + r.height;
+    }
+    // Whether the two come closer than `gap` pixels.
+    bool Near(const Box& o, int gap) const
+    {
+        return x0 < o.x1 + gap && o.x0 < x1 + gap && y0 < o.y1 + gap && o.y0 < y1 + gap;
+    }
+};
+std::ostream& operator<<(std::ostream& out, const Box& b)
+{
+    return out << "(" << b.x0 << ", " << b.y0 << ") to (" << b.x1 << ", " << b.y1 << ")";
+}
+
+// A picture of a bank section drawn whole (or the first of `looks` side by side) at a
+// window position.
+struct Picture {
+    const char* section;
+    const char* name;
+    int x, y;
+    int looks = 1;
+    bool keepClear = false;  // no text may come within 4 px of what it draws
+};
+
+// A text drawn as the screen draws it: word-wrapped into a box, or one line centred
+// over a width (a dialog's title).
+struct Words {
+    std::string text;
+    const char* font;
+    Lumo::Color colour;
+    Lumo::Rect box;
+    int lineSpacing = -1;
+    int justification = 0;
+    bool titleLine = false;  // one line, centred over box.width, its top at box.y
+};
+
+struct Layout {
+    const char* screen;
+    std::vector<Picture> behind;
+    std::vector<Words> texts;
+    Lumo::Rect paper;  // where every text's drawn pixels must stay
+    std::vector<Box> clearOf = {};  // places no text may come within 2 px of
+    bool together = true;           // all texts show at once (else each is one of several)
+};
+
+// The screen put together from its pictures, opaque, over black.
+class Backdrop {
+public:
+    Backdrop() : pixels(800 * 600, 0xFF000000u) {}
+
+    // Draws the picture; returns the extent of its visible pixels.
+    Box Draw(const Picture& p)
+    {
+        Box drawn;
+        const std::vector<Lumo::ImageDescriptor> entries = ReadSection(p.section);
+        auto entry = std::find_if(entries.begin(), entries.end(),
+                                  [&](const Lumo::ImageDescriptor& e) { return Field(e.name) == p.name; });
+        EXPECT_NE(entry, entries.end()) << p.section << " has no " << p.name;
+        if (entry == entries.end())
+            return drawn;
+        std::unique_ptr<ImageLib::Image> image = DecodeEntryImage(*entry);
+        EXPECT_TRUE(image) << p.name;
+        if (!image)
+            return drawn;
+        const int w = image->GetWidth() / p.looks, h = image->GetHeight();
+        const uint32_t* src = image->GetPixels();
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int wx = p.x + x, wy = p.y + y;
+                const uint32_t s = src[y * image->GetWidth() + x];
+                const uint32_t a = s >> 24;
+                if (wx < 0 || wy < 0 || wx >= 800 || wy >= 600 || a == 0)
+                    continue;
+                uint32_t& d = pixels[static_cast<size_t>(wy * 800 + wx)];
+                uint32_t out = 0xFF000000u;
+                for (int shift : {16, 8, 0}) {
+                    const uint32_t sc = (s >> shift) & 0xFF, dc = (d >> shift) & 0xFF;
+                    out |= ((sc * a + dc * (255 - a) + 127) / 255) << shift;
+                }
+                d = out;
+                if (a > 64) {
+                    drawn.x0 = std::min(drawn.x0, wx);
+                    drawn.y0 = std::min(drawn.y0, wy);
+                    drawn.x1 = std::max(drawn.x1, wx + 1);
+                    drawn.y1 = std::max(drawn.y1, wy + 1);
+                }
+            }
+        return drawn;
+    }
+    uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y * 800 + x)]; }
+
+private:
+    std::vector<uint32_t> pixels;
+};
+
+// The fill of a font drawn in a colour: the face's top and bottom colours (a plain face
+// is white), each tinted by the colour.
+std::vector<std::array<double, 3>> FillColours(const char* font, const Lumo::Color& colour)
+{
+    for (const Builder::FontsTable::FontStyle& style : Builder::FontsTable::kFonts)
+        if (std::string(style.id) == font) {
+            std::vector<std::array<double, 3>> fills;
+            const bool plain = style.look == Builder::FontsTable::Look::Ink;
+            for (const Builder::FontsTable::Colour& c : {style.top, style.bottom}) {
+                const Builder::FontsTable::Colour face = plain ? Builder::FontsTable::Colour{255, 255, 255} : c;
+                fills.push_back({face.r * colour.red / 255.0, face.g * colour.green / 255.0,
+                                 face.b * colour.blue / 255.0});
+            }
+            return fills;
+        }
+    ADD_FAILURE() << "no font " << font;
+    return {};
+}
+
+constexpr int kTextAir = 12;
+constexpr int kTitleAir = 20;
+
+// Draws each text of the layout with the game's font on a layer of its own, and holds
+// its drawn pixels to the paper, away from the pictures to keep clear, and its fill to
+// a contrast of 3:1 with the mean of what lies under those pixels.
+void ExpectLaidOut(Lumo::ResourceManager& manager, const Layout& layout)
+{
+    SCOPED_TRACE(layout.screen);
+    Backdrop back;
+    std::vector<Box> clear;
+    for (const Picture& p : layout.behind) {
+        const Box drawn = back.Draw(p);
+        if (p.keepClear)
+            clear.push_back(drawn);
+    }
+    std::vector<std::pair<Box, int>> shown;
+    for (const Words& words : layout.texts) {
+        SCOPED_TRACE(words.text);
+        Lumo::Font* font = manager.RequireFont(words.font);
+        ASSERT_NE(font, nullptr) << words.font;
+        Lumo::MemoryImage layer(nullptr);
+        layer.Create(800, 600);
+        std::fill(layer.GetPixels(), layer.GetPixels() + 800 * 600, 0u);
+        {
+            Lumo::Graphics g(&layer);
+            g.SetFont(font);
+            g.SetColor(words.colour);
+            if (words.titleLine)
+                g.DrawString(words.text, words.box.x + (words.box.width - font->StringWidth(words.text)) / 2,
+                             words.box.y + font->Ascent());
+            else
+                g.WriteWrappedText(words.text, words.box, words.lineSpacing, words.justification);
+        }
+        Box drawn;
+        double under = 0.0;
+        int count = 0;
+        const uint32_t* px = layer.GetPixels();
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x)
+                if ((px[y * 800 + x] >> 24) > 64) {
+                    drawn.x0 = std::min(drawn.x0, x);
+                    drawn.y0 = std::min(drawn.y0, y);
+                    drawn.x1 = std::max(drawn.x1, x + 1);
+                    drawn.y1 = std::max(drawn.y1, y + 1);
+                    const uint32_t b = back.At(x, y);
+                    under += Luminance((b >> 16) & 0xFF, (b >> 8) & 0xFF, b & 0xFF);
+                    ++count;
+                }
+        ASSERT_FALSE(drawn.Empty()) << "nothing drawn";
+        const Lumo::Rect& paper = layout.paper;
+        EXPECT_TRUE(drawn.Inside(paper)) << "drawn " << drawn << " outside the paper (" << paper.x << ", "
+                                         << paper.y << ") to (" << paper.x + paper.width << ", "
+                                         << paper.y + paper.height << ")";
+        for (const Box& c : clear)
+            EXPECT_FALSE(drawn.Near(c, 4)) << "drawn " << drawn << " touches a picture at " << c;
+        for (const Box& c : layout.clearOf)
+            EXPECT_FALSE(drawn.Near(c, 2)) << "drawn " << drawn << " runs into " << c;
+        // Texts shown together keep air between them; a title keeps a line's air above
+        // everything under it, across the whole sheet.
+        if (layout.together) {
+            Box band = drawn;
+            if (words.titleLine) {
+                band.x0 = paper.x;
+                band.x1 = paper.x + paper.width;
+            }
+            const int air = words.titleLine ? kTitleAir : kTextAir;
+            for (const auto& [other, otherAir] : shown)
+                EXPECT_FALSE(band.Near(other, std::max(air, otherAir)))
+                    << "drawn " << drawn << " crowds the text at " << other;
+            shown.push_back({band, air});
+        }
+        under /= count;
+        for (const auto& fill : FillColours(words.font, words.colour))
+            EXPECT_GE(Contrast(Luminance(fill[0], fill[1], fill[2]), under), 3.0)
+                << "fill (" << fill[0] << ", " << fill[1] << ", " << fill[2] << ") over luminance " << under;
+    }
+}
+
+// An entry's rectangle, moved by an offset (the sections of the big dialogs hold
+// places relative to the dialog).
+Lumo::Rect EntryRect(const char* section, const char* name, int dx = 0, int dy = 0)
+{
+    for (const Lumo::ImageDescriptor& e : ReadSection(section))
+        if (Field(e.name) == name)
+            return Lumo::Rect(e.x + dx, e.y + dy, e.width, e.height);
+    ADD_FAILURE() << section << " has no " << name;
+    return Lumo::Rect();
+}
+
+}  // namespace
+
+// Every text of the screens a new player meets stays on the paper, board or plate it is
+// drawn on, clear of the pictures beside it, and reads against it; the trophies stand
+// each in a compartment of the shelf, their outlines visible on its wood; the help
+// page's demonstrations play inside their panels, each text beside its own.
+TEST_F(DataSetTest, TextsFitTheirBoxes)
+{
+    Lumo::ResourceManager manager(nullptr, std::make_unique<HeadlessServices>(nullptr));
+    ASSERT_TRUE(manager.ReadManifest("data/data.xml")) << manager.ErrorMessage();
+    ASSERT_TRUE(manager.LoadWholeGroup("Loading")) << manager.ErrorMessage();
+    const std::map<std::string, std::string> texts = Texts();
+    const Lumo::Color black(0, 0, 0), white(255, 255, 255);
+
+    // The big dialogs stand at (101, 33), 597 x 534, their sheet 22 px inside the wood;
+    // the title's line has its top 80 px down, less the font's ascent padding.
+    const int dx = 101, dy = 33;
+    const Lumo::Rect bigSheet(dx + 22, dy + 22, 597 - 44, 534 - 44);
+    Lumo::Font* titleFont = manager.RequireFont("FONT_GENERAL_BLACK");
+    ASSERT_NE(titleFont, nullptr);
+    auto title = [&](const char* id) {
+        return Words{texts.at(id), "FONT_GENERAL_BLACK", black, Lumo::Rect(dx, dy + 80 - titleFont->AscentPadding(), 597, 0),
+                     -1, 0, true};
+    };
+    std::vector<Layout> layouts;
+    {
+        Layout credits{"credits", {{"game", "back_menu", dx, dy}}, {title("credits")}, bigSheet};
+        for (const char* logo : {"mirv_logo", "talus_logo", "horn"}) {
+            const Lumo::Rect r = EntryRect("credits", logo, dx, dy);
+            credits.behind.push_back({"game", logo, r.x, r.y, 1, true});
+        }
+        Lumo::Font* small = manager.RequireFont("FONT_STAT_TEXT");
+        ASSERT_NE(small, nullptr);
+        for (const char* block : {"devel_by", "music_by", "devel_on", "sound_by", "copyright"}) {
+            const bool first = std::string(block) == "devel_by";
+            credits.texts.push_back({texts.at(block), first ? "FONT_GENERAL_BLACK" : "FONT_STAT_TEXT", black,
+                                     EntryRect("credits", block, dx, dy), first ? 0 : small->LineSpacing(), 0});
+        }
+        layouts.push_back(credits);
+    }
+    {
+        // The options' labels are single lines with their top at the entry's y.
+        Layout options{"options", {{"game", "back_menu", dx, dy}}, {title("options")}, bigSheet};
+        for (const char* label : {"music", "sound", "disp_mode", "custom_cursor"}) {
+            Lumo::Rect r = EntryRect("options", label, dx, dy);
+            r.width = 597;
+            options.texts.push_back({texts.at(label), "FONT_GENERAL_BLACK", black, r, 0, -1});
+        }
+        layouts.push_back(options);
+        // The player dialog's "new captain" is a label-only button on the sheet.
+        Layout player{"player", {{"game", "back_menu", dx, dy}}, {title("player_sel")}, bigSheet};
+        const Lumo::Rect sel = EntryRect("player", "back_sel", dx, dy);
+        player.behind.push_back({"player", "back_sel", sel.x, sel.y});
+        player.texts.push_back({texts.at("create_pl"), "FONT_GENERAL", Lumo::Color(255, 255, 255, 215),
+                                EntryRect("player", "create_pl"), 0, 0});
+        layouts.push_back(player);
+    }
+    {
+        // The new-bonus dialog draws the small frame whole in the middle of the window,
+        // the description in a column beside the picture and the prompt below.
+        const int fx = (800 - 431) / 2, fy = (600 - 249) / 2;
+        Layout bonus{"new bonus", {{"game", "dlg", fx, fy}}, {}, Lumo::Rect(fx + 16, fy + 16, 431 - 32, 249 - 32), {}, false};
+        Lumo::Font* description = manager.RequireFont("FONT_STAT_WHITE");
+        ASSERT_NE(description, nullptr);
+        for (const auto& [id, words] : texts)
+            if (id.find("_lev_") != std::string::npos)
+                bonus.texts.push_back({words, "FONT_STAT_WHITE", white, Lumo::Rect(321, 233, 230, 300),
+                                       description->Height() + 3, -1});
+        bonus.texts.push_back({texts.at("clikmouse"), "FONT_GENERAL", white, Lumo::Rect(0, 350, 800, 200), 0, 0});
+        layouts.push_back(bonus);
+    }
+    {
+        // The main menu's greeting with a long name of ten letters (the most a player can
+        // type), centred over the "welcome" entry's width ending at its x, one
+        // player-button height above it: it stands on the driftwood board beside the
+        // anchor, clear of the anchor's iron.
+        namespace ML = Builder::MenuLayout;
+        const Lumo::Rect welcome = EntryRect("main", "welcome");
+        const Lumo::Rect player = EntryRect("main", "is_not_you");
+        const Lumo::Rect anchor = EntryRect("game", "anchor");
+        Layout main{"main menu",
+                    {{"game", "back", 0, 0}, {"game", "anchor", anchor.x, anchor.y},
+                     {"main", "is_not_you", player.x, player.y, 3}},
+                    {{texts.at("welcome") + ", Maximilian", "FONT_GENERAL", white,
+                      Lumo::Rect(welcome.x - welcome.width, welcome.y - player.height, 500, 0), 0, 0}},
+                    Lumo::Rect(ML::kNameBoardX, ML::kNameBoardY, ML::kNameBoardW, ML::kNameBoardH),
+                    {Box{anchor.x, anchor.y, ML::kNameBoardX - 10, anchor.y + 96}}};
+        layouts.push_back(main);
+    }
+    {
+        // The help page: its texts in black on the page, the check box's label in white
+        // on its band; the page's rope border runs 14 px inside the window.
+        namespace HP = Builder::HelpPage;
+        auto pane = [](const HP::Pane& p) { return Box{p.x, p.y, p.x + p.w, p.y + p.h}; };
+        Layout help{"help",
+                    {{"game", "back", 0, 0}, {"game_sec", "tutorial", 0, 0}},
+                    {},
+                    Lumo::Rect(14, 14, 772, 572),
+                    {pane(HP::kRowPane), pane(HP::kGunPane), pane(HP::kCatchPane)}};
+        for (const char* id : {"help_string_1", "help_string_2", "help_string_3", "help_string_4"})
+            help.texts.push_back({texts.at(id), "FONT_TUTORIAL", black, EntryRect("help", id), -1, 0});
+        help.texts.push_back({texts.at("dont_show"), "FONT_GENERAL", white, EntryRect("help", "dont_show"), -1, 0});
+        layouts.push_back(help);
+    }
+    {
+        const Lumo::Rect name = EntryRect("trophy", "name_trophy"), about = EntryRect("trophy", "opis_trophy");
+        Layout trophies{"trophies", {{"trophy", "back_trophy", 0, 0}}, {}, Lumo::Rect(0, 470, 800, 130), {}, false};
+        for (int n = 0; n < 13; ++n) {
+            const std::string id = "troph_" + std::to_string(n);
+            trophies.texts.push_back({texts.at(id), "FONT_STAGE_NAME", white, name, 0, 0});
+            trophies.texts.push_back({texts.at(id + "_op"), "FONT_STAT_WHITE", white, about, 0, 0});
+        }
+        layouts.push_back(trophies);
+    }
+    for (const Layout& layout : layouts)
+        ExpectLaidOut(manager, layout);
+    manager.FreeGroup("");
+
+    // Each trophy's place lies inside one compartment of the shelves, and the outline of
+    // a trophy not won yet stands out from the wood round it.
+    namespace TS = Builder::TrophyShelf;
+    for (int n = 0; n < 13; ++n) {
+        const std::string stem = "troph_" + std::to_string(n);
+        SCOPED_TRACE(stem);
+        Lumo::Rect place = EntryRect("game", (stem + "_sm").c_str());
+        place.width /= 2;
+        bool inside = false;
+        for (int shelf = 0; shelf < 3; ++shelf)
+            for (int c = 0; c < TS::kCompartments[shelf]; ++c) {
+                const TS::Compartment k = TS::Get(shelf, c);
+                inside = inside || (place.x >= k.x && place.y >= k.y && place.x + place.width <= k.x + k.w &&
+                                    place.y + place.height <= k.y + k.h);
+            }
+        EXPECT_TRUE(inside) << "place " << place.x << ", " << place.y << " size " << place.width << " x "
+                            << place.height << " stands across a divider";
+        // The outline is drawn 5 px above the place.
+        Backdrop shelf;
+        shelf.Draw({"trophy", "back_trophy", 0, 0});
+        Backdrop wood = shelf;
+        shelf.Draw({"game", (stem + "_sm_em").c_str(), place.x, place.y - 5});
+        double on = 0, off = 0;
+        int onCount = 0, offCount = 0;
+        for (int y = place.y - 5; y < place.y - 5 + place.height; ++y)
+            for (int x = place.x; x < place.x + place.width; ++x) {
+                const uint32_t a = shelf.At(x, y), b = wood.At(x, y);
+                const double la = Luminance((a >> 16) & 0xFF, (a >> 8) & 0xFF, a & 0xFF);
+                if (a != b) {
+                    on += la;
+                    ++onCount;
+                } else {
+                    off += la;
+                    ++offCount;
+                }
+            }
+        ASSERT_GT(onCount, 0);
+        ASSERT_GT(offCount, 0);
+        EXPECT_GE(Contrast(on / onCount, off / offCount), 2.0) << "outline against the wood";
+    }
+
+    // The help page's demonstrations: where each moves its pictures' middles (the row of
+    // birds, its shot rising from 100 below the fourth and the bird it knocks out
+    // falling; the driving gun and the bird on it; the catching gun and the falling
+    // prize), grown by the reach of its picture, lies inside its pane; each text stands next to
+    // its own pane, nearer to it than to any other.
+    namespace HP = Builder::HelpPage;
+    // How far a picture's visible pixels (alpha above a quarter, in its first cel)
+    // reach from its middle, across and down.
+    auto cel = [](const char* section, const char* name) {
+        std::pair<int, int> reach{0, 0};
+        for (const Lumo::ImageDescriptor& e : ReadSection(section))
+            if (Field(e.name) == name) {
+                std::unique_ptr<ImageLib::Image> image = DecodeEntryImage(e);
+                if (!image)
+                    break;
+                const int w = image->GetWidth(), h = image->GetHeight() / (e.rows > 0 ? e.rows : 1);
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        if ((image->GetPixels()[y * w + x] >> 24) > 64) {
+                            reach.first = std::max(reach.first, std::abs(2 * x + 1 - w) / 2 + 1);
+                            reach.second = std::max(reach.second, std::abs(2 * y + 1 - h) / 2 + 1);
+                        }
+            }
+        EXPECT_GT(reach.first, 0) << name;
+        return reach;
+    };
+    const auto bird = cel("game", "bird2_w");
+    const auto gun = cel("game", "gun_basis2");
+    const auto prize = cel("game", "bird_bonus3");
+    struct Demo {
+        const char* what;
+        HP::Pane pane;
+        Box middles;
+        std::pair<int, int> picture;
+        const char* text;
+    };
+    const Demo demos[] = {
+        {"row of birds", HP::kRowPane, {440, 70, 735, 171}, bird, "help_string_1"},
+        {"driving gun", HP::kGunPane, {110, 128, 271, 151}, gun, "help_string_2"},
+        {"catching gun", HP::kCatchPane, {460, 290, 760, 441}, {std::max(gun.first, prize.first), std::max(gun.second, prize.second)}, "help_string_3"},
+    };
+    auto gap = [](const Lumo::Rect& a, const HP::Pane& b) {
+        const int gx = std::max({0, b.x - (a.x + a.width), a.x - (b.x + b.w)});
+        const int gy = std::max({0, b.y - (a.y + a.height), a.y - (b.y + b.h)});
+        return std::hypot(gx, gy);
+    };
+    for (const Demo& d : demos) {
+        SCOPED_TRACE(d.what);
+        const Box drawn{d.middles.x0 - d.picture.first, d.middles.y0 - d.picture.second,
+                        d.middles.x1 + d.picture.first, d.middles.y1 + d.picture.second};
+        EXPECT_TRUE(drawn.Inside(Lumo::Rect(d.pane.x, d.pane.y, d.pane.w, d.pane.h)))
+            << "drawn " << drawn << " outside its pane (" << d.pane.x << ", " << d.pane.y << ") to ("
+            << d.pane.x + d.pane.w << ", " << d.pane.y + d.pane.h << ")";
+        const Lumo::Rect box = EntryRect("help", d.text);
+        for (const Demo& other : demos) {
+            if (&other != &d) {
+                EXPECT_LT(gap(box, d.pane), gap(box, other.pane)) << d.text << " is nearer to the " << other.what;
+            }
+        }
+        EXPECT_LE(gap(box, d.pane), 24.0) << d.text << " stands away from its pane";
+    }
 }

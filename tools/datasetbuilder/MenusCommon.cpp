@@ -268,8 +268,14 @@ void MakePier(DataSet& set)
 
 void MakeAnchor(DataSet& set)
 {
-    Canvas c(64, 96);
+    // The board lies on the sand right of the anchor; the anchor is drawn at the left.
+    const int bx = L::kNameBoardX - L::kAnchorX, by = L::kNameBoardY - L::kAnchorY;
+    Canvas c(bx + L::kNameBoardW + 4, 96);
     cairo_t* cr = c.cr();
+    PaintShadow(cr, bx + L::kNameBoardW / 2.0 + 3, by + L::kNameBoardH, L::kNameBoardW / 2.0, 5, 0.35);
+    PaintWoodBoard(cr, bx, by, L::kNameBoardW, L::kNameBoardH, 8, FromHex(0x6E3F1C), 136);
+    PaintNail(cr, bx + 8, by + L::kNameBoardH / 2.0, 2.5);
+    PaintNail(cr, bx + L::kNameBoardW - 8, by + L::kNameBoardH / 2.0, 2.5);
     PaintShadow(cr, 34, 90, 28, 5, 0.3);
     const Ramp iron = MakeRamp(FromHex(0x5C6670));
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
@@ -310,7 +316,7 @@ void MakeAnchor(DataSet& set)
         cairo_close_path(cr);
         PaintBody(cr, iron, x, 50, 8, 1.5);
     }
-    c.Save(set, kSection, kFolder, {"anchor", 215, 478});
+    c.Save(set, kSection, kFolder, {"anchor", L::kAnchorX, L::kAnchorY});
 }
 
 void MakePost(DataSet& set)
@@ -676,10 +682,17 @@ void MakeButtons(DataSet& set)
 
 // A wooden frame round a parchment sheet, lashed with rope; drawn whole at the size
 // the dialog has; its middle is plain sheet, so it can be sliced in thirds and grow.
-void PaintFramedSheet(cairo_t* cr, double w, double h, double border, uint32_t seed)
+// A dusk of `tan` over the sheet makes it a leather tone on which both black text and
+// white outlined text read (the small frame carries both).
+void PaintFramedSheet(cairo_t* cr, double w, double h, double border, uint32_t seed, double tan = 0)
 {
     PaintWoodBoard(cr, 0, 0, w, h, 12, FromHex(0x8E5426), seed);
     PaintParchment(cr, border, border, w - 2 * border, h - 2 * border, 10, seed + 1);
+    if (tan > 0) {
+        RoundedRect(cr, border, border, w - 2 * border, h - 2 * border, 10);
+        cairo_set_source_rgba(cr, 0.36, 0.22, 0.1, tan);
+        cairo_fill(cr);
+    }
     PaintRopeFrame(cr, border - 3, border - 3, w - 2 * border + 6, h - 2 * border + 6, 12, 3.2);
     const double n = border / 2 + 2;
     PaintNail(cr, n, n, 4);
@@ -692,7 +705,7 @@ void MakeDialogFrames(DataSet& set)
 {
     {
         Canvas c(L::kSmallW, L::kSmallH);
-        PaintFramedSheet(c.cr(), L::kSmallW, L::kSmallH, 16, 401);
+        PaintFramedSheet(c.cr(), L::kSmallW, L::kSmallH, 16, 401, 0.72);
         c.Save(set, kSection, kFolder, {"dlg"});
     }
     {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "tools/datasetbuilder/DataSet.h"
+#include "tools/datasetbuilder/NameBoard.h"
 
 namespace Builder::MenuLayout {
 

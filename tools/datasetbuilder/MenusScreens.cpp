@@ -117,7 +117,10 @@ void BuildMain(DataSet& set)
     const int ax = L::kArrow.w, ah = L::kArrow.h;
     SaveLooks(set, section, "menus/main", {"is_not_you", 315, 570, 3 * L::kIsNotYou.w, L::kIsNotYou.h}, L::kIsNotYou.w,
               L::kIsNotYou.h, {Look::Normal, Look::Hover, Look::Pressed}, [](cairo_t* cr, double w, double h, Look) {
+                  // The button draws no label of its own: the plank carries its words.
                   PaintWoodBoard(cr, 1, 1, w - 2, h - 3, 9, FromHex(0x7E4A22), 131);
+                  PaintTitleText(cr, "Change captain", w / 2, h / 2 + 4.5, 14, FromHex(0xFFFFFF), FromHex(0xFFE7A8),
+                                 FromHex(0x3A1E08));
               });
     AddPlaces(set, section,
               {
@@ -316,18 +319,19 @@ void BuildOptions(DataSet& set)
         c.Save(set, section, folder, {"center"});
     }
     // The full-screen box carries the check box picture; the custom-cursor box sits
-    // below it.
-    SaveCheckBox(set, section, folder, 560, 266);
+    // below it. The rows start a line's height under the dialog's title.
+    constexpr int kRows = 154;
+    SaveCheckBox(set, section, folder, 560, kRows + 128);
     AddPlaces(set, section,
               {
-                  {"music_sl", 360, 138, 260, 34},
-                  {"sound_sl", 360, 198, 260, 34},
-                  {"custom_chk", 560, 326, L::kCheckBox.w, L::kCheckBox.h},
+                  {"music_sl", 360, kRows, 260, 34},
+                  {"sound_sl", 360, kRows + 60, 260, 34},
+                  {"custom_chk", 560, kRows + 188, L::kCheckBox.w, L::kCheckBox.h},
                   // Labels, relative to the dialog.
-                  {"music", Rx(171), Ry(143), 180, 28},
-                  {"sound", Rx(171), Ry(203), 180, 28},
-                  {"disp_mode", Rx(171), Ry(271), 360, 28},
-                  {"custom_cursor", Rx(171), Ry(331), 360, 28},
+                  {"music", Rx(171), Ry(kRows + 5), 180, 28},
+                  {"sound", Rx(171), Ry(kRows + 65), 180, 28},
+                  {"disp_mode", Rx(171), Ry(kRows + 133), 360, 28},
+                  {"custom_cursor", Rx(171), Ry(kRows + 193), 360, 28},
                   // Options dialog buttons.
                   {"credits", 170, 470, kSmallW, kSmallH},
                   {"ok", 458, 470, kSmallW, kSmallH},
@@ -340,16 +344,24 @@ void BuildOptions(DataSet& set)
 }
 
 constexpr int kListX = 176, kListY = 150, kListW = 400, kListH = 282, kRowH = 30;
+// "New captain" below the list's sheet.
+constexpr int kCreateGap = 4, kCreateH = 30;
 
 void BuildPlayer(DataSet& set)
 {
     const char* section = "player";
     const char* folder = "menus/player";
     {
-        // A sunken sheet behind the list and its scroll bar, relative to the dialog.
+        // A sunken sheet behind the list and its scroll bar, relative to the dialog, and
+        // under it the wooden plank that "New captain" stands on, so the label reads
+        // as the button it is.
         const int w = kListW + 36 + 20, h = kListH + 20;
-        Canvas c(w, h);
+        Canvas c(w, h + kCreateGap + kCreateH + 4);
         cairo_t* cr = c.cr();
+        PaintShadow(cr, w / 2.0 + 1, h + kCreateGap + kCreateH, w / 2.0 - 6, 4, 0.3);
+        PaintWoodBoard(cr, 1, h + kCreateGap - 2, w - 2, kCreateH + 4, 10, Palette::kWood, 152);
+        PaintNail(cr, 10, h + kCreateGap + kCreateH / 2.0, 3);
+        PaintNail(cr, w - 10, h + kCreateGap + kCreateH / 2.0, 3);
         RoundedRect(cr, 1, 1, w - 2, h - 2, 10);
         SetSource(cr, FromHex(0xFFF8E6));
         cairo_fill_preserve(cr);
@@ -410,7 +422,7 @@ void BuildPlayer(DataSet& set)
     AddPlaces(set, section,
               {
                   {"pl_list", kListX, kListY, kListW, kListH},
-                  {"create_pl", kListX - 10, kListY + kListH + 14, kListW + 56, 30},
+                  {"create_pl", kListX - 10, kListY + kListH + 10 + kCreateGap, kListW + 56, kCreateH},
                   {"delete", 166, 488, kSmallW, kSmallH},
                   {"done", 452, 488, kSmallW, kSmallH},
               });
@@ -421,14 +433,16 @@ void BuildCredits(DataSet& set)
     AddPlaces(set, "credits",
               {
                   // Logos, relative to the dialog.
-                  {"mirv_logo", 38, 92, 150, 100},
-                  {"talus_logo", 223, 92, 150, 100},
-                  {"horn", 408, 92, 150, 100},
-                  {"devel_by", 131, 240, 537, 30},
-                  {"music_by", 131, 276, 537, 44},
-                  {"devel_on", 131, 322, 537, 44},
-                  {"sound_by", 131, 368, 537, 44},
-                  {"copyright", 131, 416, 537, 56},
+                  // The title's line ends about 96 px down; the logos stand clear of it.
+                  {"mirv_logo", 38, 108, 150, 100},
+                  {"talus_logo", 223, 108, 150, 100},
+                  {"horn", 408, 108, 150, 100},
+                  // The text blocks, centred on the dialog's sheet.
+                  {"devel_by", 30, 240, 537, 30},
+                  {"music_by", 30, 276, 537, 44},
+                  {"devel_on", 30, 322, 537, 44},
+                  {"sound_by", 30, 368, 537, 44},
+                  {"copyright", 30, 416, 537, 56},
                   {"ok", (kScreenWidth - kSmallW) / 2, 482, kSmallW, kSmallH},
               });
 }
@@ -436,15 +450,16 @@ void BuildCredits(DataSet& set)
 void BuildHelp(DataSet& set)
 {
     // The demos: a row of birds top right (y 70), a driving gun top left (y 150), a
-    // catching gun bottom right (x 460-760, y 290-440). The texts sit beside them.
+    // catching gun bottom right (x 460-760, y 290-440). Each text sits right under or
+    // beside its demonstration's pane; the last one below the others.
     SaveCheckBox(set, "help", "menus/help", 40, 545);
     AddPlaces(set, "help",
               {
                   {"titul", 20, 6, 760, 30},
-                  {"help_string_1", 430, 196, 350, 80},
-                  {"help_string_2", 20, 206, 390, 80},
-                  {"help_string_3", 20, 320, 410, 90},
-                  {"help_string_4", 20, 424, 410, 80},
+                  {"help_string_1", 402, 206, 382, 42},
+                  {"help_string_2", 30, 202, 360, 62},
+                  {"help_string_3", 30, 340, 390, 62},
+                  {"help_string_4", 30, 440, 390, 62},
                   {"dont_show", 84, 548, 330, 30},
                   {"ok", kScreenWidth - 20 - kSmallW, 545, kSmallW, kSmallH},
               });

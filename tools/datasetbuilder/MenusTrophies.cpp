@@ -8,6 +8,7 @@
 #include "tools/datasetbuilder/Menus.h"
 #include "tools/datasetbuilder/MenusLayout.h"
 #include "tools/datasetbuilder/MenusPaint.h"
+#include "tools/datasetbuilder/TrophyShelf.h"
 
 namespace Builder {
 
@@ -33,18 +34,14 @@ const Trophy kTrophies[13] = {
 constexpr int kBig = 200;
 constexpr int kSmall = 90;
 
-// Places of the small trophies: five on the top shelf, four on each below.
+// Places of the small trophies: five on the top shelf, four on each below, each in the
+// middle of its compartment, standing on the shelf.
 void SmallPlace(int n, int& x, int& y)
 {
-    static const int kRowY[3] = {62, 192, 322};
-    if (n < 5) {
-        x = 400 - 2 * 124 - kSmall / 2 + n * 124;
-        y = kRowY[0];
-    } else {
-        const int row = (n - 5) / 4 + 1, col = (n - 5) % 4;
-        x = 400 - 186 - kSmall / 2 + col * 124;
-        y = kRowY[row];
-    }
+    const int shelf = n < 5 ? 0 : (n - 5) / 4 + 1, slot = n < 5 ? n : (n - 5) % 4;
+    const TrophyShelf::Compartment c = TrophyShelf::Get(shelf, slot);
+    x = c.x + (c.w - kSmall) / 2;
+    y = TrophyShelf::kShelfTop[shelf] - kSmall;
 }
 
 void Plinth(cairo_t* cr)
@@ -322,15 +319,16 @@ void MakeTrophies(DataSet& set)
             c.Save(set, "game", "menus/trophies", {stem + "_sm", x, y});
         }
         {
-            // The trophy's silhouette, pressed faintly into the shelf's back wall.
+            // The trophy's silhouette, a pale chalk outline on the shelf's dark back
+            // wall with a shadow under it, so a trophy still to win shows its shape.
             Canvas shape(kSmall, kSmall);
             DrawScaled(shape.cr(), t, 2, 2, kSmall - 4);
             cairo_surface_flush(shape.surface());
             Canvas c(kSmall, kSmall);
             cairo_t* cr = c.cr();
-            cairo_set_source_rgba(cr, 0.12, 0.06, 0.02, 0.45);
-            cairo_mask_surface(cr, shape.surface(), 0, 1);
-            cairo_set_source_rgba(cr, 1, 0.9, 0.7, 0.12);
+            cairo_set_source_rgba(cr, 0.08, 0.04, 0.01, 0.5);
+            cairo_mask_surface(cr, shape.surface(), 1, 2);
+            cairo_set_source_rgba(cr, 1, 0.93, 0.78, 0.6);
             cairo_mask_surface(cr, shape.surface(), 0, 0);
             c.Save(set, "game", "menus/trophies", {stem + "_sm_em", x, y - 5});
         }
@@ -347,7 +345,16 @@ void MakeTrophyScreen(DataSet& set)
     cairo_fill(cr);
     for (int i = 0; i < 8; ++i)
         PaintWoodBoard(cr, 40 + i * 90, 20, 90, 440, 2, FromHex(0x6B3E1E), 700 + i);
-    static const int kShelf[3] = {62 + kSmall, 192 + kSmall, 322 + kSmall};
+    const int* kShelf = TrophyShelf::kShelfTop;
+    // The upright boards between the compartments, each from the shelf above down to
+    // its own shelf.
+    for (int s = 0; s < 3; ++s)
+        for (int n = 1; n < TrophyShelf::kCompartments[s]; ++n) {
+            const TrophyShelf::Compartment c = TrophyShelf::Get(s, n);
+            const int x = c.x - TrophyShelf::kDivider;
+            PaintShadow(cr, x + TrophyShelf::kDivider + 4, c.y + c.h / 2, 4, c.h / 2, 0.35);
+            PaintWoodBoard(cr, x, c.y - 6, TrophyShelf::kDivider, c.h + 6, 2, FromHex(0x9A5E2A), 740 + s * 8 + n);
+        }
     for (int s = 0; s < 3; ++s) {
         PaintShadow(cr, 400, kShelf[s] + 14, 360, 10, 0.45);
         PaintWoodBoard(cr, 32, kShelf[s] - 6, 736, 18, 4, FromHex(0xA8692F), 720 + s);

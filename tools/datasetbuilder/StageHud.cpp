@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tools/datasetbuilder/EffectsParts.h"
 #include "tools/datasetbuilder/EffectsPaint.h"
+#include "tools/datasetbuilder/EffectsParts.h"
+#include "tools/datasetbuilder/HelpPage.h"
 
 namespace Builder {
 
@@ -502,8 +503,7 @@ void PaintTutorial(Canvas& c)
     }
     cairo_restore(cr);
     // Panes for the demonstrations.
-    const Box panes[3] = {{404, 30, 358, 84}, {38, 30, 330, 166}, {430, 284, 332, 200}};
-    for (const Box& p : panes) {
+    for (const HelpPage::Pane& p : {HelpPage::kRowPane, HelpPage::kGunPane, HelpPage::kCatchPane}) {
         RoundedRect(cr, p.x, p.y, p.w, p.h, 14);
         cairo_pattern_t* sea = cairo_pattern_create_linear(0, p.y, 0, p.y + p.h);
         cairo_pattern_add_color_stop_rgba(sea, 0, 0.62, 0.86, 0.92, 0.55);

@@ -33,7 +33,7 @@ inline constexpr FixedText kScreenTexts[] = {
     {"loading", "Welcome to Parrot Bay!"},
     {"click_here", "Click to set sail!"},
     // Main menu: the greeting ("<welcome>, <name>"), its buttons and its dialogs.
-    {"welcome", "Welcome aboard"},
+    {"welcome", "Ahoy"},
     {"trofi", "Trophies"},
     {"highscore", "High scores"},
     {"options", "Options"},
@@ -131,7 +131,7 @@ inline constexpr FixedText kScreenTexts[] = {
     {"sound_by", "Sound effects shaped from waves and noise"},
     {"copyright", "Thank you for playing! Lumo Games"},
     // Help screen: one line beside each little demonstration.
-    {"help_string_1", "Hit the odd bird between two of your colour: yours takes its place and knocks it out. Three of a colour fly home!"},
+    {"help_string_1", "Aim between two of yours: your bird takes its place and knocks it out. Three burst!"},
     {"help_string_2", "Move the mouse to roll your cannon. Left click shoots, right click swaps your two birds."},
     {"help_string_3", "Catch falling treasures and bonuses with your cannon."},
     {"help_string_4", "Clear every line before its leader reaches the fort gate!"},
