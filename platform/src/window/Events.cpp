@@ -1,6 +1,7 @@
 // Translation of the host's events into window messages.
 #include "window/WindowState.h"
 #include "platform/controls.h"
+#include "platform/debug.h"
 
 #include "ddraw/SurfaceData.h"
 #include "platform/input.h"
@@ -10,6 +11,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <string>
 #include <vector>
 
 namespace LumoPlatform {
@@ -197,6 +199,10 @@ static void TranslateWindowEvent(const SDL_WindowEvent& e)
         std::lock_guard<std::recursive_mutex> lock(w.lock);
         w.active = hwnd;
         Post(hwnd, WM_ACTIVATEAPP, 1, 0, false);
+        // Keys go to the window that holds the keyboard, whatever window they were sent
+        // to: whoever drives the program from outside waits for this before typing.
+        const std::string line = "platform: window \"" + record->title + "\" has the keyboard\n";
+        OutputDebugStringA(line.c_str());
         break;
     }
     case SDL_WINDOWEVENT_FOCUS_LOST: {
