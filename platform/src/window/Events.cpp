@@ -156,6 +156,19 @@ static WPARAM MouseButtons(WindowState& w)
     return b;
 }
 
+// Not SDL_WaitEventTimeout: while that waits, the video system wakes it by sending an
+// event to a shown window over a second connection to the X server. When the key that
+// woke it closes that very window (a dialog answered with Return), the server can take
+// the window's destruction first; the send then fails, and the X error it raises ends
+// the whole process with status 1 (seen when the connection closes at exit). Polling
+// sends nothing.
+void WaitForHostEvents(uint32_t ms)
+{
+    const Uint32 end = SDL_GetTicks() + ms;
+    while (SDL_PollEvent(nullptr) == 0 && !SDL_TICKS_PASSED(SDL_GetTicks(), end))
+        SDL_Delay(1);
+}
+
 static void Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool)
 {
     Enqueue(hwnd, message, wParam, lParam);
