@@ -268,8 +268,21 @@ void CMainMenu::OnMouseMove(int x, int y)
         gMenuFlyers->Startle(x, y);
 }
 
+// The press, each drag step and the release are reported, so that whoever drives the
+// menu from outside can wait for each step of a drag to be taken before the next.
+void CMainMenu::OnMouseButtonDown(int x, int y, int button, int clickCount)
+{
+    DebugPrintf("main menu: press of button %d at %d %d\n", button, x, y);
+}
+
+void CMainMenu::OnMouseButtonUp(int x, int y, int button, int clickCount)
+{
+    DebugPrintf("main menu: release of button %d at %d %d\n", button, x, y);
+}
+
 void CMainMenu::OnMouseDrag(int x, int y)
 {
+    DebugPrintf("main menu: drag at %d %d\n", x, y);
     if (gMenuFlyers)
         gMenuFlyers->Startle(x, y);
     if (logoSwinging)

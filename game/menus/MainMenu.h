@@ -28,6 +28,8 @@ public:
     void Update() override;
     void Draw(Graphics* g) override;
     void OnMouseMove(int x, int y) override;
+    void OnMouseButtonDown(int x, int y, int button, int clickCount) override;
+    void OnMouseButtonUp(int x, int y, int button, int clickCount) override;
     void OnMouseDrag(int x, int y) override;
     void OnButtonClick(int id) override;
 

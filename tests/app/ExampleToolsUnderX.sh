@@ -84,11 +84,23 @@ status=$?
 pid=
 
 # ---- The playback keys ----
+# Keys go to the window that holds the keyboard, whichever window they are sent to: each
+# key waits until the program reports that the window meant for it has the keyboard.
+logged() { grep -qF "$1" "$log"; }
+# Whether line $1 (fixed text) is in the log after line $2.
+logged_after() { tail -n +"$(($2 + 1))" "$log" | grep -qF "$1"; }
+lines() { wc -l <"$log"; }
+# Waits until the window titled $1 has the keyboard, as reported after line $2.
+keyboard_to() {
+  wait_for "logged_after 'platform: window \"$1\" has the keyboard' $2" 120 ||
+    fail "the window \"$1\" never had the keyboard"
+}
 LUMO_HEADLESS=1 SDL_VIDEODRIVER=dummy LUMO_EXIT_AFTER_UPDATES=3000 "$example" -record >"$log" 2>&1 ||
   fail "recording failed"
 "$example" -play >"$log" 2>&1 &
 pid=$!
 window=$(settled_window) || fail "the playing example's window never showed"
+keyboard_to "Lumo Example" 0
 start=$(date +%s%N)
 xdotool key --window "$window" 0
 wait_for "! kill -0 $pid 2>/dev/null" 60 || fail "\"0\" did not run the demo to its end"
@@ -105,34 +117,33 @@ zero=$elapsed
 # "L" opens the marker list (the example's demo has no markers) and Escape closes it;
 # "J" opens the jump prompt, and 5 seconds typed there run the demo to 6 seconds (the
 # second being counted in) before its end, from where it plays to the end.
-logged() { grep -qF "$1" "$log"; }
 window_of() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -n 1; }
 "$example" -play >"$log" 2>&1 &
 pid=$!
 window=$(settled_window) || fail "the playing example's window never showed"
+keyboard_to "Lumo Example" 0
+mark=$(lines)
 xdotool key --window "$window" l
-wait_for "logged 'Demo playback: window \"Marker List\" shown'" 60 || fail "\"L\" opened no \"Marker List\""
-wait_for '[ -n "$(window_of "Marker List")" ]' 60 || fail "no window named Marker List"
+wait_for "logged_after 'Demo playback: window \"Marker List\" shown' $mark" 60 || fail "\"L\" opened no \"Marker List\""
+keyboard_to "Marker List" "$mark"
+mark=$(lines)
 xdotool key --window "$(window_of "Marker List")" Escape
-wait_for "logged 'Demo playback: \"Marker List\" closed, target update 0'" 60 || fail "Escape left the marker list open"
+wait_for "logged_after 'Demo playback: \"Marker List\" closed, target update 0' $mark" 60 ||
+  fail "Escape left the marker list open"
+keyboard_to "Lumo Example" "$mark"
 start=$(date +%s%N)
+mark=$(lines)
 xdotool key --window "$window" j
-wait_for "logged 'Demo playback: window \"Jump To Time\" shown'" 60 || fail "\"J\" opened no \"Jump To Time\""
-wait_for '[ -n "$(window_of "Jump To Time")" ]' 60 || fail "no window named Jump To Time"
-# The prompt's window may be made again while it opens, and keys sent to the one
-# found first then meet no window: each try finds the window anew, clears the field
-# and types the whole answer, until the program reports the jump.
-answer_jump() {
-  local jump
-  jump=$(window_of "Jump To Time")
-  [ -n "$jump" ] || return 0
-  xdotool key --window "$jump" BackSpace BackSpace BackSpace 2>/dev/null &&
-    xdotool type --window "$jump" "5" 2>/dev/null &&
-    xdotool key --window "$jump" Return 2>/dev/null
-  return 0
-}
-jumped="logged 'Demo playback: \"Jump To Time\" closed, target update 2400'"
-wait_for "$jumped || { answer_jump; false; }" 60 || fail "the jump was not taken"
+wait_for "logged_after 'Demo playback: window \"Jump To Time\" shown' $mark" 60 || fail "\"J\" opened no \"Jump To Time\""
+keyboard_to "Jump To Time" "$mark"
+jump=$(window_of "Jump To Time")
+[ -n "$jump" ] || fail "no window named Jump To Time"
+# The field may hold the last answer, selected: cleared first.
+xdotool key --window "$jump" BackSpace BackSpace BackSpace
+xdotool type --window "$jump" "5"
+xdotool key --window "$jump" Return
+wait_for "logged_after 'Demo playback: \"Jump To Time\" closed' $mark" 60 || fail "Return left the jump prompt open"
+logged_after 'Demo playback: "Jump To Time" closed, target update 2400' "$mark" || fail "the jump was not taken"
 wait_for "! kill -0 $pid 2>/dev/null" 60 || fail "the demo did not end after the jump"
 wait "$pid"
 status=$?

@@ -77,6 +77,8 @@ at $((bx + bw / 2)) $((by + bh / 2)); sleep 0.2
 xdotool click 1
 said 'switch to screen 2 (main)' "$mark" || fail "the click did not lead to the main menu"
 said 'main menu: start at' "$mark" || fail "the main menu did not lay out"
+# The menu takes the pointer once it has faded in.
+said 'screen 2 shown' "$mark" || fail "the main menu did not fade in"
 
 # Main menu: the pointer on the big bird, then a sideways drag of the logo.
 read -r sx sy < <(field 'main menu: start at' 'start at')
@@ -85,16 +87,24 @@ read -r b0x b0y < <(field 'main menu: start at' 'bird 0 at')
 read -r gx gy < <(field 'main menu: start at' 'logo grab area')
 at "$b0x" "$b0y"
 shoot main
+# Each step of the drag (the press, each move, the release) waits for the menu to
+# report it: moves sent before the game took the last one are merged into one, and a
+# slow game reads the drag as a click.
+at $((gx + 80)) $((gy + 50))
 mark=$(lines)
-# Each step of the drag waits for the menu to report it: moves sent before the game
-# took the last one are merged into one, and a slow game reads the drag as a click.
-at $((gx + 80)) $((gy + 50)); sleep 0.1
 xdotool mousedown 1
+said 'main menu: press of button 0 at' "$mark" || fail "the menu did not take the press on the logo"
+mark=$(lines)
 at $((gx + 78)) $((gy + 50))
-said 'main menu: the logo is held at' "$mark" || fail "the menu did not take the press on the logo"
+said 'main menu: drag at' "$mark" || fail "the menu did not take the first move of the drag"
+said 'main menu: the logo is held at' "$mark" || fail "the menu did not hold the logo"
+mark=$(lines)
 at $((gx + 70)) $((gy + 50))
+said 'main menu: drag at' "$mark" || fail "the menu did not take the second move of the drag"
 said 'main menu: the logo swings' "$mark" || fail "the logo did not swing"
+mark=$(lines)
 xdotool mouseup 1
+said 'main menu: release of button 0 at' "$mark" || fail "the menu did not take the release"
 mark=$(lines)
 at $((sx + sw / 2)) $((sy + sh / 2)); sleep 0.2
 xdotool click 1

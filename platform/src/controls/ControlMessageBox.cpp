@@ -129,7 +129,7 @@ int RunMessageBox(HWND owner, const std::string& text, const std::string& captio
             DispatchMessageA(&msg);
             continue;
         }
-        SDL_WaitEventTimeout(nullptr, 10);
+        WaitForHostEvents(10);
     }
     if (IsWindow(window))
         DestroyWindow(window);

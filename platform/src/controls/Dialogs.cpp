@@ -417,7 +417,7 @@ INT_PTR DialogBoxIndirectParamA(HINSTANCE, const DLGTEMPLATE* dialogTemplate, HW
             else if (!SDL_TICKS_PASSED(SDL_GetTicks(), keyboardAskEnd))
                 TakeKeyboard(dialog);
         }
-        SDL_WaitEventTimeout(nullptr, 10);
+        WaitForHostEvents(10);
     }
 
     {

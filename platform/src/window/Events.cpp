@@ -1,6 +1,7 @@
 // Translation of the host's events into window messages.
 #include "window/WindowState.h"
 #include "platform/controls.h"
+#include "platform/debug.h"
 
 #include "ddraw/SurfaceData.h"
 #include "platform/input.h"
@@ -10,6 +11,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <string>
 #include <vector>
 
 namespace LumoPlatform {
@@ -154,6 +156,19 @@ static WPARAM MouseButtons(WindowState& w)
     return b;
 }
 
+// Not SDL_WaitEventTimeout: while that waits, the video system wakes it by sending an
+// event to a shown window over a second connection to the X server. When the key that
+// woke it closes that very window (a dialog answered with Return), the server can take
+// the window's destruction first; the send then fails, and the X error it raises ends
+// the whole process with status 1 (seen when the connection closes at exit). Polling
+// sends nothing.
+void WaitForHostEvents(uint32_t ms)
+{
+    const Uint32 end = SDL_GetTicks() + ms;
+    while (SDL_PollEvent(nullptr) == 0 && !SDL_TICKS_PASSED(SDL_GetTicks(), end))
+        SDL_Delay(1);
+}
+
 static void Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool)
 {
     Enqueue(hwnd, message, wParam, lParam);
@@ -197,6 +212,10 @@ static void TranslateWindowEvent(const SDL_WindowEvent& e)
         std::lock_guard<std::recursive_mutex> lock(w.lock);
         w.active = hwnd;
         Post(hwnd, WM_ACTIVATEAPP, 1, 0, false);
+        // Keys go to the window that holds the keyboard, whatever window they were sent
+        // to: whoever drives the program from outside waits for this before typing.
+        const std::string line = "platform: window \"" + record->title + "\" has the keyboard\n";
+        OutputDebugStringA(line.c_str());
         break;
     }
     case SDL_WINDOWEVENT_FOCUS_LOST: {

@@ -775,7 +775,7 @@ BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax)
     while (!PeekMessageA(msg, hwnd, filterMin, filterMax, PM_REMOVE)) {
         // Host events wake the wait; timers and other threads' posts are seen within 10 ms.
         if (Windows().hostVideo && !PlatformIsHeadless())
-            SDL_WaitEventTimeout(nullptr, 10);
+            WaitForHostEvents(10);
         else
             SDL_Delay(10);
     }

@@ -82,6 +82,9 @@ std::shared_ptr<WindowRecord> FindWindow(HWND hwnd);
 HWND HandleOf(uintptr_t id);
 // Appends a message to this process's queue.
 void Enqueue(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Waits up to `ms` milliseconds for the host's video system to have an event; returns
+// early when one is there.
+void WaitForHostEvents(uint32_t ms);
 // The icon a window shows: the big one given, else the small one, else its class's.
 HICON ShownIcon(const WindowRecord& record);
 // A point in the host window's pixels as a point of the client area. A window in an
