@@ -1023,6 +1023,12 @@ bool GpuPresent(SurfaceData& d, const RECT* destRect, SurfaceData& source, const
 {
     if (!(d.primary || (d.caps & DDSCAPS_BACKBUFFER)) || &d == &source || (flags & ~DDBLT_WAIT) || (fx && fx->dwDDFX))
         return false;
+    {
+        // A source GL never drew is not worth starting GL for.
+        std::scoped_lock probe(d.lock, source.lock);
+        if (!source.gpu || !source.gpu->framebuffer)
+            return false;
+    }
     const GLFunctions* gl = UseGL();
     if (!gl)
         return false;
